@@ -1,0 +1,60 @@
+#include "CaptureError.h"
+
+#include <cerrno>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+QString CaptureError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::cannotCreateDirectory:
+        return u"저장 폴더를 만들 수 없습니다: "_s + m_detail;
+    case Kind::writeFailed:
+        return u"캡처 파일을 저장하지 못했습니다: "_s + m_detail;
+    case Kind::captureFailed:
+        return u"화면을 캡처하지 못했습니다: "_s + m_detail;
+    case Kind::regionNotSet:
+        return u"캡처할 영역이 아직 지정되지 않았습니다."_s;
+    case Kind::permissionDenied:
+        return u"화면 기록 권한이 필요합니다. 시스템 설정에서 Glintfold을 허용해 주세요."_s;
+    case Kind::invalidFolderName:
+        return u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
+    case Kind::displayNotFound:
+        return u"영역을 지정했던 디스플레이를 찾을 수 없습니다. 영역을 다시 지정해 주세요."_s;
+    case Kind::regionOutOfBounds:
+        return u"지정한 영역이 화면을 벗어났습니다. 영역을 다시 지정해 주세요."_s;
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QString systemErrorDescription(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+        return u"디스크 공간이 부족합니다."_s;
+    case EDQUOT:
+        return u"디스크 사용 한도를 넘었습니다."_s;
+    case EACCES:
+    case EPERM:
+        return u"접근 권한이 없습니다."_s;
+    case EROFS:
+        return u"읽기 전용 파일 시스템입니다."_s;
+    case EIO:
+        return u"입출력 오류가 발생했습니다."_s;
+    case ENOENT:
+        return u"파일이나 폴더가 없습니다."_s;
+    case ENOTDIR:
+        return u"폴더가 아닙니다."_s;
+    case ENAMETOOLONG:
+        return u"파일 이름이 너무 깁니다."_s;
+    default:
+        // Anything rarer keeps the system's own wording, so that it can still be looked up.
+        return QString::fromLocal8Bit(std::strerror(errorNumber));
+    }
+}
+
+} // namespace glintfold

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace glintfold {
+
+// Every failure of capturing, writing a capture or making a capture folder. The Korean texts of the
+// whole program's capture failures live in errorDescription().
+class CaptureError {
+public:
+    enum class Kind {
+        cannotCreateDirectory,
+        writeFailed,
+        captureFailed,
+        regionNotSet,
+        permissionDenied,
+        invalidFolderName,
+        displayNotFound,
+        regionOutOfBounds,
+    };
+
+    static CaptureError cannotCreateDirectory(const QString& path) { return {Kind::cannotCreateDirectory, path}; }
+    static CaptureError writeFailed(const QString& reason) { return {Kind::writeFailed, reason}; }
+    static CaptureError captureFailed(const QString& reason) { return {Kind::captureFailed, reason}; }
+    static CaptureError regionNotSet() { return {Kind::regionNotSet, {}}; }
+    static CaptureError permissionDenied() { return {Kind::permissionDenied, {}}; }
+    static CaptureError invalidFolderName() { return {Kind::invalidFolderName, {}}; }
+    static CaptureError displayNotFound() { return {Kind::displayNotFound, {}}; }
+    static CaptureError regionOutOfBounds() { return {Kind::regionOutOfBounds, {}}; }
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] const QString& detail() const { return m_detail; }
+    [[nodiscard]] QString errorDescription() const;
+
+    friend bool operator==(const CaptureError&, const CaptureError&) = default;
+
+private:
+    CaptureError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
+
+    Kind m_kind;
+    QString m_detail;
+};
+
+// A short Korean description of an operating-system error number, for the details of errors above.
+[[nodiscard]] QString systemErrorDescription(int errorNumber);
+
+} // namespace glintfold

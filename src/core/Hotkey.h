@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+
+namespace glintfold {
+
+// The modifier keys of a hotkey. Any raw value is kept as it is; only the four low bits are members,
+// and any other bit makes a hotkey invalid.
+class HotkeyModifiers {
+public:
+    enum Member : std::int64_t { command = 1, option = 2, control = 4, shift = 8 };
+
+    constexpr HotkeyModifiers() = default;
+    constexpr explicit HotkeyModifiers(std::int64_t rawValue) : m_rawValue(rawValue) {}
+    constexpr HotkeyModifiers(std::initializer_list<Member> members)
+    {
+        for (Member m : members)
+            m_rawValue |= m;
+    }
+
+    [[nodiscard]] constexpr std::int64_t rawValue() const { return m_rawValue; }
+    [[nodiscard]] constexpr bool isEmpty() const { return m_rawValue == 0; }
+    [[nodiscard]] constexpr bool contains(Member m) const { return (m_rawValue & m) == m; }
+    [[nodiscard]] constexpr bool isSubset(HotkeyModifiers other) const
+    {
+        return (m_rawValue & other.m_rawValue) == m_rawValue;
+    }
+    constexpr void insert(Member m) { m_rawValue |= m; }
+    constexpr void remove(Member m) { m_rawValue &= ~std::int64_t(m); }
+
+    friend constexpr HotkeyModifiers operator|(HotkeyModifiers a, HotkeyModifiers b)
+    {
+        return HotkeyModifiers(a.m_rawValue | b.m_rawValue);
+    }
+    friend constexpr HotkeyModifiers operator&(HotkeyModifiers a, HotkeyModifiers b)
+    {
+        return HotkeyModifiers(a.m_rawValue & b.m_rawValue);
+    }
+    friend constexpr bool operator==(HotkeyModifiers, HotkeyModifiers) = default;
+
+    // The members' symbols in the fixed order control, option, shift, command: "⌃⌥⇧⌘".
+    [[nodiscard]] QString symbols() const;
+    // The Carbon hot-key modifier mask of the members; the stored form keeps these values.
+    [[nodiscard]] std::uint32_t carbonFlags() const;
+
+private:
+    std::int64_t m_rawValue = 0;
+};
+
+// One key combination: a virtual key code of the US ANSI layout (a physical key position) and its
+// modifiers.
+struct Hotkey {
+    std::uint16_t keyCode = 0;
+    HotkeyModifiers modifiers;
+
+    static constexpr std::uint16_t f1 = 122;
+    static constexpr std::uint16_t f2 = 120;
+
+    // The capture hotkey: F1 alone.
+    [[nodiscard]] static constexpr Hotkey defaultHotkey() { return {f1, {}}; }
+    // The clipboard hotkey: F2 alone.
+    [[nodiscard]] static constexpr Hotkey clipboardDefault() { return {f2, {}}; }
+
+    [[nodiscard]] bool isFunctionKey() const;
+    [[nodiscard]] std::optional<QString> keyName() const;
+    [[nodiscard]] QString displayString() const;
+    [[nodiscard]] bool isValid() const;
+
+    // The name of a key code, absent for codes that no hotkey may use.
+    [[nodiscard]] static std::optional<QString> keyName(std::uint16_t keyCode);
+    [[nodiscard]] static bool isFunctionKey(std::uint16_t keyCode);
+    // The 81 key codes that have a name, ascending.
+    [[nodiscard]] static QList<std::uint16_t> namedKeyCodes();
+
+    friend constexpr bool operator==(const Hotkey&, const Hotkey&) = default;
+};
+
+inline size_t qHash(HotkeyModifiers m, size_t seed = 0) { return ::qHash(m.rawValue(), seed); }
+inline size_t qHash(const Hotkey& h, size_t seed = 0)
+{
+    return qHashMulti(seed, h.keyCode, h.modifiers.rawValue());
+}
+
+} // namespace glintfold

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Preferences.h"
+
+#include <QHash>
+
+namespace glintfold::test {
+
+// A preferences store in memory that counts writes, so a test can tell "nothing was written".
+class MemoryPreferences final : public Preferences {
+public:
+    [[nodiscard]] QVariant value(const QString& key) const override { return m_values.value(key); }
+    void setValue(const QString& key, const QVariant& value) override
+    {
+        m_values.insert(key, value);
+        ++writes;
+    }
+    void remove(const QString& key) override
+    {
+        m_values.remove(key);
+        ++writes;
+    }
+
+    int writes = 0;
+
+private:
+    QHash<QString, QVariant> m_values;
+};
+
+} // namespace glintfold::test
