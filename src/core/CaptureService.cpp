@@ -1,0 +1,171 @@
+#include "CaptureService.h"
+
+#include "CaptureNaming.h"
+#include "FileWriting.h"
+#include "ImageWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+std::optional<CaptureError> ensureFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isDir() ? std::nullopt : std::optional(CaptureError::cannotCreateDirectory(path));
+    if (!QDir().mkpath(path))
+        return CaptureError::cannotCreateDirectory(path);
+    return std::nullopt;
+}
+
+template<typename R>
+void settle(const std::shared_ptr<QPromise<R>>& promise, R result)
+{
+    promise->addResult(std::move(result));
+    promise->finish();
+}
+
+// The source's outcome, with its own failures (exceptions, cancellation) turned into captureFailed.
+CaptureOutcome outcomeOf(const QFuture<CaptureOutcome>& future)
+{
+    try {
+        // Rethrows what the source stored; Qt also reports such a future as cancelled, so this
+        // comes first.
+        QFuture<CaptureOutcome>(future).waitForFinished();
+        if (future.resultCount() == 0)
+            return CaptureError::captureFailed(u"화면 캡처가 취소되었습니다."_s);
+        return future.result();
+    } catch (const std::exception& e) {
+        return CaptureError::captureFailed(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return CaptureError::captureFailed(u"알 수 없는 오류"_s);
+    }
+}
+
+} // namespace
+
+CaptureService::CaptureService(ScreenCapturing& capturer, QObject* parent)
+    : QObject(parent)
+    , m_capturer(capturer)
+    , m_executor(new QObject)
+    , m_lister([](const QString& folder) -> std::optional<QStringList> {
+        const auto entries = FileWriting::listDirectory(folder);
+        if (!entries)
+            return std::nullopt;
+        QStringList names;
+        names.reserve(entries->size());
+        for (const auto& e : *entries)
+            names.append(e.name);
+        return names;
+    })
+{
+    m_thread.setObjectName(u"CaptureService"_s);
+    m_executor->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_executor, &QObject::deleteLater);
+    m_thread.start();
+}
+
+CaptureService::~CaptureService()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void CaptureService::setDirectoryLister(DirectoryLister lister) { m_lister = std::move(lister); }
+
+Result<CaptureTarget, CaptureError> CaptureService::target(const AppSettings& settings)
+{
+    if (settings.mode == CaptureMode::region) {
+        if (!settings.region)
+            return CaptureError::regionNotSet();
+        return CaptureTarget(*settings.region);
+    }
+    return CaptureTarget(FullScreenTarget{settings.fullScreenDisplay});
+}
+
+template<typename R, typename Continue>
+void CaptureService::shoot(const CaptureTarget& target, std::shared_ptr<QPromise<R>> promise, Continue onImage)
+{
+    // Runs on the executor. The watcher lives there too, so the continuation is queued back onto the
+    // executor and other requests may run while the source works.
+    const QFuture<CaptureOutcome> source = m_capturer.capture(target);
+    auto* watcher = new QFutureWatcher<CaptureOutcome>(m_executor);
+    connect(watcher, &QFutureWatcherBase::finished, m_executor, [watcher, promise, onImage] {
+        watcher->deleteLater();
+        CaptureOutcome outcome = outcomeOf(watcher->future());
+        if (!outcome.ok())
+            settle<R>(promise, outcome.error());
+        else
+            onImage(std::move(outcome).value());
+    });
+    watcher->setFuture(source);
+}
+
+QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& settings)
+{
+    auto promise = std::make_shared<QPromise<FileResult>>();
+    promise->start();
+    QFuture<FileResult> future = promise->future();
+    QMetaObject::invokeMethod(m_executor, [this, settings, promise] {
+        const auto chosen = target(settings);
+        if (!chosen)
+            return settle<FileResult>(promise, chosen.error());
+        if (auto failure = ensureFolder(settings.captureDirectoryPath()))
+            return settle<FileResult>(promise, *failure);
+        shoot<FileResult>(chosen.value(), promise, [this, settings, promise](CapturedImage captured) {
+            settle<FileResult>(promise, save(captured, settings));
+        });
+    });
+    return future;
+}
+
+QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings)
+{
+    auto promise = std::make_shared<QPromise<CaptureOutcome>>();
+    promise->start();
+    QFuture<CaptureOutcome> future = promise->future();
+    QMetaObject::invokeMethod(m_executor, [this, settings, promise] {
+        const auto chosen = target(settings);
+        if (!chosen)
+            return settle<CaptureOutcome>(promise, chosen.error());
+        shoot<CaptureOutcome>(chosen.value(), promise, [promise](CapturedImage captured) {
+            settle<CaptureOutcome>(promise, std::move(captured));
+        });
+    });
+    return future;
+}
+
+CaptureService::FileResult CaptureService::save(const CapturedImage& captured, const AppSettings& settings) const
+{
+    const QString folder = settings.captureDirectoryPath();
+    const QString prefix = CaptureNaming::sanitizedPrefix(settings.filenamePrefix);
+    // A folder that cannot be listed numbers from 1; the exclusive write below skips taken names.
+    std::int64_t number = CaptureNaming::nextIndex(m_lister(folder).value_or(QStringList()), prefix);
+
+    // Encoded once; only the name changes between attempts.
+    const auto bytes = ImageWriter::encode(captured.image, settings.imageFormat, captured.scale * 72, 0.9);
+    if (!bytes)
+        return CaptureError::writeFailed(u"이미지 인코딩 실패"_s);
+
+    const QDir dir(folder);
+    for (int attempt = 0; attempt < maxWriteAttempts; ++attempt, ++number) {
+        const QString path = dir.absoluteFilePath(CaptureNaming::filename(prefix, number, settings.imageFormat));
+        const auto failure = FileWriting::writeNewFile(path, bytes.value());
+        if (!failure)
+            return path;
+        if (!failure->alreadyExists())
+            return CaptureError::writeFailed(failure->description());
+    }
+    return CaptureError::writeFailed(u"사용할 수 있는 파일 이름을 찾지 못했습니다."_s);
+}
+
+} // namespace glintfold

@@ -1,0 +1,239 @@
+#include "DeflateScan.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace glintfold::DeflateScan {
+
+namespace {
+
+constexpr int maxCodeLength = 15;
+
+constexpr std::uint8_t lengthExtraBits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::uint8_t distanceExtraBits[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::uint8_t codeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// LSB-first bit reader over a byte range. Reads past the end yield zeros; overrun() tells whether a
+// decoder consumed bits that do not exist.
+class BitReader {
+public:
+    BitReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    std::uint32_t peek(int count)
+    {
+        refill();
+        return std::uint32_t(m_buffer & ((std::uint64_t(1) << count) - 1));
+    }
+    void consume(int count)
+    {
+        m_buffer >>= count;
+        m_available -= count;
+        m_position += std::size_t(count);
+    }
+    std::uint32_t take(int count)
+    {
+        if (count == 0)
+            return 0;
+        const std::uint32_t v = peek(count);
+        consume(count);
+        return v;
+    }
+    void alignToByte() { consume(int((8 - m_position % 8) % 8)); }
+    // Skips whole bytes; the reader must be byte-aligned.
+    void skipBytes(std::size_t count)
+    {
+        m_position += count * 8;
+        m_buffer = 0;
+        m_available = 0;
+        m_next = m_position / 8;
+    }
+    [[nodiscard]] std::size_t position() const { return m_position; }
+    [[nodiscard]] bool overrun() const { return m_position > m_size * 8; }
+
+private:
+    void refill()
+    {
+        while (m_available <= 56) {
+            const std::uint64_t byte = m_next < m_size ? m_data[m_next] : 0;
+            m_buffer |= byte << m_available;
+            m_available += 8;
+            ++m_next;
+        }
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_next = 0;
+    std::size_t m_position = 0;
+    std::uint64_t m_buffer = 0;
+    int m_available = 0;
+};
+
+// A canonical Huffman decoder with one direct table over the longest code: entry = symbol << 4 | length.
+class Huffman {
+public:
+    bool build(const std::uint8_t* lengths, int count)
+    {
+        int lengthCount[maxCodeLength + 1] = {};
+        m_maxLength = 0;
+        for (int i = 0; i < count; ++i) {
+            ++lengthCount[lengths[i]];
+            m_maxLength = std::max<int>(m_maxLength, lengths[i]);
+        }
+        lengthCount[0] = 0;
+        if (m_maxLength == 0)
+            return false;
+        int left = 1;
+        for (int len = 1; len <= maxCodeLength; ++len) {
+            left = (left << 1) - lengthCount[len];
+            if (left < 0)
+                return false; // over-subscribed
+        }
+        int nextCode[maxCodeLength + 2] = {};
+        for (int len = 1, code = 0; len <= maxCodeLength; ++len) {
+            code = (code + lengthCount[len - 1]) << 1;
+            nextCode[len] = code;
+        }
+        m_table.assign(std::size_t(1) << m_maxLength, 0); // 0: a bit pattern no code covers
+        for (int symbol = 0; symbol < count; ++symbol) {
+            const int len = lengths[symbol];
+            if (len == 0)
+                continue;
+            int code = nextCode[len]++;
+            int reversed = 0;
+            for (int i = 0; i < len; ++i, code >>= 1)
+                reversed = (reversed << 1) | (code & 1);
+            const std::uint16_t entry = std::uint16_t(symbol << 4 | len);
+            for (std::size_t i = std::size_t(reversed); i < m_table.size(); i += std::size_t(1) << len)
+                m_table[i] = entry;
+        }
+        return true;
+    }
+
+    // A symbol, or -1 for a pattern that no code covers (possible in incomplete codes).
+    int decode(BitReader& in) const
+    {
+        const std::uint16_t entry = m_table[in.peek(m_maxLength)];
+        if (entry == 0)
+            return -1;
+        in.consume(entry & 15);
+        return entry >> 4;
+    }
+
+private:
+    std::vector<std::uint16_t> m_table;
+    int m_maxLength = 0;
+};
+
+bool skipCompressedBlock(BitReader& in, const Huffman& literals, const Huffman& distances)
+{
+    for (;;) {
+        const int symbol = literals.decode(in);
+        if (symbol < 0 || symbol > 285 || in.overrun())
+            return false;
+        if (symbol < 256)
+            continue;
+        if (symbol == 256)
+            return true;
+        in.consume(lengthExtraBits[symbol - 257]);
+        const int distance = distances.decode(in);
+        if (distance < 0 || distance > 29)
+            return false;
+        in.consume(distanceExtraBits[distance]);
+    }
+}
+
+bool readDynamicTables(BitReader& in, Huffman& literals, Huffman& distances)
+{
+    const int literalCount = int(in.take(5)) + 257;
+    const int distanceCount = int(in.take(5)) + 1;
+    const int codeLengthCount = int(in.take(4)) + 4;
+    std::uint8_t codeLengthLengths[19] = {};
+    for (int i = 0; i < codeLengthCount; ++i)
+        codeLengthLengths[codeLengthOrder[i]] = std::uint8_t(in.take(3));
+    Huffman codeLengths;
+    if (!codeLengths.build(codeLengthLengths, 19))
+        return false;
+
+    std::uint8_t lengths[286 + 30] = {};
+    const int total = literalCount + distanceCount;
+    for (int i = 0; i < total;) {
+        const int symbol = codeLengths.decode(in);
+        if (symbol < 0 || in.overrun())
+            return false;
+        if (symbol < 16) {
+            lengths[i++] = std::uint8_t(symbol);
+            continue;
+        }
+        int repeat = 0;
+        std::uint8_t value = 0;
+        if (symbol == 16) {
+            if (i == 0)
+                return false;
+            value = lengths[i - 1];
+            repeat = 3 + int(in.take(2));
+        } else if (symbol == 17) {
+            repeat = 3 + int(in.take(3));
+        } else {
+            repeat = 11 + int(in.take(7));
+        }
+        if (i + repeat > total)
+            return false;
+        std::memset(lengths + i, value, std::size_t(repeat));
+        i += repeat;
+    }
+    return literals.build(lengths, literalCount) && distances.build(lengths + literalCount, distanceCount);
+}
+
+const std::pair<Huffman, Huffman>& fixedTables()
+{
+    static const std::pair<Huffman, Huffman> tables = [] {
+        std::uint8_t lengths[288];
+        std::memset(lengths, 8, 144);
+        std::memset(lengths + 144, 9, 112);
+        std::memset(lengths + 256, 7, 24);
+        std::memset(lengths + 280, 8, 8);
+        std::uint8_t distanceLengths[30];
+        std::memset(distanceLengths, 5, 30);
+        std::pair<Huffman, Huffman> t;
+        t.first.build(lengths, 288);
+        t.second.build(distanceLengths, 30);
+        return t;
+    }();
+    return tables;
+}
+
+} // namespace
+
+std::optional<StreamEnd> scan(const std::uint8_t* data, std::size_t size)
+{
+    BitReader in(data, size);
+    Huffman literals, distances;
+    for (;;) {
+        const std::size_t header = in.position();
+        const bool final = in.take(1) != 0;
+        const std::uint32_t type = in.take(2);
+        bool ok = false;
+        if (type == 0) {
+            in.alignToByte();
+            const std::uint32_t length = in.take(16);
+            const std::uint32_t complement = in.take(16);
+            ok = (length ^ 0xFFFF) == complement;
+            if (ok)
+                in.skipBytes(length);
+        } else if (type == 1) {
+            ok = skipCompressedBlock(in, fixedTables().first, fixedTables().second);
+        } else if (type == 2) {
+            ok = readDynamicTables(in, literals, distances) && skipCompressedBlock(in, literals, distances);
+        }
+        if (!ok || in.overrun())
+            return std::nullopt;
+        if (final)
+            return StreamEnd{header, in.position()};
+    }
+}
+
+} // namespace glintfold::DeflateScan

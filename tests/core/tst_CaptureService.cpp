@@ -1,0 +1,411 @@
+#include "CaptureService.h"
+#include "FakeScreenCapturer.h"
+#include "FileWriting.h"
+#include "TestFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(glintfold::CaptureError)
+Q_DECLARE_METATYPE(glintfold::test::FakeScreenCapturer::Answer)
+
+namespace {
+
+template<typename T>
+T resultOf(QFuture<T> future)
+{
+    // The service works on its own thread, so waiting here cannot block it.
+    future.waitForFinished();
+    if (future.resultCount() == 0)
+        qFatal("a capture future finished without a result");
+    return future.result();
+}
+
+AppSettings settingsIn(const QString& folder)
+{
+    AppSettings s;
+    s.saveDirectoryPath = folder;
+    return s;
+}
+
+// Lowers the file-size limit for the lifetime of the object, so that writes past it fail with EFBIG
+// (for root too). SIGXFSZ is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestCaptureService : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void target_data()
+    {
+        QTest::addColumn<AppSettings>("settings");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("isRegion");
+        AppSettings region;
+        region.mode = CaptureMode::region;
+        QTest::newRow("region mode without region") << region << false << false;
+        region.region = CaptureRegion{7, QRectF(1, 2, 30, 40)};
+        QTest::newRow("region mode with region") << region << true << true;
+        AppSettings full;
+        full.region = CaptureRegion{7, QRectF(1, 2, 30, 40)};
+        full.fullScreenDisplay = u"UUID-1"_s;
+        QTest::newRow("full screen ignores the region") << full << true << false;
+    }
+
+    void target()
+    {
+        QFETCH(AppSettings, settings);
+        QFETCH(bool, ok);
+        QFETCH(bool, isRegion);
+        const auto t = CaptureService::target(settings);
+        QCOMPARE(t.ok(), ok);
+        if (!ok) {
+            QCOMPARE(t.error(), CaptureError::regionNotSet());
+            return;
+        }
+        if (isRegion)
+            QCOMPARE(std::get<CaptureRegion>(t.value()), *settings.region);
+        else
+            QCOMPARE(std::get<FullScreenTarget>(t.value()).display, settings.fullScreenDisplay);
+    }
+
+    void regionNotSetTouchesNothing()
+    {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        AppSettings s = settingsIn(root.path() + u"/new"_s);
+        s.mode = CaptureMode::region;
+        QCOMPARE(resultOf(service.capture(s)).error(), CaptureError::regionNotSet());
+        QCOMPARE(resultOf(service.captureImage(s)).error(), CaptureError::regionNotSet());
+        QVERIFY(source.targets().isEmpty());
+        QVERIFY(!QFileInfo::exists(root.path() + u"/new"_s));
+    }
+
+    void folderThatIsAFile()
+    {
+        QTemporaryDir root;
+        const QString path = root.path() + u"/file"_s;
+        test::writeFile(path);
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        const auto r = resultOf(service.capture(settingsIn(path)));
+        QCOMPARE(r.error(), CaptureError::cannotCreateDirectory(path));
+        QVERIFY(r.error().errorDescription().endsWith(path));
+        QVERIFY(source.targets().isEmpty()); // the screen was never asked
+    }
+
+    void createsMissingFoldersAndNumbers_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QStringList() << u"capture"_s << u"capture-0001.png"_s;
+        QTest::newRow("gap kept") << QStringList{u"capture-0001.png"_s, u"capture-0003.png"_s} << u"capture"_s
+                                  << u"capture-0004.png"_s;
+        QTest::newRow("other prefix ignored") << QStringList{u"shot-0009.png"_s} << u"capture"_s << u"capture-0001.png"_s;
+        QTest::newRow("prefix cleaned") << QStringList() << u"../x"_s << u"x-0001.png"_s;
+        QTest::newRow("hidden file counts") << QStringList{u".x-0004.png"_s} << u"x"_s << u"x-0001.png"_s;
+    }
+
+    void createsMissingFoldersAndNumbers()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, prefix);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/a/b"_s; // two levels missing
+        test::touchAll(folder, existing);
+        if (existing.isEmpty())
+            QVERIFY(QDir(root.path() + u"/a"_s).removeRecursively());
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        AppSettings s = settingsIn(folder);
+        s.filenamePrefix = prefix;
+        const auto r = resultOf(service.capture(s));
+        QVERIFY(r.ok());
+        QCOMPARE(r.value(), folder + u'/' + expected);
+        QVERIFY(QFileInfo(r.value()).isFile());
+    }
+
+    void subfolderIsTheTarget()
+    {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        AppSettings s = settingsIn(root.path());
+        s.subfolder = u"회의"_s;
+        const auto r = resultOf(service.capture(s));
+        QVERIFY(r.ok());
+        QCOMPARE(r.value(), root.path() + u"/회의/capture-0001.png"_s);
+    }
+
+    void fileAppearingAfterTheListingIsSkipped()
+    {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        test::touchAll(root.path(), {u"capture-0002.png"_s});
+        service.setDirectoryLister([](const QString& folder) -> std::optional<QStringList> {
+            const QStringList names = QDir(folder).entryList(QDir::Files);
+            test::writeFile(folder + u"/capture-0003.png"_s, "other writer"); // lands after the listing
+            return names;
+        });
+        const auto r = resultOf(service.capture(settingsIn(root.path())));
+        QVERIFY(r.ok());
+        QCOMPARE(QFileInfo(r.value()).fileName(), u"capture-0004.png"_s);
+        QCOMPARE(test::readFile(root.path() + u"/capture-0003.png"_s), QByteArray("other writer"));
+    }
+
+    void unlistableFolderStillNeverOverwrites()
+    {
+        QTemporaryDir root;
+        test::touchAll(root.path(), {u"capture-0001.png"_s, u"capture-0002.png"_s});
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        service.setDirectoryLister([](const QString&) { return std::optional<QStringList>(); });
+        const auto r = resultOf(service.capture(settingsIn(root.path())));
+        QVERIFY(r.ok());
+        QCOMPARE(QFileInfo(r.value()).fileName(), u"capture-0003.png"_s);
+        QCOMPARE(test::readFile(root.path() + u"/capture-0001.png"_s), QByteArray("x"));
+    }
+
+    void givesUpAfterAThousandTakenNames()
+    {
+        QTemporaryDir root;
+        QStringList taken;
+        for (int i = 1; i <= CaptureService::maxWriteAttempts; ++i)
+            taken.append(u"capture-%1.png"_s.arg(i, 4, 10, QChar(u'0')));
+        test::touchAll(root.path(), taken);
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        service.setDirectoryLister([](const QString&) { return std::optional<QStringList>(QStringList()); });
+        const auto r = resultOf(service.capture(settingsIn(root.path())));
+        QCOMPARE(r.error(), CaptureError::writeFailed(u"사용할 수 있는 파일 이름을 찾지 못했습니다."_s));
+        QCOMPARE(test::entriesOf(root.path()).size(), qsizetype(CaptureService::maxWriteAttempts));
+    }
+
+    void formatAndResolution_data()
+    {
+        QTest::addColumn<ImageFormat>("format");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("JPEG at scale 2") << ImageFormat::jpeg << 2.0 << u"capture-0001.jpg"_s << 144;
+        QTest::newRow("PNG at scale 1") << ImageFormat::png << 1.0 << u"capture-0001.png"_s << 72;
+        QTest::newRow("PNG at scale 2") << ImageFormat::png << 2.0 << u"capture-0001.png"_s << 144;
+    }
+
+    void formatAndResolution()
+    {
+        QFETCH(ImageFormat, format);
+        QFETCH(double, scale);
+        QFETCH(QString, name);
+        QFETCH(int, dpi);
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        const QImage pixels = test::screenLikeImage(40, 30);
+        source.answer(test::FakeScreenCapturer::image(pixels, scale));
+        CaptureService service(source);
+        AppSettings s = settingsIn(root.path());
+        s.imageFormat = format;
+        const auto r = resultOf(service.capture(s));
+        QVERIFY(r.ok());
+        QCOMPARE(QFileInfo(r.value()).fileName(), name);
+        QImageReader reader(r.value());
+        const QImage back = reader.read();
+        QCOMPARE(back.size(), pixels.size()); // not scaled
+        QCOMPARE(std::lround(back.dotsPerMeterX() * 0.0254), long(dpi));
+        if (format == ImageFormat::png)
+            QCOMPARE(back.convertToFormat(QImage::Format_RGB32), pixels);
+    }
+
+    void sourceFailures_data()
+    {
+        QTest::addColumn<test::FakeScreenCapturer::Answer>("answer");
+        QTest::addColumn<CaptureError>("expected");
+        using F = test::FakeScreenCapturer;
+        QTest::newRow("permission") << F::error(CaptureError::permissionDenied()) << CaptureError::permissionDenied();
+        QTest::newRow("display gone") << F::error(CaptureError::displayNotFound()) << CaptureError::displayNotFound();
+        QTest::newRow("out of bounds") << F::error(CaptureError::regionOutOfBounds()) << CaptureError::regionOutOfBounds();
+        QTest::newRow("source's own error") << F::foreignError("X 서버 연결 끊김")
+                                            << CaptureError::captureFailed(u"X 서버 연결 끊김"_s);
+        QTest::newRow("cancelled") << F::cancelled() << CaptureError::captureFailed(u"화면 캡처가 취소되었습니다."_s);
+    }
+
+    void sourceFailures()
+    {
+        QFETCH(test::FakeScreenCapturer::Answer, answer);
+        QFETCH(CaptureError, expected);
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        source.answer(answer);
+        CaptureService service(source);
+        QCOMPARE(resultOf(service.capture(settingsIn(root.path()))).error(), expected);
+        QCOMPARE(resultOf(service.captureImage(settingsIn(root.path()))).error(), expected);
+        QCOMPARE(test::entriesOf(root.path()), QStringList()); // nothing written
+    }
+
+    void foreignErrorText()
+    {
+        QCOMPARE(CaptureError::captureFailed(u"D"_s).errorDescription(), u"화면을 캡처하지 못했습니다: D"_s);
+    }
+
+    void captureImageWritesNothing()
+    {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(6, 5), 2));
+        CaptureService service(source);
+        AppSettings s = settingsIn(root.path() + u"/missing"_s);
+        s.fullScreenDisplay = u"D1"_s;
+        const auto r = resultOf(service.captureImage(s));
+        QVERIFY(r.ok());
+        QCOMPARE(r.value().image, test::screenLikeImage(6, 5));
+        QCOMPARE(r.value().scale, 2.0);
+        QVERIFY(!QFileInfo::exists(root.path() + u"/missing"_s));
+        QCOMPARE(source.targets(), QList<CaptureTarget>{FullScreenTarget{u"D1"_s}});
+    }
+
+    void requestsInFlightGetDifferentNumbers()
+    {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        source.setHolding(true);
+        CaptureService service(source);
+        const AppSettings s = settingsIn(root.path());
+        auto first = service.capture(s);
+        auto second = service.capture(s);
+        QTRY_COMPARE(source.waiting(), 2); // both wait for the screen at once
+        source.release();
+        source.release();
+        const auto a = resultOf(first), b = resultOf(second);
+        QVERIFY(a.ok() && b.ok());
+        QVERIFY(a.value() != b.value());
+        QCOMPARE(test::entriesOf(root.path()), (QStringList{u"capture-0001.png"_s, u"capture-0002.png"_s}));
+    }
+
+    void manyRequestsAtOnce()
+    {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        QList<QFuture<CaptureService::FileResult>> futures;
+        for (int i = 0; i < 20; ++i)
+            futures.append(service.capture(settingsIn(root.path())));
+        QSet<QString> paths;
+        for (auto& f : futures)
+            paths.insert(resultOf(f).value());
+        QCOMPARE(paths.size(), 20);
+    }
+
+    void resultArrivesOnTheAskingThread()
+    {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        QThread* seen = nullptr;
+        bool done = false;
+        service.capture(settingsIn(root.path())).then(this, [&](const CaptureService::FileResult&) {
+            seen = QThread::currentThread();
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QCOMPARE(seen, QThread::currentThread());
+    }
+
+    void failedWriteLeavesNoPartialFile()
+    {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(400, 300)));
+        CaptureService service(source);
+        CaptureService::FileResult r = CaptureError::regionNotSet();
+        {
+            const FileSizeLimit limit(512);
+            r = resultOf(service.capture(settingsIn(root.path())));
+        }
+        QVERIFY(!r.ok());
+        QCOMPARE(r.error().kind(), CaptureError::Kind::writeFailed);
+        QVERIFY(r.error().errorDescription().startsWith(u"캡처 파일을 저장하지 못했습니다: "_s));
+        QCOMPARE(test::entriesOf(root.path()), QStringList()); // no truncated capture-0001.png
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<CaptureError>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cannotCreateDirectory") << CaptureError::cannotCreateDirectory(u"/tmp/a"_s)
+                                               << u"저장 폴더를 만들 수 없습니다: /tmp/a"_s;
+        QTest::newRow("writeFailed") << CaptureError::writeFailed(u"이미지 인코딩 실패"_s)
+                                     << u"캡처 파일을 저장하지 못했습니다: 이미지 인코딩 실패"_s;
+        QTest::newRow("captureFailed") << CaptureError::captureFailed(u"x"_s) << u"화면을 캡처하지 못했습니다: x"_s;
+        QTest::newRow("regionNotSet") << CaptureError::regionNotSet() << u"캡처할 영역이 아직 지정되지 않았습니다."_s;
+        QTest::newRow("permissionDenied") << CaptureError::permissionDenied()
+                                          << u"화면 기록 권한이 필요합니다. 시스템 설정에서 Glintfold을 허용해 주세요."_s;
+        QTest::newRow("invalidFolderName") << CaptureError::invalidFolderName()
+                                           << u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
+        QTest::newRow("displayNotFound")
+            << CaptureError::displayNotFound()
+            << u"영역을 지정했던 디스플레이를 찾을 수 없습니다. 영역을 다시 지정해 주세요."_s;
+        QTest::newRow("regionOutOfBounds") << CaptureError::regionOutOfBounds()
+                                           << u"지정한 영역이 화면을 벗어났습니다. 영역을 다시 지정해 주세요."_s;
+    }
+
+    void errorTexts()
+    {
+        QFETCH(CaptureError, error);
+        QFETCH(QString, text);
+        QCOMPARE(error.errorDescription(), text);
+    }
+
+    void writeNewFileFailures()
+    {
+        QTemporaryDir root;
+        const QString path = root.path() + u"/big.png"_s;
+        {
+            const FileSizeLimit limit(100);
+            const auto failure = FileWriting::writeNewFile(path, QByteArray(5000, 'x'));
+            QVERIFY(failure);
+            QVERIFY(!failure->alreadyExists());
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        const auto missing = FileWriting::writeNewFile(root.path() + u"/no/such/dir.png"_s, "x");
+        QVERIFY(missing);
+        QCOMPARE(missing->description(), u"파일이나 폴더가 없습니다."_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCaptureService)
+#include "tst_CaptureService.moc"
