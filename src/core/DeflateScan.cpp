@@ -1,8 +1,10 @@
 #include "DeflateScan.h"
 
-#include <array>
+#include <QtEndian>
+
+#include <algorithm>
+#include <iterator>
 #include <cstring>
-#include <vector>
 
 namespace glintfold::DeflateScan {
 
@@ -56,6 +58,19 @@ public:
 private:
     void refill()
     {
+        if (m_available >= 32)
+            return;
+        if (m_next + 8 <= m_size) {
+            // Eight bytes at once; only whole bytes that fit are counted as read.
+            std::uint64_t word;
+            std::memcpy(&word, m_data + m_next, 8);
+            word = qFromLittleEndian(word);
+            m_buffer |= word << m_available;
+            const int bytes = (63 - m_available) / 8;
+            m_next += std::size_t(bytes);
+            m_available += bytes * 8;
+            return;
+        }
         while (m_available <= 56) {
             const std::uint64_t byte = m_next < m_size ? m_data[m_next] : 0;
             m_buffer |= byte << m_available;
@@ -72,60 +87,74 @@ private:
     int m_available = 0;
 };
 
-// A canonical Huffman decoder with one direct table over the longest code: entry = symbol << 4 | length.
+// A canonical Huffman decoder: codes of up to fastBits bits are found in one table lookup; longer
+// (rare) codes are decoded bit by bit from the code counts. The table stays small because a dynamic
+// block rebuilds it, and libdeflate starts a new block every few dozen kilobytes.
 class Huffman {
 public:
     bool build(const std::uint8_t* lengths, int count)
     {
-        int lengthCount[maxCodeLength + 1] = {};
-        m_maxLength = 0;
-        for (int i = 0; i < count; ++i) {
-            ++lengthCount[lengths[i]];
-            m_maxLength = std::max<int>(m_maxLength, lengths[i]);
-        }
-        lengthCount[0] = 0;
-        if (m_maxLength == 0)
-            return false;
+        std::fill(std::begin(m_count), std::end(m_count), 0);
+        for (int i = 0; i < count; ++i)
+            ++m_count[lengths[i]];
+        m_count[0] = 0;
         int left = 1;
         for (int len = 1; len <= maxCodeLength; ++len) {
-            left = (left << 1) - lengthCount[len];
+            left = (left << 1) - m_count[len];
             if (left < 0)
                 return false; // over-subscribed
         }
-        int nextCode[maxCodeLength + 2] = {};
-        for (int len = 1, code = 0; len <= maxCodeLength; ++len) {
-            code = (code + lengthCount[len - 1]) << 1;
-            nextCode[len] = code;
-        }
-        m_table.assign(std::size_t(1) << m_maxLength, 0); // 0: a bit pattern no code covers
-        for (int symbol = 0; symbol < count; ++symbol) {
-            const int len = lengths[symbol];
-            if (len == 0)
-                continue;
-            int code = nextCode[len]++;
-            int reversed = 0;
-            for (int i = 0; i < len; ++i, code >>= 1)
-                reversed = (reversed << 1) | (code & 1);
-            const std::uint16_t entry = std::uint16_t(symbol << 4 | len);
-            for (std::size_t i = std::size_t(reversed); i < m_table.size(); i += std::size_t(1) << len)
-                m_table[i] = entry;
+        // A code without any symbol is allowed (a block of literals only has no distances); every
+        // decode from it fails.
+        int offset[maxCodeLength + 2] = {};
+        for (int len = 1; len <= maxCodeLength; ++len)
+            offset[len + 1] = offset[len] + m_count[len];
+        for (int symbol = 0; symbol < count; ++symbol)
+            if (lengths[symbol] != 0)
+                m_symbols[offset[lengths[symbol]]++] = std::uint16_t(symbol);
+
+        std::fill(std::begin(m_fast), std::end(m_fast), 0); // 0: not a short code
+        int code = 0, index = 0;
+        for (int len = 1; len <= fastBits; ++len) {
+            for (int k = 0; k < m_count[len]; ++k, ++code, ++index) {
+                int reversed = 0;
+                for (int i = 0, c = code; i < len; ++i, c >>= 1)
+                    reversed = (reversed << 1) | (c & 1);
+                const auto entry = std::uint16_t(m_symbols[index] << 4 | len);
+                for (int i = reversed; i < (1 << fastBits); i += 1 << len)
+                    m_fast[i] = entry;
+            }
+            code <<= 1;
         }
         return true;
     }
 
-    // A symbol, or -1 for a pattern that no code covers (possible in incomplete codes).
+    // A symbol, or -1 for a bit pattern that no code covers (possible in incomplete codes).
     int decode(BitReader& in) const
     {
-        const std::uint16_t entry = m_table[in.peek(m_maxLength)];
-        if (entry == 0)
-            return -1;
-        in.consume(entry & 15);
-        return entry >> 4;
+        const std::uint16_t entry = m_fast[in.peek(fastBits)];
+        if (entry != 0) {
+            in.consume(entry & 15);
+            return entry >> 4;
+        }
+        int code = 0, first = 0, index = 0;
+        for (int len = 1; len <= maxCodeLength; ++len) {
+            code |= int(in.take(1));
+            const int count = m_count[len];
+            if (code - first < count)
+                return m_symbols[index + code - first];
+            index += count;
+            first = (first + count) << 1;
+            code <<= 1;
+        }
+        return -1;
     }
 
 private:
-    std::vector<std::uint16_t> m_table;
-    int m_maxLength = 0;
+    static constexpr int fastBits = 10;
+    int m_count[maxCodeLength + 1] = {};
+    std::uint16_t m_symbols[288] = {};
+    std::uint16_t m_fast[1 << fastBits] = {};
 };
 
 bool skipCompressedBlock(BitReader& in, const Huffman& literals, const Huffman& distances)

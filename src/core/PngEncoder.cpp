@@ -6,6 +6,10 @@
 
 #include <libdeflate.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -48,7 +52,7 @@ public:
                 }
                 if (m_colour[slot] == colour)
                     break;
-                slot = (slot + 1) & (slots - 1);
+                slot = (slot + 1) & (slotCount - 1);
             }
         }
         return true;
@@ -56,37 +60,120 @@ public:
 
 private:
     static constexpr int slotBits = 10;
-    static constexpr quint32 slots = 1u << slotBits;
-    quint32 m_colour[slots] = {};
-    quint32 m_stamp[slots] = {};
+    static constexpr quint32 slotCount = 1u << slotBits;
+    quint32 m_colour[slotCount] = {};
+    quint32 m_stamp[slotCount] = {};
     quint32 m_generation = 0;
 };
 
-// One row of 0xAARRGGBB pixels as bytes R, G, B (and A).
+// Row kernels. Source rows are 0xAARRGGBB words; output rows are bytes R, G, B (and A for RGBA).
+// Paeth works per channel, so it runs on the words directly: the left neighbour of a channel is the
+// same channel of the previous word.
+constexpr int channelShift[4] = {16, 8, 0, 24};
+
+inline quint8 channel(quint32 pixel, int c) { return quint8(pixel >> channelShift[c]); }
+
 template<int Channels>
-void unpackRow(const quint32* src, quint8* dst, int width)
+void packScalar(const quint32* src, quint8* out, int from, int width)
 {
-    for (int x = 0; x < width; ++x, dst += Channels) {
-        const quint32 p = src[x];
-        dst[0] = quint8(p >> 16);
-        dst[1] = quint8(p >> 8);
-        dst[2] = quint8(p);
-        if constexpr (Channels == 4)
-            dst[3] = quint8(p >> 24);
-    }
+    for (int x = from; x < width; ++x)
+        for (int c = 0; c < Channels; ++c)
+            out[x * Channels + c] = channel(src[x], c);
+}
+
+inline int paethPredictor(int a, int b, int c)
+{
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
 template<int Channels>
-void paethRow(const quint8* current, const quint8* above, quint8* out, int length)
+void paethScalar(const quint32* src, const quint32* above, quint8* out, int from, int width)
 {
-    for (int i = 0; i < Channels; ++i)
-        out[i] = quint8(current[i] - above[i]); // no left neighbour: Paeth predicts "above"
-    for (int i = Channels; i < length; ++i) {
-        const int a = current[i - Channels], b = above[i], c = above[i - Channels];
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-        out[i] = quint8(current[i] - predicted);
+    for (int x = from; x < width; ++x) {
+        for (int c = 0; c < Channels; ++c) {
+            const int a = x > 0 ? channel(src[x - 1], c) : 0;
+            const int cc = x > 0 ? channel(above[x - 1], c) : 0;
+            out[x * Channels + c] = quint8(channel(src[x], c) - paethPredictor(a, channel(above[x], c), cc));
+        }
     }
+}
+
+struct RowKernels {
+    // Writes 3 or 4 bytes per pixel; the SIMD kernels may write up to 16 bytes past the row's end.
+    void (*pack)(const quint32* src, quint8* out, int width);
+    void (*paeth)(const quint32* src, const quint32* above, quint8* out, int width);
+};
+constexpr std::size_t rowSlack = 16;
+
+template<int Channels>
+constexpr RowKernels scalarKernels = {
+    [](const quint32* src, quint8* out, int width) { packScalar<Channels>(src, out, 0, width); },
+    [](const quint32* src, const quint32* above, quint8* out, int width) {
+        paethScalar<Channels>(src, above, out, 0, width);
+    },
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels at a time: B, G, R, X words reordered to R, G, B bytes by one byte shuffle.
+__attribute__((target("ssse3"))) inline __m128i toRgb(__m128i bgrx)
+{
+    return _mm_shuffle_epi8(bgrx, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+}
+
+__attribute__((target("ssse3"))) void packSsse3(const quint32* src, quint8* out, int width)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x),
+                         toRgb(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x))));
+    packScalar<3>(src, out, x, width);
+}
+
+// The Paeth predictor on eight 16-bit lanes: the neighbour whose estimate is closest, a before b before c.
+__attribute__((target("ssse3"))) inline __m128i paeth8(__m128i a, __m128i b, __m128i c)
+{
+    const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+    const __m128i pa = _mm_abs_epi16(bc), pb = _mm_abs_epi16(ac), pc = _mm_abs_epi16(_mm_add_epi16(bc, ac));
+    const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i useA = _mm_cmpeq_epi16(pa, smallest);
+    const __m128i useB = _mm_andnot_si128(useA, _mm_cmpeq_epi16(pb, smallest));
+    const __m128i useC = _mm_andnot_si128(_mm_or_si128(useA, useB), _mm_set1_epi16(-1));
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(useA, a), _mm_and_si128(useB, b)), _mm_and_si128(useC, c));
+}
+
+__attribute__((target("ssse3"))) void paethSsse3(const quint32* src, const quint32* above, quint8* out, int width)
+{
+    paethScalar<3>(src, above, out, 0, std::min(width, 1)); // the first pixel has no left neighbour
+    const __m128i zero = _mm_setzero_si128();
+    int x = 1;
+    for (; x + 4 <= width; x += 4) {
+        const auto load = [](const quint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const __m128i cur = load(src + x), left = load(src + x - 1);
+        const __m128i up = load(above + x), upLeft = load(above + x - 1);
+        const __m128i low = paeth8(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(up, zero),
+                                   _mm_unpacklo_epi8(upLeft, zero));
+        const __m128i high = paeth8(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(up, zero),
+                                    _mm_unpackhi_epi8(upLeft, zero));
+        const __m128i residual = _mm_sub_epi8(cur, _mm_packus_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), toRgb(residual));
+    }
+    paethScalar<3>(src, above, out, x, width);
+}
+#endif
+
+template<int Channels>
+const RowKernels& rowKernels()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (Channels == 3) {
+        static const bool ssse3 = __builtin_cpu_supports("ssse3");
+        static constexpr RowKernels simd = {packSsse3, paethSsse3};
+        if (ssse3)
+            return simd;
+    }
+#endif
+    return scalarKernels<Channels>;
 }
 
 struct Strip {
@@ -104,32 +191,29 @@ void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compr
     const int width = image.width();
     const std::size_t rowBytes = std::size_t(width) * Channels;
     const quint32 mask = Channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    const RowKernels& kernels = rowKernels<Channels>();
     strip.rawSize = std::size_t(strip.rows) * (rowBytes + 1);
-    std::vector<quint8> raw(strip.rawSize);
-    std::vector<quint8> current(rowBytes), above(rowBytes, 0);
-    if (strip.firstRow > 0)
-        unpackRow<Channels>(reinterpret_cast<const quint32*>(image.constScanLine(strip.firstRow - 1)),
-                            above.data(), width);
+    std::vector<quint8> raw(strip.rawSize + rowSlack);
+    const std::vector<quint32> blankRow(strip.firstRow == 0 ? std::size_t(width) : 0, 0);
     ColourSet colours;
     quint8* out = raw.data();
     for (int y = strip.firstRow; y < strip.firstRow + strip.rows; ++y) {
         const auto* src = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        unpackRow<Channels>(src, current.data(), width);
         if (colours.atMost256(src, width, mask)) {
             *out++ = 0; // None
-            std::memcpy(out, current.data(), rowBytes);
+            kernels.pack(src, out, width);
         } else {
             *out++ = 4; // Paeth
-            paethRow<Channels>(current.data(), above.data(), out, int(rowBytes));
+            const auto* above = y > 0 ? reinterpret_cast<const quint32*>(image.constScanLine(y - 1)) : blankRow.data();
+            kernels.paeth(src, above, out, width);
         }
         out += rowBytes;
-        std::swap(current, above);
     }
 
-    strip.adler = libdeflate_adler32(1, raw.data(), raw.size());
-    strip.compressed.resize(libdeflate_deflate_compress_bound(compressor, raw.size()) + 8);
-    std::size_t size =
-        libdeflate_deflate_compress(compressor, raw.data(), raw.size(), strip.compressed.data(), strip.compressed.size());
+    strip.adler = libdeflate_adler32(1, raw.data(), strip.rawSize);
+    strip.compressed.resize(libdeflate_deflate_compress_bound(compressor, strip.rawSize) + 8);
+    std::size_t size = libdeflate_deflate_compress(compressor, raw.data(), strip.rawSize, strip.compressed.data(),
+                                                   strip.compressed.size());
     if (size == 0)
         return;
     if (!last) {
