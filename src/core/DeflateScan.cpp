@@ -16,6 +16,10 @@ constexpr std::uint8_t lengthExtraBits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1
                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr std::uint8_t distanceExtraBits[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::uint16_t lengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::uint16_t distanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::uint8_t codeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // LSB-first bit reader over a byte range. Reads past the end yield zeros; overrun() tells whether a
@@ -157,21 +161,30 @@ private:
     std::uint16_t m_fast[1 << fastBits] = {};
 };
 
-bool skipCompressedBlock(BitReader& in, const Huffman& literals, const Huffman& distances)
+// Counts what the block decodes to into `produced`.
+bool skipCompressedBlock(BitReader& in, const Huffman& literals, const Huffman& distances, std::uint64_t& produced,
+                         std::uint64_t maxDecoded)
 {
     for (;;) {
         const int symbol = literals.decode(in);
         if (symbol < 0 || symbol > 285 || in.overrun())
             return false;
-        if (symbol < 256)
+        if (symbol < 256) {
+            ++produced;
             continue;
+        }
         if (symbol == 256)
-            return true;
-        in.consume(lengthExtraBits[symbol - 257]);
-        const int distance = distances.decode(in);
-        if (distance < 0 || distance > 29)
+            return produced <= maxDecoded;
+        const std::uint32_t length = lengthBase[symbol - 257] + in.take(lengthExtraBits[symbol - 257]);
+        const int code = distances.decode(in);
+        if (code < 0 || code > 29)
             return false;
-        in.consume(distanceExtraBits[distance]);
+        const std::uint32_t distance = distanceBase[code] + in.take(distanceExtraBits[code]);
+        if (distance > produced) // points before the start of the data
+            return false;
+        produced += length;
+        if (produced > maxDecoded)
+            return false;
     }
 }
 
@@ -237,9 +250,10 @@ const std::pair<Huffman, Huffman>& fixedTables()
 
 } // namespace
 
-std::optional<StreamEnd> scan(const std::uint8_t* data, std::size_t size)
+std::optional<StreamEnd> scan(const std::uint8_t* data, std::size_t size, std::uint64_t maxDecoded)
 {
     BitReader in(data, size);
+    std::uint64_t produced = 0;
     Huffman literals, distances;
     for (;;) {
         const std::size_t header = in.position();
@@ -251,17 +265,21 @@ std::optional<StreamEnd> scan(const std::uint8_t* data, std::size_t size)
             const std::uint32_t length = in.take(16);
             const std::uint32_t complement = in.take(16);
             ok = (length ^ 0xFFFF) == complement;
-            if (ok)
+            if (ok) {
                 in.skipBytes(length);
+                produced += length;
+                ok = produced <= maxDecoded;
+            }
         } else if (type == 1) {
-            ok = skipCompressedBlock(in, fixedTables().first, fixedTables().second);
+            ok = skipCompressedBlock(in, fixedTables().first, fixedTables().second, produced, maxDecoded);
         } else if (type == 2) {
-            ok = readDynamicTables(in, literals, distances) && skipCompressedBlock(in, literals, distances);
+            ok = readDynamicTables(in, literals, distances) &&
+                 skipCompressedBlock(in, literals, distances, produced, maxDecoded);
         }
         if (!ok || in.overrun())
             return std::nullopt;
         if (final)
-            return StreamEnd{header, in.position()};
+            return StreamEnd{header, in.position(), produced};
     }
 }
 

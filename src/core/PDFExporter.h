@@ -1,0 +1,98 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "ImageProbe.h"
+#include "Result.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace glintfold {
+
+// Where one image goes: the page's media box is (0, 0, pageSize); imageRect is in PDF page
+// coordinates (origin bottom-left).
+struct PDFPageLayout {
+    QSizeF pageSize;
+    QRectF imageRect;
+
+    friend bool operator==(const PDFPageLayout& a, const PDFPageLayout& b)
+    {
+        return a.pageSize.width() == b.pageSize.width() && a.pageSize.height() == b.pageSize.height() &&
+               a.imageRect.x() == b.imageRect.x() && a.imageRect.y() == b.imageRect.y() &&
+               a.imageRect.width() == b.imageRect.width() && a.imageRect.height() == b.imageRect.height();
+    }
+};
+
+struct PDFExportResult {
+    int pageCount = 0;
+    QStringList skipped; // inputs that could not be read, in input order
+    friend bool operator==(const PDFExportResult&, const PDFExportResult&) = default;
+};
+
+class PDFExportError {
+public:
+    enum class Kind { cannotWrite, noImages, noReadableImages };
+
+    static PDFExportError cannotWrite(const QString& destination) { return {Kind::cannotWrite, destination}; }
+    static PDFExportError noImages() { return {Kind::noImages, {}}; }
+    static PDFExportError noReadableImages() { return {Kind::noReadableImages, {}}; }
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] const QString& path() const { return m_path; }
+    [[nodiscard]] QString errorDescription() const;
+
+    friend bool operator==(const PDFExportError&, const PDFExportError&) = default;
+
+private:
+    PDFExportError(Kind kind, QString path) : m_kind(kind), m_path(std::move(path)) {}
+    Kind m_kind;
+    QString m_path;
+};
+
+// Captures, in the order given, as one PDF with a page per readable image.
+//
+// Images go into the document as they are stored wherever PDF allows (a PNG's compressed rows with
+// the PNG predictors, a JPEG's bytes), supplied only while the file is written, so memory does not
+// grow with the number of pages. Every input is first proven to decode, without keeping its pixels.
+namespace PDFExporter {
+
+inline constexpr QSizeF a4Portrait{595, 842};
+inline constexpr double a4Margin = 24;
+
+[[nodiscard]] PDFPageLayout layout(QSizeF pixelSize, double dpi, PDFPageMode mode);
+
+struct LoadedImage {
+    QImage image;
+    double dpi = 72; // horizontal
+};
+// The first frame, decoded without applying orientation metadata, with its resolution.
+[[nodiscard]] std::optional<LoadedImage> loadImage(const QString& path);
+
+// The hidden temporary file beside the destination: ".<UUID>.pdf.tmp".
+[[nodiscard]] QString temporaryPath(const QString& destination);
+
+// The inputs proven readable, ready to become pages, and those that are skipped.
+struct CheckedImages {
+    QList<ImageProbe::Probe> pages;
+    QStringList skipped;
+};
+// Proves every input decodable (on all cores), keeping no pixels.
+[[nodiscard]] CheckedImages check(const QStringList& images);
+// Writes the checked images as pages. A file that vanished or changed since the check fails the export
+// with cannotWrite, leaving the destination untouched.
+[[nodiscard]] Result<PDFExportResult, PDFExportError> write(const CheckedImages& checked, const QString& destination,
+                                                            PDFPageMode mode);
+
+// check, then write. Blocks until the file is written; run it off the main thread. The destination appears only complete;
+// an existing one is replaced only by a complete document; no temporary file survives a failure.
+[[nodiscard]] Result<PDFExportResult, PDFExportError> exportPdf(const QStringList& images, const QString& destination,
+                                                                PDFPageMode mode);
+
+} // namespace PDFExporter
+
+} // namespace glintfold

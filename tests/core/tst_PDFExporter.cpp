@@ -1,0 +1,451 @@
+#include "ImageFiles.h"
+#include "ImageWriter.h"
+#include "PDFExporter.h"
+#include "PdfTools.h"
+#include "PngChunks.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+#include <unistd.h>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(glintfold::PDFPageMode)
+Q_DECLARE_METATYPE(glintfold::test::PngSpec)
+
+namespace {
+
+bool near(double a, double b) { return std::abs(a - b) < 1e-3; }
+
+QString writeJpeg(const QString& path, const QImage& image, double dpi)
+{
+    test::writeFile(path, ImageWriter::encode(image, ImageFormat::jpeg, dpi, 0.9).value());
+    return path;
+}
+
+QString writeCapturePng(const QString& path, const QImage& image, double dpi = 72)
+{
+    test::writeFile(path, ImageWriter::encode(image, ImageFormat::png, dpi, 0.9).value());
+    return path;
+}
+
+QByteArray idatOf(const QByteArray& png)
+{
+    QByteArray data;
+    const auto chunks = test::pngChunks(png);
+    for (const test::PngChunk& c : *chunks)
+        if (c.type == "IDAT")
+            data += c.data;
+    return data;
+}
+
+QImage rgbaOf(const QString& path) { return QImageReader(path).read().convertToFormat(QImage::Format_RGBA64); }
+
+} // namespace
+
+class TestPDFExporter : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char* tool : {"qpdf", "pdfimages", "pdftoppm"})
+            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                     "qpdf and poppler-utils are installed by scripts/install-deps.sh");
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QSizeF>("pixels");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<PDFPageMode>("mode");
+        QTest::addColumn<QSizeF>("page");
+        QTest::addColumn<QRectF>("image");
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("fit at 72 dpi") << QSizeF(1000, 500) << 72.0 << PDFPageMode::fitImage << QSizeF(1000, 500)
+                                       << QRectF(0, 0, 1000, 500);
+        QTest::newRow("fit at 144 dpi") << QSizeF(2880, 1800) << 144.0 << PDFPageMode::fitImage << QSizeF(1440, 900)
+                                        << QRectF(0, 0, 1440, 900);
+        QTest::newRow("A4 landscape, shrunk") << QSizeF(2880, 1800) << 144.0 << PDFPageMode::a4 << QSizeF(842, 595)
+                                              << QRectF(24, 49.375, 794, 496.25);
+        QTest::newRow("A4 never enlarges") << QSizeF(100, 100) << 72.0 << PDFPageMode::a4 << QSizeF(595, 842)
+                                           << QRectF(247.5, 371, 100, 100);
+        const double s = 794.0 / 3000;
+        QTest::newRow("A4 tall, limited by height")
+            << QSizeF(500, 3000) << 72.0 << PDFPageMode::a4 << QSizeF(595, 842)
+            << QRectF((595 - 500 * s) / 2, 24, 500 * s, 794);
+        QTest::newRow("A4 square is portrait") << QSizeF(2000, 2000) << 72.0 << PDFPageMode::a4 << QSizeF(595, 842)
+                                               << QRectF(24, 147.5, 547, 547);
+        QTest::newRow("dpi 0") << QSizeF(300, 200) << 0.0 << PDFPageMode::fitImage << QSizeF(300, 200)
+                               << QRectF(0, 0, 300, 200);
+        QTest::newRow("dpi negative") << QSizeF(300, 200) << -144.0 << PDFPageMode::fitImage << QSizeF(300, 200)
+                                      << QRectF(0, 0, 300, 200);
+        QTest::newRow("dpi infinite") << QSizeF(300, 200) << inf << PDFPageMode::fitImage << QSizeF(300, 200)
+                                      << QRectF(0, 0, 300, 200);
+        QTest::newRow("dpi NaN") << QSizeF(300, 200) << nan << PDFPageMode::fitImage << QSizeF(300, 200)
+                                 << QRectF(0, 0, 300, 200);
+    }
+
+    void layout()
+    {
+        QFETCH(QSizeF, pixels);
+        QFETCH(double, dpi);
+        QFETCH(PDFPageMode, mode);
+        QFETCH(QSizeF, page);
+        QFETCH(QRectF, image);
+        const PDFPageLayout l = PDFExporter::layout(pixels, dpi, mode);
+        QVERIFY(near(l.pageSize.width(), page.width()) && near(l.pageSize.height(), page.height()));
+        QVERIFY2(near(l.imageRect.x(), image.x()) && near(l.imageRect.y(), image.y()) &&
+                     near(l.imageRect.width(), image.width()) && near(l.imageRect.height(), image.height()),
+                 qPrintable(u"%1 %2 %3 %4"_s.arg(l.imageRect.x()).arg(l.imageRect.y()).arg(l.imageRect.width()).arg(
+                     l.imageRect.height())));
+    }
+
+    void pagesInOrderSkippingUnreadable()
+    {
+        QTemporaryDir dir;
+        const QString a = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(300, 200), 144);
+        const QString junk = dir.filePath(u"notes.png"_s);
+        test::writeFile(junk, "this is text, not a picture");
+        const QString b = writeJpeg(dir.filePath(u"b.jpg"_s), test::screenLikeImage(120, 240), 72);
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+
+        const auto r = PDFExporter::exportPdf({a, junk, b}, pdf, PDFPageMode::fitImage);
+        QVERIFY(r.ok());
+        QCOMPARE(r.value(), (PDFExportResult{2, {junk}}));
+        QVERIFY(test::pdfChecksClean(pdf));
+        QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)), (QList{QSize(150, 100), QSize(120, 240)}));
+        // The JPEG went in byte for byte; the PNG's compressed rows went in as they were.
+        const QStringList images = test::extractedImages(pdf, dir.filePath(u"images"_s));
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(test::readFile(images[1]), test::readFile(b));
+        QVERIFY(test::readFile(pdf).contains(idatOf(test::readFile(a))));
+        QCOMPARE(rgbaOf(images[0]), rgbaOf(a));
+        // Nothing but the PDF is left in the folder.
+        QCOMPARE(test::entriesOf(dir.path()).filter(u".tmp"_s), QStringList());
+    }
+
+    void pngKinds_data()
+    {
+        QTest::addColumn<test::PngSpec>("spec");
+        QTest::addColumn<bool>("passedThrough"); // the IDAT bytes are in the PDF as they are
+        QTest::newRow("RGB 8") << test::PngSpec{31, 17, 2, 8} << true;
+        QTest::newRow("RGB 16") << test::PngSpec{31, 17, 2, 16} << true;
+        QTest::newRow("grey 8") << test::PngSpec{31, 17, 0, 8} << true;
+        QTest::newRow("grey 16") << test::PngSpec{20, 7, 0, 16} << true;
+        QTest::newRow("grey 1 bit, odd width") << test::PngSpec{13, 5, 0, 1} << true;
+        QTest::newRow("palette 8") << test::PngSpec{31, 17, 3, 8} << true;
+        QTest::newRow("palette 4") << test::PngSpec{31, 17, 3, 4} << true;
+        QTest::newRow("palette with transparency") << test::PngSpec{31, 17, 3, 8, false, true} << false;
+        QTest::newRow("grey with transparency") << test::PngSpec{31, 17, 0, 8, false, true} << false;
+        QTest::newRow("RGBA 8") << test::PngSpec{31, 17, 6, 8} << false;
+        QTest::newRow("RGBA 16") << test::PngSpec{31, 17, 6, 16} << false;
+        QTest::newRow("grey and alpha") << test::PngSpec{31, 17, 4, 8} << false;
+        QTest::newRow("interlaced RGB") << test::PngSpec{31, 17, 2, 8, true} << false;
+        QTest::newRow("at 144 dpi") << test::PngSpec{40, 20, 2, 8, false, false, 144} << true;
+    }
+
+    void pngKinds()
+    {
+        QFETCH(test::PngSpec, spec);
+        QFETCH(bool, passedThrough);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(u"in.png"_s);
+        const QImage expected = test::writePng(source, spec);
+        QVERIFY(!expected.isNull());
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+        const auto r = PDFExporter::exportPdf({source}, pdf, PDFPageMode::fitImage);
+        QVERIFY(r.ok());
+        QCOMPARE(r.value().pageCount, 1);
+        QVERIFY(test::pdfChecksClean(pdf));
+
+        const double scale = spec.dpi > 0 ? 72 / spec.dpi : 1.0;
+        QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)),
+                 QList{QSize(int(std::lround(spec.width * scale)), int(std::lround(spec.height * scale)))});
+        QCOMPARE(test::readFile(pdf).contains(idatOf(test::readFile(source))), passedThrough);
+
+        // The image keeps its depth: 16-bit samples stay 16-bit.
+        const QByteArray list = test::run(u"pdfimages"_s, {u"-list"_s, pdf});
+        const int depth = spec.bitDepth == 16 ? 16 : (passedThrough ? spec.bitDepth : 8);
+        QVERIFY2(list.contains(QByteArray(" ") + QByteArray::number(depth) + "  "), list.constData());
+
+        const bool alpha = expected.hasAlphaChannel();
+        if (spec.bitDepth == 16) {
+            // pdfimages reduces to 8 bits (and wraps near the top), so check the exact 16-bit samples
+            // that qpdf decodes from the stream (Flate, then the PNG predictor).
+            const QByteArray raw = test::decodedStream(pdf, 1);
+            const int colours = spec.colourType == 0 ? 1 : 3;
+            const QImage wide = expected.convertToFormat(QImage::Format_RGBA64);
+            QCOMPARE(raw.size(), qsizetype(spec.width) * spec.height * colours * 2);
+            const auto* samples = reinterpret_cast<const uchar*>(raw.constData());
+            for (int y = 0; y < spec.height; ++y)
+                for (int x = 0; x < spec.width; ++x) {
+                    const QRgba64 px = reinterpret_cast<const QRgba64*>(wide.constScanLine(y))[x];
+                    const quint16 want[3] = {px.red(), px.green(), px.blue()};
+                    for (int c = 0; c < colours; ++c, samples += 2)
+                        QCOMPARE(quint16(samples[0] << 8 | samples[1]), want[c]);
+                }
+            return;
+        }
+        const QStringList images = test::decodedImages(pdf, dir.filePath(u"images"_s));
+        QCOMPARE(images.size(), alpha ? 2 : 1); // a soft mask comes out as an image of its own
+        const QImage pixels = expected.convertToFormat(QImage::Format_RGBA8888);
+        const QImage colour = QImageReader(images[0]).read().convertToFormat(QImage::Format_RGBA8888);
+        const QImage mask = alpha ? QImageReader(images[1]).read().convertToFormat(QImage::Format_Grayscale8) : QImage();
+        QCOMPARE(colour.size(), pixels.size());
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) {
+                const uchar* s = pixels.constScanLine(y) + 4 * x;
+                const uchar* c = colour.constScanLine(y) + 4 * x;
+                for (int k = 0; k < 3; ++k)
+                    QVERIFY2(s[k] == c[k], qPrintable(u"pixel %1,%2 channel %3: %4 vs %5"_s.arg(x).arg(y).arg(k).arg(s[k]).arg(c[k])));
+                if (alpha)
+                    QCOMPARE(mask.constScanLine(y)[x], s[3]);
+            }
+    }
+
+    void jpegKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("RGB") << u"rgb"_s;
+        QTest::newRow("grey") << u"grey"_s;
+        QTest::newRow("CMYK") << u"cmyk"_s;
+    }
+
+    void jpegKinds()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(u"in.jpg"_s);
+        if (kind == u"cmyk"_s) {
+            QVERIFY(test::writeCmykJpeg(source, 40, 30));
+        } else {
+            QImage image = test::screenLikeImage(40, 30);
+            if (kind == u"grey"_s)
+                image = image.convertToFormat(QImage::Format_Grayscale8);
+            image.setDotsPerMeterX(2835); // 72 dpi
+            image.setDotsPerMeterY(2835);
+            QVERIFY(image.save(source, "JPEG", 90));
+        }
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+        QVERIFY(PDFExporter::exportPdf({source}, pdf, PDFPageMode::fitImage).ok());
+        QVERIFY(test::pdfChecksClean(pdf));
+        QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)), QList{QSize(40, 30)});
+        const QStringList images = test::extractedImages(pdf, dir.filePath(u"images"_s));
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(test::readFile(images[0]), test::readFile(source));
+    }
+
+    void jpegResolution()
+    {
+        QTemporaryDir dir;
+        const QString source = writeJpeg(dir.filePath(u"a.jpg"_s), test::screenLikeImage(288, 144), 144);
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+        QVERIFY(PDFExporter::exportPdf({source}, pdf, PDFPageMode::fitImage).ok());
+        QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)), QList{QSize(144, 72)});
+    }
+
+    void a4Pages()
+    {
+        QTemporaryDir dir;
+        const QString wide = writeCapturePng(dir.filePath(u"wide.png"_s), test::screenLikeImage(2880, 1800), 144);
+        const QString small = writeCapturePng(dir.filePath(u"small.png"_s), test::screenLikeImage(100, 100));
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+        QVERIFY(PDFExporter::exportPdf({wide, small}, pdf, PDFPageMode::a4).ok());
+        QVERIFY(test::pdfChecksClean(pdf));
+        QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)), (QList{QSize(842, 595), QSize(595, 842)}));
+        const QByteArray bytes = test::readFile(pdf);
+        QVERIFY(bytes.contains("q 794 0 0 496.25 24 49.375 cm /Im0 Do Q"));
+        QVERIFY(bytes.contains("q 100 0 0 100 247.5 371 cm /Im0 Do Q"));
+    }
+
+    void documentCarriesNoInformation()
+    {
+        QTemporaryDir dir;
+        const QString source = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(20, 10));
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+        QVERIFY(PDFExporter::exportPdf({source}, pdf, PDFPageMode::fitImage).ok());
+        const QByteArray trailer = test::run(u"qpdf"_s, {u"--show-object=trailer"_s, pdf});
+        QVERIFY2(!trailer.contains("/Info"), trailer.constData());
+        QVERIFY(test::readFile(pdf).contains("/Interpolate true"));
+    }
+
+    void unreadableInputs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray png = ImageWriter::encode(test::screenLikeImage(64, 48), ImageFormat::png, 72, 0.9).value();
+        const QByteArray jpeg = ImageWriter::encode(test::screenLikeImage(64, 48), ImageFormat::jpeg, 72, 0.9).value();
+        QTest::newRow("text named .png") << QByteArray("hello\n");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("PNG without IEND") << test::withoutIend(png);
+        QTest::newRow("PNG cut in the middle") << png.left(png.size() / 2);
+        QTest::newRow("PNG with a bad CRC") << test::withBadCrc(png);
+        QTest::newRow("PNG with short image data") << test::withShortImageData(png);
+        QTest::newRow("PNG signature only") << png.left(8);
+        QTest::newRow("decompression bomb") << test::decompressionBomb(100000, 100000);
+        QTest::newRow("JPEG cut short") << jpeg.left(jpeg.size() * 2 / 3);
+        QTest::newRow("JPEG header only") << jpeg.left(200);
+    }
+
+    void unreadableInputs()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString good = writeCapturePng(dir.filePath(u"good.png"_s), test::screenLikeImage(10, 10));
+        const QString bad = dir.filePath(u"bad.png"_s);
+        test::writeFile(bad, bytes);
+        QVERIFY(!PDFExporter::loadImage(bad));
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+        const auto r = PDFExporter::exportPdf({bad, good, bad}, pdf, PDFPageMode::fitImage);
+        QVERIFY(r.ok());
+        QCOMPARE(r.value(), (PDFExportResult{1, {bad, bad}}));
+        QVERIFY(test::pdfChecksClean(pdf));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("no images") << u"none"_s << int(PDFExportError::Kind::noImages);
+        QTest::newRow("none readable") << u"junk"_s << int(PDFExportError::Kind::noReadableImages);
+        QTest::newRow("missing files") << u"missing"_s << int(PDFExportError::Kind::noReadableImages);
+        QTest::newRow("folder does not exist") << u"no folder"_s << int(PDFExportError::Kind::cannotWrite);
+        QTest::newRow("destination is a folder") << u"folder"_s << int(PDFExportError::Kind::cannotWrite);
+    }
+
+    void errors()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        const QString good = writeCapturePng(dir.filePath(u"good.png"_s), test::screenLikeImage(10, 10));
+        QStringList inputs{good};
+        QString pdf = dir.filePath(u"out.pdf"_s);
+        if (situation == u"none"_s)
+            inputs.clear();
+        if (situation == u"junk"_s) {
+            test::writeFile(dir.filePath(u"x.png"_s), "junk");
+            inputs = {dir.filePath(u"x.png"_s)};
+        }
+        if (situation == u"missing"_s)
+            inputs = {dir.filePath(u"gone.png"_s), dir.filePath(u"also-gone.jpg"_s)};
+        if (situation == u"no folder"_s)
+            pdf = dir.filePath(u"missing/out.pdf"_s);
+        if (situation == u"folder"_s) {
+            QVERIFY(QDir(dir.path()).mkdir(u"out.pdf"_s));
+            test::writeFile(pdf + u"/keep.txt"_s, "keep");
+        }
+        const QStringList before = test::entriesOf(dir.path());
+        const auto r = PDFExporter::exportPdf(inputs, pdf, PDFPageMode::fitImage);
+        QVERIFY(!r.ok());
+        QCOMPARE(int(r.error().kind()), kind);
+        QCOMPARE(test::entriesOf(dir.path()), before); // no temporary file, nothing else
+        if (situation == u"folder"_s)
+            QCOMPARE(test::readFile(pdf + u"/keep.txt"_s), QByteArray("keep"));
+    }
+
+    void errorTexts()
+    {
+        QCOMPARE(PDFExportError::cannotWrite(u"/x/a.pdf"_s).errorDescription(), u"PDF 파일을 저장할 수 없습니다: /x/a.pdf"_s);
+        QCOMPARE(PDFExportError::noImages().errorDescription(), u"PDF로 만들 이미지가 없습니다."_s);
+        QCOMPARE(PDFExportError::noReadableImages().errorDescription(), u"읽을 수 있는 이미지가 없습니다."_s);
+        QVERIFY(PDFExportError::cannotWrite(u"a"_s) == PDFExportError::cannotWrite(u"a"_s));
+        QVERIFY(!(PDFExportError::cannotWrite(u"a"_s) == PDFExportError::cannotWrite(u"b"_s)));
+    }
+
+    void replacesAnExistingDocument()
+    {
+        QTemporaryDir dir;
+        const QString source = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
+        const QString pdf = dir.filePath(u"보고서.pdf"_s);
+        test::writeFile(pdf, "an older document");
+        QVERIFY(PDFExporter::exportPdf({source}, pdf, PDFPageMode::fitImage).ok());
+        QVERIFY(test::pdfChecksClean(pdf));
+        QCOMPARE(test::entriesOf(dir.path()), (QStringList{u"a.png"_s, u"보고서.pdf"_s}));
+    }
+
+    void readOnlyFolderLeavesNothing()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root writes into read-only folders; covered by the missing-folder row of errors()");
+        QTemporaryDir dir;
+        const QString source = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
+        const QString locked = dir.filePath(u"locked"_s);
+        QVERIFY(QDir(dir.path()).mkdir(u"locked"_s));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const auto r = PDFExporter::exportPdf({source}, locked + u"/out.pdf"_s, PDFPageMode::fitImage);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(r.error(), PDFExportError::cannotWrite(locked + u"/out.pdf"_s));
+        QCOMPARE(test::entriesOf(locked), QStringList());
+    }
+
+    void changedAfterTheCheck_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("PNG removed") << u"remove png"_s;
+        QTest::newRow("PNG rewritten") << u"rewrite png"_s;
+        QTest::newRow("JPEG removed") << u"remove jpg"_s;
+        QTest::newRow("JPEG rewritten") << u"rewrite jpg"_s;
+    }
+
+    void changedAfterTheCheck()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString png = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
+        const QString jpg = writeJpeg(dir.filePath(u"b.jpg"_s), test::screenLikeImage(30, 20), 72);
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+        test::writeFile(pdf, "the previous export");
+        const auto checked = PDFExporter::check({png, jpg});
+        QCOMPARE(checked.pages.size(), 2);
+
+        const QString target = change.endsWith(u"png"_s) ? png : jpg;
+        QFile::remove(target);
+        if (change.startsWith(u"rewrite"_s)) {
+            QTest::qSleep(20); // a different modification time
+            target == png ? (void)writeCapturePng(png, test::screenLikeImage(31, 20))
+                          : (void)writeJpeg(jpg, test::screenLikeImage(31, 20), 72);
+        }
+        const auto r = PDFExporter::write(checked, pdf, PDFPageMode::fitImage);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.error(), PDFExportError::cannotWrite(pdf));
+        QCOMPARE(test::readFile(pdf), QByteArray("the previous export"));
+        QCOMPARE(test::entriesOf(dir.path()).filter(u".tmp"_s), QStringList());
+    }
+
+    void temporaryName()
+    {
+        const QString t = PDFExporter::temporaryPath(u"/a/b/out.pdf"_s);
+        static const QRegularExpression pattern(
+            u"^/a/b/\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.pdf\\.tmp$"_s);
+        QVERIFY2(pattern.match(t).hasMatch(), qPrintable(t));
+        QVERIFY(t != PDFExporter::temporaryPath(u"/a/b/out.pdf"_s));
+    }
+
+    void loadImageGivesPixelsAndResolution()
+    {
+        QTemporaryDir dir;
+        const QImage pixels = test::screenLikeImage(40, 20);
+        const auto loaded = PDFExporter::loadImage(writeCapturePng(dir.filePath(u"a.png"_s), pixels, 144));
+        QVERIFY(loaded);
+        QCOMPARE(loaded->image.convertToFormat(QImage::Format_RGB32), pixels);
+        QVERIFY(std::abs(loaded->dpi - 144) < 0.01);
+        const auto jpeg = PDFExporter::loadImage(writeJpeg(dir.filePath(u"b.jpg"_s), pixels, 0));
+        QVERIFY(jpeg);
+        QCOMPARE(jpeg->dpi, 72.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPDFExporter)
+#include "tst_PDFExporter.moc"

@@ -1,0 +1,180 @@
+#include "ImageFiles.h"
+
+#include "PngChunks.h"
+#include "TestFiles.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <libdeflate.h>
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace glintfold::test {
+
+namespace {
+
+QByteArray chunk(const char* type, const QByteArray& data)
+{
+    QByteArray out;
+    char length[4];
+    qToBigEndian(quint32(data.size()), length);
+    out.append(length, 4).append(type, 4).append(data);
+    const QByteArray crcInput = QByteArray(type, 4) + data;
+    char crc[4];
+    qToBigEndian(quint32(libdeflate_crc32(0, crcInput.constData(), size_t(crcInput.size()))), crc);
+    out.append(crc, 4);
+    return out;
+}
+
+QByteArray rebuilt(const QList<PngChunk>& chunks)
+{
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    for (const PngChunk& c : chunks)
+        out += chunk(c.type.constData(), c.data);
+    return out;
+}
+
+} // namespace
+
+QImage writePng(const QString& path, const PngSpec& spec)
+{
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (spec.colourType == 3) {
+        std::vector<png_color> palette(std::size_t(1) << spec.bitDepth);
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            palette[i] = {png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * 5)};
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    }
+    if (spec.transparency) {
+        if (spec.colourType == 3) {
+            png_byte alpha[2] = {0, 128};
+            png_set_tRNS(png, info, alpha, 2, nullptr);
+        } else {
+            png_color_16 key{};
+            png_set_tRNS(png, info, nullptr, 0, &key);
+        }
+    }
+    if (spec.dpi > 0) {
+        const auto ppm = png_uint_32(spec.dpi / 0.0254 + 0.5);
+        png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    }
+    png_write_info(png, info);
+    if (spec.bitDepth == 16)
+        png_set_swap(png); // rows below are little-endian 16-bit samples
+
+    static constexpr int channelsOf[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int channels = channelsOf[spec.colourType];
+    const std::size_t rowBytes = (std::size_t(spec.width) * channels * spec.bitDepth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(std::size_t(spec.height), std::vector<png_byte>(rowBytes));
+    quint32 seed = 99;
+    for (int y = 0; y < spec.height; ++y)
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            // Smooth-ish values with some noise, so every filter type gets used.
+            rows[std::size_t(y)][i] = png_byte(((i * 7 + std::size_t(y) * 13) & 0xff) ^ ((seed >> 28) & 3));
+        }
+    std::vector<png_bytep> pointers;
+    for (auto& r : rows)
+        pointers.push_back(r.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    QImageReader reader(path);
+    return reader.read();
+}
+
+bool writeCmykJpeg(const QString& path, int width, int height)
+{
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f)
+        return false;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, f);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * 4);
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                row[std::size_t(x) * 4 + c] = JSAMPLE((x * 9 + int(info.next_scanline) * 5 + c * 60) & 0xff);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(f);
+    return true;
+}
+
+QByteArray withoutIend(const QByteArray& png) { return png.left(png.size() - 12); }
+
+QByteArray withBadCrc(const QByteArray& png)
+{
+    QByteArray out = png;
+    // The last byte of the first IDAT's data, with the stored CRC left as it was.
+    const auto chunks = pngChunks(png);
+    qsizetype at = 8;
+    for (const PngChunk& c : *chunks) {
+        if (c.type == "IDAT") {
+            out[at + 8 + c.data.size() - 1] = char(out[at + 8 + c.data.size() - 1] ^ 0x5a);
+            break;
+        }
+        at += 12 + c.data.size();
+    }
+    return out;
+}
+
+QByteArray withShortImageData(const QByteArray& png)
+{
+    // The image data cut in half, every CRC correct: only decoding can tell.
+    QList<PngChunk> chunks = *pngChunks(png);
+    QByteArray data;
+    for (const PngChunk& c : chunks)
+        if (c.type == "IDAT")
+            data += c.data;
+    QList<PngChunk> out;
+    bool written = false;
+    for (const PngChunk& c : chunks) {
+        if (c.type != "IDAT") {
+            out.append(c);
+        } else if (!written) {
+            out.append(PngChunk{"IDAT", data.left(data.size() / 2), true});
+            written = true;
+        }
+    }
+    return rebuilt(out);
+}
+
+QByteArray decompressionBomb(int width, int height)
+{
+    QByteArray ihdr(13, 0);
+    qToBigEndian(quint32(width), ihdr.data());
+    qToBigEndian(quint32(height), ihdr.data() + 4);
+    ihdr[8] = 8;
+    ihdr[9] = 2;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+           chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+}
+
+} // namespace glintfold::test
