@@ -91,6 +91,15 @@ void requireUnchanged(const Probe& p)
         throw SourceChanged("image changed after it was checked");
 }
 
+// The checked file, opened for reading, provided it is still the one that was checked.
+void openUnchanged(QFile& file, const Probe& p)
+{
+    requireUnchanged(p);
+    file.setFileName(p.path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SourceChanged("image cannot be read");
+}
+
 // A PNG's IDAT bytes, concatenated: one zlib stream, which PDF reads with the PNG predictors. Each
 // chunk's CRC is checked again on the way, so a file rewritten in place is noticed.
 class PngDataProvider final : public QPDFObjectHandle::StreamDataProvider {
@@ -99,10 +108,8 @@ public:
 
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
     {
-        requireUnchanged(m_probe);
-        QFile file(m_probe.path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw SourceChanged("image cannot be read");
+        QFile file;
+        openUnchanged(file, m_probe);
         QByteArray buffer;
         for (const ImageProbe::ByteRange& range : m_probe.imageData) {
             if (!file.seek(range.offset))
@@ -133,10 +140,8 @@ public:
 
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
     {
-        requireUnchanged(m_probe);
-        QFile file(m_probe.path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw SourceChanged("image cannot be read");
+        QFile file;
+        openUnchanged(file, m_probe);
         QByteArray buffer(256 * 1024, Qt::Uninitialized);
         std::int64_t total = 0;
         for (qint64 n; (n = file.read(buffer.data(), buffer.size())) > 0; total += n)
