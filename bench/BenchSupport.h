@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -10,14 +9,13 @@
 namespace glintfold::bench {
 
 // Median wall time in milliseconds of `runs` calls.
-template<typename F>
-double medianMs(int runs, F&& f)
-{
+template<typename F> double medianMs(int runs, F&& f) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         f();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

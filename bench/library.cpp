@@ -6,14 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstdio>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
     QTemporaryDir dir;
@@ -34,8 +32,9 @@ int main(int argc, char** argv)
 
     qsizetype listed = 0;
     const double ms = bench::medianMs(21, [&] { listed = CaptureLibrary::items(dir.path()).size(); });
-    std::printf("CaptureLibrary::items over %lld captures with an order file: %.2f ms median (target < 50 ms)\n",
-                qlonglong(listed), ms);
+    std::printf(
+        "CaptureLibrary::items over %lld captures with an order file: %.2f ms median (target < 50 ms)\n",
+        qlonglong(listed), ms);
     const QStringList names = CaptureLibrary::imageFilenames(dir.path());
     const double sortMs = bench::medianMs(21, [&] { (void)CaptureLibrary::naturalSorted(names); });
     std::printf("  of which the natural sort of %lld names: %.2f ms\n", qlonglong(names.size()), sortMs);

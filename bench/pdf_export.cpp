@@ -3,14 +3,12 @@
 #include "PDFExporter.h"
 
 #include <QCoreApplication>
-
 #include <chrono>
 #include <cstdio>
 
 using namespace glintfold;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {
@@ -25,11 +23,13 @@ int main(int argc, char** argv)
     }
     const auto start = std::chrono::steady_clock::now();
     const auto result = PDFExporter::exportPdf(args, output, mode);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!result.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(result.error().errorDescription()));
         return 1;
     }
-    std::printf("%d pages, %lld skipped, %.0f ms\n", result.value().pageCount, qlonglong(result.value().skipped.size()), ms);
+    std::printf("%d pages, %lld skipped, %.0f ms\n", result.value().pageCount,
+                qlonglong(result.value().skipped.size()), ms);
     return 0;
 }

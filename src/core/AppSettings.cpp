@@ -15,8 +15,7 @@ namespace {
 
 // Joins a directory and one component without doubling a trailing slash, and returns a plain path
 // without trailing slash.
-QString joinedPath(const QString& directory, const QString& component)
-{
+QString joinedPath(const QString& directory, const QString& component) {
     QString base = directory;
     while (base.size() > 1 && base.endsWith(u'/'))
         base.chop(1);
@@ -27,28 +26,25 @@ QString joinedPath(const QString& directory, const QString& component)
 
 } // namespace
 
-QString fileExtension(ImageFormat format)
-{
+QString fileExtension(ImageFormat format) {
     return format == ImageFormat::jpeg ? u"jpg"_s : u"png"_s;
 }
 
-QString AppSettings::captureDirectoryPath() const
-{
+QString AppSettings::captureDirectoryPath() const {
     if (!subfolder)
         return saveDirectoryPath;
     return joinedPath(saveDirectoryPath, *subfolder);
 }
 
 QString AppSettings::defaultSaveDirectoryPath(const std::optional<QString>& picturesFolder,
-                                              const QString& homeFolder)
-{
-    const QString pictures =
-        picturesFolder && !picturesFolder->isEmpty() ? *picturesFolder : joinedPath(homeFolder, u"Pictures"_s);
+                                              const QString& homeFolder) {
+    const QString pictures = picturesFolder && !picturesFolder->isEmpty()
+                                 ? *picturesFolder
+                                 : joinedPath(homeFolder, u"Pictures"_s);
     return joinedPath(pictures, u"Glintfold"_s);
 }
 
-QString AppSettings::defaultSaveDirectoryPath()
-{
+QString AppSettings::defaultSaveDirectoryPath() {
     // QStandardPaths follows xdg-user-dirs (XDG_PICTURES_DIR) and answers an empty string when it
     // knows no such folder.
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -56,8 +52,7 @@ QString AppSettings::defaultSaveDirectoryPath()
                                     QDir::homePath());
 }
 
-AppSettings AppSettings::normalized() const
-{
+AppSettings AppSettings::normalized() const {
     AppSettings s = *this;
 
     if (s.saveDirectoryPath.trimmed().isEmpty())
@@ -77,8 +72,8 @@ AppSettings AppSettings::normalized() const
         s.region.reset();
 
     if (s.hotkey == s.clipboardHotkey) {
-        s.clipboardHotkey = s.hotkey == Hotkey::clipboardDefault() ? Hotkey::defaultHotkey()
-                                                                   : Hotkey::clipboardDefault();
+        s.clipboardHotkey =
+            s.hotkey == Hotkey::clipboardDefault() ? Hotkey::defaultHotkey() : Hotkey::clipboardDefault();
     }
     return s;
 }

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,46 +17,36 @@ enum class PDFPageMode { fitImage, a4 };
 
 // Raw values: the strings the enumerations are stored as. Reading one back is exact and
 // case-sensitive.
-template<typename E>
-struct RawValues;
+template<typename E> struct RawValues;
 
-template<>
-struct RawValues<CaptureMode> {
+template<> struct RawValues<CaptureMode> {
     static constexpr std::pair<CaptureMode, const char16_t*> table[] = {
         {CaptureMode::fullScreen, u"fullScreen"}, {CaptureMode::region, u"region"}};
 };
-template<>
-struct RawValues<ImageFormat> {
-    static constexpr std::pair<ImageFormat, const char16_t*> table[] = {
-        {ImageFormat::png, u"png"}, {ImageFormat::jpeg, u"jpeg"}};
+template<> struct RawValues<ImageFormat> {
+    static constexpr std::pair<ImageFormat, const char16_t*> table[] = {{ImageFormat::png, u"png"},
+                                                                        {ImageFormat::jpeg, u"jpeg"}};
 };
-template<>
-struct RawValues<PDFPageMode> {
-    static constexpr std::pair<PDFPageMode, const char16_t*> table[] = {
-        {PDFPageMode::fitImage, u"fitImage"}, {PDFPageMode::a4, u"a4"}};
+template<> struct RawValues<PDFPageMode> {
+    static constexpr std::pair<PDFPageMode, const char16_t*> table[] = {{PDFPageMode::fitImage, u"fitImage"},
+                                                                        {PDFPageMode::a4, u"a4"}};
 };
 
-template<typename E>
-[[nodiscard]] QString rawValue(E value)
-{
+template<typename E> [[nodiscard]] QString rawValue(E value) {
     for (const auto& [v, raw] : RawValues<E>::table)
         if (v == value)
             return QString::fromUtf16(raw);
     return {};
 }
 
-template<typename E>
-[[nodiscard]] std::optional<E> fromRawValue(QStringView raw)
-{
+template<typename E> [[nodiscard]] std::optional<E> fromRawValue(QStringView raw) {
     for (const auto& [v, r] : RawValues<E>::table)
         if (raw == QStringView(r))
             return v;
     return std::nullopt;
 }
 
-template<typename E>
-[[nodiscard]] QList<E> allCases()
-{
+template<typename E> [[nodiscard]] QList<E> allCases() {
     QList<E> cases;
     for (const auto& entry : RawValues<E>::table)
         cases.append(entry.first);
@@ -73,8 +62,7 @@ struct CaptureRegion {
     QRectF rect;
 
     // Exact comparison: QRectF's own operator== is fuzzy.
-    friend bool operator==(const CaptureRegion& a, const CaptureRegion& b)
-    {
+    friend bool operator==(const CaptureRegion& a, const CaptureRegion& b) {
         return a.displayID == b.displayID && a.rect.x() == b.rect.x() && a.rect.y() == b.rect.y() &&
                a.rect.width() == b.rect.width() && a.rect.height() == b.rect.height();
     }

@@ -7,8 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
-QString CaptureError::errorDescription() const
-{
+QString CaptureError::errorDescription() const {
     switch (m_kind) {
     case Kind::cannotCreateDirectory:
         return u"저장 폴더를 만들 수 없습니다: "_s + m_detail;
@@ -31,8 +30,7 @@ QString CaptureError::errorDescription() const
     return {};
 }
 
-QString systemErrorDescription(int errorNumber)
-{
+QString systemErrorDescription(int errorNumber) {
     switch (errorNumber) {
     case ENOSPC:
         return u"디스크 공간이 부족합니다."_s;

@@ -19,7 +19,9 @@ public:
         regionOutOfBounds,
     };
 
-    static CaptureError cannotCreateDirectory(const QString& path) { return {Kind::cannotCreateDirectory, path}; }
+    static CaptureError cannotCreateDirectory(const QString& path) {
+        return {Kind::cannotCreateDirectory, path};
+    }
     static CaptureError writeFailed(const QString& reason) { return {Kind::writeFailed, reason}; }
     static CaptureError captureFailed(const QString& reason) { return {Kind::captureFailed, reason}; }
     static CaptureError regionNotSet() { return {Kind::regionNotSet, {}}; }
@@ -35,7 +37,9 @@ public:
     friend bool operator==(const CaptureError&, const CaptureError&) = default;
 
 private:
-    CaptureError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
+    CaptureError(Kind kind, QString detail)
+        : m_kind(kind)
+        , m_detail(std::move(detail)) {}
 
     Kind m_kind;
     QString m_detail;

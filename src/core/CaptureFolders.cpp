@@ -10,15 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold::CaptureFolders {
 
-QStringList list(const QString& folder)
-{
+QStringList list(const QString& folder) {
     // Without QDir::Hidden the listing skips dot files, which is what Linux marks hidden.
     const QDir dir(folder);
     return CaptureLibrary::naturalSorted(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort));
 }
 
-std::optional<QString> sanitizedName(const QString& raw)
-{
+std::optional<QString> sanitizedName(const QString& raw) {
     const auto isSpace = [](char32_t c) { return TextRules::isWhiteSpaceOrLineBreak(c); };
     QString text = TextRules::replacingScalars(raw, TextRules::isLineBreak, u" "_s);
     text.replace(u'/', u'-');
@@ -34,8 +32,7 @@ std::optional<QString> sanitizedName(const QString& raw)
     return text;
 }
 
-Result<QString, CaptureError> create(const QString& raw, const QString& parent)
-{
+Result<QString, CaptureError> create(const QString& raw, const QString& parent) {
     const std::optional<QString> name = sanitizedName(raw);
     if (!name)
         return CaptureError::invalidFolderName();
@@ -43,7 +40,8 @@ Result<QString, CaptureError> create(const QString& raw, const QString& parent)
     const QString target = QDir(parent).filePath(*name);
     const QFileInfo info(target);
     if (info.exists())
-        return info.isDir() ? Result<QString, CaptureError>(*name) : CaptureError::cannotCreateDirectory(target);
+        return info.isDir() ? Result<QString, CaptureError>(*name)
+                            : CaptureError::cannotCreateDirectory(target);
     if (!QDir().mkpath(target))
         return CaptureError::cannotCreateDirectory(target);
     return *name;

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
-
 #include <algorithm>
 #include <numeric>
 
@@ -21,8 +20,7 @@ namespace {
 // An order file of a few thousand names is tens of kilobytes; anything this large is not ours.
 constexpr qint64 maxOrderFileSize = 16 * 1024 * 1024;
 
-QCollator fileNameCollator()
-{
+QCollator fileNameCollator() {
     // Qt's collator ignores numeric mode for the C locale (it falls back to a plain comparison), which
     // is the locale of a bare shell or CI; a neutral English collation keeps digit runs numeric there.
     QLocale locale = QLocale::system();
@@ -36,14 +34,12 @@ QCollator fileNameCollator()
 
 } // namespace
 
-QString CaptureItem::id() const
-{
+QString CaptureItem::id() const {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-QStringList CaptureLibrary::imageFilenames(const QString& folder)
-{
+QStringList CaptureLibrary::imageFilenames(const QString& folder) {
     const auto entries = FileWriting::listDirectory(folder);
     if (!entries)
         return {};
@@ -56,8 +52,7 @@ QStringList CaptureLibrary::imageFilenames(const QString& folder)
     return naturalSorted(names);
 }
 
-QStringList CaptureLibrary::loadOrder(const QString& folder)
-{
+QStringList CaptureLibrary::loadOrder(const QString& folder) {
     QFile file(QDir(folder).filePath(orderFileName));
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxOrderFileSize)
         return {};
@@ -75,16 +70,15 @@ QStringList CaptureLibrary::loadOrder(const QString& folder)
     return names;
 }
 
-Result<Done, FileWriting::WriteFailure> CaptureLibrary::saveOrder(const QStringList& order, const QString& folder)
-{
+Result<Done, FileWriting::WriteFailure> CaptureLibrary::saveOrder(const QStringList& order,
+                                                                  const QString& folder) {
     const QByteArray json = QJsonDocument(QJsonArray::fromStringList(order)).toJson(QJsonDocument::Compact);
     if (auto failure = FileWriting::replaceFile(QDir(folder).filePath(orderFileName), json))
         return *failure;
     return Done{};
 }
 
-QStringList CaptureLibrary::mergeOrder(const QStringList& stored, const QStringList& existing)
-{
+QStringList CaptureLibrary::mergeOrder(const QStringList& stored, const QStringList& existing) {
     const QSet<QString> present(existing.begin(), existing.end());
     QSet<QString> taken;
     taken.reserve(existing.size());
@@ -104,8 +98,7 @@ QStringList CaptureLibrary::mergeOrder(const QStringList& stored, const QStringL
     return result;
 }
 
-QList<CaptureItem> CaptureLibrary::items(const QString& folder)
-{
+QList<CaptureItem> CaptureLibrary::items(const QString& folder) {
     const QStringList order = mergeOrder(loadOrder(folder), imageFilenames(folder));
     const QString base = QDir(folder).absolutePath() + u'/';
     QList<CaptureItem> out;
@@ -115,8 +108,7 @@ QList<CaptureItem> CaptureLibrary::items(const QString& folder)
     return out;
 }
 
-QStringList CaptureLibrary::naturalSorted(const QStringList& names)
-{
+QStringList CaptureLibrary::naturalSorted(const QStringList& names) {
     if (names.size() < 2)
         return names;
     // Sort keys once per name instead of collating inside every comparison.
@@ -136,8 +128,8 @@ QStringList CaptureLibrary::naturalSorted(const QStringList& names)
     return sorted;
 }
 
-QStringList CaptureLibrary::reposition(const QString& dragged, const QString& over, const QStringList& order)
-{
+QStringList CaptureLibrary::reposition(const QString& dragged, const QString& over,
+                                       const QStringList& order) {
     if (dragged == over)
         return order;
     const qsizetype from = order.indexOf(dragged);
@@ -151,8 +143,7 @@ QStringList CaptureLibrary::reposition(const QString& dragged, const QString& ov
 }
 
 QStringList CaptureLibrary::move(const QSet<QString>& selection, const std::optional<QString>& before,
-                                 const QStringList& order)
-{
+                                 const QStringList& order) {
     QStringList moving;
     QStringList rest;
     for (const QString& name : order)
@@ -173,8 +164,7 @@ QStringList CaptureLibrary::move(const QSet<QString>& selection, const std::opti
     return result;
 }
 
-QStringList CaptureLibrary::shift(const QSet<QString>& selection, int by, const QStringList& order)
-{
+QStringList CaptureLibrary::shift(const QSet<QString>& selection, int by, const QStringList& order) {
     if (by == 0 || selection.isEmpty())
         return order;
     QStringList list = order;

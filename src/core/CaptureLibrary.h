@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <optional>
 
 namespace glintfold {
@@ -35,7 +34,8 @@ inline const QString orderFileName = QStringLiteral(".glintfold-order.json");
 // The stored order; empty when the order file is missing, unreadable or not a JSON array of strings.
 [[nodiscard]] QStringList loadOrder(const QString& folder);
 // Replaces the order file atomically with a compact UTF-8 JSON array.
-[[nodiscard]] Result<Done, FileWriting::WriteFailure> saveOrder(const QStringList& order, const QString& folder);
+[[nodiscard]] Result<Done, FileWriting::WriteFailure> saveOrder(const QStringList& order,
+                                                                const QString& folder);
 // Known names in their stored order, then the new ones in natural order; every existing name once.
 [[nodiscard]] QStringList mergeOrder(const QStringList& stored, const QStringList& existing);
 // The folder's captures in the user's order. Never writes.

@@ -10,8 +10,7 @@ namespace {
 
 constexpr int maxDigits = 9;
 
-bool isRemovedFromPrefix(char32_t c)
-{
+bool isRemovedFromPrefix(char32_t c) {
     if (c == U'/' || c == U':' || c == U'\\' || TextRules::isLineBreak(c))
         return true;
     const auto category = QChar::category(c);
@@ -19,25 +18,24 @@ bool isRemovedFromPrefix(char32_t c)
 }
 
 // Zs and the tab: the white space trimmed from a prefix.
-bool isPrefixSpace(char32_t c) { return c == U'\t' || QChar::category(c) == QChar::Separator_Space; }
+bool isPrefixSpace(char32_t c) {
+    return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
+}
 
 } // namespace
 
-bool isImageExtension(QStringView ext)
-{
+bool isImageExtension(QStringView ext) {
     return ext == u"png"_s || ext == u"jpg"_s || ext == u"jpeg"_s;
 }
 
-QString lowerCaseExtension(QStringView fileName)
-{
+QString lowerCaseExtension(QStringView fileName) {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot < 0)
         return {};
     return fileName.mid(dot + 1).toString().toLower();
 }
 
-QString sanitizedPrefix(const QString& raw)
-{
+QString sanitizedPrefix(const QString& raw) {
     QString text = TextRules::withoutScalars(raw, isRemovedFromPrefix);
     text = TextRules::trimmed(text, isPrefixSpace);
     while (text.startsWith(u'.'))
@@ -47,8 +45,7 @@ QString sanitizedPrefix(const QString& raw)
     return text.isEmpty() ? defaultPrefix : text;
 }
 
-std::optional<std::int64_t> index(const QString& fileName, const QString& prefix)
-{
+std::optional<std::int64_t> index(const QString& fileName, const QString& prefix) {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot < 0 || !isImageExtension(fileName.mid(dot + 1).toLower()))
         return std::nullopt;
@@ -72,8 +69,7 @@ std::optional<std::int64_t> index(const QString& fileName, const QString& prefix
     return value;
 }
 
-std::int64_t nextIndex(const QStringList& existing, const QString& prefix)
-{
+std::int64_t nextIndex(const QStringList& existing, const QString& prefix) {
     std::int64_t highest = 0;
     for (const QString& name : existing) {
         if (const auto number = index(name, prefix))
@@ -82,8 +78,7 @@ std::int64_t nextIndex(const QStringList& existing, const QString& prefix)
     return highest + 1;
 }
 
-QString filename(const QString& prefix, std::int64_t index, ImageFormat format)
-{
+QString filename(const QString& prefix, std::int64_t index, ImageFormat format) {
     return prefix + u'-' + u"%1"_s.arg(index, 4, 10, QChar(u'0')) + u'.' + fileExtension(format);
 }
 

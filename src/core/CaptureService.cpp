@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
-
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -17,8 +16,7 @@ namespace glintfold {
 
 namespace {
 
-std::optional<CaptureError> ensureFolder(const QString& path)
-{
+std::optional<CaptureError> ensureFolder(const QString& path) {
     const QFileInfo info(path);
     if (info.exists())
         return info.isDir() ? std::nullopt : std::optional(CaptureError::cannotCreateDirectory(path));
@@ -27,16 +25,13 @@ std::optional<CaptureError> ensureFolder(const QString& path)
     return std::nullopt;
 }
 
-template<typename R>
-void settle(const std::shared_ptr<QPromise<R>>& promise, R result)
-{
+template<typename R> void settle(const std::shared_ptr<QPromise<R>>& promise, R result) {
     promise->addResult(std::move(result));
     promise->finish();
 }
 
 // The source's outcome, with its own failures (exceptions, cancellation) turned into captureFailed.
-CaptureOutcome outcomeOf(const QFuture<CaptureOutcome>& future)
-{
+CaptureOutcome outcomeOf(const QFuture<CaptureOutcome>& future) {
     try {
         // Rethrows what the source stored; Qt also reports such a future as cancelled, so this
         // comes first.
@@ -66,24 +61,23 @@ CaptureService::CaptureService(ScreenCapturing& capturer, QObject* parent)
         for (const auto& e : *entries)
             names.append(e.name);
         return names;
-    })
-{
+    }) {
     m_thread.setObjectName(u"CaptureService"_s);
     m_executor->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_executor, &QObject::deleteLater);
     m_thread.start();
 }
 
-CaptureService::~CaptureService()
-{
+CaptureService::~CaptureService() {
     m_thread.quit();
     m_thread.wait();
 }
 
-void CaptureService::setDirectoryLister(DirectoryLister lister) { m_lister = std::move(lister); }
+void CaptureService::setDirectoryLister(DirectoryLister lister) {
+    m_lister = std::move(lister);
+}
 
-Result<CaptureTarget, CaptureError> CaptureService::target(const AppSettings& settings)
-{
+Result<CaptureTarget, CaptureError> CaptureService::target(const AppSettings& settings) {
     if (settings.mode == CaptureMode::region) {
         if (!settings.region)
             return CaptureError::regionNotSet();
@@ -93,8 +87,8 @@ Result<CaptureTarget, CaptureError> CaptureService::target(const AppSettings& se
 }
 
 template<typename R, typename Continue>
-void CaptureService::shoot(const CaptureTarget& target, std::shared_ptr<QPromise<R>> promise, Continue onImage)
-{
+void CaptureService::shoot(const CaptureTarget& target, std::shared_ptr<QPromise<R>> promise,
+                           Continue onImage) {
     // Runs on the executor. The watcher lives there too, so the continuation is queued back onto the
     // executor and other requests may run while the source works.
     const QFuture<CaptureOutcome> source = m_capturer.capture(target);
@@ -110,8 +104,7 @@ void CaptureService::shoot(const CaptureTarget& target, std::shared_ptr<QPromise
     watcher->setFuture(source);
 }
 
-QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& settings)
-{
+QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& settings) {
     auto promise = std::make_shared<QPromise<FileResult>>();
     promise->start();
     QFuture<FileResult> future = promise->future();
@@ -128,8 +121,7 @@ QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& s
     return future;
 }
 
-QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings)
-{
+QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings) {
     auto promise = std::make_shared<QPromise<CaptureOutcome>>();
     promise->start();
     QFuture<CaptureOutcome> future = promise->future();
@@ -144,8 +136,8 @@ QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings
     return future;
 }
 
-CaptureService::FileResult CaptureService::save(const CapturedImage& captured, const AppSettings& settings) const
-{
+CaptureService::FileResult CaptureService::save(const CapturedImage& captured,
+                                                const AppSettings& settings) const {
     const QString folder = settings.captureDirectoryPath();
     const QString prefix = CaptureNaming::sanitizedPrefix(settings.filenamePrefix);
     // A folder that cannot be listed numbers from 1; the exclusive write below skips taken names.
@@ -158,7 +150,8 @@ CaptureService::FileResult CaptureService::save(const CapturedImage& captured, c
 
     const QDir dir(folder);
     for (int attempt = 0; attempt < maxWriteAttempts; ++attempt, ++number) {
-        const QString path = dir.absoluteFilePath(CaptureNaming::filename(prefix, number, settings.imageFormat));
+        const QString path =
+            dir.absoluteFilePath(CaptureNaming::filename(prefix, number, settings.imageFormat));
         const auto failure = FileWriting::writeNewFile(path, bytes.value());
         if (!failure)
             return path;

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QThread>
-
 #include <functional>
 #include <optional>
 

@@ -1,10 +1,9 @@
 #include "DeflateScan.h"
 
 #include <QtEndian>
-
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 namespace glintfold::DeflateScan {
 
@@ -18,29 +17,30 @@ constexpr std::uint8_t distanceExtraBits[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3, 
                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr std::uint16_t lengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::uint16_t distanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::uint8_t codeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::uint16_t distanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                            33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                            1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::uint8_t codeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                              11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // LSB-first bit reader over a byte range. Reads past the end yield zeros; overrun() tells whether a
 // decoder consumed bits that do not exist.
 class BitReader {
 public:
-    BitReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    BitReader(const std::uint8_t* data, std::size_t size)
+        : m_data(data)
+        , m_size(size) {}
 
-    std::uint32_t peek(int count)
-    {
+    std::uint32_t peek(int count) {
         refill();
         return std::uint32_t(m_buffer & ((std::uint64_t(1) << count) - 1));
     }
-    void consume(int count)
-    {
+    void consume(int count) {
         m_buffer >>= count;
         m_available -= count;
         m_position += std::size_t(count);
     }
-    std::uint32_t take(int count)
-    {
+    std::uint32_t take(int count) {
         if (count == 0)
             return 0;
         const std::uint32_t v = peek(count);
@@ -49,8 +49,7 @@ public:
     }
     void alignToByte() { consume(int((8 - m_position % 8) % 8)); }
     // Skips whole bytes; the reader must be byte-aligned.
-    void skipBytes(std::size_t count)
-    {
+    void skipBytes(std::size_t count) {
         m_position += count * 8;
         m_buffer = 0;
         m_available = 0;
@@ -60,8 +59,7 @@ public:
     [[nodiscard]] bool overrun() const { return m_position > m_size * 8; }
 
 private:
-    void refill()
-    {
+    void refill() {
         if (m_available >= 32)
             return;
         if (m_next + 8 <= m_size) {
@@ -96,8 +94,7 @@ private:
 // block rebuilds it, and libdeflate starts a new block every few dozen kilobytes.
 class Huffman {
 public:
-    bool build(const std::uint8_t* lengths, int count)
-    {
+    bool build(const std::uint8_t* lengths, int count) {
         std::fill(std::begin(m_count), std::end(m_count), 0);
         for (int i = 0; i < count; ++i)
             ++m_count[lengths[i]];
@@ -134,8 +131,7 @@ public:
     }
 
     // A symbol, or -1 for a bit pattern that no code covers (possible in incomplete codes).
-    int decode(BitReader& in) const
-    {
+    int decode(BitReader& in) const {
         const std::uint16_t entry = m_fast[in.peek(fastBits)];
         if (entry != 0) {
             in.consume(entry & 15);
@@ -162,9 +158,8 @@ private:
 };
 
 // Counts what the block decodes to into `produced`.
-bool skipCompressedBlock(BitReader& in, const Huffman& literals, const Huffman& distances, std::uint64_t& produced,
-                         std::uint64_t maxDecoded)
-{
+bool skipCompressedBlock(BitReader& in, const Huffman& literals, const Huffman& distances,
+                         std::uint64_t& produced, std::uint64_t maxDecoded) {
     for (;;) {
         const int symbol = literals.decode(in);
         if (symbol < 0 || symbol > 285 || in.overrun())
@@ -188,8 +183,7 @@ bool skipCompressedBlock(BitReader& in, const Huffman& literals, const Huffman& 
     }
 }
 
-bool readDynamicTables(BitReader& in, Huffman& literals, Huffman& distances)
-{
+bool readDynamicTables(BitReader& in, Huffman& literals, Huffman& distances) {
     const int literalCount = int(in.take(5)) + 257;
     const int distanceCount = int(in.take(5)) + 1;
     const int codeLengthCount = int(in.take(4)) + 4;
@@ -230,8 +224,7 @@ bool readDynamicTables(BitReader& in, Huffman& literals, Huffman& distances)
     return literals.build(lengths, literalCount) && distances.build(lengths + literalCount, distanceCount);
 }
 
-const std::pair<Huffman, Huffman>& fixedTables()
-{
+const std::pair<Huffman, Huffman>& fixedTables() {
     static const std::pair<Huffman, Huffman> tables = [] {
         std::uint8_t lengths[288];
         std::memset(lengths, 8, 144);
@@ -250,8 +243,7 @@ const std::pair<Huffman, Huffman>& fixedTables()
 
 } // namespace
 
-std::optional<StreamEnd> scan(const std::uint8_t* data, std::size_t size, std::uint64_t maxDecoded)
-{
+std::optional<StreamEnd> scan(const std::uint8_t* data, std::size_t size, std::uint64_t maxDecoded) {
     BitReader in(data, size);
     std::uint64_t produced = 0;
     Huffman literals, distances;

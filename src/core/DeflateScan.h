@@ -9,9 +9,9 @@ namespace glintfold::DeflateScan {
 // Where a raw deflate stream's last block begins and where the stream ends, in bits from the start
 // (bit 0 is the lowest bit of the first byte).
 struct StreamEnd {
-    std::size_t finalHeaderBit = 0;   // the BFINAL bit of the last block
-    std::size_t endBit = 0;           // one past the last bit of the last block
-    std::uint64_t decodedSize = 0;    // bytes the stream decodes to
+    std::size_t finalHeaderBit = 0; // the BFINAL bit of the last block
+    std::size_t endBit = 0;         // one past the last bit of the last block
+    std::uint64_t decodedSize = 0;  // bytes the stream decodes to
 };
 
 // Walks the blocks of a raw deflate stream, decoding symbols but producing no output. Needed to join

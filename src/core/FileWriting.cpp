@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -17,8 +16,7 @@ namespace glintfold::FileWriting {
 
 namespace {
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
+bool writeAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -35,8 +33,7 @@ bool writeAll(int fd, const QByteArray& bytes)
 }
 
 // Writes, then closes; on any failure the errno of the first failing call.
-int writeAndClose(int fd, const QByteArray& bytes, bool sync)
-{
+int writeAndClose(int fd, const QByteArray& bytes, bool sync) {
     int error = 0;
     if (!writeAll(fd, bytes) || (sync && ::fsync(fd) != 0))
         error = errno;
@@ -47,12 +44,15 @@ int writeAndClose(int fd, const QByteArray& bytes, bool sync)
 
 } // namespace
 
-bool WriteFailure::alreadyExists() const { return errorNumber == EEXIST; }
+bool WriteFailure::alreadyExists() const {
+    return errorNumber == EEXIST;
+}
 
-QString WriteFailure::description() const { return systemErrorDescription(errorNumber); }
+QString WriteFailure::description() const {
+    return systemErrorDescription(errorNumber);
+}
 
-std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& bytes)
-{
+std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& bytes) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -65,8 +65,7 @@ std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& 
     return std::nullopt;
 }
 
-std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes)
-{
+std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes) {
     const QFileInfo target(path);
     QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                                         QStringLiteral(".XXXXXX"));
@@ -84,8 +83,7 @@ std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& b
     return std::nullopt;
 }
 
-std::optional<QList<DirectoryEntry>> listDirectory(const QString& path)
-{
+std::optional<QList<DirectoryEntry>> listDirectory(const QString& path) {
     DIR* dir = ::opendir(QFile::encodeName(path).constData());
     if (!dir)
         return std::nullopt;

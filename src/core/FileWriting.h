@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // The two ways this program puts bytes on disk. Both leave either the whole content or nothing under

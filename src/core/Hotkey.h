@@ -3,7 +3,6 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -17,9 +16,9 @@ public:
     enum Member : std::int64_t { command = 1, option = 2, control = 4, shift = 8 };
 
     constexpr HotkeyModifiers() = default;
-    constexpr explicit HotkeyModifiers(std::int64_t rawValue) : m_rawValue(rawValue) {}
-    constexpr HotkeyModifiers(std::initializer_list<Member> members)
-    {
+    constexpr explicit HotkeyModifiers(std::int64_t rawValue)
+        : m_rawValue(rawValue) {}
+    constexpr HotkeyModifiers(std::initializer_list<Member> members) {
         for (Member m : members)
             m_rawValue |= m;
     }
@@ -27,19 +26,16 @@ public:
     [[nodiscard]] constexpr std::int64_t rawValue() const { return m_rawValue; }
     [[nodiscard]] constexpr bool isEmpty() const { return m_rawValue == 0; }
     [[nodiscard]] constexpr bool contains(Member m) const { return (m_rawValue & m) == m; }
-    [[nodiscard]] constexpr bool isSubset(HotkeyModifiers other) const
-    {
+    [[nodiscard]] constexpr bool isSubset(HotkeyModifiers other) const {
         return (m_rawValue & other.m_rawValue) == m_rawValue;
     }
     constexpr void insert(Member m) { m_rawValue |= m; }
     constexpr void remove(Member m) { m_rawValue &= ~std::int64_t(m); }
 
-    friend constexpr HotkeyModifiers operator|(HotkeyModifiers a, HotkeyModifiers b)
-    {
+    friend constexpr HotkeyModifiers operator|(HotkeyModifiers a, HotkeyModifiers b) {
         return HotkeyModifiers(a.m_rawValue | b.m_rawValue);
     }
-    friend constexpr HotkeyModifiers operator&(HotkeyModifiers a, HotkeyModifiers b)
-    {
+    friend constexpr HotkeyModifiers operator&(HotkeyModifiers a, HotkeyModifiers b) {
         return HotkeyModifiers(a.m_rawValue & b.m_rawValue);
     }
     friend constexpr bool operator==(HotkeyModifiers, HotkeyModifiers) = default;
@@ -81,9 +77,10 @@ struct Hotkey {
     friend constexpr bool operator==(const Hotkey&, const Hotkey&) = default;
 };
 
-inline size_t qHash(HotkeyModifiers m, size_t seed = 0) { return ::qHash(m.rawValue(), seed); }
-inline size_t qHash(const Hotkey& h, size_t seed = 0)
-{
+inline size_t qHash(HotkeyModifiers m, size_t seed = 0) {
+    return ::qHash(m.rawValue(), seed);
+}
+inline size_t qHash(const Hotkey& h, size_t seed = 0) {
     return qHashMulti(seed, h.keyCode, h.modifiers.rawValue());
 }
 

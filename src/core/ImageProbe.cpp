@@ -5,16 +5,13 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
-
-#include <libdeflate.h>
-
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-
 #include <jpeglib.h>
+#include <libdeflate.h>
+#include <sys/stat.h>
 
 namespace glintfold::ImageProbe {
 
@@ -22,16 +19,15 @@ namespace {
 
 constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-bool withinLimits(std::int64_t width, std::int64_t height)
-{
-    return width > 0 && height > 0 && width <= (1 << 24) && height <= (1 << 24) && width * height <= maxPixels;
+bool withinLimits(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= (1 << 24) && height <= (1 << 24) &&
+           width * height <= maxPixels;
 }
 
 // PNG image data is one zlib stream across the IDAT chunks. It must decode to exactly one filter byte
 // plus the packed pixels of every row. Walking the stream's symbols proves that without producing the
 // pixels (a 4K capture would be 25 MB); the chunk CRCs already vouch for the bytes themselves.
-bool imageDataDecodes(const QByteArray& stream, std::int64_t rowBytes, std::int64_t rows)
-{
+bool imageDataDecodes(const QByteArray& stream, std::int64_t rowBytes, std::int64_t rows) {
     const auto* d = reinterpret_cast<const std::uint8_t*>(stream.constData());
     if (stream.size() < 6)
         return false;
@@ -46,8 +42,7 @@ bool imageDataDecodes(const QByteArray& stream, std::int64_t rowBytes, std::int6
     return end && end->decodedSize == expected && (end->endBit + 7) / 8 + 4 <= std::size_t(stream.size() - 2);
 }
 
-bool validBitDepth(int colourType, int depth)
-{
+bool validBitDepth(int colourType, int depth) {
     switch (colourType) {
     case 0: // grey
         return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
@@ -58,8 +53,7 @@ bool validBitDepth(int colourType, int depth)
     }
 }
 
-bool decodesWithQt(const QString& path, int width, int height)
-{
+bool decodesWithQt(const QString& path, int width, int height) {
     QImageReader reader(path);
     reader.setAutoTransform(false);
     if (reader.size() != QSize(width, height))
@@ -67,8 +61,7 @@ bool decodesWithQt(const QString& path, int width, int height)
     return !reader.read().isNull();
 }
 
-std::optional<Probe> probePng(QFile& file, Probe p)
-{
+std::optional<Probe> probePng(QFile& file, Probe p) {
     unsigned char header[8];
     bool sawHeader = false, sawEnd = false, hasTransparency = false, interlaced = false;
     std::int64_t rowBytes = 0;
@@ -99,7 +92,8 @@ std::optional<Probe> probePng(QFile& file, Probe p)
             left -= buffer.size();
         }
         unsigned char stored[4];
-        if (file.read(reinterpret_cast<char*>(stored), 4) != 4 || qFromBigEndian<std::uint32_t>(stored) != crc)
+        if (file.read(reinterpret_cast<char*>(stored), 4) != 4 ||
+            qFromBigEndian<std::uint32_t>(stored) != crc)
             return std::nullopt;
 
         if (type == "IHDR") {
@@ -166,16 +160,16 @@ struct JpegErrors {
     bool damaged = false;
 };
 
-[[noreturn]] void onJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
+[[noreturn]] void onJpegError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
 
-void onJpegMessage(j_common_ptr info, int level)
-{
+void onJpegMessage(j_common_ptr info, int level) {
     if (level < 0) // a warning: corrupt data, premature end of data, ...
         reinterpret_cast<JpegErrors*>(info->err)->damaged = true;
 }
 
-std::optional<Probe> probeJpeg(const QString& path, Probe p)
-{
+std::optional<Probe> probeJpeg(const QString& path, Probe p) {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return std::nullopt;
@@ -230,16 +224,15 @@ std::optional<Probe> probeJpeg(const QString& path, Probe p)
 
 } // namespace
 
-std::optional<FileStamp> stampOf(const QString& path)
-{
+std::optional<FileStamp> stampOf(const QString& path) {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    return FileStamp{std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return FileStamp{std::int64_t(st.st_size),
+                     std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-std::optional<Probe> probe(const QString& path)
-{
+std::optional<Probe> probe(const QString& path) {
     const auto stamp = stampOf(path);
     if (!stamp)
         return std::nullopt;

@@ -4,11 +4,12 @@
 
 namespace glintfold {
 
-double ImageWriter::recordedDpi(double dpi) { return std::isfinite(dpi) && dpi > 0 ? dpi : 72.0; }
+double ImageWriter::recordedDpi(double dpi) {
+    return std::isfinite(dpi) && dpi > 0 ? dpi : 72.0;
+}
 
 Result<QByteArray, ImageWriteError> ImageWriter::encode(const QImage& image, ImageFormat format, double dpi,
-                                                        double jpegQuality)
-{
+                                                        double jpegQuality) {
     if (image.isNull())
         return ImageWriteError::encodingFailed;
     const double recorded = recordedDpi(dpi);
@@ -25,8 +26,7 @@ Result<QByteArray, ImageWriteError> ImageWriter::encode(const QImage& image, Ima
 }
 
 Result<Done, ImageWriter::WriteFailure> ImageWriter::write(const QImage& image, const QString& path,
-                                                           ImageFormat format, double dpi)
-{
+                                                           ImageFormat format, double dpi) {
     auto bytes = encode(image, format, dpi, 0.9);
     if (!bytes)
         return WriteFailure(bytes.error());

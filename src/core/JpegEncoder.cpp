@@ -1,13 +1,11 @@
 #include "ImageWriter.h"
 
 #include <QtGlobal>
-
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-
 #include <jpeglib.h>
 
 namespace glintfold {
@@ -20,8 +18,7 @@ struct JpegErrors {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void onJpegError(j_common_ptr info)
-{
+[[noreturn]] void onJpegError(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
@@ -29,11 +26,11 @@ void onJpegMessage(j_common_ptr) {} // warnings are not ours to print
 
 } // namespace
 
-QByteArray JpegEncoder::encode(const QImage& image, double dpi, int quality)
-{
+QByteArray JpegEncoder::encode(const QImage& image, double dpi, int quality) {
     if (image.isNull())
         return {};
-    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const QImage rgb =
+        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 
     jpeg_compress_struct info;
     JpegErrors errors;

@@ -9,7 +9,9 @@
 #include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent>
-
+#include <cmath>
+#include <cstdio>
+#include <libdeflate.h>
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
@@ -17,11 +19,6 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <libdeflate.h>
-
-#include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -32,8 +29,7 @@ namespace glintfold {
 using ImageProbe::Embedding;
 using ImageProbe::Probe;
 
-QString PDFExportError::errorDescription() const
-{
+QString PDFExportError::errorDescription() const {
     switch (m_kind) {
     case Kind::cannotWrite:
         return u"PDF 파일을 저장할 수 없습니다: "_s + m_path;
@@ -46,8 +42,7 @@ QString PDFExportError::errorDescription() const
     return {};
 }
 
-PDFPageLayout PDFExporter::layout(QSizeF pixelSize, double dpi, PDFPageMode mode)
-{
+PDFPageLayout PDFExporter::layout(QSizeF pixelSize, double dpi, PDFPageMode mode) {
     const double d = std::isfinite(dpi) && dpi > 0 ? dpi : 72.0;
     const double w = pixelSize.width() * 72 / d, h = pixelSize.height() * 72 / d;
     if (mode == PDFPageMode::fitImage)
@@ -57,8 +52,7 @@ PDFPageLayout PDFExporter::layout(QSizeF pixelSize, double dpi, PDFPageMode mode
     return {page, QRectF((page.width() - w * s) / 2, (page.height() - h * s) / 2, w * s, h * s)};
 }
 
-std::optional<PDFExporter::LoadedImage> PDFExporter::loadImage(const QString& path)
-{
+std::optional<PDFExporter::LoadedImage> PDFExporter::loadImage(const QString& path) {
     // The probe refuses damaged files and decompression bombs before anything is decoded.
     const auto probed = ImageProbe::probe(path);
     if (!probed)
@@ -71,8 +65,7 @@ std::optional<PDFExporter::LoadedImage> PDFExporter::loadImage(const QString& pa
     return LoadedImage{std::move(image), probed->dpi};
 }
 
-QString PDFExporter::temporaryPath(const QString& destination)
-{
+QString PDFExporter::temporaryPath(const QString& destination) {
     const QFileInfo info(destination);
     return info.absolutePath() + u"/."_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
            u".pdf.tmp"_s;
@@ -85,15 +78,13 @@ struct SourceChanged : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void requireUnchanged(const Probe& p)
-{
+void requireUnchanged(const Probe& p) {
     if (ImageProbe::stampOf(p.path) != std::optional(p.stamp))
         throw SourceChanged("image changed after it was checked");
 }
 
 // The checked file, opened for reading, provided it is still the one that was checked.
-void openUnchanged(QFile& file, const Probe& p)
-{
+void openUnchanged(QFile& file, const Probe& p) {
     requireUnchanged(p);
     file.setFileName(p.path);
     if (!file.open(QIODevice::ReadOnly))
@@ -104,10 +95,10 @@ void openUnchanged(QFile& file, const Probe& p)
 // chunk's CRC is checked again on the way, so a file rewritten in place is noticed.
 class PngDataProvider final : public QPDFObjectHandle::StreamDataProvider {
 public:
-    explicit PngDataProvider(Probe probe) : m_probe(std::move(probe)) {}
+    explicit PngDataProvider(Probe probe)
+        : m_probe(std::move(probe)) {}
 
-    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
-    {
+    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
         QFile file;
         openUnchanged(file, m_probe);
         QByteArray buffer;
@@ -120,7 +111,8 @@ public:
                 if (file.read(buffer.data(), buffer.size()) != buffer.size())
                     throw SourceChanged("image ended early");
                 crc = libdeflate_crc32(crc, buffer.constData(), std::size_t(buffer.size()));
-                pipeline->write(reinterpret_cast<const unsigned char*>(buffer.constData()), std::size_t(buffer.size()));
+                pipeline->write(reinterpret_cast<const unsigned char*>(buffer.constData()),
+                                std::size_t(buffer.size()));
                 left -= buffer.size();
             }
             if (crc != range.crc)
@@ -136,10 +128,10 @@ private:
 // A JPEG file's bytes as they are: PDF's DCTDecode reads JPEG streams directly.
 class JpegDataProvider final : public QPDFObjectHandle::StreamDataProvider {
 public:
-    explicit JpegDataProvider(Probe probe) : m_probe(std::move(probe)) {}
+    explicit JpegDataProvider(Probe probe)
+        : m_probe(std::move(probe)) {}
 
-    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
-    {
+    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
         QFile file;
         openUnchanged(file, m_probe);
         QByteArray buffer(256 * 1024, Qt::Uninitialized);
@@ -160,10 +152,12 @@ private:
 class DecodedProvider final : public QPDFObjectHandle::StreamDataProvider {
 public:
     enum class Part { colour, alpha };
-    DecodedProvider(Probe probe, Part part, bool sixteenBit) : m_probe(std::move(probe)), m_part(part), m_wide(sixteenBit) {}
+    DecodedProvider(Probe probe, Part part, bool sixteenBit)
+        : m_probe(std::move(probe))
+        , m_part(part)
+        , m_wide(sixteenBit) {}
 
-    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
-    {
+    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
         requireUnchanged(m_probe);
         QImageReader reader(m_probe.path);
         reader.setAutoTransform(false);
@@ -196,7 +190,8 @@ public:
         image = QImage();
         libdeflate_compressor* c = libdeflate_alloc_compressor(6);
         std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(c, std::size_t(raw.size())));
-        const std::size_t n = libdeflate_zlib_compress(c, raw.constData(), std::size_t(raw.size()), packed.data(), packed.size());
+        const std::size_t n = libdeflate_zlib_compress(c, raw.constData(), std::size_t(raw.size()),
+                                                       packed.data(), packed.size());
         libdeflate_free_compressor(c);
         if (n == 0)
             throw SourceChanged("image could not be compressed");
@@ -210,11 +205,14 @@ private:
     bool m_wide;
 };
 
-QPDFObjectHandle name(const char* n) { return QPDFObjectHandle::newName(n); }
-QPDFObjectHandle integer(long long v) { return QPDFObjectHandle::newInteger(v); }
+QPDFObjectHandle name(const char* n) {
+    return QPDFObjectHandle::newName(n);
+}
+QPDFObjectHandle integer(long long v) {
+    return QPDFObjectHandle::newInteger(v);
+}
 
-std::string number(double v)
-{
+std::string number(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.6f", v);
     std::string s = text;
@@ -224,10 +222,11 @@ std::string number(double v)
     return s == "-0" ? "0" : s;
 }
 
-QPDFObjectHandle real(double v) { return QPDFObjectHandle::newReal(number(v)); }
+QPDFObjectHandle real(double v) {
+    return QPDFObjectHandle::newReal(number(v));
+}
 
-QPDFObjectHandle imageDictionary(const Probe& p)
-{
+QPDFObjectHandle imageDictionary(const Probe& p) {
     QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
     d.replaceKey("/Type", name("/XObject"));
     d.replaceKey("/Subtype", name("/Image"));
@@ -238,8 +237,7 @@ QPDFObjectHandle imageDictionary(const Probe& p)
 }
 
 // The image XObject of a page, with its data still on disk.
-QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, bool& needsPdf15)
-{
+QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, bool& needsPdf15) {
     QPDFObjectHandle image = pdf.newStream();
     QPDFObjectHandle dict = imageDictionary(p);
     switch (p.embedding) {
@@ -247,9 +245,10 @@ QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, bool& needsPdf15)
         const int colours = p.colourType == 2 ? 3 : 1;
         if (p.colourType == 3) {
             const std::string palette(p.palette.constData(), std::size_t(p.palette.size()));
-            dict.replaceKey("/ColorSpace", QPDFObjectHandle::newArray({name("/Indexed"), name("/DeviceRGB"),
-                                                                       integer(p.palette.size() / 3 - 1),
-                                                                       QPDFObjectHandle::newString(palette)}));
+            dict.replaceKey("/ColorSpace",
+                            QPDFObjectHandle::newArray({name("/Indexed"), name("/DeviceRGB"),
+                                                        integer(p.palette.size() / 3 - 1),
+                                                        QPDFObjectHandle::newString(palette)}));
         } else {
             dict.replaceKey("/ColorSpace", name(colours == 3 ? "/DeviceRGB" : "/DeviceGray"));
         }
@@ -299,12 +298,11 @@ QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, bool& needsPdf15)
     return image;
 }
 
-void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, PDFPageMode mode, bool& needsPdf15)
-{
+void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, PDFPageMode mode, bool& needsPdf15) {
     const PDFPageLayout l = PDFExporter::layout(QSizeF(p.width, p.height), p.dpi, mode);
     const QRectF& r = l.imageRect;
-    const std::string content = "q " + number(r.width()) + " 0 0 " + number(r.height()) + " " + number(r.x()) + " " +
-                                number(r.y()) + " cm /Im0 Do Q\n";
+    const std::string content = "q " + number(r.width()) + " 0 0 " + number(r.height()) + " " +
+                                number(r.x()) + " " + number(r.y()) + " cm /Im0 Do Q\n";
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
     xobjects.replaceKey("/Im0", imageObject(pdf, p, needsPdf15));
@@ -321,8 +319,7 @@ void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, PDFPageMo
 
 } // namespace
 
-PDFExporter::CheckedImages PDFExporter::check(const QStringList& images)
-{
+PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
     static QThreadPool pool; // its own pool: export itself may run on the global one
     pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     const auto probes = QtConcurrent::blockingMapped<QList<std::optional<Probe>>>(
@@ -337,9 +334,8 @@ PDFExporter::CheckedImages PDFExporter::check(const QStringList& images)
     return checked;
 }
 
-Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& checked, const QString& destination,
-                                                           PDFPageMode mode)
-{
+Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& checked,
+                                                           const QString& destination, PDFPageMode mode) {
     if (checked.pages.isEmpty())
         return PDFExportError::noReadableImages();
 
@@ -371,9 +367,8 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
     return PDFExportResult{int(checked.pages.size()), checked.skipped};
 }
 
-Result<PDFExportResult, PDFExportError> PDFExporter::exportPdf(const QStringList& images, const QString& destination,
-                                                               PDFPageMode mode)
-{
+Result<PDFExportResult, PDFExportError> PDFExporter::exportPdf(const QStringList& images,
+                                                               const QString& destination, PDFPageMode mode) {
     if (images.isEmpty())
         return PDFExportError::noImages();
     return write(check(images), destination, mode);

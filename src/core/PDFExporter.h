@@ -9,7 +9,6 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace glintfold {
@@ -20,8 +19,7 @@ struct PDFPageLayout {
     QSizeF pageSize;
     QRectF imageRect;
 
-    friend bool operator==(const PDFPageLayout& a, const PDFPageLayout& b)
-    {
+    friend bool operator==(const PDFPageLayout& a, const PDFPageLayout& b) {
         return a.pageSize.width() == b.pageSize.width() && a.pageSize.height() == b.pageSize.height() &&
                a.imageRect.x() == b.imageRect.x() && a.imageRect.y() == b.imageRect.y() &&
                a.imageRect.width() == b.imageRect.width() && a.imageRect.height() == b.imageRect.height();
@@ -49,7 +47,9 @@ public:
     friend bool operator==(const PDFExportError&, const PDFExportError&) = default;
 
 private:
-    PDFExportError(Kind kind, QString path) : m_kind(kind), m_path(std::move(path)) {}
+    PDFExportError(Kind kind, QString path)
+        : m_kind(kind)
+        , m_path(std::move(path)) {}
     Kind m_kind;
     QString m_path;
 };
@@ -85,13 +85,14 @@ struct CheckedImages {
 [[nodiscard]] CheckedImages check(const QStringList& images);
 // Writes the checked images as pages. A file that vanished or changed since the check fails the export
 // with cannotWrite, leaving the destination untouched.
-[[nodiscard]] Result<PDFExportResult, PDFExportError> write(const CheckedImages& checked, const QString& destination,
-                                                            PDFPageMode mode);
+[[nodiscard]] Result<PDFExportResult, PDFExportError> write(const CheckedImages& checked,
+                                                            const QString& destination, PDFPageMode mode);
 
-// check, then write. Blocks until the file is written; run it off the main thread. The destination appears only complete;
-// an existing one is replaced only by a complete document; no temporary file survives a failure.
-[[nodiscard]] Result<PDFExportResult, PDFExportError> exportPdf(const QStringList& images, const QString& destination,
-                                                                PDFPageMode mode);
+// check, then write. Blocks until the file is written; run it off the main thread. The destination appears
+// only complete; an existing one is replaced only by a complete document; no temporary file survives a
+// failure.
+[[nodiscard]] Result<PDFExportResult, PDFExportError> exportPdf(const QStringList& images,
+                                                                const QString& destination, PDFPageMode mode);
 
 } // namespace PDFExporter
 

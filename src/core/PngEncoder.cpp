@@ -3,7 +3,6 @@
 
 #include <QThread>
 #include <QtEndian>
-
 #include <libdeflate.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,8 +30,7 @@ constexpr std::size_t maxChunkData = std::size_t(1) << 30;
 // Remembers which colours a row used so far; answers "more than 256?" and stops counting there.
 class ColourSet {
 public:
-    bool atMost256(const quint32* row, int width, quint32 mask)
-    {
+    bool atMost256(const quint32* row, int width, quint32 mask) {
         ++m_generation;
         int count = 0;
         quint32 previous = ~(row[0] & mask); // anything but the first pixel
@@ -71,25 +69,23 @@ private:
 // same channel of the previous word.
 constexpr int channelShift[4] = {16, 8, 0, 24};
 
-inline quint8 channel(quint32 pixel, int c) { return quint8(pixel >> channelShift[c]); }
+inline quint8 channel(quint32 pixel, int c) {
+    return quint8(pixel >> channelShift[c]);
+}
 
-template<int Channels>
-void packScalar(const quint32* src, quint8* out, int from, int width)
-{
+template<int Channels> void packScalar(const quint32* src, quint8* out, int from, int width) {
     for (int x = from; x < width; ++x)
         for (int c = 0; c < Channels; ++c)
             out[x * Channels + c] = channel(src[x], c);
 }
 
-inline int paethPredictor(int a, int b, int c)
-{
+inline int paethPredictor(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
 template<int Channels>
-void paethScalar(const quint32* src, const quint32* above, quint8* out, int from, int width)
-{
+void paethScalar(const quint32* src, const quint32* above, quint8* out, int from, int width) {
     for (int x = from; x < width; ++x) {
         for (int c = 0; c < Channels; ++c) {
             const int a = x > 0 ? channel(src[x - 1], c) : 0;
@@ -116,13 +112,11 @@ constexpr RowKernels scalarKernels = {
 
 #if defined(__x86_64__) || defined(__i386__)
 // Four pixels at a time: B, G, R, X words reordered to R, G, B bytes by one byte shuffle.
-__attribute__((target("ssse3"))) inline __m128i toRgb(__m128i bgrx)
-{
+__attribute__((target("ssse3"))) inline __m128i toRgb(__m128i bgrx) {
     return _mm_shuffle_epi8(bgrx, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
-__attribute__((target("ssse3"))) void packSsse3(const quint32* src, quint8* out, int width)
-{
+__attribute__((target("ssse3"))) void packSsse3(const quint32* src, quint8* out, int width) {
     int x = 0;
     for (; x + 4 <= width; x += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x),
@@ -131,8 +125,7 @@ __attribute__((target("ssse3"))) void packSsse3(const quint32* src, quint8* out,
 }
 
 // The Paeth predictor on eight 16-bit lanes: the neighbour whose estimate is closest, a before b before c.
-__attribute__((target("ssse3"))) inline __m128i paeth8(__m128i a, __m128i b, __m128i c)
-{
+__attribute__((target("ssse3"))) inline __m128i paeth8(__m128i a, __m128i b, __m128i c) {
     const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
     const __m128i pa = _mm_abs_epi16(bc), pb = _mm_abs_epi16(ac), pc = _mm_abs_epi16(_mm_add_epi16(bc, ac));
     const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
@@ -142,13 +135,15 @@ __attribute__((target("ssse3"))) inline __m128i paeth8(__m128i a, __m128i b, __m
     return _mm_or_si128(_mm_or_si128(_mm_and_si128(useA, a), _mm_and_si128(useB, b)), _mm_and_si128(useC, c));
 }
 
-__attribute__((target("ssse3"))) void paethSsse3(const quint32* src, const quint32* above, quint8* out, int width)
-{
+__attribute__((target("ssse3"))) void paethSsse3(const quint32* src, const quint32* above, quint8* out,
+                                                 int width) {
     paethScalar<3>(src, above, out, 0, std::min(width, 1)); // the first pixel has no left neighbour
     const __m128i zero = _mm_setzero_si128();
     int x = 1;
     for (; x + 4 <= width; x += 4) {
-        const auto load = [](const quint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const auto load = [](const quint32* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
         const __m128i cur = load(src + x), left = load(src + x - 1);
         const __m128i up = load(above + x), upLeft = load(above + x - 1);
         const __m128i low = paeth8(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(up, zero),
@@ -162,9 +157,7 @@ __attribute__((target("ssse3"))) void paethSsse3(const quint32* src, const quint
 }
 #endif
 
-template<int Channels>
-const RowKernels& rowKernels()
-{
+template<int Channels> const RowKernels& rowKernels() {
 #if defined(__x86_64__) || defined(__i386__)
     if constexpr (Channels == 3) {
         static const bool ssse3 = __builtin_cpu_supports("ssse3");
@@ -186,8 +179,7 @@ struct Strip {
 };
 
 template<int Channels>
-void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compressor, bool last)
-{
+void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compressor, bool last) {
     const int width = image.width();
     const std::size_t rowBytes = std::size_t(width) * Channels;
     const quint32 mask = Channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
@@ -204,7 +196,8 @@ void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compr
             kernels.pack(src, out, width);
         } else {
             *out++ = 4; // Paeth
-            const auto* above = y > 0 ? reinterpret_cast<const quint32*>(image.constScanLine(y - 1)) : blankRow.data();
+            const auto* above =
+                y > 0 ? reinterpret_cast<const quint32*>(image.constScanLine(y - 1)) : blankRow.data();
             kernels.paeth(src, above, out, width);
         }
         out += rowBytes;
@@ -212,8 +205,8 @@ void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compr
 
     strip.adler = libdeflate_adler32(1, raw.data(), strip.rawSize);
     strip.compressed.resize(libdeflate_deflate_compress_bound(compressor, strip.rawSize) + 8);
-    std::size_t size = libdeflate_deflate_compress(compressor, raw.data(), strip.rawSize, strip.compressed.data(),
-                                                   strip.compressed.size());
+    std::size_t size = libdeflate_deflate_compress(compressor, raw.data(), strip.rawSize,
+                                                   strip.compressed.data(), strip.compressed.size());
     if (size == 0)
         return;
     if (!last) {
@@ -238,8 +231,7 @@ void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compr
 }
 
 // The Adler-32 of two pieces joined, from the checksums of the pieces.
-quint32 adlerCombine(quint32 first, quint32 second, std::size_t secondLength)
-{
+quint32 adlerCombine(quint32 first, quint32 second, std::size_t secondLength) {
     constexpr quint32 base = 65521;
     const quint32 remainder = quint32(secondLength % base);
     quint32 sum1 = first & 0xFFFF;
@@ -259,10 +251,10 @@ quint32 adlerCombine(quint32 first, quint32 second, std::size_t secondLength)
 
 class ChunkWriter {
 public:
-    explicit ChunkWriter(QByteArray& out) : m_out(out) {}
+    explicit ChunkWriter(QByteArray& out)
+        : m_out(out) {}
 
-    void chunk(const char type[4], const void* data, std::size_t size)
-    {
+    void chunk(const char type[4], const void* data, std::size_t size) {
         appendBigEndian(quint32(size));
         m_out.append(type, 4);
         m_out.append(static_cast<const char*>(data), qsizetype(size));
@@ -273,21 +265,18 @@ public:
     }
 
     // Starts a chunk whose data is appended piecewise; finish() writes its length and CRC.
-    void begin(const char type[4])
-    {
+    void begin(const char type[4]) {
         m_start = m_out.size();
         appendBigEndian(0);
         m_out.append(type, 4);
     }
-    void finish()
-    {
+    void finish() {
         const qsizetype dataSize = m_out.size() - m_start - 8;
         qToBigEndian(quint32(dataSize), m_out.data() + m_start);
         appendBigEndian(libdeflate_crc32(0, m_out.constData() + m_start + 4, std::size_t(dataSize) + 4));
     }
 
-    void appendBigEndian(quint32 v)
-    {
+    void appendBigEndian(quint32 v) {
         char b[4];
         qToBigEndian(v, b);
         m_out.append(b, 4);
@@ -298,15 +287,14 @@ private:
     qsizetype m_start = 0;
 };
 
-template<int Channels>
-QByteArray encodeImage(const QImage& image, double dpi, int requestedStrips)
-{
+template<int Channels> QByteArray encodeImage(const QImage& image, double dpi, int requestedStrips) {
     const int width = image.width(), height = image.height();
     const std::size_t rawSize = std::size_t(height) * (std::size_t(width) * Channels + 1);
     const int cores = std::max(1, QThread::idealThreadCount());
-    int stripCount = requestedStrips > 0
-                         ? requestedStrips
-                         : int(std::clamp<std::size_t>(rawSize / minStripBytes, 1, std::size_t(cores) * stripsPerCore));
+    int stripCount =
+        requestedStrips > 0
+            ? requestedStrips
+            : int(std::clamp<std::size_t>(rawSize / minStripBytes, 1, std::size_t(cores) * stripsPerCore));
     stripCount = std::clamp(stripCount, 1, height);
 
     std::vector<Strip> strips(static_cast<std::size_t>(stripCount));
@@ -392,16 +380,17 @@ QByteArray encodeImage(const QImage& image, double dpi, int requestedStrips)
 
 } // namespace
 
-QByteArray PngEncoder::encode(const QImage& image, double dpi, int strips)
-{
+QByteArray PngEncoder::encode(const QImage& image, double dpi, int strips) {
     if (image.isNull())
         return {};
     if (image.hasAlphaChannel()) {
-        const QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+        const QImage argb =
+            image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
         return encodeImage<4>(argb, dpi, strips);
     }
     // Screen captures arrive as RGB32 and pass straight through.
-    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const QImage rgb =
+        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     return encodeImage<3>(rgb, dpi, strips);
 }
 

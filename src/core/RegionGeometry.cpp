@@ -8,8 +8,7 @@ namespace glintfold {
 
 namespace {
 
-QRectF standardised(const QRectF& r)
-{
+QRectF standardised(const QRectF& r) {
     double x = r.x(), y = r.y(), w = r.width(), h = r.height();
     if (w < 0) {
         x += w;
@@ -24,24 +23,20 @@ QRectF standardised(const QRectF& r)
 
 } // namespace
 
-bool RegionGeometry::isFinite(const QRectF& r)
-{
+bool RegionGeometry::isFinite(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
            std::isfinite(r.height());
 }
 
-bool RegionGeometry::isSelectable(const QRectF& r)
-{
+bool RegionGeometry::isSelectable(const QRectF& r) {
     return isFinite(r) && std::abs(r.width()) >= minimumSide && std::abs(r.height()) >= minimumSide;
 }
 
-QRectF RegionGeometry::rect(QPointF a, QPointF b)
-{
+QRectF RegionGeometry::rect(QPointF a, QPointF b) {
     return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(a.x() - b.x()), std::abs(a.y() - b.y())};
 }
 
-std::optional<QRectF> RegionGeometry::validated(const QRectF& r, const QRectF& bounds)
-{
+std::optional<QRectF> RegionGeometry::validated(const QRectF& r, const QRectF& bounds) {
     if (!isFinite(r) || !isFinite(bounds))
         return std::nullopt;
     const QRectF a = standardised(r);
@@ -60,17 +55,13 @@ std::optional<QRectF> RegionGeometry::validated(const QRectF& r, const QRectF& b
     return snapped;
 }
 
-QSize RegionGeometry::pixelSize(QSizeF size, double scale)
-{
+QSize RegionGeometry::pixelSize(QSizeF size, double scale) {
     const double k = std::isfinite(scale) && scale > 0 ? scale : 1.0;
-    const auto side = [k](double points) {
-        return std::max(1, static_cast<int>(std::round(points * k)));
-    };
+    const auto side = [k](double points) { return std::max(1, static_cast<int>(std::round(points * k))); };
     return {side(size.width()), side(size.height())};
 }
 
-QList<int> DisplayArrangement::order(const QList<QRectF>& frames)
-{
+QList<int> DisplayArrangement::order(const QList<QRectF>& frames) {
     QList<int> indexes(frames.size());
     std::iota(indexes.begin(), indexes.end(), 0);
     std::stable_sort(indexes.begin(), indexes.end(), [&](int a, int b) {
@@ -83,8 +74,7 @@ QList<int> DisplayArrangement::order(const QList<QRectF>& frames)
     return indexes;
 }
 
-QList<QRectF> DisplayArrangement::tiles(const QList<QRectF>& frames, QSizeF fitting)
-{
+QList<QRectF> DisplayArrangement::tiles(const QList<QRectF>& frames, QSizeF fitting) {
     if (frames.isEmpty())
         return {};
     // A plain min/max union: QRectF::united would skip frames of zero size.
@@ -108,8 +98,9 @@ QList<QRectF> DisplayArrangement::tiles(const QList<QRectF>& frames, QSizeF fitt
     for (const QRectF& raw : frames) {
         const QRectF frame = standardised(raw);
         // Flip the axis: the display whose top edge is highest is drawn at the top.
-        out.append(QRectF(ox + f * (frame.left() - united.left()), oy + f * (united.bottom() - frame.bottom()),
-                          f * frame.width(), f * frame.height()));
+        out.append(QRectF(ox + f * (frame.left() - united.left()),
+                          oy + f * (united.bottom() - frame.bottom()), f * frame.width(),
+                          f * frame.height()));
     }
     return out;
 }

@@ -5,7 +5,6 @@
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
-
 #include <optional>
 
 // Rules for capture regions. Rectangles may come in with negative sizes; every rule works on the

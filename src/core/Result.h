@@ -7,11 +7,12 @@ namespace glintfold {
 
 // The outcome of an operation that can fail with a typed error. Success holds a T, failure an E;
 // reading the wrong side is a programming error (std::get throws).
-template<typename T, typename E>
-class [[nodiscard]] Result {
+template<typename T, typename E> class [[nodiscard]] Result {
 public:
-    Result(T value) : m_value(std::in_place_index<0>, std::move(value)) {}
-    Result(E error) : m_value(std::in_place_index<1>, std::move(error)) {}
+    Result(T value)
+        : m_value(std::in_place_index<0>, std::move(value)) {}
+    Result(E error)
+        : m_value(std::in_place_index<1>, std::move(error)) {}
 
     [[nodiscard]] bool ok() const { return m_value.index() == 0; }
     explicit operator bool() const { return ok(); }

@@ -6,7 +6,6 @@
 
 #include <QFuture>
 #include <QImage>
-
 #include <optional>
 #include <variant>
 

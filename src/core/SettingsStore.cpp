@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-
 #include <cmath>
 #include <limits>
 
@@ -16,8 +15,7 @@ namespace {
 
 // A JSON number as a whole number within [min, max], or none. Qt keeps integers that fit as qint64
 // and everything else as double, so both representations are checked without losing precision.
-std::optional<std::int64_t> wholeNumber(const QJsonValue& v, std::int64_t min, std::int64_t max)
-{
+std::optional<std::int64_t> wholeNumber(const QJsonValue& v, std::int64_t min, std::int64_t max) {
     if (!v.isDouble())
         return std::nullopt;
     const QVariant variant = v.toVariant();
@@ -27,7 +25,8 @@ std::optional<std::int64_t> wholeNumber(const QJsonValue& v, std::int64_t min, s
     } else {
         const double d = v.toDouble();
         // 2^63 is exactly representable; anything from there on cannot be an int64.
-        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 ||
+            d >= 9223372036854775808.0)
             return std::nullopt;
         n = static_cast<std::int64_t>(d);
     }
@@ -36,27 +35,22 @@ std::optional<std::int64_t> wholeNumber(const QJsonValue& v, std::int64_t min, s
     return n;
 }
 
-std::optional<QString> string(const QJsonObject& o, QLatin1StringView key)
-{
+std::optional<QString> string(const QJsonObject& o, QLatin1StringView key) {
     const QJsonValue v = o.value(key);
     return v.isString() ? std::optional(v.toString()) : std::nullopt;
 }
 
-std::optional<bool> boolean(const QJsonObject& o, QLatin1StringView key)
-{
+std::optional<bool> boolean(const QJsonObject& o, QLatin1StringView key) {
     const QJsonValue v = o.value(key);
     return v.isBool() ? std::optional(v.toBool()) : std::nullopt;
 }
 
-template<typename E>
-std::optional<E> enumeration(const QJsonObject& o, QLatin1StringView key)
-{
+template<typename E> std::optional<E> enumeration(const QJsonObject& o, QLatin1StringView key) {
     const auto raw = string(o, key);
     return raw ? fromRawValue<E>(*raw) : std::nullopt;
 }
 
-std::optional<Hotkey> hotkey(const QJsonObject& o, QLatin1StringView key)
-{
+std::optional<Hotkey> hotkey(const QJsonObject& o, QLatin1StringView key) {
     const QJsonValue v = o.value(key);
     if (!v.isObject())
         return std::nullopt;
@@ -69,16 +63,14 @@ std::optional<Hotkey> hotkey(const QJsonObject& o, QLatin1StringView key)
     return Hotkey{std::uint16_t(*code), HotkeyModifiers(*modifiers)};
 }
 
-std::optional<std::pair<double, double>> numberPair(const QJsonValue& v)
-{
+std::optional<std::pair<double, double>> numberPair(const QJsonValue& v) {
     const QJsonArray a = v.toArray();
     if (!v.isArray() || a.size() != 2 || !a[0].isDouble() || !a[1].isDouble())
         return std::nullopt;
     return std::pair(a[0].toDouble(), a[1].toDouble());
 }
 
-std::optional<CaptureRegion> region(const QJsonObject& o)
-{
+std::optional<CaptureRegion> region(const QJsonObject& o) {
     const QJsonValue v = o.value("region"_L1);
     if (!v.isObject())
         return std::nullopt;
@@ -91,18 +83,17 @@ std::optional<CaptureRegion> region(const QJsonObject& o)
     const auto size = numberPair(rect[1]);
     if (!origin || !size)
         return std::nullopt;
-    return CaptureRegion{std::uint32_t(*display), QRectF(origin->first, origin->second, size->first, size->second)};
+    return CaptureRegion{std::uint32_t(*display),
+                         QRectF(origin->first, origin->second, size->first, size->second)};
 }
 
-QJsonObject hotkeyObject(const Hotkey& h)
-{
+QJsonObject hotkeyObject(const Hotkey& h) {
     return {{"keyCode"_L1, qint64(h.keyCode)}, {"modifiers"_L1, qint64(h.modifiers.rawValue())}};
 }
 
 } // namespace
 
-QByteArray SettingsCoding::encode(const AppSettings& s)
-{
+QByteArray SettingsCoding::encode(const AppSettings& s) {
     QJsonObject o;
     o.insert("saveDirectoryPath"_L1, s.saveDirectoryPath);
     if (s.subfolder)
@@ -110,9 +101,9 @@ QByteArray SettingsCoding::encode(const AppSettings& s)
     o.insert("mode"_L1, rawValue(s.mode));
     if (s.region) {
         const QRectF& r = s.region->rect;
-        o.insert("region"_L1,
-                 QJsonObject{{"displayID"_L1, qint64(s.region->displayID)},
-                             {"rect"_L1, QJsonArray{QJsonArray{r.x(), r.y()}, QJsonArray{r.width(), r.height()}}}});
+        o.insert("region"_L1, QJsonObject{{"displayID"_L1, qint64(s.region->displayID)},
+                                          {"rect"_L1, QJsonArray{QJsonArray{r.x(), r.y()},
+                                                                 QJsonArray{r.width(), r.height()}}}});
     }
     if (s.fullScreenDisplay)
         o.insert("fullScreenDisplay"_L1, *s.fullScreenDisplay);
@@ -127,8 +118,7 @@ QByteArray SettingsCoding::encode(const AppSettings& s)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-Result<AppSettings, QString> SettingsCoding::decode(const QByteArray& json)
-{
+Result<AppSettings, QString> SettingsCoding::decode(const QByteArray& json) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
@@ -154,8 +144,7 @@ Result<AppSettings, QString> SettingsCoding::decode(const QByteArray& json)
     return s.normalized();
 }
 
-AppSettings SettingsStore::load() const
-{
+AppSettings SettingsStore::load() const {
     const QVariant stored = m_defaults.value(key);
     if (stored.typeId() == QMetaType::QByteArray) {
         auto decoded = SettingsCoding::decode(stored.toByteArray());
@@ -165,17 +154,23 @@ AppSettings SettingsStore::load() const
     return AppSettings{};
 }
 
-void SettingsStore::save(const AppSettings& settings)
-{
+void SettingsStore::save(const AppSettings& settings) {
     m_defaults.setValue(key, SettingsCoding::encode(settings.normalized()));
 }
 
-SystemPreferences::SystemPreferences() : m_settings(u"Glintfold"_s, u"Glintfold"_s) {}
+SystemPreferences::SystemPreferences()
+    : m_settings(u"Glintfold"_s, u"Glintfold"_s) {}
 
-QVariant SystemPreferences::value(const QString& key) const { return m_settings.value(key); }
+QVariant SystemPreferences::value(const QString& key) const {
+    return m_settings.value(key);
+}
 
-void SystemPreferences::setValue(const QString& key, const QVariant& value) { m_settings.setValue(key, value); }
+void SystemPreferences::setValue(const QString& key, const QVariant& value) {
+    m_settings.setValue(key, value);
+}
 
-void SystemPreferences::remove(const QString& key) { m_settings.remove(key); }
+void SystemPreferences::remove(const QString& key) {
+    m_settings.remove(key);
+}
 
 } // namespace glintfold

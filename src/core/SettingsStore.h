@@ -24,7 +24,8 @@ class SettingsStore {
 public:
     static inline const QString key = QStringLiteral("settings.v1");
 
-    explicit SettingsStore(Preferences& defaults) : m_defaults(defaults) {}
+    explicit SettingsStore(Preferences& defaults)
+        : m_defaults(defaults) {}
 
     // The stored settings, or the default settings when nothing usable is stored. Never fails.
     [[nodiscard]] AppSettings load() const;

@@ -7,9 +7,7 @@ namespace glintfold::TextRules {
 
 namespace {
 
-template<typename Visit>
-void forEachScalar(const QString& text, Visit visit)
-{
+template<typename Visit> void forEachScalar(const QString& text, Visit visit) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = text.at(i);
@@ -26,20 +24,19 @@ void forEachScalar(const QString& text, Visit visit)
 
 } // namespace
 
-bool isLineBreak(char32_t c)
-{
+bool isLineBreak(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool isWhiteSpaceOrLineBreak(char32_t c) { return isLineBreak(c) || QChar::isSpace(c); }
+bool isWhiteSpaceOrLineBreak(char32_t c) {
+    return isLineBreak(c) || QChar::isSpace(c);
+}
 
-QString withoutScalars(const QString& text, const ScalarTest& remove)
-{
+QString withoutScalars(const QString& text, const ScalarTest& remove) {
     return replacingScalars(text, remove, QString());
 }
 
-QString replacingScalars(const QString& text, const ScalarTest& test, const QString& by)
-{
+QString replacingScalars(const QString& text, const ScalarTest& test, const QString& by) {
     QString out;
     out.reserve(text.size());
     forEachScalar(text, [&](char32_t scalar, qsizetype at, qsizetype length) {
@@ -51,8 +48,7 @@ QString replacingScalars(const QString& text, const ScalarTest& test, const QStr
     return out;
 }
 
-QString trimmed(const QString& text, const ScalarTest& isSpace)
-{
+QString trimmed(const QString& text, const ScalarTest& isSpace) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     bool leading = true;
@@ -70,8 +66,7 @@ QString trimmed(const QString& text, const ScalarTest& isSpace)
     return text.mid(begin, end - begin);
 }
 
-QString leftCharacters(const QString& text, int count)
-{
+QString leftCharacters(const QString& text, int count) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int characters = 0;
     qsizetype position = 0;

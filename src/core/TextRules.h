@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 // Small Unicode-aware text helpers shared by the naming rules: they work on scalars (code points) and

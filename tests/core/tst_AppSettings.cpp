@@ -12,8 +12,7 @@ class TestAppSettings : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void defaults()
-    {
+    void defaults() {
         const AppSettings s;
         QCOMPARE(s.saveDirectoryPath, AppSettings::defaultSaveDirectoryPath());
         QVERIFY(!s.subfolder && !s.region && !s.fullScreenDisplay);
@@ -26,8 +25,7 @@ private Q_SLOTS:
         QCOMPARE(s.pdfPageMode, PDFPageMode::fitImage);
     }
 
-    void rawValues_data()
-    {
+    void rawValues_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<int>("mode");   // -1: no case
         QTest::addColumn<int>("format"); // -1: no case
@@ -44,8 +42,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << -1 << -1 << -1;
     }
 
-    void rawValues()
-    {
+    void rawValues() {
         QFETCH(QString, raw);
         QFETCH(int, mode);
         QFETCH(int, format);
@@ -63,8 +60,7 @@ private Q_SLOTS:
             QCOMPARE(rawValue(PDFPageMode(page)), raw);
     }
 
-    void allCasesAndExtensions()
-    {
+    void allCasesAndExtensions() {
         QCOMPARE(allCases<CaptureMode>(), (QList{CaptureMode::fullScreen, CaptureMode::region}));
         QCOMPARE(allCases<ImageFormat>(), (QList{ImageFormat::png, ImageFormat::jpeg}));
         QCOMPARE(allCases<PDFPageMode>(), (QList{PDFPageMode::fitImage, PDFPageMode::a4}));
@@ -72,8 +68,7 @@ private Q_SLOTS:
         QCOMPARE(fileExtension(ImageFormat::jpeg), u"jpg"_s);
     }
 
-    void captureDirectoryPath_data()
-    {
+    void captureDirectoryPath_data() {
         QTest::addColumn<QString>("save");
         QTest::addColumn<QString>("subfolder"); // null: absent
         QTest::addColumn<QString>("expected");
@@ -85,8 +80,7 @@ private Q_SLOTS:
         QTest::newRow("Korean subfolder") << u"/x"_s << u"회의 자료"_s << u"/x/회의 자료"_s;
     }
 
-    void captureDirectoryPath()
-    {
+    void captureDirectoryPath() {
         QFETCH(QString, save);
         QFETCH(QString, subfolder);
         QFETCH(QString, expected);
@@ -97,35 +91,34 @@ private Q_SLOTS:
         QCOMPARE(s.captureDirectoryPath(), expected);
     }
 
-    void equality_data()
-    {
+    void equality_data() {
         QTest::addColumn<AppSettings>("changed");
         const auto with = [](auto change) {
             AppSettings s;
             change(s);
             return s;
         };
-        QTest::newRow("clipboard modifiers")
-            << with([](AppSettings& s) { s.clipboardHotkey.modifiers = HotkeyModifiers{HotkeyModifiers::shift}; });
+        QTest::newRow("clipboard modifiers") << with(
+            [](AppSettings& s) { s.clipboardHotkey.modifiers = HotkeyModifiers{HotkeyModifiers::shift}; });
         QTest::newRow("capture key") << with([](AppSettings& s) { s.hotkey.keyCode = 99; });
         QTest::newRow("subfolder present") << with([](AppSettings& s) { s.subfolder = QString(); });
-        QTest::newRow("region") << with([](AppSettings& s) { s.region = CaptureRegion{1, QRectF(0, 0, 10, 10)}; });
+        QTest::newRow("region") << with([](AppSettings& s) {
+            s.region = CaptureRegion{1, QRectF(0, 0, 10, 10)};
+        });
         QTest::newRow("display") << with([](AppSettings& s) { s.fullScreenDisplay = u"A"_s; });
         QTest::newRow("sound") << with([](AppSettings& s) { s.playSound = true; });
         QTest::newRow("prefix") << with([](AppSettings& s) { s.filenamePrefix = u"shot"_s; });
         QTest::newRow("page mode") << with([](AppSettings& s) { s.pdfPageMode = PDFPageMode::a4; });
     }
 
-    void equality()
-    {
+    void equality() {
         QFETCH(AppSettings, changed);
         QVERIFY(!(changed == AppSettings{}));
         AppSettings copy = changed;
         QVERIFY(copy == changed);
     }
 
-    void regionEqualityIsExact()
-    {
+    void regionEqualityIsExact() {
         const CaptureRegion a{2, QRectF(100, 50, 640, 480)};
         CaptureRegion b = a;
         QVERIFY(a == b);
@@ -136,8 +129,7 @@ private Q_SLOTS:
         QVERIFY(!(a == b));
     }
 
-    void modifiers()
-    {
+    void modifiers() {
         const HotkeyModifiers nine(9);
         QVERIFY(nine.contains(HotkeyModifiers::command));
         QVERIFY(nine.contains(HotkeyModifiers::shift));
@@ -154,19 +146,18 @@ private Q_SLOTS:
         QCOMPARE(HotkeyModifiers(-1).rawValue(), qint64(-1)); // kept unchanged, whatever it is
     }
 
-    void defaultSaveDirectoryPath_data()
-    {
+    void defaultSaveDirectoryPath_data() {
         QTest::addColumn<QString>("pictures"); // null: the platform knows none
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("pictures folder") << u"/home/u/Bilder"_s << u"/home/u"_s << u"/home/u/Bilder/Glintfold"_s;
+        QTest::newRow("pictures folder")
+            << u"/home/u/Bilder"_s << u"/home/u"_s << u"/home/u/Bilder/Glintfold"_s;
         QTest::newRow("no pictures folder") << QString() << u"/home/u"_s << u"/home/u/Pictures/Glintfold"_s;
         QTest::newRow("empty pictures folder") << u""_s << u"/home/u/"_s << u"/home/u/Pictures/Glintfold"_s;
         QTest::newRow("pictures with trailing slash") << u"/p/"_s << u"/h"_s << u"/p/Glintfold"_s;
     }
 
-    void defaultSaveDirectoryPath()
-    {
+    void defaultSaveDirectoryPath() {
         QFETCH(QString, pictures);
         QFETCH(QString, home);
         QFETCH(QString, expected);
@@ -174,8 +165,7 @@ private Q_SLOTS:
         QCOMPARE(AppSettings::defaultSaveDirectoryPath(p, home), expected);
     }
 
-    void defaultSaveDirectoryPathFollowsXdgUserDirs()
-    {
+    void defaultSaveDirectoryPathFollowsXdgUserDirs() {
         QTemporaryDir home;
         QVERIFY(home.isValid());
         const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");

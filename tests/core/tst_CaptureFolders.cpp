@@ -13,19 +13,18 @@ class TestCaptureFolders : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void list()
-    {
+    void list() {
         QTemporaryDir root;
         QDir dir(root.path());
         for (const QString& name : {u"10월"_s, u"2월"_s, u".hidden"_s, u"Alpha"_s, u"alpha 2"_s})
             QVERIFY(dir.mkdir(name));
         test::writeFile(dir.filePath(u"x.png"_s));
-        QCOMPARE(CaptureFolders::list(root.path()), (QStringList{u"2월"_s, u"10월"_s, u"Alpha"_s, u"alpha 2"_s}));
+        QCOMPARE(CaptureFolders::list(root.path()),
+                 (QStringList{u"2월"_s, u"10월"_s, u"Alpha"_s, u"alpha 2"_s}));
         QCOMPARE(CaptureFolders::list(root.path() + u"/missing"_s), QStringList());
     }
 
-    void sanitizedName_data()
-    {
+    void sanitizedName_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("expected"); // null: no name
         QTest::newRow("line break becomes a space") << u" 회의 자료\n2부 "_s << u"회의 자료 2부"_s;
@@ -45,8 +44,7 @@ private Q_SLOTS:
         QTest::newRow("unicode spaces trimmed") << u"\u3000폴더\u00A0"_s << u"폴더"_s;
     }
 
-    void sanitizedName()
-    {
+    void sanitizedName() {
         QFETCH(QString, raw);
         QFETCH(QString, expected);
         const auto name = CaptureFolders::sanitizedName(raw);
@@ -57,8 +55,7 @@ private Q_SLOTS:
         }
     }
 
-    void createReusesAnExistingFolder()
-    {
+    void createReusesAnExistingFolder() {
         QTemporaryDir root;
         const auto first = CaptureFolders::create(u"보고서"_s, root.path());
         QVERIFY(first.ok());
@@ -70,8 +67,7 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(root.path() + u"/보고서"_s), QStringList{u"keep.png"_s});
     }
 
-    void createMakesMissingParents()
-    {
+    void createMakesMissingParents() {
         QTemporaryDir root;
         const QString parent = root.path() + u"/a/b"_s;
         const auto made = CaptureFolders::create(u"x/y"_s, parent);
@@ -80,18 +76,18 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(parent + u"/x-y"_s).isDir());
     }
 
-    void createFailures_data()
-    {
+    void createFailures_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<bool>("blockedByFile");
         QTest::addColumn<QString>("message");
-        QTest::newRow("only dots") << u"..."_s << false << u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
-        QTest::newRow("only white space") << u" \n "_s << false << u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
+        QTest::newRow("only dots") << u"..."_s << false
+                                   << u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
+        QTest::newRow("only white space")
+            << u" \n "_s << false << u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
         QTest::newRow("a file is in the way") << u"notes"_s << true << u"저장 폴더를 만들 수 없습니다: "_s;
     }
 
-    void createFailures()
-    {
+    void createFailures() {
         QFETCH(QString, raw);
         QFETCH(bool, blockedByFile);
         QFETCH(QString, message);
@@ -106,8 +102,7 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(root.path()), before); // nothing created
     }
 
-    void createUnderAFile()
-    {
+    void createUnderAFile() {
         // A parent that is a regular file cannot hold folders, whoever runs the test (root included).
         QTemporaryDir root;
         const QString parent = root.path() + u"/file"_s;

@@ -11,24 +11,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList namesOf(const QList<CaptureItem>& items)
-{
+QStringList namesOf(const QList<CaptureItem>& items) {
     QStringList names;
     for (const CaptureItem& item : items)
         names.append(item.id());
     return names;
 }
 
-QStringList split(const char* letters)
-{
+QStringList split(const char* letters) {
     QStringList out;
     for (const char* c = letters; *c; ++c)
         out.append(QString(QLatin1Char(*c)));
     return out;
 }
 
-QSet<QString> setOf(const char* letters)
-{
+QSet<QString> setOf(const char* letters) {
     const QStringList list = split(letters);
     return QSet<QString>(list.begin(), list.end());
 }
@@ -39,45 +36,44 @@ class TestCaptureLibrary : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void imageFilenames()
-    {
+    void imageFilenames() {
         QTemporaryDir root;
         const QString dir = root.path();
         test::touchAll(dir, {u"shot.PNG"_s, u"shot.JPEG"_s, u"a.jpg"_s, u".shot.png"_s, u"notes.txt"_s,
                              u"shot.gif"_s, u"shot"_s, u"shot.png.txt"_s, CaptureLibrary::orderFileName});
         QVERIFY(QDir(dir).mkdir(u"dir.png"_s));
-        QVERIFY(QFile::link(dir + u"/missing.png"_s, dir + u"/x.png"_s));      // dangling
-        QVERIFY(QFile::link(dir + u"/a.jpg"_s, dir + u"/link.png"_s));         // to an image
-        QVERIFY(QFile::link(dir + u"/dir.png"_s, dir + u"/linkdir.png"_s));    // to a folder
-        QCOMPARE(CaptureLibrary::imageFilenames(dir), (QStringList{u"a.jpg"_s, u"link.png"_s, u"shot.JPEG"_s, u"shot.PNG"_s}));
+        QVERIFY(QFile::link(dir + u"/missing.png"_s, dir + u"/x.png"_s));   // dangling
+        QVERIFY(QFile::link(dir + u"/a.jpg"_s, dir + u"/link.png"_s));      // to an image
+        QVERIFY(QFile::link(dir + u"/dir.png"_s, dir + u"/linkdir.png"_s)); // to a folder
+        QCOMPARE(CaptureLibrary::imageFilenames(dir),
+                 (QStringList{u"a.jpg"_s, u"link.png"_s, u"shot.JPEG"_s, u"shot.PNG"_s}));
         QCOMPARE(CaptureLibrary::imageFilenames(dir + u"/nope"_s), QStringList());
     }
 
-    void naturalSorted_data()
-    {
+    void naturalSorted_data() {
         QTest::addColumn<QStringList>("input");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("numbers by value") << QStringList{u"capture-10.png"_s, u"capture-9.png"_s, u"capture-100.png"_s}
-                                          << QStringList{u"capture-9.png"_s, u"capture-10.png"_s, u"capture-100.png"_s};
+        QTest::newRow("numbers by value")
+            << QStringList{u"capture-10.png"_s, u"capture-9.png"_s, u"capture-100.png"_s}
+            << QStringList{u"capture-9.png"_s, u"capture-10.png"_s, u"capture-100.png"_s};
         QTest::newRow("case-insensitive") << QStringList{u"b.png"_s, u"A.png"_s, u"a2.png"_s}
                                           << QStringList{u"A.png"_s, u"a2.png"_s, u"b.png"_s};
-        QTest::newRow("stable for equal names") << QStringList{u"X.png"_s, u"x.png"_s}
-                                                << QStringList{u"X.png"_s, u"x.png"_s};
-        QTest::newRow("stable the other way") << QStringList{u"x.png"_s, u"X.png"_s}
-                                              << QStringList{u"x.png"_s, u"X.png"_s};
-        QTest::newRow("Korean months") << QStringList{u"10월"_s, u"2월"_s} << QStringList{u"2월"_s, u"10월"_s};
+        QTest::newRow("stable for equal names")
+            << QStringList{u"X.png"_s, u"x.png"_s} << QStringList{u"X.png"_s, u"x.png"_s};
+        QTest::newRow("stable the other way")
+            << QStringList{u"x.png"_s, u"X.png"_s} << QStringList{u"x.png"_s, u"X.png"_s};
+        QTest::newRow("Korean months")
+            << QStringList{u"10월"_s, u"2월"_s} << QStringList{u"2월"_s, u"10월"_s};
         QTest::newRow("empty") << QStringList() << QStringList();
     }
 
-    void naturalSorted()
-    {
+    void naturalSorted() {
         QFETCH(QStringList, input);
         QFETCH(QStringList, expected);
         QCOMPARE(CaptureLibrary::naturalSorted(input), expected);
     }
 
-    void mergeOrder_data()
-    {
+    void mergeOrder_data() {
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QStringList>("expected");
@@ -85,23 +81,22 @@ private Q_SLOTS:
             << QStringList{u"b.png"_s, u"gone.png"_s, u"a.png"_s, u"b.png"_s}
             << QStringList{u"z.png"_s, u"capture-10.png"_s, u"a.png"_s, u"capture-9.png"_s, u"b.png"_s}
             << QStringList{u"b.png"_s, u"a.png"_s, u"capture-9.png"_s, u"capture-10.png"_s, u"z.png"_s};
-        QTest::newRow("no stored order") << QStringList() << QStringList{u"b"_s, u"a"_s} << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("no stored order")
+            << QStringList() << QStringList{u"b"_s, u"a"_s} << QStringList{u"a"_s, u"b"_s};
         QTest::newRow("nothing on disk") << QStringList{u"a"_s} << QStringList() << QStringList();
         QTest::newRow("paths in the order file never match")
             << QStringList{u"../a.png"_s, u"/etc/passwd"_s, u"sub/a.png"_s, u"a.png"_s}
             << QStringList{u"a.png"_s} << QStringList{u"a.png"_s};
     }
 
-    void mergeOrder()
-    {
+    void mergeOrder() {
         QFETCH(QStringList, stored);
         QFETCH(QStringList, existing);
         QFETCH(QStringList, expected);
         QCOMPARE(CaptureLibrary::mergeOrder(stored, existing), expected);
     }
 
-    void itemsFollowTheOrderFile()
-    {
+    void itemsFollowTheOrderFile() {
         QTemporaryDir root;
         const QString dir = root.path();
         test::touchAll(dir, {u"a.png"_s, u"b.png"_s, u"z.png"_s, u"capture-10.png"_s, u"capture-9.png"_s});
@@ -112,11 +107,11 @@ private Q_SLOTS:
         QCOMPARE(items.first().path, dir + u"/b.png"_s);
         QCOMPARE(items.first().url(), QUrl::fromLocalFile(dir + u"/b.png"_s));
         // Listing never writes the order file back.
-        QCOMPARE(test::readFile(dir + u"/.glintfold-order.json"_s), QByteArray(R"(["b.png","gone.png","a.png","b.png"])"));
+        QCOMPARE(test::readFile(dir + u"/.glintfold-order.json"_s),
+                 QByteArray(R"(["b.png","gone.png","a.png","b.png"])"));
     }
 
-    void emptyFolders()
-    {
+    void emptyFolders() {
         QTemporaryDir root;
         QCOMPARE(CaptureLibrary::items(root.path()).size(), 0);
         test::writeFile(root.path() + u"/.glintfold-order.json"_s, R"(["a.png"])");
@@ -124,8 +119,7 @@ private Q_SLOTS:
         QCOMPARE(CaptureLibrary::items(root.path() + u"/missing"_s).size(), 0);
     }
 
-    void hostileOrderFiles_data()
-    {
+    void hostileOrderFiles_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("object") << QByteArray("{}");
         QTest::newRow("string") << QByteArray("\"b.png\"");
@@ -136,8 +130,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray();
     }
 
-    void hostileOrderFiles()
-    {
+    void hostileOrderFiles() {
         QFETCH(QByteArray, content);
         QTemporaryDir root;
         test::touchAll(root.path(), {u"b.png"_s, u"a.png"_s});
@@ -147,8 +140,7 @@ private Q_SLOTS:
         QCOMPARE(namesOf(CaptureLibrary::items(root.path())), (QStringList{u"b.png"_s, u"a.png"_s}));
     }
 
-    void orderFileOutsideNamesAreIgnored()
-    {
+    void orderFileOutsideNamesAreIgnored() {
         QTemporaryDir root;
         const QString dir = root.path() + u"/caps"_s;
         test::touchAll(dir, {u"a.png"_s});
@@ -160,8 +152,7 @@ private Q_SLOTS:
         QCOMPARE(items.first().path, dir + u"/a.png"_s);
     }
 
-    void saveOrderFormat()
-    {
+    void saveOrderFormat() {
         QTemporaryDir root;
         const QStringList order{u"회의-0003.png"_s, u"capture-0001.png"_s, u"a\"b.png"_s};
         QVERIFY(CaptureLibrary::saveOrder(order, root.path()).ok());
@@ -172,16 +163,14 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(root.path()), QStringList{u".glintfold-order.json"_s});
     }
 
-    void saveOrderFailureIsReported()
-    {
+    void saveOrderFailureIsReported() {
         QTemporaryDir root;
         const auto saved = CaptureLibrary::saveOrder({u"a.png"_s}, root.path() + u"/missing"_s);
         QVERIFY(!saved.ok());
         QVERIFY(!saved.error().description().isEmpty());
     }
 
-    void reposition_data()
-    {
+    void reposition_data() {
         QTest::addColumn<QString>("dragged");
         QTest::addColumn<QString>("over");
         QTest::addColumn<QStringList>("expected");
@@ -193,16 +182,14 @@ private Q_SLOTS:
         QTest::newRow("to the end") << u"A"_s << u"D"_s << split("BCDA");
     }
 
-    void reposition()
-    {
+    void reposition() {
         QFETCH(QString, dragged);
         QFETCH(QString, over);
         QFETCH(QStringList, expected);
         QCOMPARE(CaptureLibrary::reposition(dragged, over, split("ABCD")), expected);
     }
 
-    void move_data()
-    {
+    void move_data() {
         QTest::addColumn<QSet<QString>>("selection");
         QTest::addColumn<QString>("before"); // null: to the end
         QTest::addColumn<QStringList>("expected");
@@ -215,8 +202,7 @@ private Q_SLOTS:
         QTest::newRow("everything to the end") << setOf("ABCD") << QString() << split("ABCD");
     }
 
-    void move()
-    {
+    void move() {
         QFETCH(QSet<QString>, selection);
         QFETCH(QString, before);
         QFETCH(QStringList, expected);
@@ -224,8 +210,7 @@ private Q_SLOTS:
         QCOMPARE(CaptureLibrary::move(selection, target, split("ABCD")), expected);
     }
 
-    void shift_data()
-    {
+    void shift_data() {
         QTest::addColumn<QSet<QString>>("selection");
         QTest::addColumn<int>("by");
         QTest::addColumn<QStringList>("expected");
@@ -239,8 +224,7 @@ private Q_SLOTS:
         QTest::newRow("empty selection") << QSet<QString>() << 1 << split("ABCD");
     }
 
-    void shift()
-    {
+    void shift() {
         QFETCH(QSet<QString>, selection);
         QFETCH(int, by);
         QFETCH(QStringList, expected);

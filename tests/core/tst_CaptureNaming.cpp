@@ -9,8 +9,7 @@ class TestCaptureNaming : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void sanitizedPrefix_data()
-    {
+    void sanitizedPrefix_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << u""_s << u"capture"_s;
@@ -29,16 +28,15 @@ private Q_SLOTS:
         QTest::newRow("only format characters") << u"\u200B\u200E"_s << u"capture"_s;
         QTest::newRow("70 letters") << QString(70, u'a') << QString(64, u'a');
         QTest::newRow("cut leaves a trailing space") << QString(63, u'a') + u" b"_s << QString(63, u'a');
-        QTest::newRow("grapheme clusters count as one")
-            << QString(70, u'x').replace(u"x"_s, u"e\u0301"_s) << QString(64, u'x').replace(u"x"_s, u"e\u0301"_s);
-        QTest::newRow("emoji outside the BMP") << QString(65, u'x').replace(u"x"_s, u"😀"_s)
-                                               << QString(64, u'x').replace(u"x"_s, u"😀"_s);
+        QTest::newRow("grapheme clusters count as one") << QString(70, u'x').replace(u"x"_s, u"e\u0301"_s)
+                                                        << QString(64, u'x').replace(u"x"_s, u"e\u0301"_s);
+        QTest::newRow("emoji outside the BMP")
+            << QString(65, u'x').replace(u"x"_s, u"😀"_s) << QString(64, u'x').replace(u"x"_s, u"😀"_s);
         QTest::newRow("punctuation passes") << u"a-b_c (1)"_s << u"a-b_c (1)"_s;
         QTest::newRow("dots then spaces then text") << u". x"_s << u"x"_s;
     }
 
-    void sanitizedPrefix()
-    {
+    void sanitizedPrefix() {
         QFETCH(QString, raw);
         QFETCH(QString, expected);
         const QString clean = CaptureNaming::sanitizedPrefix(raw);
@@ -47,8 +45,7 @@ private Q_SLOTS:
         QVERIFY(!clean.contains(u'/') && !clean.startsWith(u'.'));
     }
 
-    void index_data()
-    {
+    void index_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<qint64>("expected"); // -1: none
@@ -75,8 +72,7 @@ private Q_SLOTS:
         QTest::newRow("accent is part of the character") << u"e\u0301-0001.png"_s << u"e"_s << qint64(-1);
     }
 
-    void index()
-    {
+    void index() {
         QFETCH(QString, name);
         QFETCH(QString, prefix);
         QFETCH(qint64, expected);
@@ -84,40 +80,40 @@ private Q_SLOTS:
         QCOMPARE(got.value_or(-1), expected);
     }
 
-    void nextIndex_data()
-    {
+    void nextIndex_data() {
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<qint64>("expected");
         QTest::newRow("empty") << QStringList() << qint64(1);
-        QTest::newRow("mixed") << QStringList{u"capture-0001.png"_s, u"capture-0002.jpg"_s, u"notes.txt"_s} << qint64(3);
+        QTest::newRow("mixed") << QStringList{u"capture-0001.png"_s, u"capture-0002.jpg"_s, u"notes.txt"_s}
+                               << qint64(3);
         QTest::newRow("zero only") << QStringList{u"capture-0000.png"_s} << qint64(1);
-        QTest::newRow("gaps are not filled") << QStringList{u"capture-0001.png"_s, u"capture-0005.png"_s} << qint64(6);
-        QTest::newRow("other prefixes ignored") << QStringList{u"shot-0009.png"_s, u"capture-0002.png"_s} << qint64(3);
+        QTest::newRow("gaps are not filled")
+            << QStringList{u"capture-0001.png"_s, u"capture-0005.png"_s} << qint64(6);
+        QTest::newRow("other prefixes ignored")
+            << QStringList{u"shot-0009.png"_s, u"capture-0002.png"_s} << qint64(3);
         QTest::newRow("largest recognised") << QStringList{u"capture-999999999.png"_s} << qint64(1000000000);
     }
 
-    void nextIndex()
-    {
+    void nextIndex() {
         QFETCH(QStringList, existing);
         QFETCH(qint64, expected);
         QCOMPARE(CaptureNaming::nextIndex(existing, u"capture"_s), expected);
     }
 
-    void filename_data()
-    {
+    void filename_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<qint64>("number");
         QTest::addColumn<ImageFormat>("format");
         QTest::addColumn<QString>("expected");
         QTest::newRow("padded") << u"capture"_s << qint64(1) << ImageFormat::png << u"capture-0001.png"_s;
         QTest::newRow("seven") << u"capture"_s << qint64(7) << ImageFormat::png << u"capture-0007.png"_s;
-        QTest::newRow("five digits") << u"capture"_s << qint64(12345) << ImageFormat::jpeg << u"capture-12345.jpg"_s;
+        QTest::newRow("five digits") << u"capture"_s << qint64(12345) << ImageFormat::jpeg
+                                     << u"capture-12345.jpg"_s;
         QTest::newRow("zero") << u"capture"_s << qint64(0) << ImageFormat::png << u"capture-0000.png"_s;
         QTest::newRow("Korean") << u"회의"_s << qint64(3) << ImageFormat::jpeg << u"회의-0003.jpg"_s;
     }
 
-    void filename()
-    {
+    void filename() {
         QFETCH(QString, prefix);
         QFETCH(qint64, number);
         QFETCH(ImageFormat, format);

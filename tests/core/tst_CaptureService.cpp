@@ -9,7 +9,6 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <csignal>
 #include <sys/resource.h>
 
@@ -21,9 +20,7 @@ Q_DECLARE_METATYPE(glintfold::test::FakeScreenCapturer::Answer)
 
 namespace {
 
-template<typename T>
-T resultOf(QFuture<T> future)
-{
+template<typename T> T resultOf(QFuture<T> future) {
     // The service works on its own thread, so waiting here cannot block it.
     future.waitForFinished();
     if (future.resultCount() == 0)
@@ -31,8 +28,7 @@ T resultOf(QFuture<T> future)
     return future.result();
 }
 
-AppSettings settingsIn(const QString& folder)
-{
+AppSettings settingsIn(const QString& folder) {
     AppSettings s;
     s.saveDirectoryPath = folder;
     return s;
@@ -42,16 +38,14 @@ AppSettings settingsIn(const QString& folder)
 // (for root too). SIGXFSZ is ignored meanwhile.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &m_old);
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = m_old;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &m_old);
         std::signal(SIGXFSZ, m_oldHandler);
     }
@@ -67,8 +61,7 @@ class TestCaptureService : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void target_data()
-    {
+    void target_data() {
         QTest::addColumn<AppSettings>("settings");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("isRegion");
@@ -83,8 +76,7 @@ private Q_SLOTS:
         QTest::newRow("full screen ignores the region") << full << true << false;
     }
 
-    void target()
-    {
+    void target() {
         QFETCH(AppSettings, settings);
         QFETCH(bool, ok);
         QFETCH(bool, isRegion);
@@ -100,8 +92,7 @@ private Q_SLOTS:
             QCOMPARE(std::get<FullScreenTarget>(t.value()).display, settings.fullScreenDisplay);
     }
 
-    void regionNotSetTouchesNothing()
-    {
+    void regionNotSetTouchesNothing() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
         CaptureService service(source);
@@ -113,8 +104,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(root.path() + u"/new"_s));
     }
 
-    void folderThatIsAFile()
-    {
+    void folderThatIsAFile() {
         QTemporaryDir root;
         const QString path = root.path() + u"/file"_s;
         test::writeFile(path);
@@ -126,21 +116,20 @@ private Q_SLOTS:
         QVERIFY(source.targets().isEmpty()); // the screen was never asked
     }
 
-    void createsMissingFoldersAndNumbers_data()
-    {
+    void createsMissingFoldersAndNumbers_data() {
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << QStringList() << u"capture"_s << u"capture-0001.png"_s;
         QTest::newRow("gap kept") << QStringList{u"capture-0001.png"_s, u"capture-0003.png"_s} << u"capture"_s
                                   << u"capture-0004.png"_s;
-        QTest::newRow("other prefix ignored") << QStringList{u"shot-0009.png"_s} << u"capture"_s << u"capture-0001.png"_s;
+        QTest::newRow("other prefix ignored")
+            << QStringList{u"shot-0009.png"_s} << u"capture"_s << u"capture-0001.png"_s;
         QTest::newRow("prefix cleaned") << QStringList() << u"../x"_s << u"x-0001.png"_s;
         QTest::newRow("hidden file counts") << QStringList{u".x-0004.png"_s} << u"x"_s << u"x-0001.png"_s;
     }
 
-    void createsMissingFoldersAndNumbers()
-    {
+    void createsMissingFoldersAndNumbers() {
         QFETCH(QStringList, existing);
         QFETCH(QString, prefix);
         QFETCH(QString, expected);
@@ -159,8 +148,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(r.value()).isFile());
     }
 
-    void subfolderIsTheTarget()
-    {
+    void subfolderIsTheTarget() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
         CaptureService service(source);
@@ -171,8 +159,7 @@ private Q_SLOTS:
         QCOMPARE(r.value(), root.path() + u"/회의/capture-0001.png"_s);
     }
 
-    void fileAppearingAfterTheListingIsSkipped()
-    {
+    void fileAppearingAfterTheListingIsSkipped() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
         CaptureService service(source);
@@ -188,8 +175,7 @@ private Q_SLOTS:
         QCOMPARE(test::readFile(root.path() + u"/capture-0003.png"_s), QByteArray("other writer"));
     }
 
-    void unlistableFolderStillNeverOverwrites()
-    {
+    void unlistableFolderStillNeverOverwrites() {
         QTemporaryDir root;
         test::touchAll(root.path(), {u"capture-0001.png"_s, u"capture-0002.png"_s});
         test::FakeScreenCapturer source;
@@ -201,8 +187,7 @@ private Q_SLOTS:
         QCOMPARE(test::readFile(root.path() + u"/capture-0001.png"_s), QByteArray("x"));
     }
 
-    void givesUpAfterAThousandTakenNames()
-    {
+    void givesUpAfterAThousandTakenNames() {
         QTemporaryDir root;
         QStringList taken;
         for (int i = 1; i <= CaptureService::maxWriteAttempts; ++i)
@@ -216,8 +201,7 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(root.path()).size(), qsizetype(CaptureService::maxWriteAttempts));
     }
 
-    void formatAndResolution_data()
-    {
+    void formatAndResolution_data() {
         QTest::addColumn<ImageFormat>("format");
         QTest::addColumn<double>("scale");
         QTest::addColumn<QString>("name");
@@ -227,8 +211,7 @@ private Q_SLOTS:
         QTest::newRow("PNG at scale 2") << ImageFormat::png << 2.0 << u"capture-0001.png"_s << 144;
     }
 
-    void formatAndResolution()
-    {
+    void formatAndResolution() {
         QFETCH(ImageFormat, format);
         QFETCH(double, scale);
         QFETCH(QString, name);
@@ -251,21 +234,23 @@ private Q_SLOTS:
             QCOMPARE(back.convertToFormat(QImage::Format_RGB32), pixels);
     }
 
-    void sourceFailures_data()
-    {
+    void sourceFailures_data() {
         QTest::addColumn<test::FakeScreenCapturer::Answer>("answer");
         QTest::addColumn<CaptureError>("expected");
         using F = test::FakeScreenCapturer;
-        QTest::newRow("permission") << F::error(CaptureError::permissionDenied()) << CaptureError::permissionDenied();
-        QTest::newRow("display gone") << F::error(CaptureError::displayNotFound()) << CaptureError::displayNotFound();
-        QTest::newRow("out of bounds") << F::error(CaptureError::regionOutOfBounds()) << CaptureError::regionOutOfBounds();
-        QTest::newRow("source's own error") << F::foreignError("X 서버 연결 끊김")
-                                            << CaptureError::captureFailed(u"X 서버 연결 끊김"_s);
-        QTest::newRow("cancelled") << F::cancelled() << CaptureError::captureFailed(u"화면 캡처가 취소되었습니다."_s);
+        QTest::newRow("permission") << F::error(CaptureError::permissionDenied())
+                                    << CaptureError::permissionDenied();
+        QTest::newRow("display gone")
+            << F::error(CaptureError::displayNotFound()) << CaptureError::displayNotFound();
+        QTest::newRow("out of bounds")
+            << F::error(CaptureError::regionOutOfBounds()) << CaptureError::regionOutOfBounds();
+        QTest::newRow("source's own error")
+            << F::foreignError("X 서버 연결 끊김") << CaptureError::captureFailed(u"X 서버 연결 끊김"_s);
+        QTest::newRow("cancelled") << F::cancelled()
+                                   << CaptureError::captureFailed(u"화면 캡처가 취소되었습니다."_s);
     }
 
-    void sourceFailures()
-    {
+    void sourceFailures() {
         QFETCH(test::FakeScreenCapturer::Answer, answer);
         QFETCH(CaptureError, expected);
         QTemporaryDir root;
@@ -277,13 +262,11 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(root.path()), QStringList()); // nothing written
     }
 
-    void foreignErrorText()
-    {
+    void foreignErrorText() {
         QCOMPARE(CaptureError::captureFailed(u"D"_s).errorDescription(), u"화면을 캡처하지 못했습니다: D"_s);
     }
 
-    void captureImageWritesNothing()
-    {
+    void captureImageWritesNothing() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
         source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(6, 5), 2));
@@ -298,8 +281,7 @@ private Q_SLOTS:
         QCOMPARE(source.targets(), QList<CaptureTarget>{FullScreenTarget{u"D1"_s}});
     }
 
-    void requestsInFlightGetDifferentNumbers()
-    {
+    void requestsInFlightGetDifferentNumbers() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
         source.setHolding(true);
@@ -316,8 +298,7 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(root.path()), (QStringList{u"capture-0001.png"_s, u"capture-0002.png"_s}));
     }
 
-    void manyRequestsAtOnce()
-    {
+    void manyRequestsAtOnce() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
         CaptureService service(source);
@@ -330,8 +311,7 @@ private Q_SLOTS:
         QCOMPARE(paths.size(), 20);
     }
 
-    void resultArrivesOnTheAskingThread()
-    {
+    void resultArrivesOnTheAskingThread() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
         CaptureService service(source);
@@ -345,8 +325,7 @@ private Q_SLOTS:
         QCOMPARE(seen, QThread::currentThread());
     }
 
-    void failedWriteLeavesNoPartialFile()
-    {
+    void failedWriteLeavesNoPartialFile() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
         source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(400, 300)));
@@ -362,36 +341,37 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(root.path()), QStringList()); // no truncated capture-0001.png
     }
 
-    void errorTexts_data()
-    {
+    void errorTexts_data() {
         QTest::addColumn<CaptureError>("error");
         QTest::addColumn<QString>("text");
-        QTest::newRow("cannotCreateDirectory") << CaptureError::cannotCreateDirectory(u"/tmp/a"_s)
-                                               << u"저장 폴더를 만들 수 없습니다: /tmp/a"_s;
+        QTest::newRow("cannotCreateDirectory")
+            << CaptureError::cannotCreateDirectory(u"/tmp/a"_s) << u"저장 폴더를 만들 수 없습니다: /tmp/a"_s;
         QTest::newRow("writeFailed") << CaptureError::writeFailed(u"이미지 인코딩 실패"_s)
                                      << u"캡처 파일을 저장하지 못했습니다: 이미지 인코딩 실패"_s;
-        QTest::newRow("captureFailed") << CaptureError::captureFailed(u"x"_s) << u"화면을 캡처하지 못했습니다: x"_s;
-        QTest::newRow("regionNotSet") << CaptureError::regionNotSet() << u"캡처할 영역이 아직 지정되지 않았습니다."_s;
-        QTest::newRow("permissionDenied") << CaptureError::permissionDenied()
-                                          << u"화면 기록 권한이 필요합니다. 시스템 설정에서 Glintfold을 허용해 주세요."_s;
+        QTest::newRow("captureFailed")
+            << CaptureError::captureFailed(u"x"_s) << u"화면을 캡처하지 못했습니다: x"_s;
+        QTest::newRow("regionNotSet")
+            << CaptureError::regionNotSet() << u"캡처할 영역이 아직 지정되지 않았습니다."_s;
+        QTest::newRow("permissionDenied")
+            << CaptureError::permissionDenied()
+            << u"화면 기록 권한이 필요합니다. 시스템 설정에서 Glintfold을 허용해 주세요."_s;
         QTest::newRow("invalidFolderName") << CaptureError::invalidFolderName()
                                            << u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
         QTest::newRow("displayNotFound")
             << CaptureError::displayNotFound()
             << u"영역을 지정했던 디스플레이를 찾을 수 없습니다. 영역을 다시 지정해 주세요."_s;
-        QTest::newRow("regionOutOfBounds") << CaptureError::regionOutOfBounds()
-                                           << u"지정한 영역이 화면을 벗어났습니다. 영역을 다시 지정해 주세요."_s;
+        QTest::newRow("regionOutOfBounds")
+            << CaptureError::regionOutOfBounds()
+            << u"지정한 영역이 화면을 벗어났습니다. 영역을 다시 지정해 주세요."_s;
     }
 
-    void errorTexts()
-    {
+    void errorTexts() {
         QFETCH(CaptureError, error);
         QFETCH(QString, text);
         QCOMPARE(error.errorDescription(), text);
     }
 
-    void writeNewFileFailures()
-    {
+    void writeNewFileFailures() {
         QTemporaryDir root;
         const QString path = root.path() + u"/big.png"_s;
         {

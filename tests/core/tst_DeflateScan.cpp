@@ -2,17 +2,14 @@
 
 #include <QByteArray>
 #include <QTest>
-
 #include <libdeflate.h>
-
 #include <vector>
 
 using namespace glintfold;
 
 namespace {
 
-QByteArray sample(const QByteArray& kind, int size)
-{
+QByteArray sample(const QByteArray& kind, int size) {
     QByteArray data(size, Qt::Uninitialized);
     quint32 seed = 12345;
     for (int i = 0; i < size; ++i) {
@@ -33,26 +30,26 @@ class TestDeflateScan : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void findsTheEnd_data()
-    {
+    void findsTheEnd_data() {
         QTest::addColumn<QByteArray>("kind");
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("level");
         for (const char* kind : {"random", "text", "runs"})
             for (int level : {0, 1, 6, 12})
                 for (int size : {0, 1, 1000, 400000})
-                    QTest::addRow("%s, %d bytes, level %d", kind, size, level) << QByteArray(kind) << size << level;
+                    QTest::addRow("%s, %d bytes, level %d", kind, size, level)
+                        << QByteArray(kind) << size << level;
     }
 
-    void findsTheEnd()
-    {
+    void findsTheEnd() {
         QFETCH(QByteArray, kind);
         QFETCH(int, size);
         QFETCH(int, level);
         const QByteArray input = sample(kind, size);
         libdeflate_compressor* c = libdeflate_alloc_compressor(level);
         std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(c, size_t(size)));
-        const size_t n = libdeflate_deflate_compress(c, input.constData(), size_t(size), out.data(), out.size());
+        const size_t n =
+            libdeflate_deflate_compress(c, input.constData(), size_t(size), out.data(), out.size());
         libdeflate_free_compressor(c);
         QVERIFY(n > 0);
 
@@ -66,20 +63,21 @@ private Q_SLOTS:
         QVERIFY(!DeflateScan::scan(out.data(), n - 1) || n == 1);
     }
 
-    void rejectsGarbage_data()
-    {
+    void rejectsGarbage_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("reserved block type") << QByteArray("\x07\x00", 2);
         QTest::newRow("stored length mismatch") << QByteArray("\x01\x05\x00\x00\x00", 5);
-        QTest::newRow("stored block cut short") << QByteArray("\x01\x05\x00\xfa\xff" "ab", 7);
+        QTest::newRow("stored block cut short") << QByteArray("\x01\x05\x00\xfa\xff"
+                                                              "ab",
+                                                              7);
         QTest::newRow("ones") << QByteArray(64, '\xff');
     }
 
-    void rejectsGarbage()
-    {
+    void rejectsGarbage() {
         QFETCH(QByteArray, bytes);
-        QVERIFY(!DeflateScan::scan(reinterpret_cast<const std::uint8_t*>(bytes.constData()), size_t(bytes.size())));
+        QVERIFY(!DeflateScan::scan(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                   size_t(bytes.size())));
     }
 };
 

@@ -11,8 +11,7 @@ class TestHotkey : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void rules_data()
-    {
+    void rules_data() {
         QTest::addColumn<int>("keyCode");
         QTest::addColumn<qint64>("modifiers");
         QTest::addColumn<bool>("valid");
@@ -38,8 +37,7 @@ private Q_SLOTS:
         QTest::newRow("Page Down") << 121 << qint64(M::control) << true << u"⌃Page Down"_s;
     }
 
-    void rules()
-    {
+    void rules() {
         QFETCH(int, keyCode);
         QFETCH(qint64, modifiers);
         QFETCH(bool, valid);
@@ -49,8 +47,7 @@ private Q_SLOTS:
         QCOMPARE(h.displayString(), display);
     }
 
-    void carbonFlags_data()
-    {
+    void carbonFlags_data() {
         QTest::addColumn<qint64>("raw");
         QTest::addColumn<uint>("flags");
         QTest::addColumn<QString>("symbols");
@@ -63,8 +60,7 @@ private Q_SLOTS:
         QTest::newRow("other bits add nothing") << qint64(16 | 32 | 1) << 256u << u"⌘"_s;
     }
 
-    void carbonFlags()
-    {
+    void carbonFlags() {
         QFETCH(qint64, raw);
         QFETCH(uint, flags);
         QFETCH(QString, symbols);
@@ -72,8 +68,7 @@ private Q_SLOTS:
         QCOMPARE(HotkeyModifiers(raw).symbols(), symbols);
     }
 
-    void keyTable()
-    {
+    void keyTable() {
         const QList<std::uint16_t> codes = Hotkey::namedKeyCodes();
         QCOMPARE(codes.size(), 81);
         int functionKeys = 0;

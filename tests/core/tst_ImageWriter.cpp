@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
-
 #include <cmath>
 #include <limits>
 
@@ -17,8 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A picture whose row y has exactly colours[y] distinct colours.
-QImage rowsWithColours(const QList<int>& colours, int width)
-{
+QImage rowsWithColours(const QList<int>& colours, int width) {
     QImage image(width, int(colours.size()), QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
@@ -28,16 +26,14 @@ QImage rowsWithColours(const QList<int>& colours, int width)
     return image;
 }
 
-QImage decoded(const QByteArray& bytes)
-{
+QImage decoded(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     return reader.read();
 }
 
-QImage noise(int width, int height, QImage::Format format, quint32 seed)
-{
+QImage noise(int width, int height, QImage::Format format, quint32 seed) {
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
@@ -55,8 +51,7 @@ class TestImageWriter : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void pngRoundTrip_data()
-    {
+    void pngRoundTrip_data() {
         QTest::addColumn<QImage>("image");
         QTest::addColumn<int>("strips");
         QTest::newRow("1x1") << noise(1, 1, QImage::Format_RGB32, 1) << 0;
@@ -74,8 +69,7 @@ private Q_SLOTS:
         QTest::newRow("256 and 257 colours") << rowsWithColours({256, 257, 1, 257, 256}, 300) << 2;
     }
 
-    void pngRoundTrip()
-    {
+    void pngRoundTrip() {
         QFETCH(QImage, image);
         QFETCH(int, strips);
         const QByteArray png = PngEncoder::encode(image, 72, strips);
@@ -96,8 +90,7 @@ private Q_SLOTS:
         QCOMPARE(back.convertToFormat(format), image.convertToFormat(format));
     }
 
-    void filterPerRow()
-    {
+    void filterPerRow() {
         const QList<int> colours{256, 257, 1, 300, 256, 2};
         const QImage image = rowsWithColours(colours, 400);
         const QByteArray png = PngEncoder::encode(image, 72, 2);
@@ -108,8 +101,7 @@ private Q_SLOTS:
             QCOMPARE(int(raw->at(y * stride)), colours[y] <= 256 ? 0 : 4);
     }
 
-    void pngDpi_data()
-    {
+    void pngDpi_data() {
         QTest::addColumn<double>("dpi");
         QTest::addColumn<int>("perMetre");
         QTest::newRow("72") << 72.0 << 2835;
@@ -120,8 +112,7 @@ private Q_SLOTS:
         QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 2835;
     }
 
-    void pngDpi()
-    {
+    void pngDpi() {
         QFETCH(double, dpi);
         QFETCH(int, perMetre);
         const auto bytes = ImageWriter::encode(test::screenLikeImage(20, 10), ImageFormat::png, dpi, 0.9);
@@ -135,8 +126,7 @@ private Q_SLOTS:
         QCOMPARE(decoded(bytes.value()).dotsPerMeterX(), perMetre);
     }
 
-    void jpeg_data()
-    {
+    void jpeg_data() {
         QTest::addColumn<double>("dpi");
         QTest::addColumn<int>("density");
         QTest::newRow("scale 2") << 144.0 << 144;
@@ -145,8 +135,7 @@ private Q_SLOTS:
         QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 72;
     }
 
-    void jpeg()
-    {
+    void jpeg() {
         QFETCH(double, dpi);
         QFETCH(int, density);
         const QImage image = test::screenLikeImage(123, 45);
@@ -164,11 +153,11 @@ private Q_SLOTS:
         QCOMPARE(std::lround(back.dotsPerMeterX() * 0.0254), long(density));
         // Lossy, but close: the flat quarter keeps its colour.
         const QColor flat = back.pixelColor(100, 5);
-        QVERIFY(std::abs(flat.red() - 0x20) < 8 && std::abs(flat.green() - 0x40) < 8 && std::abs(flat.blue() - 0x80) < 8);
+        QVERIFY(std::abs(flat.red() - 0x20) < 8 && std::abs(flat.green() - 0x40) < 8 &&
+                std::abs(flat.blue() - 0x80) < 8);
     }
 
-    void jpegQualityMatters()
-    {
+    void jpegQualityMatters() {
         const QImage image = noise(64, 64, QImage::Format_RGB32, 11);
         const auto high = ImageWriter::encode(image, ImageFormat::jpeg, 72, 0.9);
         const auto low = ImageWriter::encode(image, ImageFormat::jpeg, 72, 0.2);
@@ -176,14 +165,13 @@ private Q_SLOTS:
         QVERIFY(low.value().size() < high.value().size());
     }
 
-    void nullImageFails()
-    {
+    void nullImageFails() {
         QVERIFY(!ImageWriter::encode(QImage(), ImageFormat::png, 72, 0.9).ok());
-        QCOMPARE(ImageWriter::encode(QImage(), ImageFormat::jpeg, 72, 0.9).error(), ImageWriteError::encodingFailed);
+        QCOMPARE(ImageWriter::encode(QImage(), ImageFormat::jpeg, 72, 0.9).error(),
+                 ImageWriteError::encodingFailed);
     }
 
-    void writeNeverOverwrites()
-    {
+    void writeNeverOverwrites() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"capture-0001.png"_s);
         test::writeFile(path, "keep me");

@@ -12,10 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cmath>
 #include <limits>
-
 #include <unistd.h>
 
 using namespace glintfold;
@@ -26,22 +24,21 @@ Q_DECLARE_METATYPE(glintfold::test::PngSpec)
 
 namespace {
 
-bool near(double a, double b) { return std::abs(a - b) < 1e-3; }
+bool near(double a, double b) {
+    return std::abs(a - b) < 1e-3;
+}
 
-QString writeJpeg(const QString& path, const QImage& image, double dpi)
-{
+QString writeJpeg(const QString& path, const QImage& image, double dpi) {
     test::writeFile(path, ImageWriter::encode(image, ImageFormat::jpeg, dpi, 0.9).value());
     return path;
 }
 
-QString writeCapturePng(const QString& path, const QImage& image, double dpi = 72)
-{
+QString writeCapturePng(const QString& path, const QImage& image, double dpi = 72) {
     test::writeFile(path, ImageWriter::encode(image, ImageFormat::png, dpi, 0.9).value());
     return path;
 }
 
-QByteArray idatOf(const QByteArray& png)
-{
+QByteArray idatOf(const QByteArray& png) {
     QByteArray data;
     const auto chunks = test::pngChunks(png);
     for (const test::PngChunk& c : *chunks)
@@ -50,7 +47,9 @@ QByteArray idatOf(const QByteArray& png)
     return data;
 }
 
-QImage rgbaOf(const QString& path) { return QImageReader(path).read().convertToFormat(QImage::Format_RGBA64); }
+QImage rgbaOf(const QString& path) {
+    return QImageReader(path).read().convertToFormat(QImage::Format_RGBA64);
+}
 
 } // namespace
 
@@ -58,47 +57,45 @@ class TestPDFExporter : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         for (const char* tool : {"qpdf", "pdfimages", "pdftoppm"})
             QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
                      "qpdf and poppler-utils are installed by scripts/install-deps.sh");
     }
 
-    void layout_data()
-    {
+    void layout_data() {
         QTest::addColumn<QSizeF>("pixels");
         QTest::addColumn<double>("dpi");
         QTest::addColumn<PDFPageMode>("mode");
         QTest::addColumn<QSizeF>("page");
         QTest::addColumn<QRectF>("image");
-        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-        QTest::newRow("fit at 72 dpi") << QSizeF(1000, 500) << 72.0 << PDFPageMode::fitImage << QSizeF(1000, 500)
-                                       << QRectF(0, 0, 1000, 500);
-        QTest::newRow("fit at 144 dpi") << QSizeF(2880, 1800) << 144.0 << PDFPageMode::fitImage << QSizeF(1440, 900)
-                                        << QRectF(0, 0, 1440, 900);
-        QTest::newRow("A4 landscape, shrunk") << QSizeF(2880, 1800) << 144.0 << PDFPageMode::a4 << QSizeF(842, 595)
-                                              << QRectF(24, 49.375, 794, 496.25);
+        const double nan = std::numeric_limits<double>::quiet_NaN(),
+                     inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("fit at 72 dpi") << QSizeF(1000, 500) << 72.0 << PDFPageMode::fitImage
+                                       << QSizeF(1000, 500) << QRectF(0, 0, 1000, 500);
+        QTest::newRow("fit at 144 dpi") << QSizeF(2880, 1800) << 144.0 << PDFPageMode::fitImage
+                                        << QSizeF(1440, 900) << QRectF(0, 0, 1440, 900);
+        QTest::newRow("A4 landscape, shrunk") << QSizeF(2880, 1800) << 144.0 << PDFPageMode::a4
+                                              << QSizeF(842, 595) << QRectF(24, 49.375, 794, 496.25);
         QTest::newRow("A4 never enlarges") << QSizeF(100, 100) << 72.0 << PDFPageMode::a4 << QSizeF(595, 842)
                                            << QRectF(247.5, 371, 100, 100);
         const double s = 794.0 / 3000;
         QTest::newRow("A4 tall, limited by height")
             << QSizeF(500, 3000) << 72.0 << PDFPageMode::a4 << QSizeF(595, 842)
             << QRectF((595 - 500 * s) / 2, 24, 500 * s, 794);
-        QTest::newRow("A4 square is portrait") << QSizeF(2000, 2000) << 72.0 << PDFPageMode::a4 << QSizeF(595, 842)
-                                               << QRectF(24, 147.5, 547, 547);
+        QTest::newRow("A4 square is portrait") << QSizeF(2000, 2000) << 72.0 << PDFPageMode::a4
+                                               << QSizeF(595, 842) << QRectF(24, 147.5, 547, 547);
         QTest::newRow("dpi 0") << QSizeF(300, 200) << 0.0 << PDFPageMode::fitImage << QSizeF(300, 200)
                                << QRectF(0, 0, 300, 200);
-        QTest::newRow("dpi negative") << QSizeF(300, 200) << -144.0 << PDFPageMode::fitImage << QSizeF(300, 200)
-                                      << QRectF(0, 0, 300, 200);
-        QTest::newRow("dpi infinite") << QSizeF(300, 200) << inf << PDFPageMode::fitImage << QSizeF(300, 200)
-                                      << QRectF(0, 0, 300, 200);
+        QTest::newRow("dpi negative") << QSizeF(300, 200) << -144.0 << PDFPageMode::fitImage
+                                      << QSizeF(300, 200) << QRectF(0, 0, 300, 200);
+        QTest::newRow("dpi infinite")
+            << QSizeF(300, 200) << inf << PDFPageMode::fitImage << QSizeF(300, 200) << QRectF(0, 0, 300, 200);
         QTest::newRow("dpi NaN") << QSizeF(300, 200) << nan << PDFPageMode::fitImage << QSizeF(300, 200)
                                  << QRectF(0, 0, 300, 200);
     }
 
-    void layout()
-    {
+    void layout() {
         QFETCH(QSizeF, pixels);
         QFETCH(double, dpi);
         QFETCH(PDFPageMode, mode);
@@ -108,12 +105,13 @@ private Q_SLOTS:
         QVERIFY(near(l.pageSize.width(), page.width()) && near(l.pageSize.height(), page.height()));
         QVERIFY2(near(l.imageRect.x(), image.x()) && near(l.imageRect.y(), image.y()) &&
                      near(l.imageRect.width(), image.width()) && near(l.imageRect.height(), image.height()),
-                 qPrintable(u"%1 %2 %3 %4"_s.arg(l.imageRect.x()).arg(l.imageRect.y()).arg(l.imageRect.width()).arg(
-                     l.imageRect.height())));
+                 qPrintable(u"%1 %2 %3 %4"_s.arg(l.imageRect.x())
+                                .arg(l.imageRect.y())
+                                .arg(l.imageRect.width())
+                                .arg(l.imageRect.height())));
     }
 
-    void pagesInOrderSkippingUnreadable()
-    {
+    void pagesInOrderSkippingUnreadable() {
         QTemporaryDir dir;
         const QString a = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(300, 200), 144);
         const QString junk = dir.filePath(u"notes.png"_s);
@@ -125,7 +123,8 @@ private Q_SLOTS:
         QVERIFY(r.ok());
         QCOMPARE(r.value(), (PDFExportResult{2, {junk}}));
         QVERIFY(test::pdfChecksClean(pdf));
-        QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)), (QList{QSize(150, 100), QSize(120, 240)}));
+        QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)),
+                 (QList{QSize(150, 100), QSize(120, 240)}));
         // The JPEG went in byte for byte; the PNG's compressed rows went in as they were.
         const QStringList images = test::extractedImages(pdf, dir.filePath(u"images"_s));
         QCOMPARE(images.size(), 2);
@@ -136,8 +135,7 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(dir.path()).filter(u".tmp"_s), QStringList());
     }
 
-    void pngKinds_data()
-    {
+    void pngKinds_data() {
         QTest::addColumn<test::PngSpec>("spec");
         QTest::addColumn<bool>("passedThrough"); // the IDAT bytes are in the PDF as they are
         QTest::newRow("RGB 8") << test::PngSpec{31, 17, 2, 8} << true;
@@ -156,8 +154,7 @@ private Q_SLOTS:
         QTest::newRow("at 144 dpi") << test::PngSpec{40, 20, 2, 8, false, false, 144} << true;
     }
 
-    void pngKinds()
-    {
+    void pngKinds() {
         QFETCH(test::PngSpec, spec);
         QFETCH(bool, passedThrough);
         QTemporaryDir dir;
@@ -202,29 +199,31 @@ private Q_SLOTS:
         QCOMPARE(images.size(), alpha ? 2 : 1); // a soft mask comes out as an image of its own
         const QImage pixels = expected.convertToFormat(QImage::Format_RGBA8888);
         const QImage colour = QImageReader(images[0]).read().convertToFormat(QImage::Format_RGBA8888);
-        const QImage mask = alpha ? QImageReader(images[1]).read().convertToFormat(QImage::Format_Grayscale8) : QImage();
+        const QImage mask =
+            alpha ? QImageReader(images[1]).read().convertToFormat(QImage::Format_Grayscale8) : QImage();
         QCOMPARE(colour.size(), pixels.size());
         for (int y = 0; y < pixels.height(); ++y)
             for (int x = 0; x < pixels.width(); ++x) {
                 const uchar* s = pixels.constScanLine(y) + 4 * x;
                 const uchar* c = colour.constScanLine(y) + 4 * x;
                 for (int k = 0; k < 3; ++k)
-                    QVERIFY2(s[k] == c[k], qPrintable(u"pixel %1,%2 channel %3: %4 vs %5"_s.arg(x).arg(y).arg(k).arg(s[k]).arg(c[k])));
+                    QVERIFY2(
+                        s[k] == c[k],
+                        qPrintable(
+                            u"pixel %1,%2 channel %3: %4 vs %5"_s.arg(x).arg(y).arg(k).arg(s[k]).arg(c[k])));
                 if (alpha)
                     QCOMPARE(mask.constScanLine(y)[x], s[3]);
             }
     }
 
-    void jpegKinds_data()
-    {
+    void jpegKinds_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("RGB") << u"rgb"_s;
         QTest::newRow("grey") << u"grey"_s;
         QTest::newRow("CMYK") << u"cmyk"_s;
     }
 
-    void jpegKinds()
-    {
+    void jpegKinds() {
         QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString source = dir.filePath(u"in.jpg"_s);
@@ -247,8 +246,7 @@ private Q_SLOTS:
         QCOMPARE(test::readFile(images[0]), test::readFile(source));
     }
 
-    void jpegResolution()
-    {
+    void jpegResolution() {
         QTemporaryDir dir;
         const QString source = writeJpeg(dir.filePath(u"a.jpg"_s), test::screenLikeImage(288, 144), 144);
         const QString pdf = dir.filePath(u"out.pdf"_s);
@@ -256,22 +254,22 @@ private Q_SLOTS:
         QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)), QList{QSize(144, 72)});
     }
 
-    void a4Pages()
-    {
+    void a4Pages() {
         QTemporaryDir dir;
-        const QString wide = writeCapturePng(dir.filePath(u"wide.png"_s), test::screenLikeImage(2880, 1800), 144);
+        const QString wide =
+            writeCapturePng(dir.filePath(u"wide.png"_s), test::screenLikeImage(2880, 1800), 144);
         const QString small = writeCapturePng(dir.filePath(u"small.png"_s), test::screenLikeImage(100, 100));
         const QString pdf = dir.filePath(u"out.pdf"_s);
         QVERIFY(PDFExporter::exportPdf({wide, small}, pdf, PDFPageMode::a4).ok());
         QVERIFY(test::pdfChecksClean(pdf));
-        QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)), (QList{QSize(842, 595), QSize(595, 842)}));
+        QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)),
+                 (QList{QSize(842, 595), QSize(595, 842)}));
         const QByteArray bytes = test::readFile(pdf);
         QVERIFY(bytes.contains("q 794 0 0 496.25 24 49.375 cm /Im0 Do Q"));
         QVERIFY(bytes.contains("q 100 0 0 100 247.5 371 cm /Im0 Do Q"));
     }
 
-    void documentCarriesNoInformation()
-    {
+    void documentCarriesNoInformation() {
         QTemporaryDir dir;
         const QString source = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(20, 10));
         const QString pdf = dir.filePath(u"out.pdf"_s);
@@ -281,11 +279,12 @@ private Q_SLOTS:
         QVERIFY(test::readFile(pdf).contains("/Interpolate true"));
     }
 
-    void unreadableInputs_data()
-    {
+    void unreadableInputs_data() {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray png = ImageWriter::encode(test::screenLikeImage(64, 48), ImageFormat::png, 72, 0.9).value();
-        const QByteArray jpeg = ImageWriter::encode(test::screenLikeImage(64, 48), ImageFormat::jpeg, 72, 0.9).value();
+        const QByteArray png =
+            ImageWriter::encode(test::screenLikeImage(64, 48), ImageFormat::png, 72, 0.9).value();
+        const QByteArray jpeg =
+            ImageWriter::encode(test::screenLikeImage(64, 48), ImageFormat::jpeg, 72, 0.9).value();
         QTest::newRow("text named .png") << QByteArray("hello\n");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("PNG without IEND") << test::withoutIend(png);
@@ -298,8 +297,7 @@ private Q_SLOTS:
         QTest::newRow("JPEG header only") << jpeg.left(200);
     }
 
-    void unreadableInputs()
-    {
+    void unreadableInputs() {
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         const QString good = writeCapturePng(dir.filePath(u"good.png"_s), test::screenLikeImage(10, 10));
@@ -313,8 +311,7 @@ private Q_SLOTS:
         QVERIFY(test::pdfChecksClean(pdf));
     }
 
-    void errors_data()
-    {
+    void errors_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<int>("kind");
         QTest::newRow("no images") << u"none"_s << int(PDFExportError::Kind::noImages);
@@ -324,8 +321,7 @@ private Q_SLOTS:
         QTest::newRow("destination is a folder") << u"folder"_s << int(PDFExportError::Kind::cannotWrite);
     }
 
-    void errors()
-    {
+    void errors() {
         QFETCH(QString, situation);
         QFETCH(int, kind);
         QTemporaryDir dir;
@@ -355,17 +351,16 @@ private Q_SLOTS:
             QCOMPARE(test::readFile(pdf + u"/keep.txt"_s), QByteArray("keep"));
     }
 
-    void errorTexts()
-    {
-        QCOMPARE(PDFExportError::cannotWrite(u"/x/a.pdf"_s).errorDescription(), u"PDF 파일을 저장할 수 없습니다: /x/a.pdf"_s);
+    void errorTexts() {
+        QCOMPARE(PDFExportError::cannotWrite(u"/x/a.pdf"_s).errorDescription(),
+                 u"PDF 파일을 저장할 수 없습니다: /x/a.pdf"_s);
         QCOMPARE(PDFExportError::noImages().errorDescription(), u"PDF로 만들 이미지가 없습니다."_s);
         QCOMPARE(PDFExportError::noReadableImages().errorDescription(), u"읽을 수 있는 이미지가 없습니다."_s);
         QVERIFY(PDFExportError::cannotWrite(u"a"_s) == PDFExportError::cannotWrite(u"a"_s));
         QVERIFY(!(PDFExportError::cannotWrite(u"a"_s) == PDFExportError::cannotWrite(u"b"_s)));
     }
 
-    void replacesAnExistingDocument()
-    {
+    void replacesAnExistingDocument() {
         QTemporaryDir dir;
         const QString source = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
         const QString pdf = dir.filePath(u"보고서.pdf"_s);
@@ -375,8 +370,7 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(dir.path()), (QStringList{u"a.png"_s, u"보고서.pdf"_s}));
     }
 
-    void readOnlyFolderLeavesNothing()
-    {
+    void readOnlyFolderLeavesNothing() {
         if (::geteuid() == 0)
             QSKIP("root writes into read-only folders; covered by the missing-folder row of errors()");
         QTemporaryDir dir;
@@ -385,13 +379,13 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(u"locked"_s));
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const auto r = PDFExporter::exportPdf({source}, locked + u"/out.pdf"_s, PDFPageMode::fitImage);
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(locked,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(r.error(), PDFExportError::cannotWrite(locked + u"/out.pdf"_s));
         QCOMPARE(test::entriesOf(locked), QStringList());
     }
 
-    void changedAfterTheCheck_data()
-    {
+    void changedAfterTheCheck_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("PNG removed") << u"remove png"_s;
         QTest::newRow("PNG rewritten") << u"rewrite png"_s;
@@ -399,8 +393,7 @@ private Q_SLOTS:
         QTest::newRow("JPEG rewritten") << u"rewrite jpg"_s;
     }
 
-    void changedAfterTheCheck()
-    {
+    void changedAfterTheCheck() {
         QFETCH(QString, change);
         QTemporaryDir dir;
         const QString png = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
@@ -424,8 +417,7 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(dir.path()).filter(u".tmp"_s), QStringList());
     }
 
-    void temporaryName()
-    {
+    void temporaryName() {
         const QString t = PDFExporter::temporaryPath(u"/a/b/out.pdf"_s);
         static const QRegularExpression pattern(
             u"^/a/b/\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.pdf\\.tmp$"_s);
@@ -433,8 +425,7 @@ private Q_SLOTS:
         QVERIFY(t != PDFExporter::temporaryPath(u"/a/b/out.pdf"_s));
     }
 
-    void loadImageGivesPixelsAndResolution()
-    {
+    void loadImageGivesPixelsAndResolution() {
         QTemporaryDir dir;
         const QImage pixels = test::screenLikeImage(40, 20);
         const auto loaded = PDFExporter::loadImage(writeCapturePng(dir.filePath(u"a.png"_s), pixels, 144));

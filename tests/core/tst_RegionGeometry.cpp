@@ -1,7 +1,6 @@
 #include "RegionGeometry.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <limits>
 
@@ -12,8 +11,7 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // QRectF's operator== is fuzzy; the rules promise exact numbers.
-bool same(const QRectF& a, const QRectF& b)
-{
+bool same(const QRectF& a, const QRectF& b) {
     return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
 }
 } // namespace
@@ -22,8 +20,7 @@ class TestRegionGeometry : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void isSelectable_data()
-    {
+    void isSelectable_data() {
         QTest::addColumn<QRectF>("rect");
         QTest::addColumn<bool>("selectable");
         QTest::newRow("exactly 10") << QRectF(0, 0, 10, 10) << true;
@@ -34,43 +31,42 @@ private Q_SLOTS:
         QTest::newRow("9.5 wide") << QRectF(5, 5, 9.5, 50) << false;
     }
 
-    void isSelectable()
-    {
+    void isSelectable() {
         QFETCH(QRectF, rect);
         QFETCH(bool, selectable);
         QCOMPARE(RegionGeometry::isSelectable(rect), selectable);
     }
 
-    void rectFromDrag()
-    {
+    void rectFromDrag() {
         QVERIFY(same(RegionGeometry::rect({50, 80}, {10, 20}), QRectF(10, 20, 40, 60)));
         QVERIFY(same(RegionGeometry::rect({10, 20}, {50, 80}), QRectF(10, 20, 40, 60)));
         QVERIFY(same(RegionGeometry::rect({-5, 7}, {5, -7}), QRectF(-5, -7, 10, 14)));
     }
 
-    void validated_data()
-    {
+    void validated_data() {
         QTest::addColumn<QRectF>("rect");
         QTest::addColumn<QRectF>("bounds");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QRectF>("expected");
         const QRectF screen(0, 0, 1440, 900);
-        QTest::newRow("clipped at the origin") << QRectF(-20, -20, 100, 100) << screen << true << QRectF(0, 0, 80, 80);
+        QTest::newRow("clipped at the origin")
+            << QRectF(-20, -20, 100, 100) << screen << true << QRectF(0, 0, 80, 80);
         QTest::newRow("5 wide after clipping") << QRectF(1435, 0, 100, 100) << screen << false << QRectF();
         QTest::newRow("outside") << QRectF(2000, 0, 50, 50) << screen << false << QRectF();
-        QTest::newRow("halves away from zero") << QRectF(10.5, 10.5, 20, 20) << screen << true << QRectF(11, 11, 20, 20);
+        QTest::newRow("halves away from zero")
+            << QRectF(10.5, 10.5, 20, 20) << screen << true << QRectF(11, 11, 20, 20);
         QTest::newRow("edges rounded, not sizes")
             << QRectF(10.4, 20.6, 100.2, 50.5) << screen << true << QRectF(10, 21, 101, 50);
         QTest::newRow("negative size standardised")
             << QRectF(110, 120, -100, -100) << screen << true << QRectF(10, 20, 100, 100);
         QTest::newRow("touching edge only") << QRectF(1440, 0, 50, 50) << screen << false << QRectF();
-        QTest::newRow("NaN in bounds") << QRectF(0, 0, 50, 50) << QRectF(0, 0, notANumber, 900) << false << QRectF();
+        QTest::newRow("NaN in bounds")
+            << QRectF(0, 0, 50, 50) << QRectF(0, 0, notANumber, 900) << false << QRectF();
         QTest::newRow("infinite rect") << QRectF(0, 0, infinity, 50) << screen << false << QRectF();
         QTest::newRow("whole screen") << screen << screen << true << screen;
     }
 
-    void validated()
-    {
+    void validated() {
         QFETCH(QRectF, rect);
         QFETCH(QRectF, bounds);
         QFETCH(bool, valid);
@@ -78,13 +74,12 @@ private Q_SLOTS:
         const auto got = RegionGeometry::validated(rect, bounds);
         QCOMPARE(got.has_value(), valid);
         if (valid)
-            QVERIFY2(same(*got, expected), qPrintable(QString::number(got->x()) + u' ' + QString::number(got->y()) +
-                                                      u' ' + QString::number(got->width()) + u' ' +
-                                                      QString::number(got->height())));
+            QVERIFY2(same(*got, expected),
+                     qPrintable(QString::number(got->x()) + u' ' + QString::number(got->y()) + u' ' +
+                                QString::number(got->width()) + u' ' + QString::number(got->height())));
     }
 
-    void pixelSize_data()
-    {
+    void pixelSize_data() {
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<double>("scale");
         QTest::addColumn<QSize>("expected");
@@ -97,16 +92,14 @@ private Q_SLOTS:
         QTest::newRow("fractional scale rounds halves up") << QSizeF(101, 51) << 1.5 << QSize(152, 77);
     }
 
-    void pixelSize()
-    {
+    void pixelSize() {
         QFETCH(QSizeF, size);
         QFETCH(double, scale);
         QFETCH(QSize, expected);
         QCOMPARE(RegionGeometry::pixelSize(size, scale), expected);
     }
 
-    void order_data()
-    {
+    void order_data() {
         QTest::addColumn<QList<QRectF>>("frames");
         QTest::addColumn<QList<int>>("expected");
         QTest::newRow("left to right")
@@ -119,32 +112,30 @@ private Q_SLOTS:
         QTest::newRow("empty") << QList<QRectF>() << QList<int>();
     }
 
-    void order()
-    {
+    void order() {
         QFETCH(QList<QRectF>, frames);
         QFETCH(QList<int>, expected);
         QCOMPARE(DisplayArrangement::order(frames), expected);
     }
 
-    void tiles_data()
-    {
+    void tiles_data() {
         QTest::addColumn<QList<QRectF>>("frames");
         QTest::addColumn<QSizeF>("fitting");
         QTest::addColumn<QList<QRectF>>("expected");
         QTest::newRow("one display") << QList{QRectF(0, 0, 1440, 900)} << QSizeF(144, 144)
                                      << QList{QRectF(0, 27, 144, 90)};
-        QTest::newRow("side by side") << QList{QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)}
-                                      << QSizeF(200, 100)
-                                      << QList{QRectF(0, 21.875, 100, 56.25), QRectF(100, 21.875, 100, 56.25)};
+        QTest::newRow("side by side")
+            << QList{QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)} << QSizeF(200, 100)
+            << QList{QRectF(0, 21.875, 100, 56.25), QRectF(100, 21.875, 100, 56.25)};
         QTest::newRow("upper display drawn on top")
             << QList{QRectF(0, 0, 100, 100), QRectF(0, 100, 100, 100)} << QSizeF(100, 200)
             << QList{QRectF(0, 100, 100, 100), QRectF(0, 0, 100, 100)};
         QTest::newRow("empty") << QList<QRectF>() << QSizeF(100, 100) << QList<QRectF>();
-        QTest::newRow("degenerate union") << QList{QRectF(0, 0, 0, 100)} << QSizeF(100, 100) << QList<QRectF>();
+        QTest::newRow("degenerate union")
+            << QList{QRectF(0, 0, 0, 100)} << QSizeF(100, 100) << QList<QRectF>();
     }
 
-    void tiles()
-    {
+    void tiles() {
         QFETCH(QList<QRectF>, frames);
         QFETCH(QSizeF, fitting);
         QFETCH(QList<QRectF>, expected);

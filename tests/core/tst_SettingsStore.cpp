@@ -13,15 +13,13 @@ Q_DECLARE_METATYPE(glintfold::AppSettings)
 
 namespace {
 
-AppSettings with(auto change)
-{
+AppSettings with(auto change) {
     AppSettings s;
     change(s);
     return s;
 }
 
-AppSettings decoded(const char* json)
-{
+AppSettings decoded(const char* json) {
     const auto r = SettingsCoding::decode(QByteArray(json));
     if (!r.ok())
         qFatal("not decodable: %s", json);
@@ -34,8 +32,7 @@ class TestSettingsStore : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void decodeKeyByKey_data()
-    {
+    void decodeKeyByKey_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<AppSettings>("expected");
         QTest::newRow("empty object") << QByteArray("{}") << AppSettings{};
@@ -52,7 +49,8 @@ private Q_SLOTS:
             << QByteArray(R"({"region":{"displayID":2},"pdfPageMode":"a4"})")
             << with([](AppSettings& s) { s.pdfPageMode = PDFPageMode::a4; });
         QTest::newRow("playSound as number") << QByteArray(R"({"playSound":1})") << AppSettings{};
-        QTest::newRow("null counts as missing") << QByteArray(R"({"subfolder":null,"hotkey":null})") << AppSettings{};
+        QTest::newRow("null counts as missing")
+            << QByteArray(R"({"subfolder":null,"hotkey":null})") << AppSettings{};
         QTest::newRow("empty prefix") << QByteArray(R"({"filenamePrefix":""})") << AppSettings{};
         QTest::newRow("prefix is repaired") << QByteArray(R"({"filenamePrefix":"../shot"})")
                                             << with([](AppSettings& s) { s.filenamePrefix = u"shot"_s; });
@@ -68,27 +66,28 @@ private Q_SLOTS:
                    s.mode = CaptureMode::region;
                    s.region = CaptureRegion{2, QRectF(100, 50, 640, 480)};
                });
-        QTest::newRow("displayID beyond 32 bits") << QByteArray(R"({"region":{"displayID":4294967296,"rect":[[0,0],[50,50]]}})")
-                                                  << AppSettings{};
-        QTest::newRow("displayID fraction") << QByteArray(R"({"region":{"displayID":1.5,"rect":[[0,0],[50,50]]}})")
-                                            << AppSettings{};
-        QTest::newRow("rect with a string") << QByteArray(R"({"region":{"displayID":1,"rect":[[0,"0"],[50,50]]}})")
-                                            << AppSettings{};
-        QTest::newRow("keyCode out of range") << QByteArray(R"({"hotkey":{"keyCode":65536,"modifiers":0}})")
-                                              << AppSettings{};
+        QTest::newRow("displayID beyond 32 bits")
+            << QByteArray(R"({"region":{"displayID":4294967296,"rect":[[0,0],[50,50]]}})") << AppSettings{};
+        QTest::newRow("displayID fraction")
+            << QByteArray(R"({"region":{"displayID":1.5,"rect":[[0,0],[50,50]]}})") << AppSettings{};
+        QTest::newRow("rect with a string")
+            << QByteArray(R"({"region":{"displayID":1,"rect":[[0,"0"],[50,50]]}})") << AppSettings{};
+        QTest::newRow("keyCode out of range")
+            << QByteArray(R"({"hotkey":{"keyCode":65536,"modifiers":0}})") << AppSettings{};
         QTest::newRow("command shift F2 for clipboard")
-            << QByteArray(R"({"clipboardHotkey":{"keyCode":120,"modifiers":9}})")
-            << with([](AppSettings& s) { s.clipboardHotkey = {120, HotkeyModifiers(9)}; });
+            << QByteArray(R"({"clipboardHotkey":{"keyCode":120,"modifiers":9}})") << with([](AppSettings& s) {
+                   s.clipboardHotkey = {120, HotkeyModifiers(9)};
+               });
         QTest::newRow("subfolder sanitised") << QByteArray(R"({"subfolder":" a/b\n"})")
                                              << with([](AppSettings& s) { s.subfolder = u"a-b"_s; });
         QTest::newRow("subfolder unusable") << QByteArray(R"({"subfolder":"..."})") << AppSettings{};
         QTest::newRow("display choice") << QByteArray(R"({"fullScreenDisplay":"ABC"})")
                                         << with([](AppSettings& s) { s.fullScreenDisplay = u"ABC"_s; });
-        QTest::newRow("saveDirectoryPath of another type") << QByteArray(R"({"saveDirectoryPath":[]})") << AppSettings{};
+        QTest::newRow("saveDirectoryPath of another type")
+            << QByteArray(R"({"saveDirectoryPath":[]})") << AppSettings{};
     }
 
-    void decodeKeyByKey()
-    {
+    void decodeKeyByKey() {
         QFETCH(QByteArray, json);
         QFETCH(AppSettings, expected);
         const auto r = SettingsCoding::decode(json);
@@ -96,8 +95,7 @@ private Q_SLOTS:
         QCOMPARE(r.value(), expected);
     }
 
-    void decodeFailures_data()
-    {
+    void decodeFailures_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("array") << QByteArray("[1,2]");
         QTest::newRow("string") << QByteArray("\"x\"");
@@ -107,51 +105,49 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8") << QByteArray("{\"filenamePrefix\":\"\xff\xfe\"}");
     }
 
-    void decodeFailures()
-    {
+    void decodeFailures() {
         QFETCH(QByteArray, bytes);
         QVERIFY(!SettingsCoding::decode(bytes).ok());
     }
 
-    void normalized_data()
-    {
+    void normalized_data() {
         QTest::addColumn<AppSettings>("input");
         QTest::addColumn<AppSettings>("expected");
-        QTest::newRow("three spaces for a folder") << with([](AppSettings& s) { s.saveDirectoryPath = u"   "_s; })
-                                                   << AppSettings{};
+        QTest::newRow("three spaces for a folder")
+            << with([](AppSettings& s) { s.saveDirectoryPath = u"   "_s; }) << AppSettings{};
         QTest::newRow("surrounding spaces kept")
             << with([](AppSettings& s) { s.saveDirectoryPath = u" /x "_s; })
             << with([](AppSettings& s) { s.saveDirectoryPath = u" /x "_s; });
-        QTest::newRow("region 9.5 wide dropped")
-            << with([](AppSettings& s) {
-                   s.mode = CaptureMode::region;
-                   s.region = CaptureRegion{1, QRectF(0, 0, 9.5, 100)};
-               })
-            << with([](AppSettings& s) { s.mode = CaptureMode::region; });
-        QTest::newRow("region 10 by 10 kept")
-            << with([](AppSettings& s) { s.region = CaptureRegion{1, QRectF(5, 5, 10, 10)}; })
-            << with([](AppSettings& s) { s.region = CaptureRegion{1, QRectF(5, 5, 10, 10)}; });
-        QTest::newRow("region with NaN dropped")
-            << with([](AppSettings& s) { s.region = CaptureRegion{1, QRectF(qQNaN(), 5, 10, 10)}; }) << AppSettings{};
+        QTest::newRow("region 9.5 wide dropped") << with([](AppSettings& s) {
+            s.mode = CaptureMode::region;
+            s.region = CaptureRegion{1, QRectF(0, 0, 9.5, 100)};
+        }) << with([](AppSettings& s) { s.mode = CaptureMode::region; });
+        QTest::newRow("region 10 by 10 kept") << with([](AppSettings& s) {
+            s.region = CaptureRegion{1, QRectF(5, 5, 10, 10)};
+        }) << with([](AppSettings& s) {
+            s.region = CaptureRegion{1, QRectF(5, 5, 10, 10)};
+        });
+        QTest::newRow("region with NaN dropped") << with([](AppSettings& s) {
+            s.region = CaptureRegion{1, QRectF(qQNaN(), 5, 10, 10)};
+        }) << AppSettings{};
         QTest::newRow("both F2: clipboard becomes F1")
             << with([](AppSettings& s) { s.hotkey = Hotkey::clipboardDefault(); })
             << with([](AppSettings& s) {
                    s.hotkey = Hotkey::clipboardDefault();
                    s.clipboardHotkey = Hotkey::defaultHotkey();
                });
-        QTest::newRow("both command F5: clipboard becomes F2")
-            << with([](AppSettings& s) {
-                   s.hotkey = s.clipboardHotkey = Hotkey{96, HotkeyModifiers{HotkeyModifiers::command}};
-               })
-            << with([](AppSettings& s) { s.hotkey = Hotkey{96, HotkeyModifiers{HotkeyModifiers::command}}; });
-        QTest::newRow("invalid capture hotkey with clipboard F1")
-            << with([](AppSettings& s) {
-                   s.hotkey = Hotkey{0, {}};
-                   s.clipboardHotkey = Hotkey::defaultHotkey();
-               })
-            << AppSettings{};
-        QTest::newRow("invalid clipboard hotkey")
-            << with([](AppSettings& s) { s.clipboardHotkey = Hotkey{10, HotkeyModifiers(1)}; }) << AppSettings{};
+        QTest::newRow("both command F5: clipboard becomes F2") << with([](AppSettings& s) {
+            s.hotkey = s.clipboardHotkey = Hotkey{96, HotkeyModifiers{HotkeyModifiers::command}};
+        }) << with([](AppSettings& s) {
+            s.hotkey = Hotkey{96, HotkeyModifiers{HotkeyModifiers::command}};
+        });
+        QTest::newRow("invalid capture hotkey with clipboard F1") << with([](AppSettings& s) {
+            s.hotkey = Hotkey{0, {}};
+            s.clipboardHotkey = Hotkey::defaultHotkey();
+        }) << AppSettings{};
+        QTest::newRow("invalid clipboard hotkey") << with([](AppSettings& s) {
+            s.clipboardHotkey = Hotkey{10, HotkeyModifiers(1)};
+        }) << AppSettings{};
         QTest::newRow("prefix of dots and slash")
             << with([](AppSettings& s) { s.filenamePrefix = u"../shot"_s; })
             << with([](AppSettings& s) { s.filenamePrefix = u"shot"_s; });
@@ -159,8 +155,7 @@ private Q_SLOTS:
             << with([](AppSettings& s) { s.subfolder = u".."_s; }) << AppSettings{};
     }
 
-    void normalized()
-    {
+    void normalized() {
         QFETCH(AppSettings, input);
         QFETCH(AppSettings, expected);
         const AppSettings n = input.normalized();
@@ -168,11 +163,11 @@ private Q_SLOTS:
         QCOMPARE(n.normalized(), n); // a repaired record needs no further repair
     }
 
-    void encodedForm()
-    {
+    void encodedForm() {
         const QJsonObject o = QJsonDocument::fromJson(SettingsCoding::encode(AppSettings{})).object();
         QCOMPARE(o.size(), 10); // no subfolder, region or display choice: no key, never null
-        QVERIFY(!o.contains(u"subfolder"_s) && !o.contains(u"region"_s) && !o.contains(u"fullScreenDisplay"_s));
+        QVERIFY(!o.contains(u"subfolder"_s) && !o.contains(u"region"_s) &&
+                !o.contains(u"fullScreenDisplay"_s));
         QCOMPARE(o.value(u"mode"_s).toString(), u"fullScreen"_s);
 
         AppSettings full;
@@ -187,8 +182,7 @@ private Q_SLOTS:
         QVERIFY(bytes.contains(R"({"keyCode":120,"modifiers":9})"));
     }
 
-    void roundTrip_data()
-    {
+    void roundTrip_data() {
         QTest::addColumn<AppSettings>("settings");
         QTest::newRow("defaults") << AppSettings{};
         QTest::newRow("everything set") << with([](AppSettings& s) {
@@ -206,15 +200,13 @@ private Q_SLOTS:
         });
     }
 
-    void roundTrip()
-    {
+    void roundTrip() {
         QFETCH(AppSettings, settings);
         const AppSettings n = settings.normalized();
         QCOMPARE(decoded(SettingsCoding::encode(n).constData()), n);
     }
 
-    void hotkeyRoundTripKeepsInvalidValues()
-    {
+    void hotkeyRoundTripKeepsInvalidValues() {
         // Decoding does not test validity; only normalisation does.
         AppSettings s;
         s.hotkey = Hotkey{4000, HotkeyModifiers(-7)};
@@ -224,8 +216,7 @@ private Q_SLOTS:
         QCOMPARE(decoded(SettingsCoding::encode(s).constData()).hotkey, Hotkey::defaultHotkey());
     }
 
-    void loadAndSave()
-    {
+    void loadAndSave() {
         test::MemoryPreferences prefs;
         SettingsStore store(prefs);
         QCOMPARE(store.load(), AppSettings{});
@@ -247,8 +238,7 @@ private Q_SLOTS:
         QCOMPARE(store.load(), mine.normalized());
     }
 
-    void systemPreferencesKeepRawBytes()
-    {
+    void systemPreferencesKeepRawBytes() {
         QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         AppSettings mine;

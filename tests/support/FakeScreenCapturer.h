@@ -4,7 +4,6 @@
 
 #include <QMutex>
 #include <QPromise>
-
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -18,38 +17,33 @@ public:
     // How the next requests are answered (the last one repeats).
     using Answer = std::function<void(QPromise<CaptureOutcome>&)>;
 
-    static Answer image(QImage image, double scale = 1)
-    {
-        return [image, scale](QPromise<CaptureOutcome>& p) { p.addResult(CaptureOutcome(CapturedImage{image, scale})); };
+    static Answer image(QImage image, double scale = 1) {
+        return [image, scale](QPromise<CaptureOutcome>& p) {
+            p.addResult(CaptureOutcome(CapturedImage{image, scale}));
+        };
     }
-    static Answer error(CaptureError e)
-    {
+    static Answer error(CaptureError e) {
         return [e](QPromise<CaptureOutcome>& p) { p.addResult(CaptureOutcome(e)); };
     }
-    static Answer foreignError(const char* what)
-    {
+    static Answer foreignError(const char* what) {
         return [what](QPromise<CaptureOutcome>& p) {
             p.setException(std::make_exception_ptr(std::runtime_error(what)));
         };
     }
-    static Answer cancelled()
-    {
+    static Answer cancelled() {
         return [](QPromise<CaptureOutcome>& p) { p.future().cancel(); };
     }
 
-    void answer(Answer a)
-    {
+    void answer(Answer a) {
         QMutexLocker lock(&m_mutex);
         m_answer = std::move(a);
     }
     // While holding, requests wait until release() answers the oldest waiting one.
-    void setHolding(bool holding)
-    {
+    void setHolding(bool holding) {
         QMutexLocker lock(&m_mutex);
         m_holding = holding;
     }
-    void release()
-    {
+    void release() {
         std::shared_ptr<QPromise<CaptureOutcome>> p;
         Answer a;
         {
@@ -61,19 +55,16 @@ public:
         }
         settle(*p, a);
     }
-    [[nodiscard]] QList<CaptureTarget> targets() const
-    {
+    [[nodiscard]] QList<CaptureTarget> targets() const {
         QMutexLocker lock(&m_mutex);
         return m_targets;
     }
-    [[nodiscard]] int waiting() const
-    {
+    [[nodiscard]] int waiting() const {
         QMutexLocker lock(&m_mutex);
         return int(m_waiting.size());
     }
 
-    QFuture<CaptureOutcome> capture(const CaptureTarget& target) override
-    {
+    QFuture<CaptureOutcome> capture(const CaptureTarget& target) override {
         auto p = std::make_shared<QPromise<CaptureOutcome>>();
         p->start();
         QFuture<CaptureOutcome> f = p->future();
@@ -92,8 +83,7 @@ public:
     }
 
 private:
-    static void settle(QPromise<CaptureOutcome>& p, const Answer& a)
-    {
+    static void settle(QPromise<CaptureOutcome>& p, const Answer& a) {
         a(p);
         p.finish();
     }

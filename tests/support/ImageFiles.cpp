@@ -6,21 +6,17 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
-
+#include <cstdio>
+#include <jpeglib.h>
 #include <libdeflate.h>
 #include <png.h>
-
-#include <cstdio>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace glintfold::test {
 
 namespace {
 
-QByteArray chunk(const char* type, const QByteArray& data)
-{
+QByteArray chunk(const char* type, const QByteArray& data) {
     QByteArray out;
     char length[4];
     qToBigEndian(quint32(data.size()), length);
@@ -32,8 +28,7 @@ QByteArray chunk(const char* type, const QByteArray& data)
     return out;
 }
 
-QByteArray rebuilt(const QList<PngChunk>& chunks)
-{
+QByteArray rebuilt(const QList<PngChunk>& chunks) {
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
     for (const PngChunk& c : chunks)
         out += chunk(c.type.constData(), c.data);
@@ -42,8 +37,7 @@ QByteArray rebuilt(const QList<PngChunk>& chunks)
 
 } // namespace
 
-QImage writePng(const QString& path, const PngSpec& spec)
-{
+QImage writePng(const QString& path, const PngSpec& spec) {
     FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -96,8 +90,7 @@ QImage writePng(const QString& path, const PngSpec& spec)
     return reader.read();
 }
 
-bool writeCmykJpeg(const QString& path, int width, int height)
-{
+bool writeCmykJpeg(const QString& path, int width, int height) {
     FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!f)
         return false;
@@ -127,10 +120,11 @@ bool writeCmykJpeg(const QString& path, int width, int height)
     return true;
 }
 
-QByteArray withoutIend(const QByteArray& png) { return png.left(png.size() - 12); }
+QByteArray withoutIend(const QByteArray& png) {
+    return png.left(png.size() - 12);
+}
 
-QByteArray withBadCrc(const QByteArray& png)
-{
+QByteArray withBadCrc(const QByteArray& png) {
     QByteArray out = png;
     // The last byte of the first IDAT's data, with the stored CRC left as it was.
     const auto chunks = pngChunks(png);
@@ -145,8 +139,7 @@ QByteArray withBadCrc(const QByteArray& png)
     return out;
 }
 
-QByteArray withShortImageData(const QByteArray& png)
-{
+QByteArray withShortImageData(const QByteArray& png) {
     // The image data cut in half, every CRC correct: only decoding can tell.
     QList<PngChunk> chunks = *pngChunks(png);
     QByteArray data;
@@ -166,8 +159,7 @@ QByteArray withShortImageData(const QByteArray& png)
     return rebuilt(out);
 }
 
-QByteArray decompressionBomb(int width, int height)
-{
+QByteArray decompressionBomb(int width, int height) {
     QByteArray ihdr(13, 0);
     qToBigEndian(quint32(width), ihdr.data());
     qToBigEndian(quint32(height), ihdr.data() + 4);

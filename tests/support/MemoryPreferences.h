@@ -10,13 +10,11 @@ namespace glintfold::test {
 class MemoryPreferences final : public Preferences {
 public:
     [[nodiscard]] QVariant value(const QString& key) const override { return m_values.value(key); }
-    void setValue(const QString& key, const QVariant& value) override
-    {
+    void setValue(const QString& key, const QVariant& value) override {
         m_values.insert(key, value);
         ++writes;
     }
-    void remove(const QString& key) override
-    {
+    void remove(const QString& key) override {
         m_values.remove(key);
         ++writes;
     }

@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold::test {
 
-QByteArray run(const QString& program, const QStringList& arguments, bool* ok)
-{
+QByteArray run(const QString& program, const QStringList& arguments, bool* ok) {
     QProcess p;
     p.start(program, arguments);
     const bool finished = p.waitForFinished(120000);
@@ -22,23 +21,20 @@ QByteArray run(const QString& program, const QStringList& arguments, bool* ok)
     return p.readAllStandardOutput();
 }
 
-bool pdfChecksClean(const QString& pdf)
-{
+bool pdfChecksClean(const QString& pdf) {
     bool ok = false;
     const QByteArray out = run(u"qpdf"_s, {u"--check"_s, pdf}, &ok);
     return ok && out.contains("No syntax or stream encoding errors found");
 }
 
-static QStringList filesIn(const QString& folder)
-{
+static QStringList filesIn(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (QString& n : names)
         n = folder + u'/' + n;
     return names;
 }
 
-QList<QSize> renderedPageSizes(const QString& pdf, const QString& workFolder)
-{
+QList<QSize> renderedPageSizes(const QString& pdf, const QString& workFolder) {
     QDir().mkpath(workFolder);
     run(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-png"_s, pdf, workFolder + u"/page"_s});
     QList<QSize> sizes;
@@ -47,22 +43,19 @@ QList<QSize> renderedPageSizes(const QString& pdf, const QString& workFolder)
     return sizes;
 }
 
-QStringList extractedImages(const QString& pdf, const QString& workFolder)
-{
+QStringList extractedImages(const QString& pdf, const QString& workFolder) {
     QDir().mkpath(workFolder);
     run(u"pdfimages"_s, {u"-all"_s, pdf, workFolder + u"/img"_s});
     return filesIn(workFolder);
 }
 
-QStringList decodedImages(const QString& pdf, const QString& workFolder)
-{
+QStringList decodedImages(const QString& pdf, const QString& workFolder) {
     QDir().mkpath(workFolder);
     run(u"pdfimages"_s, {u"-png"_s, pdf, workFolder + u"/img"_s});
     return filesIn(workFolder);
 }
 
-QByteArray decodedStream(const QString& pdf, int image)
-{
+QByteArray decodedStream(const QString& pdf, int image) {
     // pdfimages -list: page num type width height color comp bpc enc interp object ID ...
     const QList<QByteArray> lines = run(u"pdfimages"_s, {u"-list"_s, pdf}).split('\n');
     if (lines.size() < 2 + image)

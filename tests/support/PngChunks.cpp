@@ -1,13 +1,11 @@
 #include "PngChunks.h"
 
 #include <QtEndian>
-
 #include <libdeflate.h>
 
 namespace glintfold::test {
 
-std::optional<QList<PngChunk>> pngChunks(const QByteArray& png)
-{
+std::optional<QList<PngChunk>> pngChunks(const QByteArray& png) {
     if (!png.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
         return std::nullopt;
     QList<PngChunk> chunks;
@@ -29,8 +27,7 @@ std::optional<QList<PngChunk>> pngChunks(const QByteArray& png)
     return chunks;
 }
 
-std::optional<QByteArray> inflatedImageData(const QByteArray& png, qsizetype expectedSize)
-{
+std::optional<QByteArray> inflatedImageData(const QByteArray& png, qsizetype expectedSize) {
     const auto chunks = pngChunks(png);
     if (!chunks)
         return std::nullopt;

@@ -8,38 +8,33 @@
 
 namespace glintfold::test {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-void touchAll(const QString& folder, const QStringList& names)
-{
+void touchAll(const QString& folder, const QStringList& names) {
     for (const QString& name : names)
         writeFile(folder + u'/' + name);
 }
 
-QStringList entriesOf(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
+QStringList entriesOf(const QString& folder) {
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
 
-QImage screenLikeImage(int width, int height, QImage::Format format)
-{
+QImage screenLikeImage(int width, int height, QImage::Format format) {
     QImage image(width, height, format);
     image.fill(QColor(0x20, 0x40, 0x80));
     QPainter p(&image);
