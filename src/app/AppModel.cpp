@@ -1,0 +1,679 @@
+#include "AppModel.h"
+
+#include "CaptureFolders.h"
+#include "ImageWriter.h"
+#include "PDFExporter.h"
+#include "PermissionRecovery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+std::optional<QString> storedString(const Preferences& prefs, const QString& key)
+{
+    const QVariant v = prefs.value(key);
+    if (!v.isValid() || v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return v.toString();
+}
+
+bool storedBool(const Preferences& prefs, const QString& key)
+{
+    const QVariant v = prefs.value(key);
+    // QSettings' text files give booleans back as the strings "true" and "false".
+    return v.isValid() && (v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == u"true"_s);
+}
+
+QString joined(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
+
+// The effective capture folder of a settings record, for telling whether it changed.
+QString effectiveFolder(const AppSettings& s) { return s.captureDirectoryPath(); }
+
+} // namespace
+
+AppModel::AppModel(SettingsStore& store, ScreenCapturing& capturer, const DesktopServices& desktop,
+                   QString appVersion, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_desktop(desktop)
+    , m_appVersion(std::move(appVersion))
+    , m_service(capturer)
+    , m_clipboardHotkeys(2, desktop.hotkeys)
+    , m_hotkeys(1, desktop.hotkeys)
+    , m_displays(DisplayInfo::current(desktop.displays))
+{
+    runLaunchBookkeeping();
+    m_settings = m_store.load(); // the initial value: nothing is saved or registered yet
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::start()
+{
+    const QPointer<AppModel> self(this);
+    m_hotkeys.onFire = [self] {
+        if (self)
+            self->captureNow();
+    };
+    m_clipboardHotkeys.onFire = [self] {
+        if (self)
+            self->captureToClipboard();
+    };
+    registerHotkey();
+    watchDirectory();
+    reload();
+}
+
+// ---------------------------------------------------------------- state
+
+void AppModel::setSettings(const AppSettings& settings)
+{
+    const AppSettings old = m_settings;
+    m_settings = settings;
+    Q_EMIT settingsChanged();
+    settingsDidChange(old);
+}
+
+void AppModel::setSelection(const QSet<QString>& selection)
+{
+    m_selection = selection;
+    m_itemsModel.setSelection(m_selection);
+    Q_EMIT selectionChanged();
+}
+
+void AppModel::setNotice(const Notice& notice)
+{
+    m_notice = notice;
+    Q_EMIT noticeChanged();
+}
+
+void AppModel::setPreviewID(const QString& id)
+{
+    m_previewID = id;
+    Q_EMIT previewIDChanged();
+}
+
+void AppModel::setDraggingID(const QString& id)
+{
+    m_draggingID = id;
+    m_itemsModel.setDraggingID(id);
+    Q_EMIT draggingIDChanged();
+}
+
+void AppModel::setItems(const QList<CaptureItem>& items)
+{
+    m_items = items;
+    m_itemsModel.setItems(m_items);
+    Q_EMIT itemsChanged();
+}
+
+void AppModel::setFolders(const QStringList& folders)
+{
+    m_folders = folders;
+    Q_EMIT foldersChanged();
+}
+
+void AppModel::setHasScreenPermission(bool value)
+{
+    m_hasScreenPermission = value;
+    Q_EMIT hasScreenPermissionChanged();
+}
+
+void AppModel::setPermissionNeedsReset(bool value)
+{
+    m_permissionNeedsReset = value;
+    Q_EMIT permissionNeedsResetChanged();
+}
+
+void AppModel::setExporting(bool value)
+{
+    m_isExporting = value;
+    Q_EMIT isExportingChanged();
+}
+
+void AppModel::setDisplays(const QList<DisplayInfo>& displays)
+{
+    m_displays = displays;
+    Q_EMIT displaysChanged();
+}
+
+std::optional<DisplayInfo> AppModel::fullScreenDisplay() const
+{
+    if (!m_settings.fullScreenDisplay)
+        return std::nullopt;
+    for (const DisplayInfo& d : m_displays)
+        if (d.uuid == *m_settings.fullScreenDisplay)
+            return d;
+    return std::nullopt;
+}
+
+std::optional<QString> AppModel::fullScreenDisplaySelection() const
+{
+    const auto display = fullScreenDisplay();
+    return display ? std::optional(display->uuid) : std::nullopt;
+}
+
+void AppModel::setFullScreenDisplaySelection(const std::optional<QString>& uuid)
+{
+    AppSettings s = m_settings;
+    s.fullScreenDisplay = uuid;
+    setSettings(s);
+}
+
+bool AppModel::isFullScreenDisplayMissing() const { return m_settings.fullScreenDisplay && !fullScreenDisplay(); }
+
+QList<CaptureItem> AppModel::exportTargets() const
+{
+    if (m_selection.isEmpty())
+        return m_items;
+    QList<CaptureItem> targets;
+    for (const CaptureItem& item : m_items)
+        if (m_selection.contains(item.id()))
+            targets.append(item);
+    return targets;
+}
+
+// ---------------------------------------------------------------- settings reaction
+
+void AppModel::settingsDidChange(const AppSettings& old)
+{
+    if (m_settings == old)
+        return;
+    m_store.save(m_settings);
+
+    if (m_settings.hotkey != old.hotkey || m_settings.clipboardHotkey != old.clipboardHotkey)
+        registerHotkey();
+
+    if (m_settings.saveDirectoryPath != old.saveDirectoryPath && m_settings.subfolder &&
+        m_settings.subfolder == old.subfolder) {
+        // A new save folder with the old subfolder name: the subfolder belonged to the old one.
+        AppSettings cleared = m_settings;
+        cleared.subfolder.reset();
+        setSettings(cleared);
+        return;
+    }
+
+    if (effectiveFolder(m_settings) != effectiveFolder(old)) {
+        setSelection({});
+        watchDirectory();
+        reload();
+    }
+
+    if (m_settings.mode == CaptureMode::region && old.mode != CaptureMode::region && !m_settings.region) {
+        const QPointer<AppModel> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->beginRegionSelection();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void AppModel::watchDirectory()
+{
+    const QString folder = saveDirectory();
+    QDir().mkpath(folder); // a failure shows up at the next capture
+    const QPointer<AppModel> self(this);
+    m_watcher.reset(); // stop watching the old folder first
+    m_watcher = m_desktop.folders.watch(folder, [self] {
+        if (self)
+            self->reload();
+    });
+}
+
+void AppModel::registerHotkey()
+{
+    m_hotkeyRegistered = m_hotkeys.registerHotkey(m_settings.hotkey);
+    Q_EMIT hotkeyRegisteredChanged();
+    m_clipboardHotkeyRegistered = m_clipboardHotkeys.registerHotkey(m_settings.clipboardHotkey);
+    Q_EMIT clipboardHotkeyRegisteredChanged();
+}
+
+// ---------------------------------------------------------------- captures
+
+bool AppModel::passesCaptureGate()
+{
+    if (m_desktop.regionSelector.isSelecting())
+        return false;
+    if (m_settings.mode == CaptureMode::region && !m_settings.region) {
+        beginRegionSelection();
+        return false;
+    }
+    return true;
+}
+
+void AppModel::captureNow()
+{
+    if (!passesCaptureGate())
+        return;
+    const AppSettings copy = m_settings;
+    m_service.capture(copy).then(this, [this, copy](const CaptureService::FileResult& result) {
+        if (!result.ok())
+            return captureFailed(result.error());
+        const QString& path = result.value();
+        refreshPermission();
+        reload();
+        if (onCaptured)
+            onCaptured();
+        const bool copied = copy.copyToClipboardOnCapture && copyImageFile(path);
+        if (copy.playSound)
+            m_desktop.sound.play();
+        if (copy.showPreviewAfterCapture) {
+            QString subtitle = QString::number(m_items.size()) + u"장 쌓였습니다"_s;
+            if (copied)
+                subtitle += u" · 클립보드에도 복사했습니다"_s;
+            m_desktop.toast.show(QFileInfo(path).fileName(), subtitle, QImage(path), false);
+        }
+    });
+}
+
+void AppModel::captureToClipboard()
+{
+    if (!passesCaptureGate())
+        return;
+    const AppSettings copy = m_settings;
+    m_service.captureImage(copy).then(this, [this, copy](const CaptureOutcome& result) {
+        if (!result.ok())
+            return captureFailed(result.error());
+        const CapturedImage& captured = result.value();
+        const auto png = ImageWriter::encode(captured.image, ImageFormat::png, captured.scale * 72, 0.9);
+        if (!png.ok())
+            return captureFailed(CaptureError::writeFailed(u"이미지 인코딩 실패"_s));
+        m_desktop.clipboard.setPng(png.value()); // a refusal is not reported, as with any clipboard
+        refreshPermission();
+        if (onCaptured)
+            onCaptured();
+        if (copy.playSound)
+            m_desktop.sound.play();
+        if (copy.showPreviewAfterCapture) {
+            const double scale = captured.scale > 0 ? captured.scale : 1.0;
+            const auto w = qint64(captured.image.width() / scale), h = qint64(captured.image.height() / scale);
+            QImage shown = captured.image;
+            shown.setDevicePixelRatio(scale);
+            m_desktop.toast.show(u"클립보드에 복사했습니다"_s,
+                                 QString::number(w) + u" × "_s + QString::number(h) + u" · ⌘V로 붙여 넣을 수 있습니다"_s,
+                                 shown, false);
+        }
+    });
+}
+
+bool AppModel::copyImageFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (QFileInfo(path).suffix().toLower() != u"png"_s) {
+        const QImage image = QImage::fromData(bytes);
+        if (image.isNull())
+            return false;
+        const auto png = ImageWriter::encode(image, ImageFormat::png, 72, 0.9);
+        if (!png.ok())
+            return false;
+        bytes = png.value();
+    }
+    return m_desktop.clipboard.setPng(bytes);
+}
+
+void AppModel::captureFailed(const CaptureError& error)
+{
+    refreshPermission();
+    m_desktop.toast.show(u"캡처하지 못했습니다"_s, error.errorDescription(), QImage(), true);
+    if (error.kind() == CaptureError::Kind::permissionDenied && onNeedsLibrary)
+        onNeedsLibrary();
+}
+
+void AppModel::useFullScreen(const std::optional<QString>& display)
+{
+    AppSettings s = m_settings;
+    s.mode = CaptureMode::fullScreen;
+    s.fullScreenDisplay = display;
+    setSettings(s);
+}
+
+void AppModel::beginRegionSelection()
+{
+    if (m_desktop.regionSelector.isSelecting())
+        return;
+    if (onRegionSelectionActive)
+        onRegionSelectionActive(true);
+    const QPointer<AppModel> self(this);
+    m_desktop.regionSelector.begin(m_settings.region, [self](std::optional<CaptureRegion> region) {
+        if (!self)
+            return;
+        if (self->onRegionSelectionActive)
+            self->onRegionSelectionActive(false);
+        if (!region)
+            return;
+        // The region first, then the mode: when the mode changes a region is already set, so the
+        // settings reaction does not open the overlay again.
+        AppSettings withRegion = self->m_settings;
+        withRegion.region = region;
+        self->setSettings(withRegion);
+        AppSettings inRegionMode = self->m_settings;
+        inRegionMode.mode = CaptureMode::region;
+        self->setSettings(inRegionMode);
+        const QString size = QString::number(qint64(region->rect.width())) + u" × "_s +
+                             QString::number(qint64(region->rect.height()));
+        self->m_desktop.toast.show(u"캡처 영역을 지정했습니다"_s,
+                                   size + u" · "_s + self->m_settings.hotkey.displayString() + u" 키로 캡처합니다"_s,
+                                   QImage(), false);
+    });
+}
+
+void AppModel::show(const Notice& notice)
+{
+    setNotice(notice);
+    const QUuid id = notice.id;
+    m_desktop.clock.after(noticeLifetime, this, [this, id] {
+        if (m_notice.id == id)
+            setNotice(Notice{});
+    });
+}
+
+// ---------------------------------------------------------------- library
+
+void AppModel::reload()
+{
+    if (!m_draggingID.isNull())
+        return; // a drag is rearranging items in memory
+    const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory());
+    if (listed != m_items)
+        setItems(listed);
+    const QStringList names = CaptureFolders::list(m_settings.saveDirectoryPath);
+    if (names != m_folders)
+        setFolders(names);
+
+    QSet<QString> ids;
+    ids.reserve(listed.size());
+    for (const CaptureItem& item : listed)
+        ids.insert(item.id());
+    if (!ids.contains(m_selection)) {
+        QSet<QString> kept = m_selection;
+        kept.intersect(ids);
+        setSelection(kept);
+    }
+    if (!m_previewID.isNull() && !ids.contains(m_previewID))
+        setPreviewID({});
+}
+
+void AppModel::refreshDisplays()
+{
+    const QList<DisplayInfo> current = DisplayInfo::current(m_desktop.displays);
+    if (current != m_displays)
+        setDisplays(current);
+}
+
+void AppModel::selectFolder(const std::optional<QString>& name)
+{
+    AppSettings s = m_settings;
+    s.subfolder = name;
+    setSettings(s);
+}
+
+void AppModel::promptNewFolder()
+{
+    const QPointer<AppModel> self(this);
+    m_desktop.dialogs.askNewFolderName(m_desktop.clock.now().toString(u"yyyy-MM-dd HHmm"_s),
+                                       [self](std::optional<QString> name) {
+                                           if (self && name)
+                                               self->createFolder(*name);
+                                       });
+}
+
+void AppModel::createFolder(const QString& name)
+{
+    const QString root = m_settings.saveDirectoryPath;
+    if (!QDir().mkpath(root)) {
+        show(Notice::make(CaptureError::cannotCreateDirectory(root).errorDescription(), true));
+        return;
+    }
+    const auto created = CaptureFolders::create(name, root);
+    if (!created.ok()) {
+        show(Notice::make(created.error().errorDescription(), true));
+        return;
+    }
+    if (m_settings.subfolder == created.value()) {
+        reload();
+        return;
+    }
+    selectFolder(created.value());
+}
+
+void AppModel::chooseSaveDirectory()
+{
+    const QPointer<AppModel> self(this);
+    m_desktop.dialogs.chooseFolder(m_settings.saveDirectoryPath, [self](std::optional<QString> path) {
+        if (!self || !path)
+            return;
+        AppSettings s = self->m_settings;
+        s.saveDirectoryPath = *path;
+        self->setSettings(s);
+    });
+}
+
+void AppModel::openSaveDirectory()
+{
+    QDir().mkpath(saveDirectory()); // a failure is ignored: the request is made anyway
+    m_desktop.files.openFolder(saveDirectory());
+}
+
+void AppModel::click(const QString& id, ClickModifiers modifiers)
+{
+    if (modifiers & Command) {
+        QSet<QString> s = m_selection;
+        if (!s.remove(id))
+            s.insert(id);
+        setSelection(s);
+        m_selectionAnchor = id;
+        return;
+    }
+    if ((modifiers & Shift) && m_selectionAnchor) {
+        const QStringList order = currentOrder();
+        const qsizetype a = order.indexOf(*m_selectionAnchor), b = order.indexOf(id);
+        if (a >= 0 && b >= 0) {
+            const QStringList range = order.mid(std::min(a, b), std::abs(a - b) + 1);
+            setSelection(QSet<QString>(range.begin(), range.end()));
+            return;
+        }
+    }
+    setSelection({id});
+    m_selectionAnchor = id;
+}
+
+void AppModel::selectAll()
+{
+    const QStringList order = currentOrder();
+    setSelection(QSet<QString>(order.begin(), order.end()));
+}
+
+void AppModel::trashSelected()
+{
+    QList<CaptureItem> targets;
+    for (const CaptureItem& item : m_items)
+        if (m_selection.contains(item.id()))
+            targets.append(item);
+    if (targets.isEmpty())
+        return;
+    int failures = 0;
+    for (const CaptureItem& item : targets)
+        if (!m_desktop.files.moveToTrash(item.path))
+            ++failures;
+    setSelection({});
+    reload();
+    persistOrder();
+    if (failures > 0)
+        show(Notice::make(QString::number(failures) + u"장을 휴지통으로 옮기지 못했습니다"_s, true));
+    else
+        show(Notice::make(QString::number(targets.size()) + u"장을 휴지통으로 옮겼습니다"_s, false));
+}
+
+QStringList AppModel::currentOrder() const
+{
+    QStringList ids;
+    ids.reserve(m_items.size());
+    for (const CaptureItem& item : m_items)
+        ids.append(item.id());
+    return ids;
+}
+
+void AppModel::applyOrder(const QStringList& order, bool persist)
+{
+    QList<CaptureItem> items;
+    items.reserve(order.size());
+    for (const QString& id : order)
+        items.append(CaptureItem{joined(saveDirectory(), id)});
+    if (items != m_items)
+        setItems(items);
+    if (persist)
+        persistOrder();
+}
+
+void AppModel::persistOrder()
+{
+    const auto saved = CaptureLibrary::saveOrder(currentOrder(), saveDirectory());
+    if (!saved.ok())
+        show(Notice::make(u"순서를 저장하지 못했습니다: "_s + saved.error().description(), true));
+}
+
+void AppModel::dragReposition(const QString& dragged, const QString& over)
+{
+    applyOrder(CaptureLibrary::reposition(dragged, over, currentOrder()), false);
+}
+
+void AppModel::shiftSelection(int by) { applyOrder(CaptureLibrary::shift(m_selection, by, currentOrder()), true); }
+
+void AppModel::moveSelection(bool toFront)
+{
+    const QStringList order = currentOrder();
+    std::optional<QString> before;
+    if (toFront) {
+        // Before the first unselected capture; with everything selected there is none and nothing moves.
+        const auto firstUnselected =
+            std::find_if(order.begin(), order.end(), [this](const QString& id) { return !m_selection.contains(id); });
+        if (firstUnselected != order.end())
+            before = *firstUnselected;
+    }
+    applyOrder(CaptureLibrary::move(m_selection, before, order), true);
+}
+
+void AppModel::sortByName(bool descending)
+{
+    QStringList sorted = CaptureLibrary::naturalSorted(currentOrder());
+    if (descending)
+        std::reverse(sorted.begin(), sorted.end());
+    applyOrder(sorted, true);
+}
+
+void AppModel::reverseOrder()
+{
+    QStringList order = currentOrder();
+    std::reverse(order.begin(), order.end());
+    applyOrder(order, true);
+}
+
+void AppModel::exportPDF()
+{
+    const QList<CaptureItem> targets = exportTargets();
+    if (targets.isEmpty() || m_isExporting)
+        return;
+    const QString proposed = u"Glintfold-"_s + m_desktop.clock.now().toString(u"yyyyMMdd-HHmm"_s) + u".pdf"_s;
+    const QPointer<AppModel> self(this);
+    m_desktop.dialogs.choosePdfDestination(saveDirectory(), proposed, [self, targets](std::optional<QString> dest) {
+        if (!self || !dest || self->m_isExporting)
+            return;
+        self->setExporting(true);
+        QStringList paths;
+        for (const CaptureItem& item : targets)
+            paths.append(item.path);
+        const QString destination = *dest;
+        const PDFPageMode mode = self->m_settings.pdfPageMode;
+        QtConcurrent::run([paths, destination, mode] { return PDFExporter::exportPdf(paths, destination, mode); })
+            .then(self.data(), [self, destination](const Result<PDFExportResult, PDFExportError>& result) {
+                self->setExporting(false);
+                if (!result.ok()) {
+                    self->show(Notice::make(result.error().errorDescription(), true));
+                    return;
+                }
+                QString text = QString::number(result.value().pageCount) + u"쪽짜리 PDF를 저장했습니다"_s;
+                if (!result.value().skipped.isEmpty())
+                    text += u" (읽을 수 없는 "_s + QString::number(result.value().skipped.size()) + u"장 제외)"_s;
+                self->show(Notice::make(text, false, destination));
+            });
+    });
+}
+
+// ---------------------------------------------------------------- permission
+
+void AppModel::runLaunchBookkeeping()
+{
+    Preferences& prefs = m_store.defaults();
+    const bool launchedBefore = storedBool(prefs, didLaunchBeforeKey);
+    const auto lastVersion = storedString(prefs, lastLaunchedVersionKey);
+    const auto grantedVersion = storedString(prefs, permissionGrantedVersionKey);
+    if (PermissionRecovery::becamePending(launchedBefore, lastVersion, grantedVersion, m_appVersion))
+        prefs.setValue(permissionResetPendingKey, true);
+    prefs.setValue(lastLaunchedVersionKey, m_appVersion);
+    const bool granted = m_desktop.permission.check();
+    if (granted) {
+        prefs.setValue(permissionGrantedVersionKey, m_appVersion);
+        prefs.remove(permissionResetPendingKey);
+    }
+    m_hasScreenPermission = granted;
+    m_permissionNeedsReset = storedBool(prefs, permissionResetPendingKey);
+}
+
+void AppModel::refreshPermission()
+{
+    const bool granted = m_desktop.permission.check();
+    if (granted != m_hasScreenPermission)
+        setHasScreenPermission(granted);
+    if (granted)
+        markPermissionGranted();
+}
+
+void AppModel::markPermissionGranted()
+{
+    m_store.defaults().setValue(permissionGrantedVersionKey, m_appVersion);
+    m_store.defaults().remove(permissionResetPendingKey);
+    if (m_permissionNeedsReset)
+        setPermissionNeedsReset(false);
+}
+
+void AppModel::requestPermission()
+{
+    if (!m_desktop.permission.request())
+        m_desktop.permission.openSettings();
+    refreshPermission();
+}
+
+void AppModel::resetPermissionAndRequestAgain()
+{
+    if (m_desktop.permission.resetRecord()) {
+        m_store.defaults().remove(permissionResetPendingKey);
+        setPermissionNeedsReset(false);
+        if (onRelaunchForPermission) {
+            onRelaunchForPermission();
+            return;
+        }
+        requestPermission();
+        return;
+    }
+    show(Notice::make(u"권한 기록을 지우지 못했습니다. 시스템 설정의 화면 및 시스템 오디오 녹음 목록에서 Glintfold를 지운(−) 뒤 다시 허용해 주세요."_s,
+                      true));
+    requestPermission();
+}
+
+} // namespace glintfold

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "CaptureItemsModel.h"
+#include "CaptureLibrary.h"
+#include "CaptureService.h"
+#include "DesktopServices.h"
+#include "DisplayInfo.h"
+#include "HotkeyManager.h"
+#include "Notice.h"
+#include "SettingsStore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+Q_DECLARE_METATYPE(glintfold::AppSettings)
+
+namespace glintfold {
+
+// The program's one central object: the state every window and the tray menu show, and every command
+// they offer. It lives on the main thread; captures and PDF export run elsewhere and come back to it.
+// Every assignment of a property notifies, even of an equal value; reload, refreshDisplays and
+// refreshPermission compare first and assign only real changes.
+class AppModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(glintfold::AppSettings settings READ settings WRITE setSettings NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QList<glintfold::CaptureItem> items READ items NOTIFY itemsChanged FINAL)
+    Q_PROPERTY(QStringList folders READ folders NOTIFY foldersChanged FINAL)
+    Q_PROPERTY(QSet<QString> selection READ selection WRITE setSelection NOTIFY selectionChanged FINAL)
+    Q_PROPERTY(glintfold::Notice notice READ notice WRITE setNotice NOTIFY noticeChanged FINAL)
+    Q_PROPERTY(QString previewID READ previewID WRITE setPreviewID NOTIFY previewIDChanged FINAL)
+    Q_PROPERTY(QString draggingID READ draggingID WRITE setDraggingID NOTIFY draggingIDChanged FINAL)
+    Q_PROPERTY(bool hasScreenPermission READ hasScreenPermission NOTIFY hasScreenPermissionChanged FINAL)
+    Q_PROPERTY(bool permissionNeedsReset READ permissionNeedsReset NOTIFY permissionNeedsResetChanged FINAL)
+    Q_PROPERTY(bool isExporting READ isExporting NOTIFY isExportingChanged FINAL)
+    Q_PROPERTY(bool hotkeyRegistered READ hotkeyRegistered NOTIFY hotkeyRegisteredChanged FINAL)
+    Q_PROPERTY(bool clipboardHotkeyRegistered READ clipboardHotkeyRegistered NOTIFY clipboardHotkeyRegisteredChanged FINAL)
+    Q_PROPERTY(QList<glintfold::DisplayInfo> displays READ displays NOTIFY displaysChanged FINAL)
+    Q_PROPERTY(glintfold::CaptureItemsModel* itemsModel READ itemsModel CONSTANT FINAL)
+
+public:
+    // Preferences keys of the permission bookkeeping, beside the settings.
+    static inline const QString didLaunchBeforeKey = QStringLiteral("didLaunchBefore");
+    static inline const QString lastLaunchedVersionKey = QStringLiteral("lastLaunchedVersion");
+    static inline const QString permissionGrantedVersionKey = QStringLiteral("permissionGrantedVersion");
+    static inline const QString permissionResetPendingKey = QStringLiteral("permissionResetPending");
+    static constexpr std::chrono::milliseconds noticeLifetime{6000};
+
+    AppModel(SettingsStore& store, ScreenCapturing& capturer, const DesktopServices& desktop, QString appVersion,
+             QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // Set by the application before start(); each is optional.
+    std::function<void()> onCaptured;
+    std::function<void()> onNeedsLibrary;
+    std::function<void(bool)> onRegionSelectionActive;
+    std::function<void()> onRelaunchForPermission;
+
+    // Wires and registers the hotkeys, watches the capture folder and loads the library. Once.
+    Q_INVOKABLE void start();
+
+    // --- state
+    [[nodiscard]] const AppSettings& settings() const { return m_settings; }
+    void setSettings(const AppSettings& settings);
+    [[nodiscard]] const QList<CaptureItem>& items() const { return m_items; }
+    [[nodiscard]] const QStringList& folders() const { return m_folders; }
+    [[nodiscard]] const QSet<QString>& selection() const { return m_selection; }
+    void setSelection(const QSet<QString>& selection);
+    [[nodiscard]] const Notice& notice() const { return m_notice; }
+    void setNotice(const Notice& notice);
+    [[nodiscard]] const QString& previewID() const { return m_previewID; }
+    void setPreviewID(const QString& id);
+    [[nodiscard]] const QString& draggingID() const { return m_draggingID; }
+    void setDraggingID(const QString& id);
+    [[nodiscard]] bool hasScreenPermission() const { return m_hasScreenPermission; }
+    [[nodiscard]] bool permissionNeedsReset() const { return m_permissionNeedsReset; }
+    [[nodiscard]] bool isExporting() const { return m_isExporting; }
+    [[nodiscard]] bool hotkeyRegistered() const { return m_hotkeyRegistered; }
+    [[nodiscard]] bool clipboardHotkeyRegistered() const { return m_clipboardHotkeyRegistered; }
+    [[nodiscard]] const QList<DisplayInfo>& displays() const { return m_displays; }
+    [[nodiscard]] CaptureItemsModel* itemsModel() { return &m_itemsModel; }
+    [[nodiscard]] HotkeyManager& hotkeys() { return m_hotkeys; }
+    [[nodiscard]] HotkeyManager& clipboardHotkeys() { return m_clipboardHotkeys; }
+
+    // --- derived
+    // The folder captures go to and the library lists.
+    [[nodiscard]] QString saveDirectory() const { return m_settings.captureDirectoryPath(); }
+    [[nodiscard]] std::optional<DisplayInfo> fullScreenDisplay() const;
+    [[nodiscard]] std::optional<QString> fullScreenDisplaySelection() const;
+    void setFullScreenDisplaySelection(const std::optional<QString>& uuid);
+    [[nodiscard]] bool isFullScreenDisplayMissing() const;
+    // The selected items in library order, or every item when nothing is selected.
+    [[nodiscard]] QList<CaptureItem> exportTargets() const;
+
+    // --- capture commands
+    Q_INVOKABLE void captureNow();
+    Q_INVOKABLE void captureToClipboard();
+    void useFullScreen(const std::optional<QString>& display);
+    Q_INVOKABLE void beginRegionSelection();
+    Q_INVOKABLE void registerHotkey();
+    void show(const Notice& notice);
+
+    // --- library commands
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void refreshDisplays();
+    void selectFolder(const std::optional<QString>& name);
+    Q_INVOKABLE void promptNewFolder();
+    void createFolder(const QString& name);
+    Q_INVOKABLE void chooseSaveDirectory();
+    Q_INVOKABLE void openSaveDirectory();
+    enum ClickModifier { NoModifier = 0, Command = 1, Shift = 2 };
+    Q_DECLARE_FLAGS(ClickModifiers, ClickModifier)
+    void click(const QString& id, ClickModifiers modifiers);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void trashSelected();
+    Q_INVOKABLE void dragReposition(const QString& dragged, const QString& over);
+    Q_INVOKABLE void persistOrder();
+    Q_INVOKABLE void shiftSelection(int by);
+    Q_INVOKABLE void moveSelection(bool toFront);
+    Q_INVOKABLE void sortByName(bool descending);
+    Q_INVOKABLE void reverseOrder();
+    Q_INVOKABLE void exportPDF();
+
+    // --- permission
+    Q_INVOKABLE void refreshPermission();
+    Q_INVOKABLE void requestPermission();
+    Q_INVOKABLE void resetPermissionAndRequestAgain();
+
+Q_SIGNALS:
+    void settingsChanged();
+    void itemsChanged();
+    void foldersChanged();
+    void selectionChanged();
+    void noticeChanged();
+    void previewIDChanged();
+    void draggingIDChanged();
+    void hasScreenPermissionChanged();
+    void permissionNeedsResetChanged();
+    void isExportingChanged();
+    void hotkeyRegisteredChanged();
+    void clipboardHotkeyRegisteredChanged();
+    void displaysChanged();
+
+private:
+    void settingsDidChange(const AppSettings& old);
+    void watchDirectory();
+    [[nodiscard]] bool passesCaptureGate();
+    void captureFailed(const CaptureError& error);
+    [[nodiscard]] bool copyImageFile(const QString& path);
+    void applyOrder(const QStringList& order, bool persist);
+    [[nodiscard]] QStringList currentOrder() const;
+    void setItems(const QList<CaptureItem>& items);
+    void setFolders(const QStringList& folders);
+    void setHasScreenPermission(bool value);
+    void setPermissionNeedsReset(bool value);
+    void setExporting(bool value);
+    void setDisplays(const QList<DisplayInfo>& displays);
+    void runLaunchBookkeeping();
+    void markPermissionGranted();
+
+    SettingsStore& m_store;
+    DesktopServices m_desktop;
+    QString m_appVersion;
+    CaptureService m_service;
+    HotkeyManager m_clipboardHotkeys;
+    HotkeyManager m_hotkeys;
+    std::unique_ptr<FolderWatch> m_watcher;
+    CaptureItemsModel m_itemsModel;
+
+    AppSettings m_settings;
+    QList<CaptureItem> m_items;
+    QStringList m_folders;
+    QSet<QString> m_selection;
+    Notice m_notice;
+    QString m_previewID;
+    QString m_draggingID;
+    bool m_hasScreenPermission = false;
+    bool m_permissionNeedsReset = false;
+    bool m_isExporting = false;
+    bool m_hotkeyRegistered = true;
+    bool m_clipboardHotkeyRegistered = true;
+    QList<DisplayInfo> m_displays;
+    std::optional<QString> m_selectionAnchor;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(AppModel::ClickModifiers)
+
+} // namespace glintfold
+
+Q_DECLARE_METATYPE(glintfold::CaptureItem)

@@ -1,0 +1,179 @@
+#include "CaptureItemsModel.h"
+
+namespace glintfold {
+
+int CaptureItemsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant CaptureItemsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CaptureItem& item = m_items[index.row()];
+    switch (role) {
+    case IdRole:
+    case Qt::DisplayRole:
+        return item.id();
+    case UrlRole:
+        return item.url();
+    case NumberRole:
+        return index.row() + 1;
+    case SelectedRole:
+        return m_selection.contains(item.id());
+    case DraggingRole:
+        return !m_draggingID.isNull() && item.id() == m_draggingID;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CaptureItemsModel::roleNames() const
+{
+    return {{IdRole, "id"}, {UrlRole, "url"}, {NumberRole, "number"}, {SelectedRole, "selected"},
+            {DraggingRole, "dragging"}};
+}
+
+QSet<QString> CaptureItemsModel::longestOrderedRun(const QStringList& target) const
+{
+    // The longest subsequence of the target whose current rows ascend (patience sorting): those rows
+    // are already in the right relative order.
+    QHash<QString, qsizetype> rows;
+    for (qsizetype r = 0; r < m_items.size(); ++r)
+        rows.insert(m_items[r].id(), r);
+    QList<qsizetype> tails;            // tails[k]: index into target of the smallest tail of a run of k+1
+    QList<qsizetype> previous(target.size(), -1);
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        const qsizetype row = rows.value(target[i]);
+        const auto at = std::lower_bound(tails.begin(), tails.end(), row,
+                                         [&](qsizetype t, qsizetype value) { return rows.value(target[t]) < value; });
+        if (at != tails.begin())
+            previous[i] = *(at - 1);
+        if (at == tails.end())
+            tails.append(i);
+        else
+            *at = i;
+    }
+    QSet<QString> run;
+    for (qsizetype i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous[i])
+        run.insert(target[i]);
+    return run;
+}
+
+qsizetype CaptureItemsModel::rowOf(const QString& id) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        if (m_items[i].id() == id)
+            return i;
+    return -1;
+}
+
+void CaptureItemsModel::setItems(const QList<CaptureItem>& items)
+{
+    if (items == m_items)
+        return;
+    const int oldCount = count();
+    QSet<QString> wanted;
+    wanted.reserve(items.size());
+    for (const CaptureItem& item : items)
+        wanted.insert(item.id());
+
+    // 1. Rows whose file is gone, in runs from the back.
+    for (qsizetype last = m_items.size() - 1; last >= 0; --last) {
+        if (wanted.contains(m_items[last].id()))
+            continue;
+        qsizetype first = last;
+        while (first > 0 && !wanted.contains(m_items[first - 1].id()))
+            --first;
+        beginRemoveRows({}, int(first), int(last));
+        m_items.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first;
+    }
+
+    // 2. The remaining rows into their new relative order. The longest run of rows already in order
+    //    stays; every other row moves once, right behind the row that precedes it in the new order.
+    QSet<QString> present;
+    for (const CaptureItem& item : std::as_const(m_items))
+        present.insert(item.id());
+    QStringList target;
+    for (const CaptureItem& item : items)
+        if (present.contains(item.id()))
+            target.append(item.id());
+    const QSet<QString> staying = longestOrderedRun(target);
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        if (staying.contains(target[i]))
+            continue;
+        const qsizetype from = rowOf(target[i]);
+        qsizetype to = i == 0 ? 0 : rowOf(target[i - 1]) + 1;
+        if (from < to)
+            --to;
+        if (from != to) {
+            beginMoveRows({}, int(from), int(from), {}, int(from < to ? to + 1 : to));
+            m_items.move(from, to);
+            endMoveRows();
+        }
+    }
+    // The same file name may now stand for a file in another folder.
+    QHash<QString, CaptureItem> byId;
+    for (const CaptureItem& item : items)
+        byId.insert(item.id(), item);
+    for (CaptureItem& item : m_items)
+        item = byId.value(item.id());
+    // 3. New rows, in runs.
+    for (qsizetype i = 0; i < items.size();) {
+        if (i < m_items.size() && m_items[i].id() == items[i].id()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < items.size() && !present.contains(items[end].id()))
+            ++end;
+        beginInsertRows({}, int(i), int(end - 1));
+        for (qsizetype k = i; k < end; ++k)
+            m_items.insert(k, items[k]);
+        endInsertRows();
+        i = end;
+    }
+
+    if (!m_items.isEmpty())
+        Q_EMIT dataChanged(index(0), index(count() - 1), {UrlRole, NumberRole});
+    if (count() != oldCount)
+        Q_EMIT countChanged();
+}
+
+void CaptureItemsModel::changedRows(const QSet<QString>& ids, int role)
+{
+    for (const QString& id : ids) {
+        const qsizetype row = rowOf(id);
+        if (row >= 0)
+            Q_EMIT dataChanged(index(int(row)), index(int(row)), {role});
+    }
+}
+
+void CaptureItemsModel::setSelection(const QSet<QString>& selection)
+{
+    if (selection == m_selection)
+        return;
+    // Only the rows whose state flips: the symmetric difference.
+    QSet<QString> flipped = selection;
+    flipped.subtract(m_selection);
+    QSet<QString> unselected = m_selection;
+    unselected.subtract(selection);
+    flipped.unite(unselected);
+    m_selection = selection;
+    changedRows(flipped, SelectedRole);
+}
+
+void CaptureItemsModel::setDraggingID(const QString& id)
+{
+    if (id == m_draggingID)
+        return;
+    QSet<QString> rows;
+    if (!m_draggingID.isNull())
+        rows.insert(m_draggingID);
+    if (!id.isNull())
+        rows.insert(id);
+    m_draggingID = id;
+    changedRows(rows, DraggingRole);
+}
+
+} // namespace glintfold

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "Hotkey.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the application model needs from the desktop, as narrow interfaces. The program wires the
+// real implementations (src/desktop); tests wire recording fakes (tests/support), so that every rule of
+// the model runs without a display.
+namespace glintfold {
+
+// The system-wide hotkey service: one registration per id, presses reported by id on the main thread.
+class HotkeyBackend : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Replaces the registration of this id; true when the system accepted the combination.
+    virtual bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) = 0;
+    virtual void unregisterHotkey(std::uint32_t id) = 0;
+Q_SIGNALS:
+    void pressed(std::uint32_t id);
+};
+
+// The overlay on which the user draws the capture region.
+class RegionSelecting {
+public:
+    virtual ~RegionSelecting() = default;
+    // True while the overlay is on screen.
+    [[nodiscard]] virtual bool isSelecting() const = 0;
+    // Calls the completion once, on the main thread, with the region or none when cancelled.
+    virtual void begin(const std::optional<CaptureRegion>& existing,
+                       std::function<void(std::optional<CaptureRegion>)> completion) = 0;
+};
+
+// The transient capture preview in the corner of the screen.
+class ToastPresenting {
+public:
+    virtual ~ToastPresenting() = default;
+    virtual void show(const QString& title, const QString& subtitle, const QImage& image, bool isError) = 0;
+};
+
+// Watches one folder's entries while it lives.
+class FolderWatch {
+public:
+    virtual ~FolderWatch() = default;
+};
+class FolderWatching {
+public:
+    virtual ~FolderWatching() = default;
+    // None when the folder cannot be watched; onChange runs on the main thread.
+    [[nodiscard]] virtual std::unique_ptr<FolderWatch> watch(const QString& folder, std::function<void()> onChange) = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // Replaces the clipboard's content with a PNG image; true when it was taken.
+    virtual bool setPng(const QByteArray& png) = 0;
+};
+
+class ShutterSound {
+public:
+    virtual ~ShutterSound() = default;
+    // Stops (rewinds) the sound if it is playing, then plays it.
+    virtual void play() = 0;
+};
+
+// Dialogs answer through their completion, so the event loop never stops; none means cancelled.
+class Dialogs {
+public:
+    using Answer = std::function<void(std::optional<QString>)>;
+    virtual ~Dialogs() = default;
+    // "새 폴더" with the field pre-filled; the text as typed.
+    virtual void askNewFolderName(const QString& suggested, Answer answer) = 0;
+    // "캡처를 저장할 폴더", opening at the given folder; the chosen folder's path.
+    virtual void chooseFolder(const QString& start, Answer answer) = 0;
+    // "PDF로 내보내기", opening in the folder with the proposed name; the destination path.
+    virtual void choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) = 0;
+};
+
+class FileManager {
+public:
+    virtual ~FileManager() = default;
+    // Moves a file to the desktop's Trash; false when it could not be moved.
+    virtual bool moveToTrash(const QString& path) = 0;
+    virtual void openFolder(const QString& path) = 0;
+    virtual void openFile(const QString& path) = 0;
+    virtual void revealFile(const QString& path) = 0;
+};
+
+// The screen-recording permission. On X11 it is always granted; a Wayland portal asks.
+class ScreenPermission {
+public:
+    virtual ~ScreenPermission() = default;
+    // Whether capturing is allowed now, without asking.
+    [[nodiscard]] virtual bool check() = 0;
+    // Asks; may prompt. True when it is granted now.
+    virtual bool request() = 0;
+    // Opens the place where the user grants it.
+    virtual void openSettings() = 0;
+    // Erases the system's record of the program's permission; true on success.
+    virtual bool resetRecord() = 0;
+};
+
+// One attached screen as the platform reports it.
+struct ScreenDescription {
+    std::optional<std::uint32_t> number; // the platform's display id
+    std::optional<QString> uuid;
+    QString name;
+    QRectF frame; // global space: origin at the primary's bottom-left, y upward
+};
+class DisplaySource {
+public:
+    virtual ~DisplaySource() = default;
+    // In the platform's order, the primary first.
+    [[nodiscard]] virtual QList<ScreenDescription> screens() const = 0;
+};
+
+// Time, injected so that tests can move it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    [[nodiscard]] virtual QDateTime now() const = 0;
+    // Runs the job on the main thread after the delay, unless the context object is gone by then.
+    virtual void after(std::chrono::milliseconds delay, QObject* context, std::function<void()> job) = 0;
+};
+
+// Everything above, handed to the model at construction.
+struct DesktopServices {
+    HotkeyBackend& hotkeys;
+    RegionSelecting& regionSelector;
+    ToastPresenting& toast;
+    FolderWatching& folders;
+    Clipboard& clipboard;
+    ShutterSound& sound;
+    Dialogs& dialogs;
+    FileManager& files;
+    ScreenPermission& permission;
+    DisplaySource& displays;
+    Clock& clock;
+};
+
+} // namespace glintfold

@@ -1,0 +1,109 @@
+#include "CaptureItemsModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<CaptureItem> itemsOf(const char* ids, const QString& folder = u"/f"_s)
+{
+    QList<CaptureItem> items;
+    for (const char* c = ids; *c; ++c)
+        items.append(CaptureItem{folder + u'/' + QLatin1Char(*c)});
+    return items;
+}
+
+QString idsIn(const CaptureItemsModel& model)
+{
+    QString s;
+    for (int row = 0; row < model.rowCount(); ++row)
+        s += model.data(model.index(row), CaptureItemsModel::IdRole).toString();
+    return s;
+}
+
+} // namespace
+
+class TestCaptureItemsModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void transitions_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("onlyMoves"); // a reorder: moves, no insert or remove
+        QTest::addColumn<int>("moves");      // for a reorder: exactly this many
+        QTest::newRow("fill") << u""_s << u"ABCD"_s << false << 0;
+        QTest::newRow("empty") << u"ABCD"_s << u""_s << false << 0;
+        QTest::newRow("append") << u"ABC"_s << u"ABCD"_s << false << 0;
+        QTest::newRow("remove middle") << u"ABCD"_s << u"AD"_s << false << 0;
+        QTest::newRow("drag forward") << u"ABCD"_s << u"BCAD"_s << true << 1;
+        QTest::newRow("drag backward") << u"ABCD"_s << u"ADBC"_s << true << 1;
+        QTest::newRow("block to the front") << u"ABCDE"_s << u"CEABD"_s << true << 2;
+        QTest::newRow("reverse") << u"ABCDEF"_s << u"FEDCBA"_s << true << 5;
+        QTest::newRow("mixed") << u"ABCDE"_s << u"EXBYA"_s << false << 0;
+        QTest::newRow("same") << u"ABC"_s << u"ABC"_s << true << 0;
+    }
+
+    void transitions()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, onlyMoves);
+        QFETCH(int, moves);
+        CaptureItemsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems(itemsOf(from.toLatin1().constData()));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        model.setItems(itemsOf(to.toLatin1().constData()));
+        QCOMPARE(idsIn(model), to);
+        QCOMPARE(resets.count(), 0);
+        if (onlyMoves) {
+            QCOMPARE(inserts.count() + removes.count(), 0);
+            QCOMPARE(moved.count(), moves);
+        }
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.data(model.index(row), CaptureItemsModel::NumberRole).toInt(), row + 1);
+    }
+
+    void urlsFollowTheFolder()
+    {
+        CaptureItemsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems(itemsOf("AB", u"/one"_s));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setItems(itemsOf("AB", u"/two"_s));
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(model.data(model.index(0), CaptureItemsModel::UrlRole).toUrl(), QUrl::fromLocalFile(u"/two/A"_s));
+    }
+
+    void selectionAndDragging()
+    {
+        CaptureItemsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems(itemsOf("ABCD"));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setSelection({u"B"_s, u"C"_s});
+        QCOMPARE(changed.count(), 2); // only the rows that flipped
+        QVERIFY(model.data(model.index(1), CaptureItemsModel::SelectedRole).toBool());
+        QVERIFY(!model.data(model.index(0), CaptureItemsModel::SelectedRole).toBool());
+        changed.clear();
+        model.setSelection({u"C"_s});
+        QCOMPARE(changed.count(), 1);
+        model.setDraggingID(u"D"_s);
+        QVERIFY(model.data(model.index(3), CaptureItemsModel::DraggingRole).toBool());
+        model.setDraggingID({});
+        QVERIFY(!model.data(model.index(3), CaptureItemsModel::DraggingRole).toBool());
+        QCOMPARE(model.roleNames().value(CaptureItemsModel::IdRole), QByteArray("id"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCaptureItemsModel)
+#include "tst_CaptureItemsModel.moc"

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "DesktopServices.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSet>
+
+#include <map>
+
+namespace glintfold::test {
+
+class FakeHotkeyBackend final : public HotkeyBackend {
+public:
+    bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) override
+    {
+        ++registrations;
+        if (refused.contains(hotkey))
+            return false;
+        registered[id] = hotkey;
+        return true;
+    }
+    void unregisterHotkey(std::uint32_t id) override { registered.erase(id); }
+    void press(std::uint32_t id) { Q_EMIT pressed(id); }
+
+    std::map<std::uint32_t, Hotkey> registered;
+    QSet<Hotkey> refused; // combinations "another application holds"
+    int registrations = 0;
+};
+
+class FakeRegionSelector final : public RegionSelecting {
+public:
+    bool isSelecting() const override { return bool(m_completion); }
+    void begin(const std::optional<CaptureRegion>& existing,
+               std::function<void(std::optional<CaptureRegion>)> completion) override
+    {
+        ++begun;
+        lastExisting = existing;
+        m_completion = std::move(completion);
+    }
+    // The user finishes: a region, or none for Escape.
+    void finish(std::optional<CaptureRegion> region)
+    {
+        auto completion = std::move(m_completion);
+        m_completion = nullptr;
+        completion(region);
+    }
+
+    int begun = 0;
+    std::optional<CaptureRegion> lastExisting;
+
+private:
+    std::function<void(std::optional<CaptureRegion>)> m_completion;
+};
+
+struct ToastShown {
+    QString title;
+    QString subtitle;
+    QImage image;
+    bool isError = false;
+};
+
+class FakeToast final : public ToastPresenting {
+public:
+    void show(const QString& title, const QString& subtitle, const QImage& image, bool isError) override
+    {
+        shown.append({title, subtitle, image, isError});
+    }
+    QList<ToastShown> shown;
+};
+
+class FakeFolderWatching final : public FolderWatching {
+public:
+    struct Watch final : FolderWatch {
+        Watch(FakeFolderWatching& owner, std::function<void()> onChange) : owner(owner)
+        {
+            owner.m_onChange = std::move(onChange);
+        }
+        ~Watch() override { owner.m_onChange = nullptr; }
+        FakeFolderWatching& owner;
+    };
+    std::unique_ptr<FolderWatch> watch(const QString& folder, std::function<void()> onChange) override
+    {
+        watched.append(folder);
+        return std::make_unique<Watch>(*this, std::move(onChange));
+    }
+    // The watched folder's entries changed.
+    void change()
+    {
+        if (m_onChange)
+            m_onChange();
+    }
+    [[nodiscard]] bool watching() const { return bool(m_onChange); }
+    QStringList watched;
+
+private:
+    std::function<void()> m_onChange;
+};
+
+class FakeClipboard final : public Clipboard {
+public:
+    bool setPng(const QByteArray& png) override
+    {
+        if (refuse)
+            return false;
+        content = png;
+        return true;
+    }
+    QByteArray content;
+    bool refuse = false;
+};
+
+class FakeSound final : public ShutterSound {
+public:
+    void play() override { ++played; }
+    int played = 0;
+};
+
+class FakeDialogs final : public Dialogs {
+public:
+    void askNewFolderName(const QString& suggested, Answer answer) override
+    {
+        asked.append(QStringLiteral("folder:") + suggested);
+        answer(nextAnswer);
+    }
+    void chooseFolder(const QString& start, Answer answer) override
+    {
+        asked.append(QStringLiteral("choose:") + start);
+        answer(nextAnswer);
+    }
+    void choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) override
+    {
+        asked.append(QStringLiteral("pdf:") + folder + QLatin1Char('|') + proposedName);
+        answer(nextAnswer);
+    }
+    std::optional<QString> nextAnswer; // none: the user cancels
+    QStringList asked;
+};
+
+class FakeFileManager final : public FileManager {
+public:
+    bool moveToTrash(const QString& path) override
+    {
+        trashed.append(path);
+        return !failing.contains(path) && QFile::remove(path);
+    }
+    void openFolder(const QString& path) override { opened.append(path); }
+    void openFile(const QString& path) override { opened.append(path); }
+    void revealFile(const QString& path) override { opened.append(path); }
+    QStringList trashed, opened;
+    QSet<QString> failing;
+};
+
+class FakePermission final : public ScreenPermission {
+public:
+    bool check() override
+    {
+        ++checks;
+        return granted;
+    }
+    bool request() override
+    {
+        ++requests;
+        granted = granted || grantOnRequest;
+        return granted;
+    }
+    void openSettings() override { ++settingsOpened; }
+    bool resetRecord() override
+    {
+        ++resets;
+        return resetWorks;
+    }
+    bool granted = true;
+    bool grantOnRequest = false;
+    bool resetWorks = true;
+    int checks = 0, requests = 0, settingsOpened = 0, resets = 0;
+};
+
+class FakeDisplaySource final : public DisplaySource {
+public:
+    QList<ScreenDescription> screens() const override { return list; }
+    QList<ScreenDescription> list{{1, QStringLiteral("MAIN-UUID"), QStringLiteral("Built-in"), QRectF(0, 0, 1440, 900)}};
+};
+
+// Time that moves only when the test says so.
+class FakeClock final : public Clock {
+public:
+    QDateTime now() const override { return current; }
+    void after(std::chrono::milliseconds delay, QObject* context, std::function<void()> job) override
+    {
+        jobs.insert({current.addMSecs(delay.count()), {QPointer<QObject>(context), std::move(job)}});
+    }
+    void advance(std::chrono::milliseconds by)
+    {
+        const QDateTime until = current.addMSecs(by.count());
+        while (!jobs.empty() && jobs.begin()->first <= until) {
+            auto [when, job] = *jobs.begin();
+            jobs.erase(jobs.begin());
+            current = when;
+            if (job.first)
+                job.second();
+        }
+        current = until;
+    }
+    QDateTime current{QDate(2026, 12, 15), QTime(9, 31)};
+    std::multimap<QDateTime, std::pair<QPointer<QObject>, std::function<void()>>> jobs;
+};
+
+// Every fake at once, as the model takes them.
+struct FakeDesktop {
+    FakeHotkeyBackend hotkeys;
+    FakeRegionSelector regionSelector;
+    FakeToast toast;
+    FakeFolderWatching folders;
+    FakeClipboard clipboard;
+    FakeSound sound;
+    FakeDialogs dialogs;
+    FakeFileManager files;
+    FakePermission permission;
+    FakeDisplaySource displays;
+    FakeClock clock;
+
+    DesktopServices services()
+    {
+        return {hotkeys, regionSelector, toast, folders, clipboard, sound, dialogs, files, permission, displays, clock};
+    }
+};
+
+} // namespace glintfold::test
