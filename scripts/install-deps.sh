@@ -8,8 +8,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools
   libdeflate-dev libjpeg62-turbo-dev libqpdf-dev
+  libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xtest0-dev
+  libxkbcommon-dev libxkbcommon-x11-dev libcanberra-dev
   # tests
-  xvfb xauth x11-xserver-utils qpdf poppler-utils
+  xvfb xauth x11-xserver-utils x11-utils xdotool qpdf poppler-utils
   # benchmarks and their peers
   libpng-dev imagemagick fonts-noto-cjk python3 img2pdf scrot maim time
 )

@@ -290,7 +290,7 @@ void AppModel::captureToClipboard()
         const CapturedImage& captured = result.value();
         const auto png = ImageWriter::encode(captured.image, ImageFormat::png, captured.scale * 72, 0.9);
         if (!png.ok())
-            return captureFailed(CaptureError::writeFailed(u"이미지 인코딩 실패"_s));
+            return captureFailed(CaptureError::captureFailed(u"이미지 인코딩 실패"_s));
         m_desktop.clipboard.setPng(png.value()); // a refusal is not reported, as with any clipboard
         refreshPermission();
         if (onCaptured)

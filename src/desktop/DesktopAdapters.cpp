@@ -1,0 +1,89 @@
+#include "DesktopAdapters.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <canberra.h>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+std::unique_ptr<DirectoryWatcher> DirectoryWatcher::create(const QString& folder, std::function<void()> onChange)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable())
+        return nullptr;
+    std::unique_ptr<DirectoryWatcher> watcher(new DirectoryWatcher);
+    if (!watcher->m_watcher.addPath(folder))
+        return nullptr;
+    QObject::connect(&watcher->m_watcher, &QFileSystemWatcher::directoryChanged, &watcher->m_watcher,
+                     [onChange = std::move(onChange)] { onChange(); });
+    return watcher;
+}
+
+bool SystemClipboard::setPng(const QByteArray& png)
+{
+    auto* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    auto* data = new QMimeData;
+    data->setData(u"image/png"_s, png);
+    data->setImageData(QImage::fromData(png, "PNG"));
+    clipboard->setMimeData(data);
+    return true;
+}
+
+CanberraShutterSound::CanberraShutterSound()
+{
+    if (ca_context_create(&m_context) != CA_SUCCESS)
+        m_context = nullptr;
+}
+
+CanberraShutterSound::~CanberraShutterSound()
+{
+    if (m_context)
+        ca_context_destroy(m_context);
+}
+
+void CanberraShutterSound::play()
+{
+    if (!m_context)
+        return;
+    constexpr uint32_t shutterId = 1;
+    ca_context_cancel(m_context, shutterId); // rewinds a shutter still playing
+    ca_context_play(m_context, shutterId, CA_PROP_EVENT_ID, "camera-shutter", CA_PROP_EVENT_DESCRIPTION,
+                    "Screenshot taken", nullptr);
+}
+
+bool SystemFileManager::moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
+
+void SystemFileManager::openFolder(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+void SystemFileManager::openFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+void SystemFileManager::revealFile(const QString& path)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
+                                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        openFolder(QFileInfo(path).absolutePath());
+}
+
+void SystemClock::after(std::chrono::milliseconds delay, QObject* context, std::function<void()> job)
+{
+    QTimer::singleShot(delay, context, std::move(job));
+}
+
+} // namespace glintfold

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "DesktopServices.h"
+
+#include <QFileSystemWatcher>
+
+#include <memory>
+
+struct ca_context;
+
+// The real implementations of the model's small desktop interfaces.
+namespace glintfold {
+
+// Watches one folder's own entries (not subfolders) with inotify, through QFileSystemWatcher.
+class DirectoryWatcher final : public FolderWatch {
+public:
+    // None when the folder cannot be opened.
+    [[nodiscard]] static std::unique_ptr<DirectoryWatcher> create(const QString& folder, std::function<void()> onChange);
+
+private:
+    DirectoryWatcher() = default;
+    QFileSystemWatcher m_watcher;
+};
+
+class SystemFolderWatching final : public FolderWatching {
+public:
+    [[nodiscard]] std::unique_ptr<FolderWatch> watch(const QString& folder, std::function<void()> onChange) override
+    {
+        return DirectoryWatcher::create(folder, std::move(onChange));
+    }
+};
+
+// PNG bytes as image/png on the clipboard, with the decoded image for readers that ask for one.
+class SystemClipboard final : public Clipboard {
+public:
+    bool setPng(const QByteArray& png) override;
+};
+
+// The freedesktop sound theme's "camera-shutter" through libcanberra; silence where there is none.
+class CanberraShutterSound final : public ShutterSound {
+public:
+    CanberraShutterSound();
+    ~CanberraShutterSound() override;
+    void play() override;
+
+private:
+    ::ca_context* m_context = nullptr;
+};
+
+// Trash, reveal and open on a freedesktop desktop.
+class SystemFileManager final : public FileManager {
+public:
+    bool moveToTrash(const QString& path) override;
+    void openFolder(const QString& path) override;
+    void openFile(const QString& path) override;
+    // org.freedesktop.FileManager1.ShowItems, else the folder opened.
+    void revealFile(const QString& path) override;
+};
+
+// X11 lets every client read the screen: the permission is always there and there is no record to
+// reset. (A Wayland session asks the screenshot portal instead.)
+class X11ScreenPermission final : public ScreenPermission {
+public:
+    bool check() override { return true; }
+    bool request() override { return true; }
+    void openSettings() override {}
+    bool resetRecord() override { return true; }
+};
+
+class SystemClock final : public Clock {
+public:
+    [[nodiscard]] QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void after(std::chrono::milliseconds delay, QObject* context, std::function<void()> job) override;
+};
+
+} // namespace glintfold

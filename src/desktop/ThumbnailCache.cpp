@@ -1,0 +1,54 @@
+#include "ThumbnailCache.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtConcurrent>
+
+namespace glintfold {
+
+ThumbnailCache& ThumbnailCache::shared()
+{
+    static ThumbnailCache cache;
+    return cache;
+}
+
+QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel)
+{
+    return QtConcurrent::run(&m_pool, [this, path, maxPixel] {
+        const QFileInfo info(path);
+        const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+        const QString key = path + u'|' + QString::number(modified) + u'|' + QString::number(maxPixel);
+        {
+            QMutexLocker lock(&m_mutex);
+            if (const QImage* cached = m_cache.object(key))
+                return *cached;
+        }
+        QImage thumbnail = make(path, maxPixel);
+        if (!thumbnail.isNull()) {
+            QMutexLocker lock(&m_mutex);
+            m_cache.insert(key, new QImage(thumbnail));
+        }
+        return thumbnail;
+    });
+}
+
+QImage ThumbnailCache::make(const QString& path, int maxPixel)
+{
+    ++m_decodes;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > maxSourcePixels || maxPixel <= 0)
+        return {};
+    // The orientation may swap the sides; the limit applies to the larger one either way.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    if (std::max(size.width(), size.height()) > maxPixel) {
+        const QSize scaled = size.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio);
+        reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? scaled.transposed()
+                                                                                               : scaled);
+    }
+    return reader.read();
+}
+
+} // namespace glintfold

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCache>
+#include <QFuture>
+#include <QImage>
+#include <QMutex>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace glintfold {
+
+// Downscaled images of capture files, made off the main thread and kept for the 400 most recent keys.
+// The key holds the path, the file's modification time and the requested size, so a file that changes
+// or another size never gets a stale image. Failures are never stored: a later request tries again.
+class ThumbnailCache {
+public:
+    static constexpr int capacity = 400;
+    // Larger files are not decoded at all (decompression bombs).
+    static constexpr qint64 maxSourcePixels = qint64(1) << 28;
+
+    [[nodiscard]] static ThumbnailCache& shared();
+
+    // A thumbnail whose larger side is at most maxPixel, orientation applied; a null image for a
+    // missing, unreadable or oversized file.
+    [[nodiscard]] QFuture<QImage> image(const QString& path, int maxPixel);
+
+    [[nodiscard]] int decodeCount() const { return m_decodes; }
+
+private:
+    [[nodiscard]] QImage make(const QString& path, int maxPixel);
+
+    QMutex m_mutex;
+    QCache<QString, QImage> m_cache{capacity};
+    QThreadPool m_pool;
+    std::atomic<int> m_decodes{0};
+};
+
+} // namespace glintfold

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DesktopServices.h"
+#include "XcbConnection.h"
+
+#include <QHash>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+struct xkb_context;
+struct xkb_keymap;
+
+namespace glintfold::x11 {
+
+// Global hotkeys as key grabs on the root window. A stored key code names a physical key of the US ANSI
+// layout; it is found on this keyboard through its XKB key name (<AC01> for A, <FK01> for F1), so the
+// same physical key is grabbed whatever the layout. Command is Super (Mod4), option Alt (Mod1).
+class X11HotkeyBackend final : public HotkeyBackend {
+    Q_OBJECT
+
+public:
+    explicit X11HotkeyBackend(std::shared_ptr<XcbConnection> connection, QObject* parent = nullptr);
+    ~X11HotkeyBackend() override;
+
+    // False when another client holds the combination (BadAccess) or this keyboard lacks the key.
+    bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) override;
+    void unregisterHotkey(std::uint32_t id) override;
+
+    // The XKB name of the physical key behind a stored key code, e.g. "AC01"; none for unknown codes.
+    [[nodiscard]] static std::optional<QByteArray> xkbKeyName(std::uint16_t keyCode);
+    // The X keycode of that key on the current keyboard map.
+    [[nodiscard]] std::optional<xcb_keycode_t> keycode(std::uint16_t keyCode) const;
+    [[nodiscard]] static std::uint16_t modifierMask(HotkeyModifiers modifiers);
+
+private:
+    struct Grab {
+        xcb_keycode_t keycode;
+        std::uint16_t modifiers;
+    };
+    void ungrab(const Grab& grab);
+    void loadKeymap();
+
+    std::shared_ptr<XcbConnection> m_connection;
+    QHash<std::uint32_t, Grab> m_grabs;
+    xkb_context* m_context = nullptr;
+    xkb_keymap* m_keymap = nullptr;
+};
+
+} // namespace glintfold::x11

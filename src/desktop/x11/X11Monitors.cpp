@@ -1,0 +1,169 @@
+#include "X11Monitors.h"
+
+#include <QUuid>
+
+#include <xcb/randr.h>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold::x11 {
+
+namespace {
+
+struct Edid {
+    QString vendor;
+    quint16 product = 0;
+    quint32 serial = 0;
+    QString name;
+};
+
+std::optional<Edid> parseEdid(const uint8_t* d, int length)
+{
+    static constexpr uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    if (length < 128 || std::memcmp(d, header, 8) != 0)
+        return std::nullopt;
+    Edid e;
+    const quint16 v = quint16(d[8] << 8 | d[9]); // three letters of five bits, 'A' = 1
+    for (int shift : {10, 5, 0})
+        e.vendor += QChar(u'A' + ((v >> shift) & 0x1F) - 1);
+    e.product = quint16(d[10] | d[11] << 8);
+    e.serial = quint32(d[12] | d[13] << 8 | d[14] << 16 | quint32(d[15]) << 24);
+    for (int block = 54; block <= 108; block += 18) {
+        if (d[block] == 0 && d[block + 1] == 0 && d[block + 3] == 0xFC) { // the monitor name descriptor
+            QByteArray name(reinterpret_cast<const char*>(d + block + 5), 13);
+            if (const qsizetype end = name.indexOf('\n'); end >= 0)
+                name.truncate(end);
+            e.name = QString::fromLatin1(name).trimmed();
+        }
+    }
+    return e;
+}
+
+QString outputName(xcb_connection_t* c, xcb_randr_output_t output)
+{
+    const Reply<xcb_randr_get_output_info_reply_t> info(
+        xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, output, XCB_CURRENT_TIME), nullptr));
+    if (!info)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                             xcb_randr_get_output_info_name_length(info.get()));
+}
+
+std::optional<Edid> edidOf(const XcbConnection& connection, xcb_randr_output_t output)
+{
+    xcb_connection_t* c = connection.get();
+    static const xcb_atom_t edidAtom = connection.atom("EDID");
+    const Reply<xcb_randr_get_output_property_reply_t> property(xcb_randr_get_output_property_reply(
+        c, xcb_randr_get_output_property(c, output, edidAtom, XCB_ATOM_ANY, 0, 128, 0, 0), nullptr));
+    if (!property || property->format != 8)
+        return std::nullopt;
+    return parseEdid(xcb_randr_get_output_property_data(property.get()),
+                     xcb_randr_get_output_property_data_length(property.get()));
+}
+
+QString atomName(xcb_connection_t* c, xcb_atom_t atom)
+{
+    const Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+    if (!reply)
+        return {};
+    return QString::fromUtf8(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+}
+
+} // namespace
+
+QString displayUuid(const QString& key)
+{
+    // Our own namespace, so the same key always gives the same UUID and nothing else collides with it.
+    static const QUuid ns(u"{5c2d8f3e-6a41-4b7e-9f0d-1e2a3b4c5d6e}"_s);
+    return QUuid::createUuidV5(ns, key).toString(QUuid::WithoutBraces).toUpper();
+}
+
+QList<Monitor> monitors(const XcbConnection& connection)
+{
+    xcb_connection_t* c = connection.get();
+    QList<Monitor> list;
+    // The server answers GetMonitors only to clients that announced RandR 1.5.
+    std::free(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+    const Reply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, connection.root(), 1), nullptr));
+    if (reply) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+            const xcb_randr_monitor_info_t* m = it.data;
+            Monitor monitor;
+            monitor.rect = QRect(m->x, m->y, m->width, m->height);
+            monitor.primary = m->primary;
+            const QString monitorName = atomName(c, m->name);
+            const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(m);
+            const int outputCount = xcb_randr_monitor_info_outputs_length(m);
+            if (outputCount > 0) {
+                monitor.id = outputs[0];
+                const QString output = outputName(c, outputs[0]);
+                if (const auto edid = edidOf(connection, outputs[0])) {
+                    monitor.uuid = displayUuid(u"edid:%1:%2:%3"_s.arg(edid->vendor).arg(edid->product).arg(edid->serial));
+                    monitor.name = edid->name.isEmpty() ? output : edid->name;
+                } else {
+                    monitor.uuid = displayUuid(u"output:"_s + output);
+                    monitor.name = output;
+                }
+            } else {
+                monitor.id = m->name;
+                monitor.uuid = displayUuid(u"monitor:"_s + monitorName);
+                monitor.name = monitorName;
+            }
+            list.append(monitor);
+        }
+    }
+    if (list.isEmpty()) {
+        const xcb_screen_t* s = connection.screen();
+        list.append(Monitor{s->root, displayUuid(u"screen"_s), u"Screen"_s,
+                            QRect(0, 0, s->width_in_pixels, s->height_in_pixels), true});
+    }
+    // The primary first: the platform's list order that the display list relies on.
+    std::stable_partition(list.begin(), list.end(), [](const Monitor& m) { return m.primary; });
+    return list;
+}
+
+QRectF globalFrame(const QRect& rect, const QRect& primary)
+{
+    const int primaryBottom = primary.y() + primary.height();
+    return QRectF(rect.x() - primary.x(), primaryBottom - (rect.y() + rect.height()), rect.width(), rect.height());
+}
+
+QPointF globalPoint(QPoint p, const QRect& primary)
+{
+    return QPointF(p.x() - primary.x(), primary.y() + primary.height() - p.y());
+}
+
+X11DisplaySource::X11DisplaySource(std::shared_ptr<XcbConnection> connection, QObject* parent)
+    : QObject(parent)
+    , m_connection(std::move(connection))
+{
+    xcb_connection_t* c = m_connection->get();
+    if (const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id); randr && randr->present) {
+        m_randrEventBase = randr->first_event;
+        xcb_randr_select_input(c, m_connection->root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+        xcb_flush(c);
+    }
+    connect(m_connection.get(), &XcbConnection::event, this, [this](const xcb_generic_event_t* e) {
+        const uint8_t type = e->response_type & 0x7F;
+        if (m_randrEventBase && (type == m_randrEventBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                 type == m_randrEventBase + XCB_RANDR_NOTIFY))
+            Q_EMIT changed();
+    });
+}
+
+QList<ScreenDescription> X11DisplaySource::screens() const
+{
+    const QList<Monitor> list = monitors(*m_connection);
+    const QRect primary = list.first().rect;
+    QList<ScreenDescription> out;
+    for (const Monitor& m : list)
+        out.append(ScreenDescription{m.id, m.uuid, m.name, globalFrame(m.rect, primary)});
+    return out;
+}
+
+} // namespace glintfold::x11

@@ -1,0 +1,93 @@
+#include "X11ScreenCapturer.h"
+
+#include "RegionGeometry.h"
+
+#include <QtConcurrent>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold::x11 {
+
+X11ScreenCapturer::X11ScreenCapturer(std::shared_ptr<XcbConnection> connection, ScreenPermission& permission,
+                                     double scale)
+    : m_connection(std::move(connection))
+    , m_permission(permission)
+    , m_grabber(m_connection)
+    , m_scale(std::isfinite(scale) && scale > 0 ? scale : 1)
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+X11ScreenCapturer::~X11ScreenCapturer() { m_pool.waitForDone(); }
+
+QFuture<CaptureOutcome> X11ScreenCapturer::capture(const CaptureTarget& target)
+{
+    return QtConcurrent::run(&m_pool, [this, target] { return captureNow(target); });
+}
+
+QPoint X11ScreenCapturer::pointer() const
+{
+    xcb_connection_t* c = m_connection->get();
+    const Reply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, m_connection->root()), nullptr));
+    return reply ? QPoint(reply->root_x, reply->root_y) : QPoint(-1, -1);
+}
+
+Result<CapturePlan, CaptureError> X11ScreenCapturer::plan(const QList<Monitor>& monitors, const CaptureTarget& target,
+                                                          QPoint pointer, double scale)
+{
+    const Monitor* display = nullptr;
+    QRectF wanted;
+    if (const auto* region = std::get_if<CaptureRegion>(&target)) {
+        for (const Monitor& m : monitors)
+            if (m.id == region->displayID)
+                display = &m;
+        if (!display)
+            return CaptureError::displayNotFound();
+        wanted = region->rect;
+    } else {
+        const auto& named = std::get<FullScreenTarget>(target).display;
+        for (const Monitor& m : monitors)
+            if (!display && named && m.uuid == *named)
+                display = &m;
+        // A named display that is not attached is no error: the display under the pointer is meant.
+        for (const Monitor& m : monitors)
+            if (!display && m.rect.contains(pointer))
+                display = &m;
+        if (!display && !monitors.isEmpty())
+            display = &monitors.first(); // the primary
+        if (!display)
+            return CaptureError::displayNotFound();
+    }
+    const QRectF bounds(0, 0, display->rect.width() / scale, display->rect.height() / scale);
+    if (wanted.isNull())
+        wanted = bounds;
+    const auto crop = RegionGeometry::validated(wanted, bounds);
+    if (!crop)
+        return CaptureError::regionOutOfBounds();
+    const QSize size = RegionGeometry::pixelSize(crop->size(), scale);
+    const QPoint origin(display->rect.x() + int(std::lround(crop->x() * scale)),
+                        display->rect.y() + int(std::lround(crop->y() * scale)));
+    // Never past the display's own pixels, whatever the rounding.
+    return CapturePlan{QRect(origin, size).intersected(display->rect), scale};
+}
+
+CaptureOutcome X11ScreenCapturer::captureNow(const CaptureTarget& target) const
+{
+    if (!m_permission.check()) {
+        m_permission.request();
+        return CaptureError::permissionDenied();
+    }
+    const auto planned = plan(monitors(*m_connection), target, pointer(), m_scale);
+    if (!planned.ok())
+        return planned.error();
+    QString error;
+    QImage image = m_grabber.grab(planned.value().pixels, &error);
+    if (image.isNull())
+        return CaptureError::captureFailed(error.isEmpty() ? u"X 서버에서 화면을 읽지 못했습니다"_s : error);
+    return CapturedImage{std::move(image), planned.value().scale};
+}
+
+} // namespace glintfold::x11

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "DesktopServices.h"
+#include "ScreenCapturing.h"
+#include "X11Monitors.h"
+#include "X11ScreenGrabber.h"
+
+#include <QThreadPool>
+
+#include <memory>
+
+namespace glintfold::x11 {
+
+// What one capture reads: a rectangle of root-window pixels, and the display's pixels per point.
+struct CapturePlan {
+    QRect pixels;
+    double scale = 1;
+    friend bool operator==(const CapturePlan&, const CapturePlan&) = default;
+};
+
+// The program's screen source on X11. Works on a thread of its own; X11 answers the questions the
+// plan needs (monitors, pointer) from any thread, so nothing waits for the main thread.
+class X11ScreenCapturer final : public ScreenCapturing {
+public:
+    X11ScreenCapturer(std::shared_ptr<XcbConnection> connection, ScreenPermission& permission, double scale = 1);
+    ~X11ScreenCapturer() override;
+
+    [[nodiscard]] QFuture<CaptureOutcome> capture(const CaptureTarget& target) override;
+
+    // The display of the target (by UUID, else under the pointer, else the primary; a region by its
+    // display id), the crop in that display's points and the pixels it covers.
+    [[nodiscard]] static Result<CapturePlan, CaptureError> plan(const QList<Monitor>& monitors,
+                                                               const CaptureTarget& target, QPoint pointer,
+                                                               double scale);
+
+private:
+    [[nodiscard]] CaptureOutcome captureNow(const CaptureTarget& target) const;
+    [[nodiscard]] QPoint pointer() const;
+
+    std::shared_ptr<XcbConnection> m_connection;
+    ScreenPermission& m_permission;
+    X11ScreenGrabber m_grabber;
+    double m_scale;
+    QThreadPool m_pool;
+};
+
+} // namespace glintfold::x11

@@ -1,0 +1,91 @@
+#include "DesktopAdapters.h"
+#include "ImageWriter.h"
+#include "TestFiles.h"
+#include "ThumbnailCache.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+class TestDesktopAdapters : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void watcherSeesTheFolderOnly()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+        int changes = 0;
+        SystemFolderWatching folders;
+        auto watch = folders.watch(dir.path(), [&] { ++changes; });
+        QVERIFY(watch);
+        test::writeFile(dir.path() + u"/sub/inside.png"_s);
+        QTest::qWait(200);
+        QCOMPARE(changes, 0); // a subfolder's contents are not watched
+        test::writeFile(dir.path() + u"/capture-0001.png"_s);
+        QTRY_VERIFY(changes >= 1);
+        watch.reset();
+        const int seen = changes;
+        test::writeFile(dir.path() + u"/capture-0002.png"_s);
+        QTest::qWait(200);
+        QCOMPARE(changes, seen); // released: no callback follows
+        QVERIFY(!folders.watch(dir.path() + u"/missing"_s, [] {}));
+    }
+
+    void thumbnails()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"wide.png"_s);
+        test::writeFile(path, ImageWriter::encode(test::screenLikeImage(3000, 1000), ImageFormat::png, 72, 0.9).value());
+        ThumbnailCache& cache = ThumbnailCache::shared();
+        const int before = cache.decodeCount();
+        QImage thumb = cache.image(path, 300).result();
+        QCOMPARE(thumb.size(), QSize(300, 100));
+        QCOMPARE(cache.image(path, 300).result().size(), QSize(300, 100));
+        QCOMPARE(cache.decodeCount(), before + 1); // the second came from the cache
+        QCOMPARE(cache.image(path, 150).result().size(), QSize(150, 50));
+        QCOMPARE(cache.decodeCount(), before + 2); // another size: decoded again
+
+        QTest::qWait(20);
+        test::writeFile(path, ImageWriter::encode(test::screenLikeImage(1000, 1000), ImageFormat::png, 72, 0.9).value());
+        QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+        QCOMPARE(cache.image(path, 300).result().size(), QSize(300, 300)); // a changed file: a fresh one
+
+        const QString missing = dir.filePath(u"missing.png"_s);
+        QVERIFY(cache.image(missing, 300).result().isNull());
+        const int afterMissing = cache.decodeCount();
+        QVERIFY(cache.image(missing, 300).result().isNull());
+        QCOMPARE(cache.decodeCount(), afterMissing + 1); // failures are not stored: tried again
+    }
+
+    void clipboardTakesPng()
+    {
+        const QByteArray png = ImageWriter::encode(test::screenLikeImage(20, 10), ImageFormat::png, 72, 0.9).value();
+        SystemClipboard clipboard;
+        QVERIFY(clipboard.setPng(png));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->data(u"image/png"_s), png);
+    }
+
+    void trash()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toUtf8());
+        const QString file = home.path() + u"/capture-0001.png"_s;
+        test::writeFile(file);
+        SystemFileManager files;
+        QVERIFY(files.moveToTrash(file));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!files.moveToTrash(file)); // gone already
+    }
+};
+
+QTEST_MAIN(TestDesktopAdapters)
+#include "tst_DesktopAdapters.moc"

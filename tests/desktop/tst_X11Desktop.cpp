@@ -1,0 +1,319 @@
+#include "DisplayInfo.h"
+#include "FakeDesktop.h"
+#include "TestFiles.h"
+#include "X11HotkeyBackend.h"
+#include "X11Monitors.h"
+#include "X11ScreenCapturer.h"
+#include "X11ScreenGrabber.h"
+#include "XcbConnection.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <xcb/xtest.h>
+
+using namespace glintfold;
+using namespace glintfold::x11;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Another client that covers the whole screen with a known picture.
+class PictureWindow {
+public:
+    explicit PictureWindow(const QImage& picture)
+        : m_connection(XcbConnection::open())
+    {
+        xcb_connection_t* c = m_connection->get();
+        m_window = xcb_generate_id(c);
+        const uint32_t values[] = {1}; // override-redirect: exactly where we put it
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_connection->root(), 0, 0, uint16_t(picture.width()),
+                          uint16_t(picture.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, m_window);
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, m_window, 0, nullptr);
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+        const int rows = std::max(1, int((xcb_get_maximum_request_length(c) * 4 - 64) / (rgb.width() * 4)));
+        for (int y = 0; y < rgb.height(); y += rows) {
+            const int n = std::min(rows, rgb.height() - y);
+            QByteArray band;
+            for (int r = 0; r < n; ++r)
+                band.append(reinterpret_cast<const char*>(rgb.constScanLine(y + r)), rgb.width() * 4);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, gc, uint16_t(rgb.width()), uint16_t(n), 0, int16_t(y),
+                          0, 24, uint32_t(band.size()), reinterpret_cast<const uint8_t*>(band.constData()));
+        }
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: all drawn
+    }
+    ~PictureWindow()
+    {
+        xcb_destroy_window(m_connection->get(), m_window);
+        xcb_flush(m_connection->get());
+    }
+
+private:
+    std::shared_ptr<XcbConnection> m_connection;
+    xcb_window_t m_window = 0;
+};
+
+QImage knownPicture()
+{
+    QImage image = test::screenLikeImage(1920, 1080);
+    // A pattern that differs at every pixel, so any offset shows.
+    for (int y = 0; y < image.height(); y += 3) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = 0xFF000000u | (quint32((x * 2654435761u) ^ (quint32(y) * 40503u)) & 0xFFFFFFu);
+    }
+    return image;
+}
+
+void warpPointer(const XcbConnection& c, int x, int y)
+{
+    xcb_warp_pointer(c.get(), XCB_NONE, c.root(), 0, 0, 0, 0, int16_t(x), int16_t(y));
+    std::free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
+}
+
+CaptureOutcome captured(X11ScreenCapturer& capturer, const CaptureTarget& target)
+{
+    QFuture<CaptureOutcome> f = capturer.capture(target);
+    f.waitForFinished();
+    return f.result();
+}
+
+} // namespace
+
+class TestX11Desktop : public QObject {
+    Q_OBJECT
+
+private:
+    std::shared_ptr<XcbConnection> m_connection;
+    QImage m_picture;
+    std::unique_ptr<PictureWindow> m_window;
+    test::FakePermission m_permission;
+    QList<Monitor> m_monitors;
+
+    [[nodiscard]] const Monitor& monitorNamed(const QString& name) const
+    {
+        for (const Monitor& m : m_monitors)
+            if (m.name == name)
+                return m;
+        qFatal("no monitor %s", qPrintable(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_connection = XcbConnection::open();
+        QVERIFY2(m_connection, "run under tests/support/with-xvfb.sh");
+        m_picture = knownPicture();
+        m_window = std::make_unique<PictureWindow>(m_picture);
+        m_monitors = monitors(*m_connection);
+        QCOMPARE(m_monitors.size(), qsizetype(2));
+    }
+
+    void displays()
+    {
+        X11DisplaySource source(m_connection);
+        const QList<DisplayInfo> displays = DisplayInfo::current(source);
+        QCOMPARE(displays.size(), qsizetype(2));
+        QCOMPARE(displays[0].name, u"L"_s); // left: number 1
+        QCOMPARE(displays[0].frame, QRectF(-960, 0, 960, 1080));
+        QVERIFY(!displays[0].isMain);
+        QCOMPARE(displays[1].name, u"screen"_s); // the output's name
+        QCOMPARE(displays[1].frame, QRectF(0, 0, 960, 1080));
+        QVERIFY(displays[1].isMain);
+        static const QRegularExpression uuid(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
+        for (const DisplayInfo& d : displays)
+            QVERIFY2(uuid.match(d.uuid).hasMatch(), qPrintable(d.uuid));
+        QVERIFY(displays[0].uuid != displays[1].uuid);
+        // The same displays give the same UUIDs on another connection (and so in another run).
+        X11DisplaySource again(XcbConnection::open());
+        const QList<DisplayInfo> second = DisplayInfo::current(again);
+        QCOMPARE(second[0].uuid, displays[0].uuid);
+        QCOMPARE(second[1].uuid, displays[1].uuid);
+    }
+
+    void globalCoordinates()
+    {
+        const QRect primary(960, 0, 960, 1080);
+        QCOMPARE(globalFrame(QRect(0, 0, 960, 1080), primary), QRectF(-960, 0, 960, 1080));
+        QCOMPARE(globalFrame(QRect(960, -500, 800, 500), primary), QRectF(0, 1080, 800, 500)); // above
+        QCOMPARE(globalPoint(QPoint(960, 1079), primary), QPointF(0, 1));
+    }
+
+    void captures_data()
+    {
+        QTest::addColumn<QString>("target");   // "named R", "region L …", …
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QRect>("expected");   // in the picture
+        QTest::newRow("full screen, named display") << u"named R"_s << QPoint(10, 10) << QRect(960, 0, 960, 1080);
+        QTest::newRow("full screen under the pointer, left") << u"pointer"_s << QPoint(100, 100) << QRect(0, 0, 960, 1080);
+        QTest::newRow("full screen under the pointer, right") << u"pointer"_s << QPoint(1500, 900)
+                                                               << QRect(960, 0, 960, 1080);
+        QTest::newRow("named display gone: the pointer's") << u"named gone"_s << QPoint(5, 5) << QRect(0, 0, 960, 1080);
+        QTest::newRow("region snapped to whole points") << u"region L 10.4 20.6 100.2 50.5"_s << QPoint()
+                                                        << QRect(10, 21, 101, 50);
+        QTest::newRow("region on the primary") << u"region R 100 200 300 400"_s << QPoint() << QRect(1060, 200, 300, 400);
+        QTest::newRow("region clipped to its display") << u"region L 900 1000 200 200"_s << QPoint()
+                                                       << QRect(900, 1000, 60, 80);
+    }
+
+    void captures()
+    {
+        QFETCH(QString, target);
+        QFETCH(QPoint, pointer);
+        QFETCH(QRect, expected);
+        warpPointer(*m_connection, pointer.x(), pointer.y());
+        X11ScreenCapturer capturer(m_connection, m_permission);
+        CaptureTarget t = FullScreenTarget{};
+        const QStringList words = target.split(u' ');
+        if (words[0] == u"named"_s)
+            t = FullScreenTarget{words[1] == u"R"_s ? monitorNamed(u"screen"_s).uuid : u"00000000-GONE"_s};
+        if (words[0] == u"region"_s)
+            t = CaptureRegion{monitorNamed(words[1] == u"L"_s ? u"L"_s : u"screen"_s).id,
+                              QRectF(words[2].toDouble(), words[3].toDouble(), words[4].toDouble(), words[5].toDouble())};
+        const CaptureOutcome outcome = captured(capturer, t);
+        QVERIFY2(outcome.ok(), outcome.ok() ? "" : qPrintable(outcome.error().errorDescription()));
+        QCOMPARE(outcome.value().scale, 1.0);
+        QCOMPARE(outcome.value().image.format(), QImage::Format_RGB32);
+        QCOMPARE(outcome.value().image.size(), expected.size());
+        QVERIFY(outcome.value().image == m_picture.copy(expected)); // exactly the pixels on screen
+    }
+
+    void captureFailures_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("region's display gone") << u"gone"_s << int(CaptureError::Kind::displayNotFound);
+        QTest::newRow("region outside its display") << u"outside"_s << int(CaptureError::Kind::regionOutOfBounds);
+        QTest::newRow("region clipped below 10 points") << u"sliver"_s << int(CaptureError::Kind::regionOutOfBounds);
+        QTest::newRow("no permission") << u"permission"_s << int(CaptureError::Kind::permissionDenied);
+    }
+
+    void captureFailures()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, kind);
+        test::FakePermission permission;
+        permission.granted = target != u"permission"_s;
+        X11ScreenCapturer capturer(m_connection, permission);
+        const std::uint32_t left = monitorNamed(u"L"_s).id;
+        CaptureTarget t = FullScreenTarget{};
+        if (target == u"gone"_s)
+            t = CaptureRegion{0xDEAD, QRectF(0, 0, 100, 100)};
+        if (target == u"outside"_s)
+            t = CaptureRegion{left, QRectF(2000, 0, 100, 100)};
+        if (target == u"sliver"_s)
+            t = CaptureRegion{left, QRectF(955, 0, 100, 100)};
+        const CaptureOutcome outcome = captured(capturer, t);
+        QVERIFY(!outcome.ok());
+        QCOMPARE(int(outcome.error().kind()), kind);
+        QCOMPARE(permission.requests, target == u"permission"_s ? 1 : 0);
+    }
+
+    void sharedMemoryAndPlainAgree()
+    {
+        X11ScreenGrabber grabber(m_connection);
+        QVERIFY(grabber.hasSharedMemory());
+        const QRect area(123, 45, 1500, 700);
+        const QImage shared = grabber.grab(area);
+        const QImage plain = grabber.grabPlain(area);
+        QVERIFY(!shared.isNull() && !plain.isNull());
+        QVERIFY(shared == plain);
+        QVERIFY(shared == m_picture.copy(area));
+    }
+
+    void planRules_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRectF>("region");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("scale 2") << 2.0 << QRectF(10.4, 20.6, 100.2, 50.5) << QRect(20, 42, 202, 100);
+        QTest::newRow("scale 1") << 1.0 << QRectF(10.4, 20.6, 100.2, 50.5) << QRect(10, 21, 101, 50);
+    }
+
+    void planRules()
+    {
+        QFETCH(double, scale);
+        QFETCH(QRectF, region);
+        QFETCH(QRect, pixels);
+        const QList<Monitor> list{Monitor{7, u"U"_s, u"M"_s, QRect(0, 0, 2880, 1800), true}};
+        const auto planned = X11ScreenCapturer::plan(list, CaptureRegion{7, region}, QPoint(), scale);
+        QVERIFY(planned.ok());
+        QCOMPARE(planned.value(), (CapturePlan{pixels, scale}));
+    }
+
+    void hotkeysRoutedById()
+    {
+        m_connection->startEvents();
+        X11HotkeyBackend backend(m_connection);
+        QSignalSpy pressed(&backend, &HotkeyBackend::pressed);
+        QVERIFY(backend.registerHotkey(1, Hotkey::defaultHotkey()));
+        QVERIFY(backend.registerHotkey(2, Hotkey::clipboardDefault()));
+        const auto f1 = backend.keycode(Hotkey::f1);
+        QVERIFY(f1);
+
+        auto other = XcbConnection::open(); // a key pressed as if by the user, through XTEST
+        const auto press = [&](xcb_keycode_t key, uint8_t type) {
+            xcb_test_fake_input(other->get(), type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            std::free(xcb_get_input_focus_reply(other->get(), xcb_get_input_focus(other->get()), nullptr));
+        };
+        press(*f1, XCB_KEY_PRESS);
+        press(*f1, XCB_KEY_RELEASE);
+        QTRY_COMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.first().first().value<std::uint32_t>(), 1u);
+
+        // Control+Shift+9 (key code 25) reaches its own id, and only with those modifiers.
+        const Hotkey chord{25, HotkeyModifiers{HotkeyModifiers::control, HotkeyModifiers::shift}};
+        QVERIFY(backend.registerHotkey(3, chord));
+        const auto nine = backend.keycode(25);
+        QVERIFY(nine);
+        press(*nine, XCB_KEY_PRESS); // without modifiers: not ours
+        press(*nine, XCB_KEY_RELEASE);
+        const xcb_keycode_t control = 37, shift = 50; // Control_L and Shift_L on the server's default map
+        press(control, XCB_KEY_PRESS);
+        press(shift, XCB_KEY_PRESS);
+        press(*nine, XCB_KEY_PRESS);
+        press(*nine, XCB_KEY_RELEASE);
+        press(shift, XCB_KEY_RELEASE);
+        press(control, XCB_KEY_RELEASE);
+        QTRY_COMPARE(pressed.count(), 2);
+        QCOMPARE(pressed.last().first().value<std::uint32_t>(), 3u);
+
+        backend.unregisterHotkey(1);
+        press(*f1, XCB_KEY_PRESS);
+        press(*f1, XCB_KEY_RELEASE);
+        QTest::qWait(100);
+        QCOMPARE(pressed.count(), 2); // released: F1 is no longer ours
+    }
+
+    void combinationHeldByAnotherClient()
+    {
+        X11HotkeyBackend backend(m_connection);
+        const Hotkey f5{96, {}};
+        auto other = XcbConnection::open();
+        const auto key = backend.keycode(96);
+        QVERIFY(key);
+        xcb_grab_key(other->get(), 1, other->root(), 0, *key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        std::free(xcb_get_input_focus_reply(other->get(), xcb_get_input_focus(other->get()), nullptr));
+        QVERIFY(!backend.registerHotkey(1, f5));
+        other.reset(); // the other client goes away with its grab, once the server has seen it leave
+        QTRY_VERIFY(backend.registerHotkey(1, f5));
+    }
+
+    void keyNames()
+    {
+        QCOMPARE(X11HotkeyBackend::xkbKeyName(0), std::optional(QByteArray("AC01")));
+        QCOMPARE(X11HotkeyBackend::xkbKeyName(122), std::optional(QByteArray("FK01")));
+        QVERIFY(!X11HotkeyBackend::xkbKeyName(10));
+        for (std::uint16_t code : Hotkey::namedKeyCodes())
+            QVERIFY2(X11HotkeyBackend::xkbKeyName(code), qPrintable(QString::number(code)));
+        QCOMPARE(X11HotkeyBackend::modifierMask(HotkeyModifiers(15)),
+                 std::uint16_t(XCB_MOD_MASK_4 | XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestX11Desktop)
+#include "tst_X11Desktop.moc"
