@@ -7,6 +7,7 @@
 #include "X11ScreenGrabber.h"
 #include "XcbConnection.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,16 +20,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Another client that covers the whole screen with a known picture.
+// A window showing a picture, by default of another client covering the whole screen.
 class PictureWindow {
 public:
-    explicit PictureWindow(const QImage& picture)
-        : m_connection(XcbConnection::open())
+    explicit PictureWindow(const QImage& picture, QPoint at = {}, std::shared_ptr<XcbConnection> client = {})
+        : m_connection(client ? std::move(client) : XcbConnection::open())
     {
         xcb_connection_t* c = m_connection->get();
         m_window = xcb_generate_id(c);
         const uint32_t values[] = {1}; // override-redirect: exactly where we put it
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_connection->root(), 0, 0, uint16_t(picture.width()),
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_connection->root(), int16_t(at.x()), int16_t(at.y()),
+                          uint16_t(picture.width()),
                           uint16_t(picture.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                           XCB_CW_OVERRIDE_REDIRECT, values);
         xcb_map_window(c, m_window);
@@ -46,6 +48,7 @@ public:
         }
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: all drawn
     }
+    [[nodiscard]] xcb_window_t window() const { return m_window; }
     ~PictureWindow()
     {
         xcb_destroy_window(m_connection->get(), m_window);
@@ -213,6 +216,34 @@ private Q_SLOTS:
         QCOMPARE(permission.requests, target == u"permission"_s ? 1 : 0);
     }
 
+    void ownWindowsAreLeftOut()
+    {
+        X11ScreenCapturer capturer(m_connection, m_permission);
+        // A window of ours (on the capturer's own connection) with another program's window above it.
+        QImage red(300, 200, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QImage green(100, 100, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        int hides = 0;
+        capturer.setOwnWindows({}, {}); // turns on redirection before our windows exist
+        PictureWindow ours(red, QPoint(1000, 100), m_connection);
+        PictureWindow theirs(green, QPoint(1100, 150));
+        capturer.setOwnWindows([&] { return QList<xcb_window_t>{ours.window()}; }, [&](bool) { ++hides; });
+
+        const CaptureOutcome outcome = captured(capturer, FullScreenTarget{monitorNamed(u"screen"_s).uuid});
+        QVERIFY(outcome.ok());
+        QImage expected = m_picture.copy(960, 0, 960, 1080);
+        for (int y = 150; y < 250; ++y)
+            for (int x = 1100; x < 1200; ++x)
+                expected.setPixel(x - 960, y, qRgb(0, 255, 0));
+        QVERIFY(outcome.value().image == expected); // ours absent, theirs present
+        QCOMPARE(hides, 0); // and ours never hidden
+
+        capturer.setOwnWindows({});
+        const CaptureOutcome plain = captured(capturer, FullScreenTarget{monitorNamed(u"screen"_s).uuid});
+        QCOMPARE(plain.value().image.pixel(1050 - 960, 120), qRgb(255, 0, 0)); // without the list: there it is
+    }
+
     void sharedMemoryAndPlainAgree()
     {
         X11ScreenGrabber grabber(m_connection);
@@ -312,6 +343,17 @@ private Q_SLOTS:
             QVERIFY2(X11HotkeyBackend::xkbKeyName(code), qPrintable(QString::number(code)));
         QCOMPARE(X11HotkeyBackend::modifierMask(HotkeyModifiers(15)),
                  std::uint16_t(XCB_MOD_MASK_4 | XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    }
+    // Last: it switches the output off and on again. (Monitor objects made with --setmonitor change
+    // without any event; a real output change is what a desktop reports.)
+    void configurationChangesAreReported()
+    {
+        m_connection->startEvents();
+        X11DisplaySource source(m_connection);
+        QSignalSpy changed(&source, &X11DisplaySource::changed);
+        QProcess::execute(u"xrandr"_s, {u"--output"_s, u"screen"_s, u"--off"_s});
+        QTRY_VERIFY(changed.count() >= 1);
+        QProcess::execute(u"xrandr"_s, {u"--output"_s, u"screen"_s, u"--auto"_s});
     }
 };
 

@@ -2,6 +2,8 @@
 # Runs a command under an X server of its own: Xvfb 1920x1080, Composite and RANDR on, and two monitors
 # side by side, the primary on the right ("R", on the output "screen") and "L" on its left, so that L
 # sits at a negative x in the displays' global space. -noreset keeps the monitors when a client leaves.
+# GLINTFOLD_XVFB_SIZE (default 1920x1080) sets the screen; GLINTFOLD_XVFB_MONITORS=0 leaves RandR's own
+# single monitor.
 # Usage: with-xvfb.sh COMMAND [ARG...]
 set -euo pipefail
 work=$(mktemp -d)
@@ -10,12 +12,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 7 -screen 0 1920x1080x24 +extension Composite +extension RANDR -noreset -nolisten tcp \
+size=${GLINTFOLD_XVFB_SIZE:-1920x1080}
+Xvfb -displayfd 7 -screen 0 "${size}x24" +extension Composite +extension RANDR -noreset -nolisten tcp \
   7>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
-xrandr --setmonitor "*R" 960/254x1080/286+960+0 screen >/dev/null
-xrandr --setmonitor L 960/254x1080/286+0+0 none >/dev/null
+if [ "${GLINTFOLD_XVFB_MONITORS:-2}" != 0 ]; then
+  xrandr --setmonitor "*R" 960/254x1080/286+960+0 screen >/dev/null
+  xrandr --setmonitor L 960/254x1080/286+0+0 none >/dev/null
+fi
 "$@"

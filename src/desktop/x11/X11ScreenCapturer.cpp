@@ -2,6 +2,7 @@
 
 #include "RegionGeometry.h"
 
+#include <QThread>
 #include <QtConcurrent>
 
 #include <cmath>
@@ -15,12 +16,38 @@ X11ScreenCapturer::X11ScreenCapturer(std::shared_ptr<XcbConnection> connection, 
     : m_connection(std::move(connection))
     , m_permission(permission)
     , m_grabber(m_connection)
+    , m_exclusion(m_connection)
     , m_scale(std::isfinite(scale) && scale > 0 ? scale : 1)
 {
     m_pool.setMaxThreadCount(1);
 }
 
 X11ScreenCapturer::~X11ScreenCapturer() { m_pool.waitForDone(); }
+
+void X11ScreenCapturer::setOwnWindows(OwnWindows ownWindows, HideOwnWindows hide)
+{
+    m_ownWindows = std::move(ownWindows);
+    m_hideOwnWindows = std::move(hide);
+    m_exclusion.ensureRedirected();
+}
+
+QImage X11ScreenCapturer::grabWithoutOwnWindows(const QRect& rect, QString* error) const
+{
+    QImage image = m_grabber.grab(rect, error);
+    if (image.isNull() || !m_ownWindows)
+        return image;
+    const QList<xcb_window_t> own = m_ownWindows();
+    if (m_exclusion.exclude(image, rect, own) || !m_hideOwnWindows)
+        return image;
+    // Without Composite: hide our windows, give the other clients time to repaint what they
+    // uncovered, grab again, and show ours again.
+    m_hideOwnWindows(true);
+    std::free(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
+    QThread::msleep(120);
+    image = m_grabber.grab(rect, error);
+    m_hideOwnWindows(false);
+    return image;
+}
 
 QFuture<CaptureOutcome> X11ScreenCapturer::capture(const CaptureTarget& target)
 {
@@ -84,7 +111,7 @@ CaptureOutcome X11ScreenCapturer::captureNow(const CaptureTarget& target) const
     if (!planned.ok())
         return planned.error();
     QString error;
-    QImage image = m_grabber.grab(planned.value().pixels, &error);
+    QImage image = grabWithoutOwnWindows(planned.value().pixels, &error);
     if (image.isNull())
         return CaptureError::captureFailed(error.isEmpty() ? u"X 서버에서 화면을 읽지 못했습니다"_s : error);
     return CapturedImage{std::move(image), planned.value().scale};

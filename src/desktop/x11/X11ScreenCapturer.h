@@ -4,6 +4,7 @@
 #include "ScreenCapturing.h"
 #include "X11Monitors.h"
 #include "X11ScreenGrabber.h"
+#include "X11WindowExclusion.h"
 
 #include <QThreadPool>
 
@@ -22,6 +23,12 @@ struct CapturePlan {
 // plan needs (monitors, pointer) from any thread, so nothing waits for the main thread.
 class X11ScreenCapturer final : public ScreenCapturing {
 public:
+    // The program's own visible windows; may be called from the capture thread.
+    using OwnWindows = std::function<QList<xcb_window_t>()>;
+    // Hides (true) or shows again (false) the program's windows; returns once done. Only used where
+    // Composite is missing.
+    using HideOwnWindows = std::function<void(bool)>;
+
     X11ScreenCapturer(std::shared_ptr<XcbConnection> connection, ScreenPermission& permission, double scale = 1);
     ~X11ScreenCapturer() override;
 
@@ -33,13 +40,20 @@ public:
                                                                const CaptureTarget& target, QPoint pointer,
                                                                double scale);
 
+    // Our windows are left out of every capture, without being hidden where Composite allows.
+    void setOwnWindows(OwnWindows ownWindows, HideOwnWindows hide = {});
+
 private:
     [[nodiscard]] CaptureOutcome captureNow(const CaptureTarget& target) const;
+    [[nodiscard]] QImage grabWithoutOwnWindows(const QRect& rect, QString* error) const;
     [[nodiscard]] QPoint pointer() const;
 
     std::shared_ptr<XcbConnection> m_connection;
     ScreenPermission& m_permission;
     X11ScreenGrabber m_grabber;
+    X11WindowExclusion m_exclusion;
+    OwnWindows m_ownWindows;
+    HideOwnWindows m_hideOwnWindows;
     double m_scale;
     QThreadPool m_pool;
 };

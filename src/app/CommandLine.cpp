@@ -1,0 +1,131 @@
+#include "CommandLine.h"
+
+#include "CaptureLibrary.h"
+#include "PDFExporter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+constexpr int usageError = 2;
+
+int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io)
+{
+    if (!capturer) {
+        io.err << u"화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요."_s << Qt::endl;
+        return 1;
+    }
+    CaptureService service(*capturer);
+    QFuture<CaptureService::FileResult> future = service.capture(store.load());
+    future.waitForFinished();
+    const CaptureService::FileResult result = future.result();
+    if (!result.ok()) {
+        io.err << result.error().errorDescription() << Qt::endl;
+        return 1;
+    }
+    io.out << result.value() << Qt::endl;
+    return 0;
+}
+
+int list(const QStringList& args, SettingsStore& store, CommandLine::Streams io)
+{
+    if (args.size() > 1)
+        return usageError;
+    const QString folder = args.isEmpty() ? store.load().captureDirectoryPath() : args.first();
+    for (const CaptureItem& item : CaptureLibrary::items(folder))
+        io.out << item.id() << u'\n';
+    io.out.flush();
+    return 0;
+}
+
+int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io)
+{
+    const AppSettings settings = store.load();
+    PDFPageMode mode = settings.pdfPageMode;
+    QString folder = settings.captureDirectoryPath();
+    QString output;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == u"--page"_s && !args.isEmpty()) {
+            const QString page = args.takeFirst();
+            if (page == u"fit"_s)
+                mode = PDFPageMode::fitImage;
+            else if (page == u"a4"_s)
+                mode = PDFPageMode::a4;
+            else
+                return usageError;
+        } else if (a == u"--from"_s && !args.isEmpty()) {
+            folder = args.takeFirst();
+        } else if (output.isEmpty() && !a.startsWith(u"--"_s)) {
+            output = a;
+        } else {
+            return usageError;
+        }
+    }
+    if (output.isEmpty())
+        return usageError;
+    QStringList images;
+    for (const CaptureItem& item : CaptureLibrary::items(folder))
+        images.append(item.path);
+    const auto result = PDFExporter::exportPdf(images, QFileInfo(output).absoluteFilePath(), mode);
+    if (!result.ok()) {
+        io.err << result.error().errorDescription() << Qt::endl;
+        return 1;
+    }
+    io.out << u"%1쪽, 읽을 수 없어 뺀 이미지 %2장"_s.arg(result.value().pageCount).arg(result.value().skipped.size())
+           << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+bool CommandLine::handles(const QStringList& arguments)
+{
+    static const QStringList commands{u"capture"_s, u"list"_s, u"export-pdf"_s, u"--help"_s, u"-h"_s, u"--version"_s};
+    return !arguments.isEmpty() && commands.contains(arguments.first());
+}
+
+QString CommandLine::usage()
+{
+    return u"사용법: glintfold [명령]\n"
+           "\n"
+           "  capture                       저장된 설정대로 캡처하고 새 파일의 경로를 출력합니다\n"
+           "  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"
+           "  export-pdf [--page fit|a4] [--from 폴더] 출력.pdf\n"
+           "                                보관함을 순서대로 PDF 하나로 내보냅니다\n"
+           "  --help                        이 도움말을 보여 줍니다\n"
+           "  --version                     버전을 보여 줍니다\n"_s;
+}
+
+int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer, Streams io)
+{
+    const QString command = arguments.value(0);
+    const QStringList rest = arguments.mid(1);
+    int code = usageError;
+    if (command == u"--help"_s || command == u"-h"_s) {
+        io.out << usage();
+        io.out.flush();
+        return 0;
+    }
+    if (command == u"--version"_s) {
+        io.out << u"Glintfold "_s << QStringLiteral(GLINTFOLD_VERSION) << Qt::endl;
+        return 0;
+    }
+    if (command == u"capture"_s && rest.isEmpty())
+        code = capture(store, capturer, io);
+    else if (command == u"list"_s)
+        code = list(rest, store, io);
+    else if (command == u"export-pdf"_s)
+        code = exportPdf(rest, store, io);
+    if (code == usageError)
+        io.err << usage();
+    io.err.flush();
+    return code;
+}
+
+} // namespace glintfold

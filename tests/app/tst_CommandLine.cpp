@@ -1,0 +1,118 @@
+#include "CaptureLibrary.h"
+#include "CommandLine.h"
+#include "FakeScreenCapturer.h"
+#include "ImageWriter.h"
+#include "MemoryPreferences.h"
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int code;
+    QString out;
+    QString err;
+};
+
+Run run(const QStringList& args, SettingsStore& store, ScreenCapturing* capturer)
+{
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int code = CommandLine::run(args, store, capturer, {o, e});
+    return {code, out, err};
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void handles_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("none") << QStringList() << false;
+        QTest::newRow("capture") << QStringList{u"capture"_s} << true;
+        QTest::newRow("list") << QStringList{u"list"_s, u"/x"_s} << true;
+        QTest::newRow("export") << QStringList{u"export-pdf"_s} << true;
+        QTest::newRow("help") << QStringList{u"--help"_s} << true;
+        QTest::newRow("tray switch") << QStringList{u"--show-library"_s} << false;
+    }
+
+    void handles()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, handled);
+        QCOMPARE(CommandLine::handles(args), handled);
+    }
+
+    void captureListAndExport()
+    {
+        QTemporaryDir dir;
+        test::MemoryPreferences prefs;
+        SettingsStore store(prefs);
+        AppSettings s;
+        s.saveDirectoryPath = dir.path();
+        s.filenamePrefix = u"회의"_s;
+        store.save(s);
+        test::FakeScreenCapturer source;
+        source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(40, 30)));
+
+        const Run first = run({u"capture"_s}, store, &source);
+        QCOMPARE(first.code, 0);
+        QCOMPARE(first.out, dir.path() + u"/회의-0001.png\n"_s);
+        QCOMPARE(run({u"capture"_s}, store, &source).out, dir.path() + u"/회의-0002.png\n"_s);
+
+        QVERIFY(CaptureLibrary::saveOrder({u"회의-0002.png"_s, u"회의-0001.png"_s}, dir.path()).ok());
+        QCOMPARE(run({u"list"_s}, store, nullptr).out, u"회의-0002.png\n회의-0001.png\n"_s);
+        QCOMPARE(run({u"list"_s, dir.path() + u"/none"_s}, store, nullptr).out, QString());
+
+        const QString pdf = dir.path() + u"/out.pdf"_s;
+        const Run exported = run({u"export-pdf"_s, u"--page"_s, u"a4"_s, pdf}, store, nullptr);
+        QCOMPARE(exported.code, 0);
+        QCOMPARE(exported.out, u"2쪽, 읽을 수 없어 뺀 이미지 0장\n"_s);
+        QVERIFY(test::readFile(pdf).startsWith("%PDF-"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("err"); // what the error stream starts with
+        QTest::newRow("capture fails") << QStringList{u"capture"_s} << 1 << u"화면 기록 권한이 필요합니다."_s;
+        QTest::newRow("nothing to export") << QStringList{u"export-pdf"_s, u"/tmp/never.pdf"_s} << 1
+                                           << u"PDF로 만들 이미지가 없습니다."_s;
+        QTest::newRow("unknown page mode") << QStringList{u"export-pdf"_s, u"--page"_s, u"letter"_s, u"x.pdf"_s} << 2
+                                           << u"사용법"_s;
+        QTest::newRow("export without output") << QStringList{u"export-pdf"_s} << 2 << u"사용법"_s;
+        QTest::newRow("capture with junk") << QStringList{u"capture"_s, u"now"_s} << 2 << u"사용법"_s;
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        test::MemoryPreferences prefs;
+        SettingsStore store(prefs);
+        AppSettings s;
+        s.saveDirectoryPath = dir.path();
+        store.save(s);
+        test::FakeScreenCapturer source;
+        source.answer(test::FakeScreenCapturer::error(CaptureError::permissionDenied()));
+        const Run r = run(args, store, &source);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.startsWith(err), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_CommandLine.moc"
