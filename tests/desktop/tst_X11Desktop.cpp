@@ -1,4 +1,5 @@
 #include "DisplayInfo.h"
+#include "HotkeyManager.h"
 #include "FakeDesktop.h"
 #include "TestFiles.h"
 #include "X11HotkeyBackend.h"
@@ -281,8 +282,12 @@ private Q_SLOTS:
         m_connection->startEvents();
         X11HotkeyBackend backend(m_connection);
         QSignalSpy pressed(&backend, &HotkeyBackend::pressed);
-        QVERIFY(backend.registerHotkey(1, Hotkey::defaultHotkey()));
-        QVERIFY(backend.registerHotkey(2, Hotkey::clipboardDefault()));
+        HotkeyManager capture(1, backend), clipboard(2, backend);
+        int captures = 0, clips = 0;
+        capture.onFire = [&] { ++captures; };
+        clipboard.onFire = [&] { ++clips; };
+        QVERIFY(capture.registerHotkey(Hotkey::defaultHotkey()));
+        QVERIFY(clipboard.registerHotkey(Hotkey::clipboardDefault()));
         const auto f1 = backend.keycode(Hotkey::f1);
         QVERIFY(f1);
 
@@ -293,7 +298,9 @@ private Q_SLOTS:
         };
         press(*f1, XCB_KEY_PRESS);
         press(*f1, XCB_KEY_RELEASE);
-        QTRY_COMPARE(pressed.count(), 1);
+        QTRY_COMPARE(captures, 1); // manager 1 fires, manager 2 does not
+        QCOMPARE(clips, 0);
+        QCOMPARE(pressed.count(), 1);
         QCOMPARE(pressed.first().first().value<std::uint32_t>(), 1u);
 
         // Control+Shift+9 (key code 25) reaches its own id, and only with those modifiers.
@@ -313,7 +320,7 @@ private Q_SLOTS:
         QTRY_COMPARE(pressed.count(), 2);
         QCOMPARE(pressed.last().first().value<std::uint32_t>(), 3u);
 
-        backend.unregisterHotkey(1);
+        capture.unregisterHotkey();
         press(*f1, XCB_KEY_PRESS);
         press(*f1, XCB_KEY_RELEASE);
         QTest::qWait(100);
