@@ -1,44 +1,127 @@
-// Wiring only: the command line, or the program in the tray.
+// Wiring only: the command line, or the program in the tray with the real desktop services.
+#include "AppDelegate.h"
+#include "AppModel.h"
 #include "CommandLine.h"
 #include "DesktopAdapters.h"
+#include "QtDialogs.h"
+#include "RegionSelector.h"
 #include "SettingsStore.h"
+#include "SingleInstance.h"
+#include "ToastHUD.h"
+#include "X11HotkeyBackend.h"
+#include "X11Monitors.h"
 #include "X11ScreenCapturer.h"
 #include "XcbConnection.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QWidget>
 
 #include <cstdio>
 
 using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int runCommand(int argc, char** argv, const QStringList& arguments)
+{
+    // Commands need no window system of Qt's own: X11 is reached through our own connection.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    SystemPreferences preferences;
+    SettingsStore store(preferences);
+    X11ScreenPermission permission;
+    const auto connection = x11::XcbConnection::open();
+    std::unique_ptr<x11::X11ScreenCapturer> capturer;
+    if (connection)
+        capturer = std::make_unique<x11::X11ScreenCapturer>(connection, permission);
+    return CommandLine::run(arguments, store, capturer.get(), {out, err});
+}
+
+// Our visible top-level windows, asked on the main thread from the capture thread.
+QList<xcb_window_t> ownWindows()
+{
+    QList<xcb_window_t> ids;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&ids] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    ids.append(xcb_window_t(w->winId()));
+        },
+        Qt::BlockingQueuedConnection);
+    return ids;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication::setOrganizationName(QStringLiteral("Glintfold"));
-    QGuiApplication::setApplicationName(QStringLiteral("Glintfold"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(GLINTFOLD_VERSION));
+    QCoreApplication::setOrganizationName(u"Glintfold"_s);
+    QCoreApplication::setApplicationName(u"Glintfold"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(GLINTFOLD_VERSION));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (CommandLine::handles(arguments))
+        return runCommand(argc, argv, arguments);
 
-    QTextStream out(stdout), err(stderr);
-    if (CommandLine::handles(arguments)) {
-        // Commands need no window system of Qt's own: X11 is reached through our own connection.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication app(argc, argv);
-        SystemPreferences preferences;
-        SettingsStore store(preferences);
-        X11ScreenPermission permission;
-        const auto connection = x11::XcbConnection::open();
-        std::unique_ptr<x11::X11ScreenCapturer> capturer;
-        if (connection)
-            capturer = std::make_unique<x11::X11ScreenCapturer>(connection, permission);
-        return CommandLine::run(arguments, store, capturer.get(), {out, err});
+    qputenv("QT_QPA_PLATFORM", "xcb"); // global hotkeys and screen grabs are X11's
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false); // the program lives in the tray
+    const auto connection = x11::XcbConnection::open();
+    if (!connection) {
+        std::fputs("Glintfold: X11 화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요.\n", stderr);
+        return 1;
     }
+    connection->startEvents();
 
-    // The tray program (hotkeys, library, settings) is not part of this build yet.
-    err << CommandLine::usage();
-    err << QStringLiteral("\n트레이 프로그램은 아직 이 빌드에 들어 있지 않습니다. 위의 명령을 사용해 주세요.\n");
-    err.flush();
-    return 1;
+    X11ScreenPermission permission;
+    x11::X11HotkeyBackend hotkeys(connection);
+    const auto grabber = std::make_shared<x11::X11ScreenGrabber>(connection);
+    RegionSelector regionSelector(
+        [connection] {
+            QList<RegionSelector::Screen> screens;
+            for (const x11::Monitor& m : x11::monitors(*connection))
+                screens.append({m.id, m.rect});
+            return screens;
+        },
+        grabber);
+    ToastHUD toast;
+    SystemFolderWatching folders;
+    SystemClipboard clipboard;
+    CanberraShutterSound sound;
+    QtDialogs dialogs;
+    SystemFileManager files;
+    x11::X11DisplaySource displays(connection);
+    SystemClock clock;
+
+    x11::X11ScreenCapturer capturer(connection, permission);
+    capturer.setOwnWindows(ownWindows, [](bool hide) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [hide] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (hide ? w->isVisible() : w->property("glintfoldHidden").toBool()) {
+                        w->setProperty("glintfoldHidden", hide);
+                        w->setVisible(!hide);
+                    }
+            },
+            Qt::BlockingQueuedConnection);
+    });
+
+    SystemPreferences preferences;
+    SettingsStore store(preferences);
+    AppModel model(store, capturer,
+                   {hotkeys, regionSelector, toast, folders, clipboard, sound, dialogs, files, permission, displays, clock},
+                   QStringLiteral(GLINTFOLD_VERSION));
+    QObject::connect(&displays, &x11::X11DisplaySource::changed, &model, &AppModel::refreshDisplays);
+
+    SingleInstance instance;
+    AppDelegate delegate(model, instance);
+    delegate.launch(arguments);
+    return app.exec();
 }

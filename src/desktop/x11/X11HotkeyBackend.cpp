@@ -155,7 +155,8 @@ void X11HotkeyBackend::unregisterHotkey(std::uint32_t id)
         return;
     ungrab(*it);
     m_grabs.erase(it);
-    xcb_flush(m_connection->get());
+    // A round trip: the server has released the grab when this returns, so another client may take it.
+    std::free(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
 }
 
 void X11HotkeyBackend::ungrab(const Grab& grab)

@@ -1,0 +1,163 @@
+#include "AppDelegate.h"
+
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+QPixmap drawn(int size, const std::function<void(QPainter&, double)>& draw)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, size / 22.0);
+    return pm;
+}
+
+} // namespace
+
+QIcon AppDelegate::idleIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 32, 44, 64}) {
+        icon.addPixmap(drawn(size, [](QPainter& p, double k) {
+            // A viewfinder: four corner brackets around a dot.
+            p.setPen(QPen(QColor(235, 235, 235), 1.8 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const double a = 3 * k, b = 19 * k, l = 5 * k;
+            for (auto [x, y, dx, dy] : {std::tuple{a, a, 1, 1}, {b, a, -1, 1}, {a, b, 1, -1}, {b, b, -1, -1}})
+                p.drawPolyline(QList<QPointF>{{x, y + dy * l}, {x, y}, {x + dx * l, y}});
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(235, 235, 235));
+            p.drawEllipse(QPointF(11 * k, 11 * k), 2.6 * k, 2.6 * k);
+        }));
+    }
+    return icon;
+}
+
+QIcon AppDelegate::capturedIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 32, 44, 64}) {
+        icon.addPixmap(drawn(size, [](QPainter& p, double k) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(235, 235, 235));
+            p.drawEllipse(QRectF(2 * k, 2 * k, 18 * k, 18 * k));
+            p.setCompositionMode(QPainter::CompositionMode_Clear); // the check mark cut out of the disc
+            p.setPen(QPen(Qt::black, 2.2 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QList<QPointF>{{6.5 * k, 11 * k}, {9.5 * k, 14 * k}, {15.5 * k, 8 * k}});
+        }));
+    }
+    return icon;
+}
+
+AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_instance(instance)
+{
+    m_flash.setSingleShot(true);
+    m_flash.setInterval(450);
+    connect(&m_flash, &QTimer::timeout, this, [this] {
+        if (m_tray)
+            m_tray->setIcon(idleIcon());
+    });
+    connect(&m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
+    connect(&m_instance, &SingleInstance::quitRequested, this, [this] {
+        m_model.hotkeys().unregisterHotkey();
+        m_model.clipboardHotkeys().unregisterHotkey();
+        QCoreApplication::quit();
+    });
+}
+
+void AppDelegate::launch(const QStringList& arguments)
+{
+    const bool tookOver = m_instance.takeOver();
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(idleIcon(), this);
+        m_tray->setToolTip(u"Glintfold"_s);
+        m_tray->setContextMenu(&m_menu);
+        m_tray->show();
+    } else {
+        std::fputs("Glintfold: 시스템 트레이가 없습니다. 단축키와 명령줄(glintfold --help)로 계속 쓸 수 있습니다.\n",
+                   stderr);
+    }
+
+    const QPointer<AppDelegate> self(this);
+    m_model.onCaptured = [self] {
+        if (self)
+            self->flash();
+    };
+    m_model.onNeedsLibrary = nullptr;          // the library window arrives with the window coordinator
+    m_model.onRegionSelectionActive = nullptr; // our only windows (toast, overlay) never need hiding
+    m_model.start();
+
+    if (tookOver) {
+        // The older instance released its key grabs as it quit; grab again once it surely has.
+        QTimer::singleShot(1500, this, [this] { m_model.registerHotkey(); });
+    }
+    if (arguments.contains(u"--request-permission"_s))
+        m_model.requestPermission();
+}
+
+void AppDelegate::flash()
+{
+    if (!m_tray)
+        return;
+    m_tray->setIcon(capturedIcon());
+    m_flash.start(); // restarted by every capture: the mark stays until 450 ms after the last one
+}
+
+void AppDelegate::rebuildMenu()
+{
+    m_menu.clear();
+    fill(m_menu, StatusMenu::entries(m_model));
+}
+
+void AppDelegate::fill(QMenu& menu, const QList<MenuEntry>& entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (entry.isSeparator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (!entry.submenu.isEmpty()) {
+            QMenu* sub = menu.addMenu(entry.title);
+            fill(*sub, entry.submenu);
+            action = sub->menuAction();
+        } else {
+            action = menu.addAction(entry.title);
+        }
+        action->setCheckable(entry.checkable);
+        action->setChecked(entry.checked);
+        if (entry.data)
+            action->setData(*entry.data);
+        using Action = MenuEntry::Action;
+        const Action kind = entry.action;
+        if (kind == Action::openLibrary || kind == Action::openMini || kind == Action::openSettings)
+            action->setEnabled(false); // these windows are not part of this build yet
+        if (kind == Action::none || !entry.submenu.isEmpty())
+            continue;
+        const std::optional<QString> data = entry.data;
+        connect(action, &QAction::triggered, this, [this, kind, data] {
+            if (kind == MenuEntry::Action::quit) {
+                QCoreApplication::quit();
+                return;
+            }
+            StatusMenu::perform(kind, data, m_model);
+        });
+    }
+}
+
+} // namespace glintfold

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "AppModel.h"
+#include "StatusMenu.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace glintfold {
+
+class SingleInstance;
+
+// The program in the tray: the status icon and its menu (rebuilt from the model each time it opens),
+// the check-mark flash after each capture, the switches, and taking over from an older instance.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    AppDelegate(AppModel& model, SingleInstance& instance, QObject* parent = nullptr);
+
+    // Finished launching: take over, tray, callbacks, start, and the switches.
+    void launch(const QStringList& arguments);
+
+    // The menu as it would open now (for tests and for the tray).
+    void rebuildMenu();
+    [[nodiscard]] QMenu& menu() { return m_menu; }
+    [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
+
+    // The viewfinder, and the check mark shown for 450 ms after each capture.
+    [[nodiscard]] static QIcon idleIcon();
+    [[nodiscard]] static QIcon capturedIcon();
+    [[nodiscard]] bool isFlashing() const { return m_flash.isActive(); }
+
+private:
+    void flash();
+    void fill(QMenu& menu, const QList<MenuEntry>& entries);
+
+    AppModel& m_model;
+    SingleInstance& m_instance;
+    QMenu m_menu;
+    QSystemTrayIcon* m_tray = nullptr;
+    QTimer m_flash;
+};
+
+} // namespace glintfold

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DesktopServices.h"
+#include "X11ScreenGrabber.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace glintfold {
+
+// The overlay on which the user drags the capture region: one per monitor, each showing its monitor
+// frozen and dimmed, the region chosen before (dashed) and the live rectangle. Escape cancels; a drag
+// that is too small stays up for another try. The result is in the monitor's own top-left points.
+class RegionSelector final : public QObject, public RegionSelecting {
+    Q_OBJECT
+
+public:
+    struct Screen {
+        std::uint32_t displayID;
+        QRect geometry; // in Qt's global (X11 root) coordinates
+    };
+    using ScreenList = std::function<QList<Screen>()>;
+
+    RegionSelector(ScreenList screens, std::shared_ptr<x11::X11ScreenGrabber> grabber, QObject* parent = nullptr);
+    ~RegionSelector() override;
+
+    [[nodiscard]] bool isSelecting() const override { return !m_windows.isEmpty(); }
+    void begin(const std::optional<CaptureRegion>& existing,
+               std::function<void(std::optional<CaptureRegion>)> completion) override;
+
+    [[nodiscard]] const QList<QPointer<QWidget>>& windows() const { return m_windows; }
+
+private:
+    void finish(std::optional<CaptureRegion> region);
+
+    ScreenList m_screens;
+    std::shared_ptr<x11::X11ScreenGrabber> m_grabber;
+    QList<QPointer<QWidget>> m_windows;
+    std::function<void(std::optional<CaptureRegion>)> m_completion;
+};
+
+} // namespace glintfold

@@ -1,0 +1,195 @@
+#include "ToastHUD.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+const QColor accent = QColor::fromRgbF(1.0f, 0.36f, 0.2f); // #FF5C33
+
+class Card final : public QWidget {
+public:
+    Card()
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedWidth(ToastHUD::width);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        m_leading = new QLabel;
+        row->addWidget(m_leading, 0, Qt::AlignVCenter);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(2);
+        m_title = new QLabel;
+        m_title->setTextFormat(Qt::PlainText); // file names come from the disk
+        QFont titleFont = m_title->font();
+        titleFont.setPixelSize(13);
+        titleFont.setWeight(QFont::DemiBold);
+        m_title->setFont(titleFont);
+        m_subtitle = new QLabel;
+        m_subtitle->setTextFormat(Qt::PlainText);
+        m_subtitle->setWordWrap(true);
+        QFont subtitleFont = m_subtitle->font();
+        subtitleFont.setPixelSize(12);
+        m_subtitle->setFont(subtitleFont);
+        QPalette secondary = m_subtitle->palette();
+        secondary.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+        m_subtitle->setPalette(secondary);
+        column->addWidget(m_title);
+        column->addWidget(m_subtitle);
+        row->addLayout(column, 1);
+    }
+
+    void present(const QString& title, const QString& subtitle, const QImage& image, bool isError)
+    {
+        const int textWidth = ToastHUD::width - 24 - 12 - (image.isNull() ? 36 : 64);
+        m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
+        // At most three lines of subtitle.
+        const QFontMetrics fm = m_subtitle->fontMetrics();
+        m_subtitle->setMaximumHeight(fm.lineSpacing() * 3);
+        m_subtitle->setText(subtitle);
+        m_leading->setPixmap(image.isNull() ? statusIcon(isError) : thumbnail(image));
+        m_leading->setFixedSize(image.isNull() ? QSize(36, 36) : QSize(64, 44));
+        m_leading->setAlignment(Qt::AlignCenter);
+        adjustSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::Window);
+        fill.setAlphaF(0.94f);
+        QColor border = palette().color(QPalette::WindowText);
+        border.setAlphaF(0.10f);
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+
+private:
+    QPixmap statusIcon(bool isError) const
+    {
+        const qreal dpr = devicePixelRatioF();
+        QPixmap pm(QSize(28, 28) * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isError) { // exclamationmark.triangle.fill, in yellow
+            QPainterPath triangle;
+            triangle.moveTo(14, 2);
+            triangle.lineTo(27, 25);
+            triangle.lineTo(1, 25);
+            triangle.closeSubpath();
+            p.fillPath(triangle, QColor(255, 204, 0));
+            p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(14, 10), QPointF(14, 17));
+            p.drawPoint(QPointF(14, 21.5));
+        } else { // checkmark.circle.fill, in the accent colour
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawEllipse(QRectF(2, 2, 24, 24));
+            p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QList<QPointF>{{8.5, 14.5}, {12.5, 18.5}, {19.5, 10}});
+        }
+        return pm;
+    }
+
+    QPixmap thumbnail(const QImage& image) const
+    {
+        // Fills a 64 × 44 box, cropped, in a rounded rectangle with a faint outline.
+        const qreal dpr = devicePixelRatioF();
+        const QSize box(64, 44);
+        QPixmap pm(box * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, box.width(), box.height()), 6, 6);
+        p.setClipPath(clip);
+        const QSizeF source = image.size() / image.devicePixelRatio();
+        const QSizeF filled = source.scaled(QSizeF(box), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(QPointF((box.width() - filled.width()) / 2, (box.height() - filled.height()) / 2), filled),
+                    image);
+        p.setClipping(false);
+        QColor outline = palette().color(QPalette::WindowText);
+        outline.setAlphaF(0.12f);
+        p.setPen(QPen(outline, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(0.5, 0.5, box.width() - 1, box.height() - 1), 6, 6);
+        return pm;
+    }
+
+    QLabel* m_leading = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+};
+
+} // namespace
+
+ToastHUD::ToastHUD(QObject* parent)
+    : QObject(parent)
+{
+    m_wait.setSingleShot(true);
+    connect(&m_wait, &QTimer::timeout, this, [this] {
+        if (!m_card)
+            return;
+        m_fade->stop();
+        m_fade->setStartValue(1.0);
+        m_fade->setEndValue(0.0);
+        m_fade->start();
+    });
+}
+
+ToastHUD::~ToastHUD() { delete m_card; }
+
+QWidget* ToastHUD::card() const { return m_card; }
+
+void ToastHUD::show(const QString& title, const QString& subtitle, const QImage& image, bool isError)
+{
+    if (!m_card) {
+        m_card = new Card;
+        m_fade = new QPropertyAnimation(m_card, "windowOpacity", this);
+        m_fade->setDuration(250);
+        connect(m_fade, &QPropertyAnimation::finished, this, [this] {
+            if (m_card && m_card->windowOpacity() == 0.0)
+                m_card->hide(); // unless a newer toast has made it opaque again
+        });
+    }
+    auto* card = static_cast<Card*>(m_card);
+    m_fade->stop();
+    card->present(title, subtitle, image, isError);
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect usable = screen->availableGeometry();
+        card->move(usable.right() + 1 - card->width() - 20, usable.bottom() + 1 - card->height() - 20);
+    }
+    card->setWindowOpacity(1.0);
+    card->show();
+    card->raise();
+    m_wait.start(isError ? 4000 : 1600);
+}
+
+} // namespace glintfold

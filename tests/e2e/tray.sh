@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# End to end, under the X server that with-xvfb.sh started: the real program in the background, keys
+# pressed through XTEST (xdotool), files and clipboard read back.
+# Usage: tray.sh PATH/TO/glintfold
+set -euo pipefail
+glintfold=$1
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_RUNTIME_DIR="$work/run" XDG_PICTURES_DIR="$work/home/Pictures"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+captures="$HOME/Pictures/Glintfold"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() { # condition...: up to 5 s
+  for _ in $(seq 50); do if "$@"; then return 0; fi; sleep 0.1; done
+  return 1
+}
+count() { ls "$captures" 2>/dev/null | grep -c '\.png$' || true; }
+has() { [ "$(count)" -ge "$1" ]; }
+
+"$glintfold" 2>"$work/first.log" &
+pids+=($!)
+first=$!
+wait_for test -S "$XDG_RUNTIME_DIR/glintfold-$(id -u).socket" || fail "the program did not start"
+sleep 0.5
+
+xdotool key F1
+wait_for has 1 || fail "F1 wrote no capture"
+xdotool key F1
+wait_for has 2 || fail "the second F1 wrote no second capture"
+[ -f "$captures/capture-0001.png" ] && [ -f "$captures/capture-0002.png" ] || fail "not numbered 0001, 0002: $(ls "$captures")"
+echo "ok - F1 writes capture-0001.png then capture-0002.png"
+
+xdotool key F2
+wait_for sh -c 'xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 8 | grep -q PNG' || fail "F2 put no PNG on the clipboard"
+[ "$(count)" -eq 2 ] || fail "F2 wrote a file"
+echo "ok - F2 puts a PNG on the clipboard and writes nothing"
+
+out=$("$glintfold" capture 2>/dev/null) || fail "glintfold capture failed beside a running instance"
+[ "$out" = "$captures/capture-0003.png" ] || fail "glintfold capture printed '$out'"
+echo "ok - glintfold capture beside a running instance"
+
+"$glintfold" 2>"$work/second.log" &
+pids+=($!)
+wait_for sh -c "! kill -0 $first 2>/dev/null" || fail "the first instance did not quit for the second"
+sleep 0.5
+xdotool key F1
+wait_for has 4 || fail "F1 did not reach the second instance"
+echo "ok - a second start takes over from the first"
+
+kill "${pids[-1]}"
+sleep 0.3
+out=$("$glintfold" capture 2>/dev/null) || fail "glintfold capture failed without a running instance"
+[ "$out" = "$captures/capture-0005.png" ] || fail "glintfold capture printed '$out'"
+echo "ok - glintfold capture without a running instance"
+"$glintfold" list | grep -q '^capture-0005.png$' || fail "list lacks the new capture"
+echo "4 passed, 0 failed"
