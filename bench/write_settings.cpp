@@ -1,4 +1,5 @@
-// Writes Glintfold's stored settings for a benchmark run: bench_write_settings FOLDER png|jpeg
+// Writes Glintfold's stored settings for a benchmark or a look at the program:
+// bench_write_settings FOLDER png|jpeg [preview] [region] [copy] [sound]
 #include "SettingsStore.h"
 
 #include <QCoreApplication>
@@ -8,12 +9,18 @@ using namespace glintfold;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3)
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
         return 2;
     SystemPreferences preferences;
     AppSettings s;
-    s.saveDirectoryPath = QString::fromLocal8Bit(argv[1]);
-    s.imageFormat = QByteArrayView(argv[2]) == "jpeg" ? ImageFormat::jpeg : ImageFormat::png;
+    s.saveDirectoryPath = args[0];
+    s.imageFormat = args[1] == QStringLiteral("jpeg") ? ImageFormat::jpeg : ImageFormat::png;
+    s.showPreviewAfterCapture = args.contains(QStringLiteral("preview"));
+    s.copyToClipboardOnCapture = args.contains(QStringLiteral("copy"));
+    s.playSound = args.contains(QStringLiteral("sound"));
+    if (args.contains(QStringLiteral("region")))
+        s.mode = CaptureMode::region;
     SettingsStore(preferences).save(s);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 using namespace Qt::StringLiterals;
 
 namespace glintfold {
@@ -18,6 +20,26 @@ namespace glintfold {
 namespace {
 
 const QColor accent = QColor::fromRgbF(1.0f, 0.36f, 0.2f); // #FF5C33
+
+// Without a compositing manager, X11 shows a translucent window's clear pixels as black; a window
+// shape is what cuts the rounded corners then.
+bool compositing()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return true;
+    xcb_connection_t* c = x11->connection();
+    const char name[] = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    std::free(atom);
+    return owned;
+}
 
 class Card final : public QWidget {
 public:
@@ -68,6 +90,13 @@ public:
         m_leading->setFixedSize(image.isNull() ? QSize(36, 36) : QSize(64, 44));
         m_leading->setAlignment(Qt::AlignCenter);
         adjustSize();
+        if (!compositing()) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 14, 14);
+            setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        } else {
+            clearMask();
+        }
     }
 
 protected:
