@@ -94,6 +94,8 @@ QString CommandLine::usage()
 {
     return u"사용법: glintfold [명령]\n"
            "\n"
+           "명령 없이 실행하면 트레이에 머무는 Glintfold가 시작됩니다 (F1 캡처, F2 클립보드로 캡처).\n"
+           "\n"
            "  capture                       저장된 설정대로 캡처하고 새 파일의 경로를 출력합니다\n"
            "  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"
            "  export-pdf [--page fit|a4] [--from 폴더] 출력.pdf\n"

@@ -112,9 +112,8 @@ void AppDelegate::launch(const QStringList& arguments)
 
 void AppDelegate::flash()
 {
-    if (!m_tray)
-        return;
-    m_tray->setIcon(capturedIcon());
+    if (m_tray)
+        m_tray->setIcon(capturedIcon());
     m_flash.start(); // restarted by every capture: the mark stays until 450 ms after the last one
 }
 

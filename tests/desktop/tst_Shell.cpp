@@ -1,0 +1,143 @@
+#include "AppDelegate.h"
+#include "FakeDesktop.h"
+#include "FakeScreenCapturer.h"
+#include "MemoryPreferences.h"
+#include "RegionOverlayLayout.h"
+#include "SingleInstance.h"
+#include "ToastHUD.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList titles(const QMenu& menu)
+{
+    QStringList out;
+    for (const QAction* a : menu.actions())
+        out.append(a->isSeparator() ? u"-"_s : (a->isChecked() ? u"✓ "_s : QString()) + a->text());
+    return out;
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void overlayLabels_data()
+    {
+        QTest::addColumn<QRectF>("region");
+        QTest::addColumn<QPointF>("centre");
+        const QRectF bounds(0, 0, 1440, 900);
+        Q_UNUSED(bounds)
+        QTest::newRow("below the region") << QRectF(100, 100, 400, 300) << QPointF(300, 420);
+        QTest::newRow("above when no room below") << QRectF(100, 500, 400, 380) << QPointF(300, 480);
+        QTest::newRow("never closer than 16 to the top") << QRectF(0, 0, 1440, 890) << QPointF(720, 16);
+    }
+
+    void overlayLabels()
+    {
+        QFETCH(QRectF, region);
+        QFETCH(QPointF, centre);
+        QCOMPARE(RegionOverlayLayout::labelCentre(region, QRectF(0, 0, 1440, 900)), centre);
+    }
+
+    void overlayPills()
+    {
+        const QRectF bounds(0, 0, 1000, 800);
+        // Centred while it fits; 8 points from the edge otherwise; stuck left when wider than the view.
+        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(100, 14), QPointF(500, 72), bounds, true), QRectF(432, 55, 136, 34));
+        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(100, 14), QPointF(10, 72), bounds, false), QRectF(8, 60, 120, 24));
+        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(100, 14), QPointF(995, 72), bounds, false).right(), 992.0);
+        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(1200, 14), QPointF(500, 72), bounds, false).x(), 8.0);
+        QCOMPARE(RegionOverlayLayout::sizeLabel(QRectF(0, 0, 800.7, 600.2), false), u"800 × 600"_s);
+        QCOMPARE(RegionOverlayLayout::sizeLabel(QRectF(0, 0, 800.7, 600.2), true), u"현재 영역 800 × 600"_s);
+    }
+
+    void toastTiming_data()
+    {
+        QTest::addColumn<bool>("isError");
+        QTest::addColumn<int>("stays");
+        QTest::newRow("capture") << false << 1600;
+        QTest::newRow("error") << true << 4000;
+    }
+
+    void toastTiming()
+    {
+        QFETCH(bool, isError);
+        QFETCH(int, stays);
+        ToastHUD toast;
+        toast.show(u"capture-0001.png"_s, u"1장 쌓였습니다"_s, QImage(), isError);
+        QWidget* card = toast.card();
+        QVERIFY(card && card->isVisible());
+        QCOMPARE(card->width(), ToastHUD::width);
+        QVERIFY(card->testAttribute(Qt::WA_TransparentForMouseEvents)); // clicks pass through
+        QVERIFY(card->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        QTest::qWait(stays - 300);
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->windowOpacity(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!card->isVisible(), 1500); // faded and gone
+    }
+
+    void newToastReplacesAndRestarts()
+    {
+        ToastHUD toast;
+        toast.show(u"first"_s, u"a"_s, QImage(), true);
+        QTest::qWait(1000);
+        toast.show(u"second"_s, u"b"_s, QImage(8, 8, QImage::Format_RGB32), false);
+        QTest::qWait(1300); // 2.3 s after the first, 1.3 s after the second
+        QVERIFY(toast.card()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!toast.card()->isVisible(), 1500);
+    }
+
+    void trayMenuIsTheStatusMenu()
+    {
+        QTemporaryDir dir;
+        QVERIFY(qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8()));
+        test::MemoryPreferences prefs;
+        SettingsStore store(prefs);
+        AppSettings s;
+        s.saveDirectoryPath = dir.path() + u"/caps"_s;
+        store.save(s);
+        test::FakeScreenCapturer capturer;
+        test::FakeDesktop desktop;
+        desktop.displays.list.append({2, u"EXT"_s, u"External"_s, QRectF(1440, 0, 1920, 1080)});
+        AppModel model(store, capturer, desktop.services(), u"1.0"_s);
+        SingleInstance instance;
+        AppDelegate delegate(model, instance);
+        delegate.launch({});
+        delegate.rebuildMenu();
+        const QStringList items = titles(delegate.menu());
+        QCOMPARE(items.first(), u"지금 캡처    F1"_s);
+        QCOMPARE(items[3], u"✓ 전체 화면: 마우스가 있는 화면"_s);
+        QCOMPARE(items.last(), u"Glintfold 종료"_s);
+        QCOMPARE(items.size(), 18);
+        QMenu* displays = delegate.menu().actions()[3]->menu();
+        QVERIFY(displays);
+        QCOMPARE(titles(*displays), (QStringList{u"✓ 마우스가 있는 화면 (자동)"_s, u"-"_s,
+                                                 u"1 · Built-in (1440 × 900) · 주 화면"_s, u"2 · External (1920 × 1080)"_s}));
+        displays->actions()[3]->trigger(); // choose display 2
+        QCOMPARE(model.settings().fullScreenDisplay, std::optional(u"EXT"_s));
+        delegate.rebuildMenu();
+        QCOMPARE(titles(delegate.menu())[3], u"✓ 전체 화면: 2 · External"_s);
+        delegate.menu().actions()[7]->trigger(); // preview on
+        QVERIFY(model.settings().showPreviewAfterCapture);
+
+        // A capture shows the check mark until 450 ms after the last one.
+        model.captureNow();
+        QTRY_VERIFY(delegate.isFlashing());
+        QTest::qWait(200);
+        model.captureNow();
+        QTest::qWait(350); // 550 ms after the first, 350 after the second
+        QVERIFY(delegate.isFlashing());
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate.isFlashing(), 1000);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_Shell.moc"
