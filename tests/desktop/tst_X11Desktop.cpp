@@ -52,8 +52,9 @@ public:
     [[nodiscard]] xcb_window_t window() const { return m_window; }
     ~PictureWindow()
     {
-        xcb_destroy_window(m_connection->get(), m_window);
-        xcb_flush(m_connection->get());
+        xcb_connection_t* c = m_connection->get();
+        xcb_destroy_window(c, m_window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 
 private:
@@ -243,6 +244,14 @@ private Q_SLOTS:
         capturer.setOwnWindows({});
         const CaptureOutcome plain = captured(capturer, FullScreenTarget{monitorNamed(u"screen"_s).uuid});
         QCOMPARE(plain.value().image.pixel(1050 - 960, 120), qRgb(255, 0, 0)); // without the list: there it is
+    }
+
+    void cleanup()
+    {
+        // Windows a test made are gone once the server has repainted what they covered.
+        X11ScreenGrabber grabber(m_connection);
+        const QRect screen(0, 0, 1920, 1080);
+        QTRY_VERIFY(grabber.grab(screen) == m_picture);
     }
 
     void sharedMemoryAndPlainAgree()
