@@ -39,9 +39,9 @@ report() { # label, ms, file
   echo "$1 $2 $(stat -c %s "$3")" >> "$work/results"
 }
 
-"$build/bench/bench_write_settings" "$work/png" png
+"$build/tests/support/glintfold_write_settings" "$work/png" png
 t=$(median "$build/src/glintfold" capture); report "glintfold capture (PNG)" "$t" "$(ls "$work"/png/*.png | head -1)"
-"$build/bench/bench_write_settings" "$work/jpeg" jpeg
+"$build/tests/support/glintfold_write_settings" "$work/jpeg" jpeg
 t=$(median "$build/src/glintfold" capture); report "glintfold capture (JPEG)" "$t" "$(ls "$work"/jpeg/*.jpg | head -1)"
 for peer in scrot maim import; do
   if ! command -v $peer >/dev/null; then echo "$peer: not installed, skipped"; continue; fi

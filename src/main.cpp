@@ -38,7 +38,8 @@ int runCommand(int argc, char** argv, const QStringList& arguments)
     std::unique_ptr<x11::X11ScreenCapturer> capturer;
     if (connection)
         capturer = std::make_unique<x11::X11ScreenCapturer>(connection, permission);
-    return CommandLine::run(arguments, store, capturer.get(), {out, err});
+    return CommandLine::run(arguments, store, capturer.get(), {out, err},
+                            [](const QString& request) { return SingleInstance::ask(request); });
 }
 
 // Our visible top-level windows, asked on the main thread from the capture thread.

@@ -254,12 +254,14 @@ bool AppModel::passesCaptureGate()
     return true;
 }
 
-void AppModel::captureNow()
+bool AppModel::captureNow(CaptureDone done)
 {
     if (!passesCaptureGate())
-        return;
+        return false;
     const AppSettings copy = m_settings;
-    m_service.capture(copy).then(this, [this, copy](const CaptureService::FileResult& result) {
+    m_service.capture(copy).then(this, [this, copy, done](const CaptureService::FileResult& result) {
+        if (done)
+            done(result);
         if (!result.ok())
             return captureFailed(result.error());
         const QString& path = result.value();
@@ -277,21 +279,29 @@ void AppModel::captureNow()
             m_desktop.toast.show(QFileInfo(path).fileName(), subtitle, QImage(path), false);
         }
     });
+    return true;
 }
 
-void AppModel::captureToClipboard()
+bool AppModel::captureToClipboard(CaptureDone done)
 {
     if (!passesCaptureGate())
-        return;
+        return false;
     const AppSettings copy = m_settings;
-    m_service.captureImage(copy).then(this, [this, copy](const CaptureOutcome& result) {
+    m_service.captureImage(copy).then(this, [this, copy, done](const CaptureOutcome& result) {
+        const auto fail = [&](const CaptureError& error) {
+            if (done)
+                done(error);
+            captureFailed(error);
+        };
         if (!result.ok())
-            return captureFailed(result.error());
+            return fail(result.error());
         const CapturedImage& captured = result.value();
         const auto png = ImageWriter::encode(captured.image, ImageFormat::png, captured.scale * 72, 0.9);
         if (!png.ok())
-            return captureFailed(CaptureError::captureFailed(u"이미지 인코딩 실패"_s));
+            return fail(CaptureError::captureFailed(u"이미지 인코딩 실패"_s));
         m_desktop.clipboard.setPng(png.value()); // a refusal is not reported, as with any clipboard
+        if (done)
+            done(QString());
         refreshPermission();
         if (onCaptured)
             onCaptured();
@@ -307,6 +317,7 @@ void AppModel::captureToClipboard()
                                  shown, false);
         }
     });
+    return true;
 }
 
 bool AppModel::copyImageFile(const QString& path)

@@ -99,8 +99,13 @@ public:
     [[nodiscard]] QList<CaptureItem> exportTargets() const;
 
     // --- capture commands
-    Q_INVOKABLE void captureNow();
-    Q_INVOKABLE void captureToClipboard();
+    Q_INVOKABLE void captureNow() { captureNow({}); }
+    Q_INVOKABLE void captureToClipboard() { captureToClipboard({}); }
+    // The same, telling the caller how it ended: the new file's path (empty for the clipboard) or the
+    // error. False, and no call, when the capture gate stopped it (the region overlay is up or opened).
+    using CaptureDone = std::function<void(const Result<QString, CaptureError>&)>;
+    bool captureNow(CaptureDone done);
+    bool captureToClipboard(CaptureDone done);
     void useFullScreen(const std::optional<QString>& display);
     Q_INVOKABLE void beginRegionSelection();
     Q_INVOKABLE void registerHotkey();

@@ -14,8 +14,19 @@ namespace {
 
 constexpr int usageError = 2;
 
-int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io)
+int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io,
+            const CommandLine::RunningInstance& running)
 {
+    if (running) {
+        if (const auto answer = running(u"capture"_s)) {
+            if (answer->startsWith(u"ok "_s)) {
+                io.out << answer->mid(3) << Qt::endl;
+                return 0;
+            }
+            io.err << (answer->startsWith(u"error "_s) ? answer->mid(6) : *answer) << Qt::endl;
+            return 1;
+        }
+    }
     if (!capturer) {
         io.err << u"화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요."_s << Qt::endl;
         return 1;
@@ -104,7 +115,8 @@ QString CommandLine::usage()
            "  --version                     버전을 보여 줍니다\n"_s;
 }
 
-int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer, Streams io)
+int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer, Streams io,
+                     const RunningInstance& running)
 {
     const QString command = arguments.value(0);
     const QStringList rest = arguments.mid(1);
@@ -119,7 +131,7 @@ int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenC
         return 0;
     }
     if (command == u"capture"_s && rest.isEmpty())
-        code = capture(store, capturer, io);
+        code = capture(store, capturer, io, running);
     else if (command == u"list"_s)
         code = list(rest, store, io);
     else if (command == u"export-pdf"_s)

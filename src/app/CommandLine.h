@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+
 #include <optional>
 
 namespace glintfold {
@@ -26,10 +28,15 @@ public:
     [[nodiscard]] static bool handles(const QStringList& arguments);
     [[nodiscard]] static QString usage();
 
-    // The process's exit code. Failures print the Korean error on the error stream. `capturer` is
-    // asked only by "capture".
+    // Hands a request line to a running instance and returns its answer ("ok …" or "error …"), or none
+    // when no instance runs.
+    using RunningInstance = std::function<std::optional<QString>(const QString& request)>;
+
+    // The process's exit code. Failures print the Korean error on the error stream. "capture" goes to
+    // the running instance when there is one (it shows its toast, plays its sound, flashes its icon);
+    // otherwise `capturer` captures here.
     [[nodiscard]] static int run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer,
-                                 Streams streams);
+                                 Streams streams, const RunningInstance& running = {});
 };
 
 } // namespace glintfold

@@ -72,6 +72,15 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, QObject* par
             m_tray->setIcon(idleIcon());
     });
     connect(&m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
+    connect(&m_instance, &SingleInstance::captureRequested, this,
+            [this](bool toClipboard, const SingleInstance::Reply& reply) {
+                const auto done = [reply](const Result<QString, CaptureError>& result) {
+                    reply(result.ok() ? u"ok "_s + result.value() : u"error "_s + result.error().errorDescription());
+                };
+                const bool started = toClipboard ? m_model.captureToClipboard(done) : m_model.captureNow(done);
+                if (!started)
+                    reply(u"error 영역 지정 화면이 열려 있어 캡처하지 않았습니다."_s);
+            });
     connect(&m_instance, &SingleInstance::quitRequested, this, [this] {
         m_model.hotkeys().unregisterHotkey();
         m_model.clipboardHotkeys().unregisterHotkey();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -18,7 +19,18 @@ SingleInstance::SingleInstance(QObject* parent)
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
                 while (peer->canReadLine()) {
-                    if (peer->readLine().trimmed() != "quit")
+                    const QByteArray request = peer->readLine().trimmed();
+                    if (request == "capture" || request == "capture --clipboard") {
+                        const QPointer<QLocalSocket> to(peer);
+                        Q_EMIT captureRequested(request.endsWith("--clipboard"), [to](const QString& line) {
+                            if (!to)
+                                return;
+                            to->write(line.toUtf8() + '\n');
+                            to->flush();
+                        });
+                        continue;
+                    }
+                    if (request != "quit")
                         continue;
                     // Handlers release what the newer instance needs (key grabs) before it hears back.
                     Q_EMIT quitRequested();
@@ -38,6 +50,20 @@ QString SingleInstance::socketPath()
     if (dir.isEmpty())
         dir = QDir::tempPath();
     return dir + u"/glintfold-"_s + QString::number(::getuid()) + u".socket"_s;
+}
+
+std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(300))
+        return std::nullopt;
+    socket.write(request.toUtf8() + '\n');
+    socket.flush();
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(timeoutMs))
+            return std::nullopt;
+    return QString::fromUtf8(socket.readLine()).trimmed();
 }
 
 bool SingleInstance::takeOver()

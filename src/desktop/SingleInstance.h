@@ -3,6 +3,9 @@
 #include <QLocalServer>
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 namespace glintfold {
 
 // One running program per user; the newest wins. A local socket in the user's runtime directory
@@ -19,7 +22,16 @@ public:
 
     [[nodiscard]] static QString socketPath();
 
+    // Sends one request line to the running instance and returns its one-line answer; none when no
+    // instance runs (or it did not answer in time).
+    [[nodiscard]] static std::optional<QString> ask(const QString& request, int timeoutMs = 60000);
+
+    // Answers a request that arrived with captureRequested.
+    using Reply = std::function<void(const QString& line)>;
+
 Q_SIGNALS:
+    // "capture" or "capture --clipboard" from the command line; the handler answers through reply.
+    void captureRequested(bool toClipboard, glintfold::SingleInstance::Reply reply);
     // A newer instance asks this one to quit. Handlers run before it is answered.
     void quitRequested();
 

@@ -19,11 +19,12 @@ struct Run {
     QString err;
 };
 
-Run run(const QStringList& args, SettingsStore& store, ScreenCapturing* capturer)
+Run run(const QStringList& args, SettingsStore& store, ScreenCapturing* capturer,
+        const CommandLine::RunningInstance& running = {})
 {
     QString out, err;
     QTextStream o(&out), e(&err);
-    const int code = CommandLine::run(args, store, capturer, {o, e});
+    const int code = CommandLine::run(args, store, capturer, {o, e}, running);
     return {code, out, err};
 }
 
@@ -78,6 +79,44 @@ private Q_SLOTS:
         QCOMPARE(exported.code, 0);
         QCOMPARE(exported.out, u"2쪽, 읽을 수 없어 뺀 이미지 0장\n"_s);
         QVERIFY(test::readFile(pdf).startsWith("%PDF-"));
+    }
+
+    void runningInstanceCaptures_data()
+    {
+        QTest::addColumn<QString>("answer"); // null: no instance runs
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("instance captured") << u"ok /home/u/Pictures/Glintfold/capture-0009.png"_s << 0
+                                           << u"/home/u/Pictures/Glintfold/capture-0009.png\n"_s << QString();
+        QTest::newRow("instance failed") << u"error 화면 기록 권한이 필요합니다."_s << 1 << QString()
+                                         << u"화면 기록 권한이 필요합니다.\n"_s;
+        QTest::newRow("no instance: captures itself") << QString() << 0 << u"self"_s << QString();
+    }
+
+    void runningInstanceCaptures()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        test::MemoryPreferences prefs;
+        SettingsStore store(prefs);
+        AppSettings s;
+        s.saveDirectoryPath = dir.path();
+        store.save(s);
+        test::FakeScreenCapturer source;
+        QStringList asked;
+        const Run r = run({u"capture"_s}, store, &source, [&](const QString& request) {
+            asked.append(request);
+            return answer.isNull() ? std::nullopt : std::optional(answer);
+        });
+        QCOMPARE(asked, QStringList{u"capture"_s});
+        QCOMPARE(r.code, code);
+        QCOMPARE(r.out, out == u"self"_s ? dir.path() + u"/capture-0001.png\n"_s : out);
+        QCOMPARE(r.err, err);
+        QCOMPARE(source.targets().isEmpty(), !answer.isNull()); // the instance did it, not this process
     }
 
     void failures_data()

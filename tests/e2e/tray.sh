@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End to end, under the X server that with-xvfb.sh started: the real program in the background, keys
 # pressed through XTEST (xdotool), files and clipboard read back.
-# Usage: tray.sh PATH/TO/glintfold
+# Usage: tray.sh PATH/TO/glintfold PATH/TO/glintfold_write_settings
 set -euo pipefail
 glintfold=$1
+write_settings=$2
 work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
@@ -56,4 +57,25 @@ out=$("$glintfold" capture 2>/dev/null) || fail "glintfold capture failed withou
 [ "$out" = "$captures/capture-0005.png" ] || fail "glintfold capture printed '$out'"
 echo "ok - glintfold capture without a running instance"
 "$glintfold" list | grep -q '^capture-0005.png$' || fail "list lacks the new capture"
-echo "4 passed, 0 failed"
+
+# Region mode without a region: F1 opens the overlay; a drag sets the region, with a toast; F1 captures it.
+"$write_settings" "$captures" png region preview
+"$glintfold" 2>"$work/third.log" &
+pids+=($!)
+wait_for test -S "$XDG_RUNTIME_DIR/glintfold-$(id -u).socket" || fail "the program did not start again"
+sleep 0.5
+xdotool mousemove 1200 300 key F1
+sleep 0.8
+[ "$(count)" -eq 5 ] || fail "F1 in region mode without a region captured"
+xdotool mousemove 1100 200 mousedown 1 mousemove 1200 260 mousemove 1300 320 mouseup 1
+mapped() { xwininfo -name "Glintfold 알림" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+wait_for mapped || fail "no toast after the region was set"
+xdotool key F1
+wait_for has 6 || fail "F1 did not capture the region"
+size=$(python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print(*struct.unpack('>II', d[16:24]))" "$captures/capture-0006.png")
+[ "$size" = "200 120" ] || fail "the region capture is $size, not 200 120"
+echo "ok - region mode: the overlay, a drag, the toast, and a capture of exactly the region"
+sleep 2.5
+! mapped || fail "the toast did not go away"
+echo "ok - the toast goes away by itself"
+echo "7 passed, 0 failed"

@@ -1,5 +1,5 @@
-// Writes Glintfold's stored settings for a benchmark or a look at the program:
-// bench_write_settings FOLDER png|jpeg [preview] [region] [copy] [sound]
+// Writes Glintfold's stored settings for an end-to-end test, a benchmark or a look at the program:
+// glintfold_write_settings FOLDER png|jpeg [preview] [region] [copy] [sound]
 #include "SettingsStore.h"
 
 #include <QCoreApplication>
