@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <malloc.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -124,5 +126,8 @@ int main(int argc, char** argv)
     SingleInstance instance;
     AppDelegate delegate(model, instance);
     delegate.launch(arguments);
+    // Start-up leaves freed heap behind (keymap compilation, font set-up, the first listing); hand
+    // it back once the program has settled, since it will mostly idle in the tray.
+    QTimer::singleShot(2000, [] { malloc_trim(0); });
     return app.exec();
 }

@@ -1,22 +1,27 @@
 #pragma once
 
-#include <QLocalServer>
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 
 #include <functional>
 #include <optional>
 
+class QSocketNotifier;
+
 namespace glintfold {
 
-// One running program per user; the newest wins. A local socket in the user's runtime directory
-// (owner-only) lets a new instance ask the running one to quit.
+// One running program per user; the newest wins. A Unix socket in the user's runtime directory
+// (owner-only) carries one-line requests: "quit" from a newer instance, "capture" and
+// "capture --clipboard" from the command line.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
     explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
 
-    // Asks a running instance to quit and waits (briefly) until it has gone; then listens itself.
+    // Asks a running instance to quit and waits (briefly) until it has let go; then listens itself.
     // True when there was one.
     bool takeOver();
 
@@ -36,7 +41,17 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
-    QLocalServer m_server;
+    void accept();
+    void read(int fd);
+    void drop(int fd);
+
+    int m_listener = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    struct Peer {
+        QSocketNotifier* notifier;
+        QByteArray buffer;
+    };
+    QHash<int, Peer> m_peers;
 };
 
 } // namespace glintfold

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Resident memory of the program idling in the tray, next to Flameshot's daemon when it can be started,
+# both on the same Xvfb.
+# Usage: bench/idle.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+if [ -z "${GLINTFOLD_BENCH_INNER:-}" ]; then
+  export GLINTFOLD_BENCH_INNER=1
+  exec "$root/tests/support/with-xvfb.sh" "$0" "$build"
+fi
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+rss() { awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$1/status"; }
+
+"$build/src/glintfold" 2>/dev/null &
+pids+=($!)
+sleep 3
+ours=$(rss "${pids[-1]}")
+echo "Glintfold idle in the tray: ${ours} MiB resident"
+if command -v flameshot >/dev/null; then
+  dbus-run-session -- sh -c "flameshot >/dev/null 2>&1 & sleep 3; awk '/VmRSS/ {print int(\$2 / 1024)}' /proc/\$!/status; kill \$!" > "$work/fs" 2>/dev/null || true
+  theirs=$(cat "$work/fs")
+  if [ -n "$theirs" ]; then
+    echo "Flameshot daemon idle:      ${theirs} MiB resident"
+    python3 -c "print(f'Glintfold uses {$ours / $theirs:.2f}x the memory of Flameshot (target: lower)')"
+  else
+    echo "flameshot: could not be started here, peer skipped"
+  fi
+else
+  echo "flameshot: not installed, peer skipped"
+fi
