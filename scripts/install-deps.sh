@@ -12,6 +12,7 @@ packages=(
   libxkbcommon-dev libxkbcommon-x11-dev libcanberra-dev
   # tests
   xvfb xauth x11-xserver-utils x11-utils xdotool xclip qpdf poppler-utils
+  desktop-file-utils appstream dpkg-dev file
   # benchmarks and their peers
   libpng-dev imagemagick fonts-noto-cjk python3 img2pdf scrot maim time
 )
