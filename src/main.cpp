@@ -14,6 +14,9 @@
 #include "XcbConnection.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <QTimer>
@@ -26,6 +29,42 @@ using namespace glintfold;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// X11 keeps clipboard contents in the program that offers them: a process of our own, detached from
+// the command, holds the PNG until another program takes the clipboard over.
+constexpr char serveClipboardSwitch[] = "--serve-clipboard";
+
+bool startClipboardServer(const QString& program, const QByteArray& png)
+{
+    QTemporaryFile file(SingleInstance::socketPath() + u".clip-XXXXXX"_s);
+    file.setAutoRemove(false);
+    if (!file.open() || file.write(png) != png.size())
+        return false;
+    file.close();
+    if (!QProcess::startDetached(program, {QString::fromLatin1(serveClipboardSwitch), file.fileName()})) {
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
+int serveClipboard(int argc, char** argv, const QString& path)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray png = file.readAll();
+    file.remove();
+    SystemClipboard().setPng(png);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {
+        if (!clipboard->ownsClipboard())
+            QCoreApplication::quit();
+    });
+    return app.exec();
+}
 
 int runCommand(int argc, char** argv, const QStringList& arguments)
 {
@@ -40,8 +79,10 @@ int runCommand(int argc, char** argv, const QStringList& arguments)
     std::unique_ptr<x11::X11ScreenCapturer> capturer;
     if (connection)
         capturer = std::make_unique<x11::X11ScreenCapturer>(connection, permission);
-    return CommandLine::run(arguments, store, capturer.get(), {out, err},
-                            [](const QString& request) { return SingleInstance::ask(request); });
+    CommandLine::Hooks hooks;
+    hooks.runningInstance = [](const QString& request) { return SingleInstance::ask(request); };
+    hooks.serveClipboard = [argv](const QByteArray& png) { return startClipboardServer(QString::fromLocal8Bit(argv[0]), png); };
+    return CommandLine::run(arguments, store, capturer.get(), {out, err}, hooks);
 }
 
 // Our visible top-level windows, asked on the main thread from the capture thread.
@@ -69,6 +110,8 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (arguments.size() == 2 && arguments[0] == QLatin1StringView(serveClipboardSwitch))
+        return serveClipboard(argc, argv, arguments[1]);
     if (CommandLine::handles(arguments))
         return runCommand(argc, argv, arguments);
 

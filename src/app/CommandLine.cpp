@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "CaptureLibrary.h"
+#include "ImageWriter.h"
 #include "PDFExporter.h"
 
 #include <QDir>
@@ -14,19 +15,53 @@ namespace {
 
 constexpr int usageError = 2;
 
-int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io,
-            const CommandLine::RunningInstance& running)
+// The running instance's answer to a request, printed; none when no instance runs.
+std::optional<int> askRunning(const QString& request, const CommandLine::Hooks& hooks, CommandLine::Streams io)
 {
-    if (running) {
-        if (const auto answer = running(u"capture"_s)) {
-            if (answer->startsWith(u"ok "_s)) {
-                io.out << answer->mid(3) << Qt::endl;
-                return 0;
-            }
-            io.err << (answer->startsWith(u"error "_s) ? answer->mid(6) : *answer) << Qt::endl;
-            return 1;
-        }
+    if (!hooks.runningInstance)
+        return std::nullopt;
+    const auto answer = hooks.runningInstance(request);
+    if (!answer)
+        return std::nullopt;
+    if (answer->startsWith(u"ok"_s)) {
+        const QString printed = answer->mid(3);
+        if (!printed.isEmpty())
+            io.out << printed << Qt::endl;
+        return 0;
     }
+    io.err << (answer->startsWith(u"error "_s) ? answer->mid(6) : *answer) << Qt::endl;
+    return 1;
+}
+
+int captureToClipboard(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io,
+                       const CommandLine::Hooks& hooks)
+{
+    if (const auto code = askRunning(u"capture --clipboard"_s, hooks, io))
+        return *code;
+    if (!capturer) {
+        io.err << u"화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요."_s << Qt::endl;
+        return 1;
+    }
+    CaptureService service(*capturer);
+    QFuture<CaptureOutcome> future = service.captureImage(store.load());
+    future.waitForFinished();
+    const CaptureOutcome result = future.result();
+    if (!result.ok()) {
+        io.err << result.error().errorDescription() << Qt::endl;
+        return 1;
+    }
+    const auto png = ImageWriter::encode(result.value().image, ImageFormat::png, result.value().scale * 72, 0.9);
+    if (!png.ok() || !hooks.serveClipboard || !hooks.serveClipboard(png.value())) {
+        io.err << u"클립보드에 복사하지 못했습니다."_s << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io, const CommandLine::Hooks& hooks)
+{
+    if (const auto code = askRunning(u"capture"_s, hooks, io))
+        return *code;
     if (!capturer) {
         io.err << u"화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요."_s << Qt::endl;
         return 1;
@@ -108,6 +143,7 @@ QString CommandLine::usage()
            "명령 없이 실행하면 트레이에 머무는 Glintfold가 시작됩니다 (F1 캡처, F2 클립보드로 캡처).\n"
            "\n"
            "  capture                       저장된 설정대로 캡처하고 새 파일의 경로를 출력합니다\n"
+           "  capture --clipboard           파일 없이 클립보드로만 캡처합니다\n"
            "  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"
            "  export-pdf [--page fit|a4] [--from 폴더] 출력.pdf\n"
            "                                보관함을 순서대로 PDF 하나로 내보냅니다\n"
@@ -116,7 +152,7 @@ QString CommandLine::usage()
 }
 
 int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer, Streams io,
-                     const RunningInstance& running)
+                     const Hooks& hooks)
 {
     const QString command = arguments.value(0);
     const QStringList rest = arguments.mid(1);
@@ -131,7 +167,9 @@ int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenC
         return 0;
     }
     if (command == u"capture"_s && rest.isEmpty())
-        code = capture(store, capturer, io, running);
+        code = capture(store, capturer, io, hooks);
+    else if (command == u"capture"_s && rest == QStringList{u"--clipboard"_s})
+        code = captureToClipboard(store, capturer, io, hooks);
     else if (command == u"list"_s)
         code = list(rest, store, io);
     else if (command == u"export-pdf"_s)

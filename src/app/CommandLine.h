@@ -14,6 +14,7 @@ namespace glintfold {
 
 // The commands that scripts and desktop shortcuts call:
 //   capture              capture as the capture hotkey does, with the stored settings; print the file
+//   capture --clipboard  capture to the clipboard only, as the clipboard hotkey does
 //   list [FOLDER]        the archive in the user's order, one file name per line
 //   export-pdf [--page fit|a4] [--from FOLDER] OUTPUT.pdf
 //   --help, --version
@@ -28,15 +29,20 @@ public:
     [[nodiscard]] static bool handles(const QStringList& arguments);
     [[nodiscard]] static QString usage();
 
-    // Hands a request line to a running instance and returns its answer ("ok …" or "error …"), or none
-    // when no instance runs.
-    using RunningInstance = std::function<std::optional<QString>(const QString& request)>;
+    // What the commands need from the rest of the program.
+    struct Hooks {
+        // Hands a request line to a running instance and returns its answer ("ok …" or "error …"),
+        // or none when no instance runs.
+        std::function<std::optional<QString>(const QString& request)> runningInstance;
+        // Keeps a PNG on the clipboard after this process has ended; false when it cannot.
+        std::function<bool(const QByteArray& png)> serveClipboard;
+    };
 
     // The process's exit code. Failures print the Korean error on the error stream. "capture" goes to
     // the running instance when there is one (it shows its toast, plays its sound, flashes its icon);
     // otherwise `capturer` captures here.
     [[nodiscard]] static int run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer,
-                                 Streams streams, const RunningInstance& running = {});
+                                 Streams streams, const Hooks& hooks = {});
 };
 
 } // namespace glintfold

@@ -20,11 +20,11 @@ struct Run {
 };
 
 Run run(const QStringList& args, SettingsStore& store, ScreenCapturing* capturer,
-        const CommandLine::RunningInstance& running = {})
+        const CommandLine::Hooks& hooks = {})
 {
     QString out, err;
     QTextStream o(&out), e(&err);
-    const int code = CommandLine::run(args, store, capturer, {o, e}, running);
+    const int code = CommandLine::run(args, store, capturer, {o, e}, hooks);
     return {code, out, err};
 }
 
@@ -108,15 +108,60 @@ private Q_SLOTS:
         store.save(s);
         test::FakeScreenCapturer source;
         QStringList asked;
-        const Run r = run({u"capture"_s}, store, &source, [&](const QString& request) {
+        CommandLine::Hooks hooks;
+        hooks.runningInstance = [&](const QString& request) {
             asked.append(request);
             return answer.isNull() ? std::nullopt : std::optional(answer);
-        });
+        };
+        const Run r = run({u"capture"_s}, store, &source, hooks);
         QCOMPARE(asked, QStringList{u"capture"_s});
         QCOMPARE(r.code, code);
         QCOMPARE(r.out, out == u"self"_s ? dir.path() + u"/capture-0001.png\n"_s : out);
         QCOMPARE(r.err, err);
         QCOMPARE(source.targets().isEmpty(), !answer.isNull()); // the instance did it, not this process
+    }
+
+    void clipboardCapture_data()
+    {
+        QTest::addColumn<bool>("instance");
+        QTest::addColumn<bool>("serverStarts");
+        QTest::addColumn<int>("code");
+        QTest::newRow("through the running instance") << true << false << 0;
+        QTest::newRow("served by a process of its own") << false << true << 0;
+        QTest::newRow("no way to keep it") << false << false << 1;
+    }
+
+    void clipboardCapture()
+    {
+        QFETCH(bool, instance);
+        QFETCH(bool, serverStarts);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        test::MemoryPreferences prefs;
+        SettingsStore store(prefs);
+        AppSettings s;
+        s.saveDirectoryPath = dir.path();
+        store.save(s);
+        test::FakeScreenCapturer source;
+        source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(30, 20), 2));
+        QStringList asked;
+        QByteArray served;
+        CommandLine::Hooks hooks;
+        hooks.runningInstance = [&](const QString& request) {
+            asked.append(request);
+            return instance ? std::optional(u"ok"_s) : std::nullopt;
+        };
+        hooks.serveClipboard = [&](const QByteArray& png) {
+            served = png;
+            return serverStarts;
+        };
+        const Run r = run({u"capture"_s, u"--clipboard"_s}, store, &source, hooks);
+        QCOMPARE(r.code, code);
+        QCOMPARE(asked, QStringList{u"capture --clipboard"_s});
+        QCOMPARE(served.startsWith("\x89PNG"), !instance);
+        QCOMPARE(test::entriesOf(dir.path()), QStringList()); // never a file
+        if (code != 0)
+            QCOMPARE(r.err, u"클립보드에 복사하지 못했습니다.\n"_s);
     }
 
     void failures_data()

@@ -56,7 +56,19 @@ sleep 0.3
 out=$("$glintfold" capture 2>/dev/null) || fail "glintfold capture failed without a running instance"
 [ "$out" = "$captures/capture-0005.png" ] || fail "glintfold capture printed '$out'"
 echo "ok - glintfold capture without a running instance"
-"$glintfold" list | grep -q '^capture-0005.png$' || fail "list lacks the new capture"
+listing=$("$glintfold" list)
+grep -q '^capture-0005.png$' <<<"$listing" || fail "list lacks the new capture"
+
+echo -n text | xclip -selection clipboard
+"$glintfold" capture --clipboard 2>/dev/null || fail "glintfold capture --clipboard failed without an instance"
+clip_png() { xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 8 | grep -q PNG; }
+wait_for clip_png || fail "capture --clipboard left no PNG on the clipboard"
+[ "$(count)" -eq 5 ] || fail "capture --clipboard wrote a file"
+server() { pgrep -f -- "--serve-clipboar[d]" >/dev/null; }
+server || fail "nothing serves the clipboard after the command ended"
+echo -n other | xclip -selection clipboard
+wait_for sh -c "! pgrep -f -- --serve-clipboar[d] >/dev/null" || fail "the clipboard server stayed after losing the clipboard"
+echo "ok - glintfold capture --clipboard keeps the PNG on the clipboard until another program takes it"
 
 # Region mode without a region: F1 opens the overlay; a drag sets the region, with a toast; F1 captures it.
 "$write_settings" "$captures" png region preview
@@ -78,4 +90,4 @@ echo "ok - region mode: the overlay, a drag, the toast, and a capture of exactly
 sleep 2.5
 ! mapped || fail "the toast did not go away"
 echo "ok - the toast goes away by itself"
-echo "7 passed, 0 failed"
+echo "8 passed, 0 failed"
