@@ -16,6 +16,11 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 rss() { awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$1/status"; }
 
+# The very first launch opens the library window; idling in the tray is every launch after it.
+"$build/src/glintfold" 2>/dev/null &
+first=$!
+sleep 2
+kill "$first"; wait "$first" 2>/dev/null || true
 "$build/src/glintfold" 2>/dev/null &
 pids+=($!)
 sleep 3

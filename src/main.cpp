@@ -8,6 +8,7 @@
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "ToastHUD.h"
+#include "WindowCoordinator.h"
 #include "X11HotkeyBackend.h"
 #include "X11Monitors.h"
 #include "X11ScreenCapturer.h"
@@ -23,7 +24,10 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <QtQml/qqmlextensionplugin.h>
 #include <malloc.h>
+
+Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -166,8 +170,10 @@ int main(int argc, char** argv)
                    QStringLiteral(GLINTFOLD_VERSION));
     QObject::connect(&displays, &x11::X11DisplaySource::changed, &model, &AppModel::refreshDisplays);
 
+    WindowCoordinator windows(model, preferences);
     SingleInstance instance;
-    AppDelegate delegate(model, instance);
+    AppDelegate delegate(model, instance, preferences);
+    delegate.setWindows(&windows);
     delegate.launch(arguments);
     // Start-up leaves freed heap behind (keymap compilation, font set-up, the first listing); hand
     // it back once the program has settled, since it will mostly idle in the tray.

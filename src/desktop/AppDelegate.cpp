@@ -60,10 +60,11 @@ QIcon AppDelegate::capturedIcon()
     return icon;
 }
 
-AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, QObject* parent)
+AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences& preferences, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_instance(instance)
+    , m_preferences(preferences)
 {
     m_flash.setSingleShot(true);
     m_flash.setInterval(450);
@@ -107,16 +108,32 @@ void AppDelegate::launch(const QStringList& arguments)
         if (self)
             self->flash();
     };
-    m_model.onNeedsLibrary = nullptr;          // the library window arrives with the window coordinator
-    m_model.onRegionSelectionActive = nullptr; // our only windows (toast, overlay) never need hiding
+    m_model.onNeedsLibrary = [self] {
+        if (self && self->m_windows)
+            self->m_windows->showLibrary();
+    };
+    m_model.onRegionSelectionActive = [self](bool active) {
+        if (self && self->m_windows)
+            self->m_windows->setHiddenForRegionSelection(active);
+    };
     m_model.start();
 
     if (tookOver) {
         // The older instance released its key grabs as it quit; grab again once it surely has.
         QTimer::singleShot(1500, this, [this] { m_model.registerHotkey(); });
     }
+    const QVariant launchedBefore = m_preferences.value(didLaunchBeforeKey);
+    const bool firstLaunch = !(launchedBefore.toBool() || launchedBefore.toString() == u"true"_s);
+    if (m_windows && (firstLaunch || arguments.contains(u"--show-library"_s))) {
+        m_preferences.setValue(didLaunchBeforeKey, true);
+        m_windows->showLibrary();
+    }
     if (arguments.contains(u"--request-permission"_s))
         m_model.requestPermission();
+    if (m_windows && arguments.contains(u"--show-mini"_s))
+        m_windows->showMini();
+    if (m_windows && arguments.contains(u"--show-settings"_s))
+        m_windows->showSettings();
 }
 
 void AppDelegate::flash()
@@ -153,17 +170,29 @@ void AppDelegate::fill(QMenu& menu, const QList<MenuEntry>& entries)
             action->setData(*entry.data);
         using Action = MenuEntry::Action;
         const Action kind = entry.action;
-        if (kind == Action::openLibrary || kind == Action::openMini || kind == Action::openSettings)
-            action->setEnabled(false); // these windows are not part of this build yet
+        const bool window = kind == Action::openLibrary || kind == Action::openMini || kind == Action::openSettings;
+        if (window && !m_windows)
+            action->setEnabled(false);
         if (kind == Action::none || !entry.submenu.isEmpty())
             continue;
         const std::optional<QString> data = entry.data;
         connect(action, &QAction::triggered, this, [this, kind, data] {
-            if (kind == MenuEntry::Action::quit) {
+            switch (kind) {
+            case MenuEntry::Action::quit:
                 QCoreApplication::quit();
                 return;
+            case MenuEntry::Action::openLibrary:
+                m_windows->showLibrary();
+                return;
+            case MenuEntry::Action::openMini:
+                m_windows->showMini();
+                return;
+            case MenuEntry::Action::openSettings:
+                m_windows->showSettings();
+                return;
+            default:
+                StatusMenu::perform(kind, data, m_model);
             }
-            StatusMenu::perform(kind, data, m_model);
         });
     }
 }

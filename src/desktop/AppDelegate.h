@@ -2,6 +2,7 @@
 
 #include "AppModel.h"
 #include "StatusMenu.h"
+#include "WindowCoordinating.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -18,9 +19,15 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    AppDelegate(AppModel& model, SingleInstance& instance, QObject* parent = nullptr);
+    static inline const QString didLaunchBeforeKey = QStringLiteral("didLaunchBefore");
 
-    // Finished launching: take over, tray, callbacks, start, and the switches.
+    AppDelegate(AppModel& model, SingleInstance& instance, Preferences& preferences, QObject* parent = nullptr);
+
+    // The library, mini and settings windows; without them those menu items are disabled.
+    void setWindows(WindowCoordinating* windows) { m_windows = windows; }
+
+    // Finished launching: take over, tray, callbacks, start, the first-launch library and the
+    // switches "--show-library", "--request-permission", "--show-mini", "--show-settings".
     void launch(const QStringList& arguments);
 
     // The menu as it would open now (for tests and for the tray).
@@ -39,6 +46,8 @@ private:
 
     AppModel& m_model;
     SingleInstance& m_instance;
+    Preferences& m_preferences;
+    WindowCoordinating* m_windows = nullptr;
     QMenu m_menu;
     QSystemTrayIcon* m_tray = nullptr;
     QTimer m_flash;

@@ -109,7 +109,7 @@ private Q_SLOTS:
         desktop.displays.list.append({2, u"EXT"_s, u"External"_s, QRectF(1440, 0, 1920, 1080)});
         AppModel model(store, capturer, desktop.services(), u"1.0"_s);
         SingleInstance instance;
-        AppDelegate delegate(model, instance);
+        AppDelegate delegate(model, instance, prefs);
         delegate.launch({});
         delegate.rebuildMenu();
         const QStringList items = titles(delegate.menu());

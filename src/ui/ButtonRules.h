@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace glintfold {
+
+// The fill of the shared buttons, decided here so that it is tested.
+class ButtonRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    // Disabled 0.35; pressed 0.8; otherwise 1.
+    Q_INVOKABLE static double primaryFillOpacity(bool enabled, bool pressed);
+    // Pressed 0.14 (even when disabled); hovered and enabled 0.08; otherwise 0.
+    Q_INVOKABLE static double quietFillOpacity(bool enabled, bool pressed, bool hovering);
+};
+
+} // namespace glintfold

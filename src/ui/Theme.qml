@@ -1,0 +1,16 @@
+pragma Singleton
+import QtQuick
+
+// The program's named colours: its own accent, and three roles from the system palette that follow
+// the light or dark appearance.
+QtObject {
+    readonly property color accent: Qt.rgba(1.0, 0.36, 0.2, 1.0) // #FF5C33
+    readonly property color windowBackground: palette.window
+    readonly property color cardBackground: palette.base
+    readonly property color hairline: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.12)
+    readonly property color primaryText: palette.windowText
+    readonly property color secondaryText: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.62)
+    readonly property color tertiaryText: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.35)
+
+    readonly property SystemPalette palette: SystemPalette { colorGroup: SystemPalette.Active }
+}

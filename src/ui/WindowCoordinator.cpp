@@ -1,0 +1,152 @@
+#include "WindowCoordinator.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+WindowCoordinator::WindowCoordinator(AppModel& model, Preferences& preferences, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_preferences(preferences)
+{
+}
+
+WindowCoordinator::~WindowCoordinator()
+{
+    if (m_library)
+        m_preferences.setValue(libraryFrameKey, m_library->geometry());
+    if (m_mini)
+        m_preferences.setValue(miniFrameKey, m_mini->geometry());
+    delete m_library;
+    delete m_mini;
+    delete m_settings;
+}
+
+QQuickWindow* WindowCoordinator::create(const char* file)
+{
+    if (!m_engine) {
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(u"qrc:/qt/qml"_s);
+        m_engine->rootContext()->setContextProperty(u"appModel"_s, &m_model);
+    }
+    QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Glintfold/Ui/"_s + QLatin1StringView(file)));
+    auto* window = qobject_cast<QQuickWindow*>(component.create());
+    if (!window)
+        qWarning().noquote() << "Glintfold:" << component.errorString();
+    return window;
+}
+
+std::optional<QRect> WindowCoordinator::savedFrame(const QString& key) const
+{
+    const QVariant v = m_preferences.value(key);
+    const QRect r = v.toRect();
+    return v.isValid() && r.isValid() ? std::optional(r) : std::nullopt;
+}
+
+void WindowCoordinator::remember(QQuickWindow* window, const QString& key)
+{
+    const auto save = [this, window, key] {
+        if (window->isVisible())
+            m_preferences.setValue(key, window->geometry());
+    };
+    connect(window, &QWindow::xChanged, this, save);
+    connect(window, &QWindow::yChanged, this, save);
+    connect(window, &QWindow::widthChanged, this, save);
+    connect(window, &QWindow::heightChanged, this, save);
+}
+
+QRect WindowCoordinator::miniFrame(const std::optional<QRect>& saved, const QRect& usable)
+{
+    if (!saved)
+        return QRect(QPoint(usable.right() + 1 - miniSize.width() - 20, usable.top() + 20), miniSize);
+    if (saved->size() == miniSize)
+        return *saved;
+    // An old size: keep the right and bottom edges.
+    return QRect(QPoint(saved->right() + 1 - miniSize.width(), saved->bottom() + 1 - miniSize.height()), miniSize);
+}
+
+void WindowCoordinator::showLibrary()
+{
+    if (m_mini)
+        m_mini->hide();
+    if (!m_library) {
+        m_library = create("LibraryWindow.qml");
+        if (!m_library)
+            return;
+        QRect frame(QPoint(), librarySize);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            frame.moveCenter(screen->availableGeometry().center());
+        m_library->setGeometry(savedFrame(libraryFrameKey).value_or(frame));
+        remember(m_library, libraryFrameKey);
+    }
+    m_library->show();
+    m_library->raise();
+    m_library->requestActivate();
+    m_model.refreshPermission();
+    m_model.reload();
+}
+
+void WindowCoordinator::showMini()
+{
+    if (m_library)
+        m_library->hide();
+    if (!m_mini) {
+        m_mini = create("MiniWindow.qml");
+        if (!m_mini)
+            return;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        m_mini->setGeometry(miniFrame(savedFrame(miniFrameKey), screen ? screen->availableGeometry() : QRect()));
+        remember(m_mini, miniFrameKey);
+    }
+    m_mini->show();
+    m_mini->raise();
+    m_model.reload();
+}
+
+void WindowCoordinator::showSettings()
+{
+    if (!m_settings) {
+        m_settings = create("SettingsWindow.qml");
+        if (!m_settings)
+            return;
+        QRect frame = m_settings->geometry();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            frame.moveCenter(screen->availableGeometry().center());
+        m_settings->setGeometry(frame);
+    }
+    m_settings->show();
+    m_settings->raise();
+    m_settings->requestActivate();
+}
+
+void WindowCoordinator::setHiddenForRegionSelection(bool hidden)
+{
+    if (hidden) {
+        if (!m_hiddenForRegionSelection.isEmpty())
+            return; // hidden already
+        for (QQuickWindow* w : {m_library.data(), m_mini.data()}) {
+            if (w && w->isVisible()) {
+                m_hiddenForRegionSelection.append(w);
+                w->hide();
+            }
+        }
+        return;
+    }
+    const auto windows = std::exchange(m_hiddenForRegionSelection, {});
+    for (const QPointer<QQuickWindow>& w : windows) {
+        if (!w)
+            continue;
+        w->show();
+        w->raise();
+        if (w != m_mini)
+            w->requestActivate(); // the mini panel comes back without taking focus
+    }
+}
+
+} // namespace glintfold

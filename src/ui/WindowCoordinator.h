@@ -1,0 +1,61 @@
+#pragma once
+
+#include "AppModel.h"
+#include "Preferences.h"
+#include "WindowCoordinating.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace glintfold {
+
+// Owns the library window, the mini panel and the settings window: each is made on first use and kept,
+// the library and the mini panel are never on screen together, and both step aside while the region
+// overlay is up. The QML engine itself is created with the first window, so the idle program stays small.
+class WindowCoordinator final : public QObject, public WindowCoordinating {
+    Q_OBJECT
+
+public:
+    static inline const QString libraryFrameKey = QStringLiteral("GlintfoldLibrary");
+    static inline const QString miniFrameKey = QStringLiteral("GlintfoldMini");
+    static constexpr QSize librarySize{1040, 680};
+    static constexpr QSize miniSize{378, 60};
+
+    WindowCoordinator(AppModel& model, Preferences& preferences, QObject* parent = nullptr);
+    ~WindowCoordinator() override;
+
+    void showLibrary() override;
+    void showMini() override;
+    void showSettings() override;
+    void setHiddenForRegionSelection(bool hidden) override;
+
+    [[nodiscard]] QQuickWindow* libraryWindow() const { return m_library; }
+    [[nodiscard]] QQuickWindow* miniWindow() const { return m_mini; }
+    [[nodiscard]] QQuickWindow* settingsWindow() const { return m_settings; }
+    [[nodiscard]] bool hasEngine() const { return bool(m_engine); }
+
+    // Where the mini panel goes: the saved frame when there is one (forced back to 378 × 60, keeping
+    // its right and bottom edges), else the top right of the usable screen, 20 from both edges.
+    [[nodiscard]] static QRect miniFrame(const std::optional<QRect>& saved, const QRect& usableScreen);
+
+private:
+    [[nodiscard]] QQuickWindow* create(const char* file);
+    void remember(QQuickWindow* window, const QString& key);
+    [[nodiscard]] std::optional<QRect> savedFrame(const QString& key) const;
+
+    AppModel& m_model;
+    Preferences& m_preferences;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QPointer<QQuickWindow> m_library;
+    QPointer<QQuickWindow> m_mini;
+    QPointer<QQuickWindow> m_settings;
+    QList<QPointer<QQuickWindow>> m_hiddenForRegionSelection;
+};
+
+} // namespace glintfold

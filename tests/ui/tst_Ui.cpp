@@ -1,0 +1,204 @@
+#include "AppModel.h"
+#include "ButtonRules.h"
+#include "FakeDesktop.h"
+#include "FakeScreenCapturer.h"
+#include "MemoryPreferences.h"
+#include "WindowCoordinator.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    test::MemoryPreferences prefs;
+    SettingsStore store{prefs};
+    test::FakeScreenCapturer capturer;
+    test::FakeDesktop desktop;
+    std::unique_ptr<AppModel> model;
+    Fixture()
+    {
+        AppSettings s;
+        s.saveDirectoryPath = dir.path();
+        store.save(s);
+        model = std::make_unique<AppModel>(store, capturer, desktop.services(), u"1.0"_s);
+    }
+};
+
+} // namespace
+
+class TestUi : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyQmlFileLoads_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char* f : {"Theme.qml", "PrimaryButton.qml", "QuietButton.qml", "KeyCap.qml", "LibraryWindow.qml",
+                              "MiniWindow.qml", "SettingsWindow.qml"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+
+    void everyQmlFileLoads()
+    {
+        QFETCH(QString, file);
+        if (file == u"Theme.qml"_s) { // a singleton: used through the module
+            QQmlEngine engine;
+            engine.addImportPath(u"qrc:/qt/qml"_s);
+            QQmlComponent c(&engine);
+            c.setData("import QtQuick\nimport Glintfold.Ui\nItem { property color a: Theme.accent; "
+                      "property color w: Theme.windowBackground; property color c: Theme.cardBackground; "
+                      "property color h: Theme.hairline }",
+                      QUrl());
+            std::unique_ptr<QObject> item(c.create());
+            QVERIFY2(item, qPrintable(c.errorString()));
+            QCOMPARE(item->property("a").value<QColor>(), QColor::fromRgbF(1.0f, 0.36f, 0.2f));
+            const QColor w = item->property("w").value<QColor>(), card = item->property("c").value<QColor>(),
+                         h = item->property("h").value<QColor>();
+            QVERIFY(w != card && card != h && w != h); // three distinct roles
+            return;
+        }
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent c(&engine, QUrl(u"qrc:/qt/qml/Glintfold/Ui/"_s + file));
+        std::unique_ptr<QObject> object(c.create());
+        QVERIFY2(object, qPrintable(c.errorString()));
+    }
+
+    void controls()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent c(&engine);
+        c.setData("import QtQuick\nimport Glintfold.Ui\nRow { PrimaryButton { text: \"캡처\" } "
+                  "QuietButton { text: \"x\" } KeyCap { text: \"F1\"; onAccent: true } KeyCap { text: \"⌘A\" } }",
+                  QUrl());
+        std::unique_ptr<QObject> row(c.create());
+        QVERIFY2(row, qPrintable(c.errorString()));
+        const QList<QQuickItem*> items = qobject_cast<QQuickItem*>(row.get())->childItems();
+        QCOMPARE(items[0]->height(), 30.0);
+        QCOMPARE(items[1]->height(), 30.0);
+        QVERIFY(items[1]->width() >= 30);
+        QVERIFY(items[2]->width() >= 22);
+        QCOMPARE(items[2]->height(), 18.0);
+        QVERIFY(qAbs(items[2]->property("color").value<QColor>().alphaF() - 0.22f) < 0.01f);
+        QVERIFY(qAbs(items[3]->property("color").value<QColor>().alphaF() - 0.08f) < 0.01f);
+    }
+
+    void buttonRules_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<bool>("hovering");
+        QTest::addColumn<double>("primary");
+        QTest::addColumn<double>("quiet");
+        QTest::newRow("rest") << true << false << false << 1.0 << 0.0;
+        QTest::newRow("hover") << true << false << true << 1.0 << 0.08;
+        QTest::newRow("pressed") << true << true << true << 0.8 << 0.14;
+        QTest::newRow("disabled") << false << false << false << 0.35 << 0.0;
+        QTest::newRow("disabled, hovered") << false << false << true << 0.35 << 0.0;
+        QTest::newRow("disabled, pressed") << false << true << false << 0.35 << 0.14;
+    }
+
+    void buttonRules()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, pressed);
+        QFETCH(bool, hovering);
+        QFETCH(double, primary);
+        QFETCH(double, quiet);
+        QCOMPARE(ButtonRules::primaryFillOpacity(enabled, pressed), primary);
+        QCOMPARE(ButtonRules::quietFillOpacity(enabled, pressed, hovering), quiet);
+    }
+
+    void miniFrame_data()
+    {
+        QTest::addColumn<QRect>("saved"); // null: none saved
+        QTest::addColumn<QRect>("expected");
+        const QRect screen(0, 0, 1920, 1050);
+        Q_UNUSED(screen)
+        QTest::newRow("first time: top right") << QRect() << QRect(1522, 20, 378, 60);
+        QTest::newRow("saved frame") << QRect(100, 200, 378, 60) << QRect(100, 200, 378, 60);
+        QTest::newRow("old size: right and bottom kept") << QRect(100, 200, 500, 90) << QRect(222, 230, 378, 60);
+    }
+
+    void miniFrame()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(QRect, expected);
+        QCOMPARE(WindowCoordinator::miniFrame(saved.isNull() ? std::nullopt : std::optional(saved), QRect(0, 0, 1920, 1050)),
+                 expected);
+    }
+
+    void windowsAreMadeOnFirstUseAndSwitch()
+    {
+        Fixture f;
+        WindowCoordinator windows(*f.model, f.prefs);
+        QVERIFY(!windows.hasEngine()); // nothing until a window is asked for
+        windows.showLibrary();
+        QVERIFY(windows.hasEngine());
+        QQuickWindow* library = windows.libraryWindow();
+        QVERIFY(library && library->isVisible());
+        QCOMPARE(library->size(), WindowCoordinator::librarySize);
+        const QPoint offCentre = library->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY(offCentre.manhattanLength() <= 2); // centred, up to rounding
+        QCOMPARE(library->minimumSize(), QSize(860, 540));
+
+        windows.showMini();
+        QVERIFY(!library->isVisible()); // never both
+        QVERIFY(windows.miniWindow()->isVisible());
+        QCOMPARE(windows.miniWindow()->size(), WindowCoordinator::miniSize);
+        windows.showLibrary();
+        QVERIFY(!windows.miniWindow()->isVisible());
+        QCOMPARE(windows.libraryWindow(), library); // kept and reused
+
+        windows.showSettings();
+        QCOMPARE(windows.settingsWindow()->title(), u"Glintfold 설정"_s);
+        QVERIFY(windows.settingsWindow()->isVisible() && library->isVisible());
+    }
+
+    void libraryFrameIsRemembered()
+    {
+        Fixture f;
+        {
+            WindowCoordinator windows(*f.model, f.prefs);
+            windows.showLibrary();
+            windows.libraryWindow()->setGeometry(QRect(40, 50, 900, 600));
+        }
+        QCOMPARE(f.prefs.value(WindowCoordinator::libraryFrameKey).toRect(), QRect(40, 50, 900, 600));
+        WindowCoordinator again(*f.model, f.prefs);
+        again.showLibrary();
+        QCOMPARE(again.libraryWindow()->geometry(), QRect(40, 50, 900, 600));
+    }
+
+    void regionSelectionHidesOnce()
+    {
+        Fixture f;
+        WindowCoordinator windows(*f.model, f.prefs);
+        windows.showLibrary();
+        windows.showSettings();
+        windows.setHiddenForRegionSelection(true);
+        QVERIFY(!windows.libraryWindow()->isVisible());
+        QVERIFY(windows.settingsWindow()->isVisible()); // the settings window is left alone
+        windows.setHiddenForRegionSelection(true);      // hidden already: nothing more
+        windows.setHiddenForRegionSelection(false);
+        QVERIFY(windows.libraryWindow()->isVisible());
+        windows.setHiddenForRegionSelection(false);
+        QVERIFY(windows.libraryWindow()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestUi)
+#include "tst_Ui.moc"
