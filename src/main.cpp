@@ -8,7 +8,7 @@
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "ToastHUD.h"
-#include "WindowCoordinator.h"
+#include "LazyWindows.h"
 #include "X11HotkeyBackend.h"
 #include "X11Monitors.h"
 #include "X11ScreenCapturer.h"
@@ -20,14 +20,13 @@
 #include <QTemporaryFile>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QThread>
+#include <QWindow>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
-#include <QtQml/qqmlextensionplugin.h>
 #include <malloc.h>
-
-Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -89,18 +88,25 @@ int runCommand(int argc, char** argv, const QStringList& arguments)
     return CommandLine::run(arguments, store, capturer.get(), {out, err}, hooks);
 }
 
-// Our visible top-level windows, asked on the main thread from the capture thread.
+// Runs a job on the main thread and waits for it (at once when already there).
+void onMainThread(const std::function<void()>& job)
+{
+    if (QThread::currentThread() == qApp->thread())
+        job();
+    else
+        QMetaObject::invokeMethod(qApp, job, Qt::BlockingQueuedConnection);
+}
+
+// All our top-level windows with an X window (widgets and QML windows alike). Hidden ones are listed
+// too: one hidden a moment ago may still be on screen, and unmapped ones are skipped anyway.
 QList<xcb_window_t> ownWindows()
 {
     QList<xcb_window_t> ids;
-    QMetaObject::invokeMethod(
-        qApp,
-        [&ids] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible())
-                    ids.append(xcb_window_t(w->winId()));
-        },
-        Qt::BlockingQueuedConnection);
+    onMainThread([&ids] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->handle())
+                ids.append(xcb_window_t(w->winId()));
+    });
     return ids;
 }
 
@@ -131,7 +137,7 @@ int main(int argc, char** argv)
 
     X11ScreenPermission permission;
     x11::X11HotkeyBackend hotkeys(connection);
-    const auto grabber = std::make_shared<x11::X11ScreenGrabber>(connection);
+    x11::X11ScreenCapturer capturer(connection, permission);
     RegionSelector regionSelector(
         [connection] {
             QList<RegionSelector::Screen> screens;
@@ -139,7 +145,7 @@ int main(int argc, char** argv)
                 screens.append({m.id, m.rect});
             return screens;
         },
-        grabber);
+        [&capturer](const QRect& area) { return capturer.grabArea(area); });
     ToastHUD toast;
     SystemFolderWatching folders;
     SystemClipboard clipboard;
@@ -149,18 +155,14 @@ int main(int argc, char** argv)
     x11::X11DisplaySource displays(connection);
     SystemClock clock;
 
-    x11::X11ScreenCapturer capturer(connection, permission);
     capturer.setOwnWindows(ownWindows, [](bool hide) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [hide] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (hide ? w->isVisible() : w->property("glintfoldHidden").toBool()) {
-                        w->setProperty("glintfoldHidden", hide);
-                        w->setVisible(!hide);
-                    }
-            },
-            Qt::BlockingQueuedConnection);
+        onMainThread([hide] {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (hide ? w->isVisible() : w->property("glintfoldHidden").toBool()) {
+                    w->setProperty("glintfoldHidden", hide);
+                    w->setVisible(!hide);
+                }
+        });
     });
 
     SystemPreferences preferences;
@@ -170,7 +172,11 @@ int main(int argc, char** argv)
                    QStringLiteral(GLINTFOLD_VERSION));
     QObject::connect(&displays, &x11::X11DisplaySource::changed, &model, &AppModel::refreshDisplays);
 
-    WindowCoordinator windows(model, preferences);
+    const QString appDir = QCoreApplication::applicationDirPath();
+    LazyWindows windows({&model, &preferences, [&model] { model.refreshPermission(); model.reload(); },
+                         [&model] { model.reload(); }},
+                        {appDir + QStringLiteral("/" GLINTFOLD_UI_MODULE_RELATIVE "/libglintfold_ui.so"),
+                         appDir + QStringLiteral("/../lib/glintfold/libglintfold_ui.so")});
     SingleInstance instance;
     AppDelegate delegate(model, instance, preferences);
     delegate.setWindows(&windows);

@@ -132,10 +132,10 @@ private:
 
 } // namespace
 
-RegionSelector::RegionSelector(ScreenList screens, std::shared_ptr<x11::X11ScreenGrabber> grabber, QObject* parent)
+RegionSelector::RegionSelector(ScreenList screens, Grab grab, QObject* parent)
     : QObject(parent)
     , m_screens(std::move(screens))
-    , m_grabber(std::move(grabber))
+    , m_grab(std::move(grab))
 {
 }
 
@@ -156,7 +156,7 @@ void RegionSelector::begin(const std::optional<CaptureRegion>& existing,
         const std::optional<QRectF> shown =
             existing && existing->displayID == screen.displayID ? std::optional(existing->rect) : std::nullopt;
         const std::uint32_t id = screen.displayID;
-        auto* view = new SelectionView(screen.geometry, m_grabber ? m_grabber->grab(screen.geometry) : QImage(), shown,
+        auto* view = new SelectionView(screen.geometry, m_grab ? m_grab(screen.geometry) : QImage(), shown,
                                        [this, id](std::optional<QRectF> rect) {
                                            finish(rect ? std::optional(CaptureRegion{id, *rect}) : std::nullopt);
                                        });

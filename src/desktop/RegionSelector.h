@@ -1,10 +1,10 @@
 #pragma once
 
 #include "DesktopServices.h"
-#include "X11ScreenGrabber.h"
 
 #include <QList>
 #include <QPointer>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -24,8 +24,10 @@ public:
         QRect geometry; // in Qt's global (X11 root) coordinates
     };
     using ScreenList = std::function<QList<Screen>()>;
+    // The screen as it is under the overlay, for its frozen background.
+    using Grab = std::function<QImage(const QRect& area)>;
 
-    RegionSelector(ScreenList screens, std::shared_ptr<x11::X11ScreenGrabber> grabber, QObject* parent = nullptr);
+    RegionSelector(ScreenList screens, Grab grab, QObject* parent = nullptr);
     ~RegionSelector() override;
 
     [[nodiscard]] bool isSelecting() const override { return !m_windows.isEmpty(); }
@@ -38,7 +40,7 @@ private:
     void finish(std::optional<CaptureRegion> region);
 
     ScreenList m_screens;
-    std::shared_ptr<x11::X11ScreenGrabber> m_grabber;
+    Grab m_grab;
     QList<QPointer<QWidget>> m_windows;
     std::function<void(std::optional<CaptureRegion>)> m_completion;
 };

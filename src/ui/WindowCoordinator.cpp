@@ -10,9 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
-WindowCoordinator::WindowCoordinator(AppModel& model, Preferences& preferences, QObject* parent)
+WindowCoordinator::WindowCoordinator(ModelHooks model, Preferences& preferences, QObject* parent)
     : QObject(parent)
-    , m_model(model)
+    , m_model(std::move(model))
     , m_preferences(preferences)
 {
 }
@@ -33,7 +33,7 @@ QQuickWindow* WindowCoordinator::create(const char* file)
     if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
-        m_engine->rootContext()->setContextProperty(u"appModel"_s, &m_model);
+        m_engine->rootContext()->setContextProperty(u"appModel"_s, m_model.model);
     }
     QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Glintfold/Ui/"_s + QLatin1StringView(file)));
     auto* window = qobject_cast<QQuickWindow*>(component.create());
@@ -88,8 +88,8 @@ void WindowCoordinator::showLibrary()
     m_library->show();
     m_library->raise();
     m_library->requestActivate();
-    m_model.refreshPermission();
-    m_model.reload();
+    if (m_model.libraryShown)
+        m_model.libraryShown(); // the permission state and the archive, fresh
 }
 
 void WindowCoordinator::showMini()
@@ -106,7 +106,8 @@ void WindowCoordinator::showMini()
     }
     m_mini->show();
     m_mini->raise();
-    m_model.reload();
+    if (m_model.miniShown)
+        m_model.miniShown();
 }
 
 void WindowCoordinator::showSettings()

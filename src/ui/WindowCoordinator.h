@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppModel.h"
 #include "Preferences.h"
 #include "WindowCoordinating.h"
 
@@ -27,7 +26,14 @@ public:
     static constexpr QSize librarySize{1040, 680};
     static constexpr QSize miniSize{378, 60};
 
-    WindowCoordinator(AppModel& model, Preferences& preferences, QObject* parent = nullptr);
+    // `model` is what the views show (the application model); the callbacks run after the library,
+    // respectively the mini panel, has been shown (the model refreshes and reloads).
+    struct ModelHooks {
+        QObject* model = nullptr;
+        std::function<void()> libraryShown;
+        std::function<void()> miniShown;
+    };
+    WindowCoordinator(ModelHooks model, Preferences& preferences, QObject* parent = nullptr);
     ~WindowCoordinator() override;
 
     void showLibrary() override;
@@ -49,7 +55,7 @@ private:
     void remember(QQuickWindow* window, const QString& key);
     [[nodiscard]] std::optional<QRect> savedFrame(const QString& key) const;
 
-    AppModel& m_model;
+    ModelHooks m_model;
     Preferences& m_preferences;
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_library;

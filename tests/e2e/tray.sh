@@ -25,6 +25,13 @@ has() { [ "$(count)" -ge "$1" ]; }
 pids+=($!)
 first=$!
 wait_for test -S "$XDG_RUNTIME_DIR/glintfold-$(id -u).socket" || fail "the program did not start"
+# Our windows carry the class "glintfold" (Qt's own helper windows of the same name carry none).
+window_of() { xwininfo -root -tree | awk -v name="\"$1\": (\"glintfold\"" 'index($0, name) {print $1; exit}'; }
+viewable() { local id; id=$(window_of "$1"); [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; }
+wait_for viewable "Glintfold" || fail "the first launch did not open the library window"
+size=$(xwininfo -id "$(window_of Glintfold)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[ "$size" = "1040x680" ] || fail "the library window is $size"
+echo "ok - the first launch opens the 1040 x 680 library window (from the UI module, loaded on demand)"
 sleep 0.5
 
 xdotool key F1
@@ -33,6 +40,16 @@ xdotool key F1
 wait_for has 2 || fail "the second F1 wrote no second capture"
 [ -f "$captures/capture-0001.png" ] && [ -f "$captures/capture-0002.png" ] || fail "not numbered 0001, 0002: $(ls "$captures")"
 echo "ok - F1 writes capture-0001.png then capture-0002.png"
+
+# The library window is on screen (right monitor, whose capture starts at x 960) but not in the capture.
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
+import -window root "$work/screen.png"
+lib=$(xwininfo -id "$(window_of Glintfold)" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x + 520, y + 340}')
+read -r lx ly <<<"$lib"
+on_screen=$(pixel "$work/screen.png" "$lx" "$ly")
+in_capture=$(pixel "$captures/capture-0001.png" $((lx - 960)) "$ly")
+[ -n "$on_screen" ] && [ "$on_screen" != "$in_capture" ] || fail "the library window ($on_screen) is in the capture ($in_capture)"
+echo "ok - our own windows are left out of captures (window $on_screen, capture $in_capture)"
 
 xdotool key F2
 wait_for sh -c 'xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 8 | grep -q PNG' || fail "F2 put no PNG on the clipboard"
@@ -90,4 +107,4 @@ echo "ok - region mode: the overlay, a drag, the toast, and a capture of exactly
 sleep 2.5
 ! mapped || fail "the toast did not go away"
 echo "ok - the toast goes away by itself"
-echo "8 passed, 0 failed"
+echo "10 passed, 0 failed"

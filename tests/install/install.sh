@@ -11,6 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 bin="$work/root/usr/bin/glintfold"
 [ -x "$bin" ] || fail "no installed executable"
+ls "$work"/root/usr/lib*/glintfold/libglintfold_ui.so >/dev/null 2>&1 || fail "the UI module is not installed"
 for f in usr/share/applications/glintfold.desktop usr/share/icons/hicolor/scalable/apps/glintfold.svg \
          usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml; do
   [ -f "$work/root/$f" ] || fail "$f is not installed"
@@ -25,7 +26,12 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 out=$("$bin" capture 2>/dev/null) || fail "installed one-shot capture failed"
 [ -f "$out" ] && [[ "$out" == */capture-0001.png ]] || fail "installed capture printed '$out'"
-echo "ok - the installed glintfold runs --help, --version and a one-shot capture"
+"$bin" --show-settings 2>"$work/ui.log" &
+ui=$!
+for _ in $(seq 50); do xwininfo -name "Glintfold 설정" >/dev/null 2>&1 && break; sleep 0.1; done
+xwininfo -name "Glintfold 설정" >/dev/null 2>&1 || { cat "$work/ui.log" >&2; fail "the installed program opened no settings window"; }
+kill "$ui"
+echo "ok - the installed glintfold runs --help, --version, a one-shot capture, and opens its windows"
 
 desktop-file-validate "$work/root/usr/share/applications/glintfold.desktop" | grep -v '^.*hint:' || true
 desktop-file-validate "$work/root/usr/share/applications/glintfold.desktop" >/dev/null || fail "desktop entry"

@@ -145,7 +145,8 @@ private Q_SLOTS:
     void windowsAreMadeOnFirstUseAndSwitch()
     {
         Fixture f;
-        WindowCoordinator windows(*f.model, f.prefs);
+        int libraryShown = 0;
+        WindowCoordinator windows({f.model.get(), [&] { ++libraryShown; }, {}}, f.prefs);
         QVERIFY(!windows.hasEngine()); // nothing until a window is asked for
         windows.showLibrary();
         QVERIFY(windows.hasEngine());
@@ -155,6 +156,7 @@ private Q_SLOTS:
         const QPoint offCentre = library->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY(offCentre.manhattanLength() <= 2); // centred, up to rounding
         QCOMPARE(library->minimumSize(), QSize(860, 540));
+        QCOMPARE(libraryShown, 1);
 
         windows.showMini();
         QVERIFY(!library->isVisible()); // never both
@@ -173,12 +175,12 @@ private Q_SLOTS:
     {
         Fixture f;
         {
-            WindowCoordinator windows(*f.model, f.prefs);
+            WindowCoordinator windows({f.model.get(), {}, {}}, f.prefs);
             windows.showLibrary();
             windows.libraryWindow()->setGeometry(QRect(40, 50, 900, 600));
         }
         QCOMPARE(f.prefs.value(WindowCoordinator::libraryFrameKey).toRect(), QRect(40, 50, 900, 600));
-        WindowCoordinator again(*f.model, f.prefs);
+        WindowCoordinator again({f.model.get(), {}, {}}, f.prefs);
         again.showLibrary();
         QCOMPARE(again.libraryWindow()->geometry(), QRect(40, 50, 900, 600));
     }
@@ -186,7 +188,7 @@ private Q_SLOTS:
     void regionSelectionHidesOnce()
     {
         Fixture f;
-        WindowCoordinator windows(*f.model, f.prefs);
+        WindowCoordinator windows({f.model.get(), {}, {}}, f.prefs);
         windows.showLibrary();
         windows.showSettings();
         windows.setHiddenForRegionSelection(true);

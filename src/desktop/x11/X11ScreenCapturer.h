@@ -42,6 +42,8 @@ public:
 
     // Our windows are left out of every capture, without being hidden where Composite allows.
     void setOwnWindows(OwnWindows ownWindows, HideOwnWindows hide = {});
+    // Pixels of an area of the screen (root coordinates) without our windows, at once.
+    [[nodiscard]] QImage grabArea(const QRect& area) const { return grabWithoutOwnWindows(area, nullptr); }
 
 private:
     [[nodiscard]] CaptureOutcome captureNow(const CaptureTarget& target) const;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Preferences.h"
+#include "WindowCoordinating.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace glintfold {
+
+// What the program hands the UI module when it loads it.
+struct UiModuleArguments {
+    QObject* model;
+    Preferences* preferences;
+    std::function<void()> libraryShown;
+    std::function<void()> miniShown;
+};
+
+// The module's one exported function.
+using CreateWindows = WindowCoordinating* (*)(const UiModuleArguments*);
+inline constexpr char createWindowsSymbol[] = "glintfold_create_windows";
+
+} // namespace glintfold
