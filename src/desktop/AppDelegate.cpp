@@ -117,6 +117,13 @@ void AppDelegate::launch(const QStringList& arguments)
             self->m_windows->setHiddenForRegionSelection(active);
     };
     m_model.start();
+    // One of our windows coming to the front is the desktop's "became active".
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            return;
+        m_model.refreshPermission();
+        m_model.reload();
+    });
 
     if (tookOver) {
         // The older instance released its key grabs as it quit; grab again once it surely has.
