@@ -33,24 +33,37 @@ std::optional<int> askRunning(const QString& request, const CommandLine::Hooks& 
     return 1;
 }
 
+// Runs one request of the capture service in this process and waits for it; none, after saying why
+// on the error stream, when it failed.
+template<typename T>
+std::optional<T> captureHere(ScreenCapturing* capturer, CommandLine::Streams io,
+                             QFuture<Result<T, CaptureError>> (CaptureService::*request)(const AppSettings&),
+                             const AppSettings& settings)
+{
+    if (!capturer) {
+        io.err << u"화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요."_s << Qt::endl;
+        return std::nullopt;
+    }
+    CaptureService service(*capturer);
+    QFuture<Result<T, CaptureError>> future = (service.*request)(settings);
+    future.waitForFinished();
+    const Result<T, CaptureError> result = future.result();
+    if (!result.ok()) {
+        io.err << result.error().errorDescription() << Qt::endl;
+        return std::nullopt;
+    }
+    return result.value();
+}
+
 int captureToClipboard(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io,
                        const CommandLine::Hooks& hooks)
 {
     if (const auto code = askRunning(u"capture --clipboard"_s, hooks, io))
         return *code;
-    if (!capturer) {
-        io.err << u"화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요."_s << Qt::endl;
+    const auto captured = captureHere(capturer, io, &CaptureService::captureImage, store.load());
+    if (!captured)
         return 1;
-    }
-    CaptureService service(*capturer);
-    QFuture<CaptureOutcome> future = service.captureImage(store.load());
-    future.waitForFinished();
-    const CaptureOutcome result = future.result();
-    if (!result.ok()) {
-        io.err << result.error().errorDescription() << Qt::endl;
-        return 1;
-    }
-    const auto png = ImageWriter::encode(result.value().image, ImageFormat::png, result.value().scale * 72, 0.9);
+    const auto png = ImageWriter::encode(captured->image, ImageFormat::png, captured->scale * 72, 0.9);
     if (!png.ok() || !hooks.serveClipboard || !hooks.serveClipboard(png.value())) {
         io.err << u"클립보드에 복사하지 못했습니다."_s << Qt::endl;
         return 1;
@@ -62,19 +75,10 @@ int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Stream
 {
     if (const auto code = askRunning(u"capture"_s, hooks, io))
         return *code;
-    if (!capturer) {
-        io.err << u"화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요."_s << Qt::endl;
+    const auto path = captureHere(capturer, io, &CaptureService::capture, store.load());
+    if (!path)
         return 1;
-    }
-    CaptureService service(*capturer);
-    QFuture<CaptureService::FileResult> future = service.capture(store.load());
-    future.waitForFinished();
-    const CaptureService::FileResult result = future.result();
-    if (!result.ok()) {
-        io.err << result.error().errorDescription() << Qt::endl;
-        return 1;
-    }
-    io.out << result.value() << Qt::endl;
+    io.out << *path << Qt::endl;
     return 0;
 }
 

@@ -104,36 +104,39 @@ void CaptureService::shoot(const CaptureTarget& target, std::shared_ptr<QPromise
     watcher->setFuture(source);
 }
 
-QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& settings) {
-    auto promise = std::make_shared<QPromise<FileResult>>();
+template<typename R, typename Step>
+QFuture<R> CaptureService::request(const AppSettings& settings, Step step)
+{
+    auto promise = std::make_shared<QPromise<R>>();
     promise->start();
-    QFuture<FileResult> future = promise->future();
-    QMetaObject::invokeMethod(m_executor, [this, settings, promise] {
+    QFuture<R> future = promise->future();
+    QMetaObject::invokeMethod(m_executor, [settings, promise, step] {
+        // regionNotSet before anything is touched: no folder, no screen source.
         const auto chosen = target(settings);
         if (!chosen)
-            return settle<FileResult>(promise, chosen.error());
-        if (auto failure = ensureFolder(settings.captureDirectoryPath()))
-            return settle<FileResult>(promise, *failure);
-        shoot<FileResult>(chosen.value(), promise, [this, settings, promise](CapturedImage captured) {
-            settle<FileResult>(promise, save(captured, settings));
-        });
+            return settle<R>(promise, chosen.error());
+        step(chosen.value(), promise);
     });
     return future;
 }
 
-QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings) {
-    auto promise = std::make_shared<QPromise<CaptureOutcome>>();
-    promise->start();
-    QFuture<CaptureOutcome> future = promise->future();
-    QMetaObject::invokeMethod(m_executor, [this, settings, promise] {
-        const auto chosen = target(settings);
-        if (!chosen)
-            return settle<CaptureOutcome>(promise, chosen.error());
-        shoot<CaptureOutcome>(chosen.value(), promise, [promise](CapturedImage captured) {
-            settle<CaptureOutcome>(promise, std::move(captured));
+QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& settings)
+{
+    return request<FileResult>(settings, [this, settings](const CaptureTarget& target, auto promise) {
+        if (auto failure = ensureFolder(settings.captureDirectoryPath()))
+            return settle<FileResult>(promise, *failure);
+        shoot<FileResult>(target, promise, [this, settings, promise](CapturedImage captured) {
+            settle<FileResult>(promise, save(captured, settings));
         });
     });
-    return future;
+}
+
+QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings)
+{
+    return request<CaptureOutcome>(settings, [this](const CaptureTarget& target, auto promise) {
+        shoot<CaptureOutcome>(target, promise,
+                              [promise](CapturedImage captured) { settle<CaptureOutcome>(promise, std::move(captured)); });
+    });
 }
 
 CaptureService::FileResult CaptureService::save(const CapturedImage& captured,

@@ -46,6 +46,9 @@ public:
     void setDirectoryLister(DirectoryLister lister);
 
 private:
+    // Runs a request on the executor: the target first, then the request's own steps.
+    template<typename R, typename Step>
+    [[nodiscard]] QFuture<R> request(const AppSettings& settings, Step step);
     template<typename R, typename Continue>
     void shoot(const CaptureTarget& target, std::shared_ptr<QPromise<R>> promise, Continue onImage);
     [[nodiscard]] FileResult save(const CapturedImage& captured, const AppSettings& settings) const;

@@ -1,8 +1,6 @@
 #include "AppModel.h"
-#include "FakeDesktop.h"
-#include "FakeScreenCapturer.h"
 #include "ImageWriter.h"
-#include "MemoryPreferences.h"
+#include "ModelFixture.h"
 #include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -20,14 +18,8 @@ Q_DECLARE_METATYPE(glintfold::CaptureError)
 
 namespace {
 
-// A model over fakes, with its save folder in a temporary directory.
-struct Fixture {
-    QTemporaryDir dir;
-    test::MemoryPreferences prefs;
-    SettingsStore store{prefs};
-    test::FakeScreenCapturer capturer;
-    test::FakeDesktop desktop;
-    std::unique_ptr<AppModel> model;
+// A model over fakes, its save folder "caps" in a temporary directory, with the callbacks counted.
+struct Fixture : test::ModelFixture {
     int captured = 0;
     int needsLibrary = 0;
     int relaunches = 0;
@@ -35,19 +27,15 @@ struct Fixture {
 
     explicit Fixture(const std::function<void(AppSettings&)>& adjust = {}, bool start = true,
                      const QString& version = u"1.0"_s)
+        : ModelFixture(adjust, u"caps"_s)
     {
-        AppSettings s;
-        s.saveDirectoryPath = dir.path() + u"/caps"_s;
-        if (adjust)
-            adjust(s);
-        store.save(s);
         if (start)
             make(version);
     }
 
     void make(const QString& version = u"1.0"_s)
     {
-        model = std::make_unique<AppModel>(store, capturer, desktop.services(), version);
+        ModelFixture::make(version);
         model->onCaptured = [this] { ++captured; };
         model->onNeedsLibrary = [this] { ++needsLibrary; };
         model->onRegionSelectionActive = [this](bool on) { regionActive.append(on); };

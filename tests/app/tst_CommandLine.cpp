@@ -28,6 +28,22 @@ Run run(const QStringList& args, SettingsStore& store, ScreenCapturing* capturer
     return {code, out, err};
 }
 
+// Stored settings with the save folder in a temporary directory, and a fake screen.
+struct Setup {
+    QTemporaryDir dir;
+    test::MemoryPreferences prefs;
+    SettingsStore store{prefs};
+    test::FakeScreenCapturer source;
+
+    explicit Setup(const QString& prefix = u"capture"_s)
+    {
+        AppSettings s;
+        s.saveDirectoryPath = dir.path();
+        s.filenamePrefix = prefix;
+        store.save(s);
+    }
+};
+
 } // namespace
 
 class TestCommandLine : public QObject {
@@ -55,14 +71,8 @@ private Q_SLOTS:
 
     void captureListAndExport()
     {
-        QTemporaryDir dir;
-        test::MemoryPreferences prefs;
-        SettingsStore store(prefs);
-        AppSettings s;
-        s.saveDirectoryPath = dir.path();
-        s.filenamePrefix = u"회의"_s;
-        store.save(s);
-        test::FakeScreenCapturer source;
+        Setup setup(u"회의"_s);
+        auto& [dir, prefs, store, source] = setup;
         source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(40, 30)));
 
         const Run first = run({u"capture"_s}, store, &source);
@@ -100,13 +110,8 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        QTemporaryDir dir;
-        test::MemoryPreferences prefs;
-        SettingsStore store(prefs);
-        AppSettings s;
-        s.saveDirectoryPath = dir.path();
-        store.save(s);
-        test::FakeScreenCapturer source;
+        Setup setup;
+        auto& [dir, prefs, store, source] = setup;
         QStringList asked;
         CommandLine::Hooks hooks;
         hooks.runningInstance = [&](const QString& request) {
@@ -136,13 +141,8 @@ private Q_SLOTS:
         QFETCH(bool, instance);
         QFETCH(bool, serverStarts);
         QFETCH(int, code);
-        QTemporaryDir dir;
-        test::MemoryPreferences prefs;
-        SettingsStore store(prefs);
-        AppSettings s;
-        s.saveDirectoryPath = dir.path();
-        store.save(s);
-        test::FakeScreenCapturer source;
+        Setup setup;
+        auto& [dir, prefs, store, source] = setup;
         source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(30, 20), 2));
         QStringList asked;
         QByteArray served;
@@ -183,13 +183,8 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, err);
-        QTemporaryDir dir;
-        test::MemoryPreferences prefs;
-        SettingsStore store(prefs);
-        AppSettings s;
-        s.saveDirectoryPath = dir.path();
-        store.save(s);
-        test::FakeScreenCapturer source;
+        Setup setup;
+        auto& [dir, prefs, store, source] = setup;
         source.answer(test::FakeScreenCapturer::error(CaptureError::permissionDenied()));
         const Run r = run(args, store, &source);
         QCOMPARE(r.code, code);

@@ -1,7 +1,4 @@
-#include "AppModel.h"
-#include "FakeDesktop.h"
-#include "FakeScreenCapturer.h"
-#include "MemoryPreferences.h"
+#include "ModelFixture.h"
 #include "StatusMenu.h"
 #include "TestFiles.h"
 
@@ -15,24 +12,13 @@ using Action = MenuEntry::Action;
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir dir;
-    test::MemoryPreferences prefs;
-    SettingsStore store{prefs};
-    test::FakeScreenCapturer capturer;
-    test::FakeDesktop desktop;
-    std::unique_ptr<AppModel> model;
-
+struct Fixture : test::ModelFixture {
     explicit Fixture(int displays)
     {
-        AppSettings s;
-        s.saveDirectoryPath = dir.path();
-        store.save(s);
         desktop.displays.list = {{1, u"MAIN"_s, u"Built-in"_s, QRectF(0, 0, 1512, 982)}};
         if (displays > 1)
             desktop.displays.list.append({2, u"EXT"_s, u"DELL U2720Q"_s, QRectF(1512, 0, 1920, 1080)});
-        model = std::make_unique<AppModel>(store, capturer, desktop.services(), u"1.0"_s);
-        model->start();
+        make().start();
     }
 };
 

@@ -1,8 +1,5 @@
-#include "AppModel.h"
 #include "ButtonRules.h"
-#include "FakeDesktop.h"
-#include "FakeScreenCapturer.h"
-#include "MemoryPreferences.h"
+#include "ModelFixture.h"
 #include "WindowCoordinator.h"
 
 #include <QGuiApplication>
@@ -21,20 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir dir;
-    test::MemoryPreferences prefs;
-    SettingsStore store{prefs};
-    test::FakeScreenCapturer capturer;
-    test::FakeDesktop desktop;
-    std::unique_ptr<AppModel> model;
-    Fixture()
-    {
-        AppSettings s;
-        s.saveDirectoryPath = dir.path();
-        store.save(s);
-        model = std::make_unique<AppModel>(store, capturer, desktop.services(), u"1.0"_s);
-    }
+struct Fixture : test::ModelFixture {
+    Fixture() { make(); }
 };
 
 } // namespace
