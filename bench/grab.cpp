@@ -8,8 +8,7 @@
 
 using namespace glintfold;
 
-int main()
-{
+int main() {
     const auto connection = x11::XcbConnection::open();
     if (!connection) {
         std::printf("grab: no X server (DISPLAY), skipped\n");
@@ -21,8 +20,8 @@ int main()
     std::printf("grab %dx%d, plain GetImage: %.1f ms\n", screen.width(), screen.height(), plain);
     if (grabber.hasSharedMemory()) {
         const double shm = bench::medianMs(9, [&] { (void)grabber.grab(screen); });
-        std::printf("grab %dx%d, MIT-SHM:        %.1f ms (%.1fx faster than plain)\n", screen.width(), screen.height(),
-                    shm, plain / shm);
+        std::printf("grab %dx%d, MIT-SHM:        %.1f ms (%.1fx faster than plain)\n", screen.width(),
+                    screen.height(), shm, plain / shm);
     } else {
         std::printf("MIT-SHM: not offered by this server\n");
     }

@@ -4,13 +4,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
-
 #include <cstdio>
 
 using namespace glintfold;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
     const QImage picture = QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_RGB32);
@@ -27,8 +25,9 @@ int main(int argc, char** argv)
     const int rows = std::max(1, int((xcb_get_maximum_request_length(c) * 4 - 64) / (picture.width() * 4)));
     for (int y = 0; y < picture.height(); y += rows) {
         const int n = std::min(rows, picture.height() - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(picture.width()), uint16_t(n), 0, int16_t(y), 0,
-                      connection->screen()->root_depth, uint32_t(n * picture.bytesPerLine()), picture.constScanLine(y));
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(picture.width()), uint16_t(n), 0,
+                      int16_t(y), 0, connection->screen()->root_depth, uint32_t(n * picture.bytesPerLine()),
+                      picture.constScanLine(y));
     }
     const uint32_t background[] = {pixmap};
     xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, background);

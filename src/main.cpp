@@ -3,12 +3,12 @@
 #include "AppModel.h"
 #include "CommandLine.h"
 #include "DesktopAdapters.h"
+#include "LazyWindows.h"
 #include "QtDialogs.h"
 #include "RegionSelector.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "ToastHUD.h"
-#include "LazyWindows.h"
 #include "X11HotkeyBackend.h"
 #include "X11Monitors.h"
 #include "X11ScreenCapturer.h"
@@ -16,15 +16,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryFile>
-#include <QGuiApplication>
 #include <QTextStream>
 #include <QThread>
-#include <QWindow>
 #include <QTimer>
 #include <QWidget>
-
+#include <QWindow>
 #include <cstdio>
 #include <malloc.h>
 
@@ -37,8 +36,7 @@ namespace {
 // the command, holds the PNG until another program takes the clipboard over.
 constexpr char serveClipboardSwitch[] = "--serve-clipboard";
 
-bool startClipboardServer(const QString& program, const QByteArray& png)
-{
+bool startClipboardServer(const QString& program, const QByteArray& png) {
     QTemporaryFile file(SingleInstance::socketPath() + u".clip-XXXXXX"_s);
     file.setAutoRemove(false);
     if (!file.open() || file.write(png) != png.size())
@@ -51,8 +49,7 @@ bool startClipboardServer(const QString& program, const QByteArray& png)
     return true;
 }
 
-int serveClipboard(int argc, char** argv, const QString& path)
-{
+int serveClipboard(int argc, char** argv, const QString& path) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QFile file(path);
@@ -69,8 +66,7 @@ int serveClipboard(int argc, char** argv, const QString& path)
     return app.exec();
 }
 
-int runCommand(int argc, char** argv, const QStringList& arguments)
-{
+int runCommand(int argc, char** argv, const QStringList& arguments) {
     // Commands need no window system of Qt's own: X11 is reached through our own connection.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -84,13 +80,14 @@ int runCommand(int argc, char** argv, const QStringList& arguments)
         capturer = std::make_unique<x11::X11ScreenCapturer>(connection, permission);
     CommandLine::Hooks hooks;
     hooks.runningInstance = [](const QString& request) { return SingleInstance::ask(request); };
-    hooks.serveClipboard = [argv](const QByteArray& png) { return startClipboardServer(QString::fromLocal8Bit(argv[0]), png); };
+    hooks.serveClipboard = [argv](const QByteArray& png) {
+        return startClipboardServer(QString::fromLocal8Bit(argv[0]), png);
+    };
     return CommandLine::run(arguments, store, capturer.get(), {out, err}, hooks);
 }
 
 // Runs a job on the main thread and waits for it (at once when already there).
-void onMainThread(const std::function<void()>& job)
-{
+void onMainThread(const std::function<void()>& job) {
     if (QThread::currentThread() == qApp->thread())
         job();
     else
@@ -99,8 +96,7 @@ void onMainThread(const std::function<void()>& job)
 
 // All our top-level windows with an X window (widgets and QML windows alike). Hidden ones are listed
 // too: one hidden a moment ago may still be on screen, and unmapped ones are skipped anyway.
-QList<xcb_window_t> ownWindows()
-{
+QList<xcb_window_t> ownWindows() {
     QList<xcb_window_t> ids;
     onMainThread([&ids] {
         for (QWindow* w : QGuiApplication::topLevelWindows())
@@ -112,8 +108,7 @@ QList<xcb_window_t> ownWindows()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(u"Glintfold"_s);
     QCoreApplication::setApplicationName(u"Glintfold"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(GLINTFOLD_VERSION));
@@ -168,12 +163,17 @@ int main(int argc, char** argv)
     SystemPreferences preferences;
     SettingsStore store(preferences);
     AppModel model(store, capturer,
-                   {hotkeys, regionSelector, toast, folders, clipboard, sound, dialogs, files, permission, displays, clock},
+                   {hotkeys, regionSelector, toast, folders, clipboard, sound, dialogs, files, permission,
+                    displays, clock},
                    QStringLiteral(GLINTFOLD_VERSION));
     QObject::connect(&displays, &x11::X11DisplaySource::changed, &model, &AppModel::refreshDisplays);
 
     const QString appDir = QCoreApplication::applicationDirPath();
-    LazyWindows windows({&model, &preferences, [&model] { model.refreshPermission(); model.reload(); },
+    LazyWindows windows({&model, &preferences,
+                         [&model] {
+                             model.refreshPermission();
+                             model.reload();
+                         },
                          [&model] { model.reload(); }},
                         {appDir + QStringLiteral("/" GLINTFOLD_UI_MODULE_RELATIVE "/libglintfold_ui.so"),
                          appDir + QStringLiteral("/../lib/glintfold/libglintfold_ui.so")});

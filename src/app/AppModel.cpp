@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QtConcurrent>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -19,25 +18,27 @@ namespace glintfold {
 
 namespace {
 
-std::optional<QString> storedString(const Preferences& prefs, const QString& key)
-{
+std::optional<QString> storedString(const Preferences& prefs, const QString& key) {
     const QVariant v = prefs.value(key);
     if (!v.isValid() || v.typeId() != QMetaType::QString)
         return std::nullopt;
     return v.toString();
 }
 
-bool storedBool(const Preferences& prefs, const QString& key)
-{
+bool storedBool(const Preferences& prefs, const QString& key) {
     const QVariant v = prefs.value(key);
     // QSettings' text files give booleans back as the strings "true" and "false".
     return v.isValid() && (v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == u"true"_s);
 }
 
-QString joined(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
+QString joined(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
 
 // The effective capture folder of a settings record, for telling whether it changed.
-QString effectiveFolder(const AppSettings& s) { return s.captureDirectoryPath(); }
+QString effectiveFolder(const AppSettings& s) {
+    return s.captureDirectoryPath();
+}
 
 } // namespace
 
@@ -50,16 +51,14 @@ AppModel::AppModel(SettingsStore& store, ScreenCapturing& capturer, const Deskto
     , m_service(capturer)
     , m_clipboardHotkeys(2, desktop.hotkeys)
     , m_hotkeys(1, desktop.hotkeys)
-    , m_displays(DisplayInfo::current(desktop.displays))
-{
+    , m_displays(DisplayInfo::current(desktop.displays)) {
     runLaunchBookkeeping();
     m_settings = m_store.load(); // the initial value: nothing is saved or registered yet
 }
 
 AppModel::~AppModel() = default;
 
-void AppModel::start()
-{
+void AppModel::start() {
     const QPointer<AppModel> self(this);
     m_hotkeys.onFire = [self] {
         if (self)
@@ -76,79 +75,67 @@ void AppModel::start()
 
 // ---------------------------------------------------------------- state
 
-void AppModel::setSettings(const AppSettings& settings)
-{
+void AppModel::setSettings(const AppSettings& settings) {
     const AppSettings old = m_settings;
     m_settings = settings;
     Q_EMIT settingsChanged();
     settingsDidChange(old);
 }
 
-void AppModel::setSelection(const QSet<QString>& selection)
-{
+void AppModel::setSelection(const QSet<QString>& selection) {
     m_selection = selection;
     m_itemsModel.setSelection(m_selection);
     Q_EMIT selectionChanged();
 }
 
-void AppModel::setNotice(const Notice& notice)
-{
+void AppModel::setNotice(const Notice& notice) {
     m_notice = notice;
     Q_EMIT noticeChanged();
 }
 
-void AppModel::setPreviewID(const QString& id)
-{
+void AppModel::setPreviewID(const QString& id) {
     m_previewID = id;
     Q_EMIT previewIDChanged();
 }
 
-void AppModel::setDraggingID(const QString& id)
-{
+void AppModel::setDraggingID(const QString& id) {
     m_draggingID = id;
     m_itemsModel.setDraggingID(id);
     Q_EMIT draggingIDChanged();
 }
 
-void AppModel::setItems(const QList<CaptureItem>& items)
-{
+void AppModel::setItems(const QList<CaptureItem>& items) {
     m_items = items;
     m_itemsModel.setItems(m_items);
     Q_EMIT itemsChanged();
 }
 
-void AppModel::setFolders(const QStringList& folders)
-{
+void AppModel::setFolders(const QStringList& folders) {
     m_folders = folders;
     Q_EMIT foldersChanged();
 }
 
-void AppModel::setHasScreenPermission(bool value)
-{
+void AppModel::setHasScreenPermission(bool value) {
     m_hasScreenPermission = value;
     Q_EMIT hasScreenPermissionChanged();
 }
 
-void AppModel::setPermissionNeedsReset(bool value)
-{
+void AppModel::setPermissionNeedsReset(bool value) {
     m_permissionNeedsReset = value;
     Q_EMIT permissionNeedsResetChanged();
 }
 
-void AppModel::setExporting(bool value)
-{
+void AppModel::setExporting(bool value) {
     m_isExporting = value;
     Q_EMIT isExportingChanged();
 }
 
-void AppModel::setDisplays(const QList<DisplayInfo>& displays)
-{
+void AppModel::setDisplays(const QList<DisplayInfo>& displays) {
     m_displays = displays;
     Q_EMIT displaysChanged();
 }
 
-std::optional<DisplayInfo> AppModel::fullScreenDisplay() const
-{
+std::optional<DisplayInfo> AppModel::fullScreenDisplay() const {
     if (!m_settings.fullScreenDisplay)
         return std::nullopt;
     for (const DisplayInfo& d : m_displays)
@@ -157,23 +144,22 @@ std::optional<DisplayInfo> AppModel::fullScreenDisplay() const
     return std::nullopt;
 }
 
-std::optional<QString> AppModel::fullScreenDisplaySelection() const
-{
+std::optional<QString> AppModel::fullScreenDisplaySelection() const {
     const auto display = fullScreenDisplay();
     return display ? std::optional(display->uuid) : std::nullopt;
 }
 
-void AppModel::setFullScreenDisplaySelection(const std::optional<QString>& uuid)
-{
+void AppModel::setFullScreenDisplaySelection(const std::optional<QString>& uuid) {
     AppSettings s = m_settings;
     s.fullScreenDisplay = uuid;
     setSettings(s);
 }
 
-bool AppModel::isFullScreenDisplayMissing() const { return m_settings.fullScreenDisplay && !fullScreenDisplay(); }
+bool AppModel::isFullScreenDisplayMissing() const {
+    return m_settings.fullScreenDisplay && !fullScreenDisplay();
+}
 
-QList<CaptureItem> AppModel::exportTargets() const
-{
+QList<CaptureItem> AppModel::exportTargets() const {
     if (m_selection.isEmpty())
         return m_items;
     QList<CaptureItem> targets;
@@ -185,8 +171,7 @@ QList<CaptureItem> AppModel::exportTargets() const
 
 // ---------------------------------------------------------------- settings reaction
 
-void AppModel::settingsDidChange(const AppSettings& old)
-{
+void AppModel::settingsDidChange(const AppSettings& old) {
     if (m_settings == old)
         return;
     m_store.save(m_settings);
@@ -221,8 +206,7 @@ void AppModel::settingsDidChange(const AppSettings& old)
     }
 }
 
-void AppModel::watchDirectory()
-{
+void AppModel::watchDirectory() {
     const QString folder = saveDirectory();
     QDir().mkpath(folder); // a failure shows up at the next capture
     const QPointer<AppModel> self(this);
@@ -233,8 +217,7 @@ void AppModel::watchDirectory()
     });
 }
 
-void AppModel::registerHotkey()
-{
+void AppModel::registerHotkey() {
     m_hotkeyRegistered = m_hotkeys.registerHotkey(m_settings.hotkey);
     Q_EMIT hotkeyRegisteredChanged();
     m_clipboardHotkeyRegistered = m_clipboardHotkeys.registerHotkey(m_settings.clipboardHotkey);
@@ -243,8 +226,7 @@ void AppModel::registerHotkey()
 
 // ---------------------------------------------------------------- captures
 
-bool AppModel::passesCaptureGate()
-{
+bool AppModel::passesCaptureGate() {
     if (m_desktop.regionSelector.isSelecting())
         return false;
     if (m_settings.mode == CaptureMode::region && !m_settings.region) {
@@ -254,8 +236,7 @@ bool AppModel::passesCaptureGate()
     return true;
 }
 
-bool AppModel::captureNow(CaptureDone done)
-{
+bool AppModel::captureNow(CaptureDone done) {
     if (!passesCaptureGate())
         return false;
     const AppSettings copy = m_settings;
@@ -282,8 +263,7 @@ bool AppModel::captureNow(CaptureDone done)
     return true;
 }
 
-bool AppModel::captureToClipboard(CaptureDone done)
-{
+bool AppModel::captureToClipboard(CaptureDone done) {
     if (!passesCaptureGate())
         return false;
     const AppSettings copy = m_settings;
@@ -309,19 +289,20 @@ bool AppModel::captureToClipboard(CaptureDone done)
             m_desktop.sound.play();
         if (copy.showPreviewAfterCapture) {
             const double scale = captured.scale > 0 ? captured.scale : 1.0;
-            const auto w = qint64(captured.image.width() / scale), h = qint64(captured.image.height() / scale);
+            const auto w = qint64(captured.image.width() / scale),
+                       h = qint64(captured.image.height() / scale);
             QImage shown = captured.image;
             shown.setDevicePixelRatio(scale);
             m_desktop.toast.show(u"클립보드에 복사했습니다"_s,
-                                 QString::number(w) + u" × "_s + QString::number(h) + u" · ⌘V로 붙여 넣을 수 있습니다"_s,
+                                 QString::number(w) + u" × "_s + QString::number(h) +
+                                     u" · ⌘V로 붙여 넣을 수 있습니다"_s,
                                  shown, false);
         }
     });
     return true;
 }
 
-bool AppModel::copyImageFile(const QString& path)
-{
+bool AppModel::copyImageFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -338,24 +319,21 @@ bool AppModel::copyImageFile(const QString& path)
     return m_desktop.clipboard.setPng(bytes);
 }
 
-void AppModel::captureFailed(const CaptureError& error)
-{
+void AppModel::captureFailed(const CaptureError& error) {
     refreshPermission();
     m_desktop.toast.show(u"캡처하지 못했습니다"_s, error.errorDescription(), QImage(), true);
     if (error.kind() == CaptureError::Kind::permissionDenied && onNeedsLibrary)
         onNeedsLibrary();
 }
 
-void AppModel::useFullScreen(const std::optional<QString>& display)
-{
+void AppModel::useFullScreen(const std::optional<QString>& display) {
     AppSettings s = m_settings;
     s.mode = CaptureMode::fullScreen;
     s.fullScreenDisplay = display;
     setSettings(s);
 }
 
-void AppModel::beginRegionSelection()
-{
+void AppModel::beginRegionSelection() {
     if (m_desktop.regionSelector.isSelecting())
         return;
     if (onRegionSelectionActive)
@@ -379,13 +357,13 @@ void AppModel::beginRegionSelection()
         const QString size = QString::number(qint64(region->rect.width())) + u" × "_s +
                              QString::number(qint64(region->rect.height()));
         self->m_desktop.toast.show(u"캡처 영역을 지정했습니다"_s,
-                                   size + u" · "_s + self->m_settings.hotkey.displayString() + u" 키로 캡처합니다"_s,
+                                   size + u" · "_s + self->m_settings.hotkey.displayString() +
+                                       u" 키로 캡처합니다"_s,
                                    QImage(), false);
     });
 }
 
-void AppModel::show(const Notice& notice)
-{
+void AppModel::show(const Notice& notice) {
     setNotice(notice);
     const QUuid id = notice.id;
     m_desktop.clock.after(noticeLifetime, this, [this, id] {
@@ -396,8 +374,7 @@ void AppModel::show(const Notice& notice)
 
 // ---------------------------------------------------------------- library
 
-void AppModel::reload()
-{
+void AppModel::reload() {
     if (!m_draggingID.isNull())
         return; // a drag is rearranging items in memory
     const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory());
@@ -420,22 +397,19 @@ void AppModel::reload()
         setPreviewID({});
 }
 
-void AppModel::refreshDisplays()
-{
+void AppModel::refreshDisplays() {
     const QList<DisplayInfo> current = DisplayInfo::current(m_desktop.displays);
     if (current != m_displays)
         setDisplays(current);
 }
 
-void AppModel::selectFolder(const std::optional<QString>& name)
-{
+void AppModel::selectFolder(const std::optional<QString>& name) {
     AppSettings s = m_settings;
     s.subfolder = name;
     setSettings(s);
 }
 
-void AppModel::promptNewFolder()
-{
+void AppModel::promptNewFolder() {
     const QPointer<AppModel> self(this);
     m_desktop.dialogs.askNewFolderName(m_desktop.clock.now().toString(u"yyyy-MM-dd HHmm"_s),
                                        [self](std::optional<QString> name) {
@@ -444,8 +418,7 @@ void AppModel::promptNewFolder()
                                        });
 }
 
-void AppModel::createFolder(const QString& name)
-{
+void AppModel::createFolder(const QString& name) {
     const QString root = m_settings.saveDirectoryPath;
     if (!QDir().mkpath(root)) {
         show(Notice::make(CaptureError::cannotCreateDirectory(root).errorDescription(), true));
@@ -463,8 +436,7 @@ void AppModel::createFolder(const QString& name)
     selectFolder(created.value());
 }
 
-void AppModel::chooseSaveDirectory()
-{
+void AppModel::chooseSaveDirectory() {
     const QPointer<AppModel> self(this);
     m_desktop.dialogs.chooseFolder(m_settings.saveDirectoryPath, [self](std::optional<QString> path) {
         if (!self || !path)
@@ -475,14 +447,12 @@ void AppModel::chooseSaveDirectory()
     });
 }
 
-void AppModel::openSaveDirectory()
-{
+void AppModel::openSaveDirectory() {
     QDir().mkpath(saveDirectory()); // a failure is ignored: the request is made anyway
     m_desktop.files.openFolder(saveDirectory());
 }
 
-void AppModel::click(const QString& id, ClickModifiers modifiers)
-{
+void AppModel::click(const QString& id, ClickModifiers modifiers) {
     if (modifiers & Command) {
         QSet<QString> s = m_selection;
         if (!s.remove(id))
@@ -504,14 +474,12 @@ void AppModel::click(const QString& id, ClickModifiers modifiers)
     m_selectionAnchor = id;
 }
 
-void AppModel::selectAll()
-{
+void AppModel::selectAll() {
     const QStringList order = currentOrder();
     setSelection(QSet<QString>(order.begin(), order.end()));
 }
 
-void AppModel::trashSelected()
-{
+void AppModel::trashSelected() {
     QList<CaptureItem> targets;
     for (const CaptureItem& item : m_items)
         if (m_selection.contains(item.id()))
@@ -531,8 +499,7 @@ void AppModel::trashSelected()
         show(Notice::make(QString::number(targets.size()) + u"장을 휴지통으로 옮겼습니다"_s, false));
 }
 
-QStringList AppModel::currentOrder() const
-{
+QStringList AppModel::currentOrder() const {
     QStringList ids;
     ids.reserve(m_items.size());
     for (const CaptureItem& item : m_items)
@@ -540,8 +507,7 @@ QStringList AppModel::currentOrder() const
     return ids;
 }
 
-void AppModel::applyOrder(const QStringList& order, bool persist)
-{
+void AppModel::applyOrder(const QStringList& order, bool persist) {
     QList<CaptureItem> items;
     items.reserve(order.size());
     for (const QString& id : order)
@@ -552,67 +518,65 @@ void AppModel::applyOrder(const QStringList& order, bool persist)
         persistOrder();
 }
 
-void AppModel::persistOrder()
-{
+void AppModel::persistOrder() {
     const auto saved = CaptureLibrary::saveOrder(currentOrder(), saveDirectory());
     if (!saved.ok())
         show(Notice::make(u"순서를 저장하지 못했습니다: "_s + saved.error().description(), true));
 }
 
-void AppModel::dragReposition(const QString& dragged, const QString& over)
-{
+void AppModel::dragReposition(const QString& dragged, const QString& over) {
     applyOrder(CaptureLibrary::reposition(dragged, over, currentOrder()), false);
 }
 
-void AppModel::shiftSelection(int by) { applyOrder(CaptureLibrary::shift(m_selection, by, currentOrder()), true); }
+void AppModel::shiftSelection(int by) {
+    applyOrder(CaptureLibrary::shift(m_selection, by, currentOrder()), true);
+}
 
-void AppModel::moveSelection(bool toFront)
-{
+void AppModel::moveSelection(bool toFront) {
     const QStringList order = currentOrder();
     std::optional<QString> before;
     if (toFront) {
         // Before the first unselected capture; with everything selected there is none and nothing moves.
-        const auto firstUnselected =
-            std::find_if(order.begin(), order.end(), [this](const QString& id) { return !m_selection.contains(id); });
+        const auto firstUnselected = std::find_if(
+            order.begin(), order.end(), [this](const QString& id) { return !m_selection.contains(id); });
         if (firstUnselected != order.end())
             before = *firstUnselected;
     }
     applyOrder(CaptureLibrary::move(m_selection, before, order), true);
 }
 
-void AppModel::sortByName(bool descending)
-{
+void AppModel::sortByName(bool descending) {
     QStringList sorted = CaptureLibrary::naturalSorted(currentOrder());
     if (descending)
         std::reverse(sorted.begin(), sorted.end());
     applyOrder(sorted, true);
 }
 
-void AppModel::reverseOrder()
-{
+void AppModel::reverseOrder() {
     QStringList order = currentOrder();
     std::reverse(order.begin(), order.end());
     applyOrder(order, true);
 }
 
-void AppModel::exportPDF()
-{
+void AppModel::exportPDF() {
     const QList<CaptureItem> targets = exportTargets();
     if (targets.isEmpty() || m_isExporting)
         return;
     const QString proposed = u"Glintfold-"_s + m_desktop.clock.now().toString(u"yyyyMMdd-HHmm"_s) + u".pdf"_s;
     const QPointer<AppModel> self(this);
-    m_desktop.dialogs.choosePdfDestination(saveDirectory(), proposed, [self, targets](std::optional<QString> dest) {
-        if (!self || !dest || self->m_isExporting)
-            return;
-        self->setExporting(true);
-        QStringList paths;
-        for (const CaptureItem& item : targets)
-            paths.append(item.path);
-        const QString destination = *dest;
-        const PDFPageMode mode = self->m_settings.pdfPageMode;
-        QtConcurrent::run([paths, destination, mode] { return PDFExporter::exportPdf(paths, destination, mode); })
-            .then(self.data(), [self, destination](const Result<PDFExportResult, PDFExportError>& result) {
+    m_desktop.dialogs.choosePdfDestination(
+        saveDirectory(), proposed, [self, targets](std::optional<QString> dest) {
+            if (!self || !dest || self->m_isExporting)
+                return;
+            self->setExporting(true);
+            QStringList paths;
+            for (const CaptureItem& item : targets)
+                paths.append(item.path);
+            const QString destination = *dest;
+            const PDFPageMode mode = self->m_settings.pdfPageMode;
+            QtConcurrent::run([paths, destination, mode] {
+                return PDFExporter::exportPdf(paths, destination, mode);
+            }).then(self.data(), [self, destination](const Result<PDFExportResult, PDFExportError>& result) {
                 self->setExporting(false);
                 if (!result.ok()) {
                     self->show(Notice::make(result.error().errorDescription(), true));
@@ -620,16 +584,16 @@ void AppModel::exportPDF()
                 }
                 QString text = QString::number(result.value().pageCount) + u"쪽짜리 PDF를 저장했습니다"_s;
                 if (!result.value().skipped.isEmpty())
-                    text += u" (읽을 수 없는 "_s + QString::number(result.value().skipped.size()) + u"장 제외)"_s;
+                    text +=
+                        u" (읽을 수 없는 "_s + QString::number(result.value().skipped.size()) + u"장 제외)"_s;
                 self->show(Notice::make(text, false, destination));
             });
-    });
+        });
 }
 
 // ---------------------------------------------------------------- permission
 
-void AppModel::runLaunchBookkeeping()
-{
+void AppModel::runLaunchBookkeeping() {
     Preferences& prefs = m_store.defaults();
     const bool launchedBefore = storedBool(prefs, didLaunchBeforeKey);
     const auto lastVersion = storedString(prefs, lastLaunchedVersionKey);
@@ -646,8 +610,7 @@ void AppModel::runLaunchBookkeeping()
     m_permissionNeedsReset = storedBool(prefs, permissionResetPendingKey);
 }
 
-void AppModel::refreshPermission()
-{
+void AppModel::refreshPermission() {
     const bool granted = m_desktop.permission.check();
     if (granted != m_hasScreenPermission)
         setHasScreenPermission(granted);
@@ -655,23 +618,20 @@ void AppModel::refreshPermission()
         markPermissionGranted();
 }
 
-void AppModel::markPermissionGranted()
-{
+void AppModel::markPermissionGranted() {
     m_store.defaults().setValue(permissionGrantedVersionKey, m_appVersion);
     m_store.defaults().remove(permissionResetPendingKey);
     if (m_permissionNeedsReset)
         setPermissionNeedsReset(false);
 }
 
-void AppModel::requestPermission()
-{
+void AppModel::requestPermission() {
     if (!m_desktop.permission.request())
         m_desktop.permission.openSettings();
     refreshPermission();
 }
 
-void AppModel::resetPermissionAndRequestAgain()
-{
+void AppModel::resetPermissionAndRequestAgain() {
     if (m_desktop.permission.resetRecord()) {
         m_store.defaults().remove(permissionResetPendingKey);
         setPermissionNeedsReset(false);
@@ -682,8 +642,9 @@ void AppModel::resetPermissionAndRequestAgain()
         requestPermission();
         return;
     }
-    show(Notice::make(u"권한 기록을 지우지 못했습니다. 시스템 설정의 화면 및 시스템 오디오 녹음 목록에서 Glintfold를 지운(−) 뒤 다시 허용해 주세요."_s,
-                      true));
+    show(Notice::make(
+        u"권한 기록을 지우지 못했습니다. 시스템 설정의 화면 및 시스템 오디오 녹음 목록에서 Glintfold를 지운(−) 뒤 다시 허용해 주세요."_s,
+        true));
     requestPermission();
 }
 

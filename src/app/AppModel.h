@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +39,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool permissionNeedsReset READ permissionNeedsReset NOTIFY permissionNeedsResetChanged FINAL)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY isExportingChanged FINAL)
     Q_PROPERTY(bool hotkeyRegistered READ hotkeyRegistered NOTIFY hotkeyRegisteredChanged FINAL)
-    Q_PROPERTY(bool clipboardHotkeyRegistered READ clipboardHotkeyRegistered NOTIFY clipboardHotkeyRegisteredChanged FINAL)
+    Q_PROPERTY(bool clipboardHotkeyRegistered READ clipboardHotkeyRegistered NOTIFY
+                   clipboardHotkeyRegisteredChanged FINAL)
     Q_PROPERTY(QList<glintfold::DisplayInfo> displays READ displays NOTIFY displaysChanged FINAL)
     Q_PROPERTY(glintfold::CaptureItemsModel* itemsModel READ itemsModel CONSTANT FINAL)
 
@@ -52,8 +52,8 @@ public:
     static inline const QString permissionResetPendingKey = QStringLiteral("permissionResetPending");
     static constexpr std::chrono::milliseconds noticeLifetime{6000};
 
-    AppModel(SettingsStore& store, ScreenCapturing& capturer, const DesktopServices& desktop, QString appVersion,
-             QObject* parent = nullptr);
+    AppModel(SettingsStore& store, ScreenCapturing& capturer, const DesktopServices& desktop,
+             QString appVersion, QObject* parent = nullptr);
     ~AppModel() override;
 
     // Set by the application before start(); each is optional.

@@ -2,10 +2,11 @@
 
 namespace glintfold {
 
-int CaptureItemsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int CaptureItemsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
 
-QVariant CaptureItemsModel::data(const QModelIndex& index, int role) const
-{
+QVariant CaptureItemsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const CaptureItem& item = m_items[index.row()];
@@ -26,25 +27,27 @@ QVariant CaptureItemsModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> CaptureItemsModel::roleNames() const
-{
-    return {{IdRole, "id"}, {UrlRole, "url"}, {NumberRole, "number"}, {SelectedRole, "selected"},
+QHash<int, QByteArray> CaptureItemsModel::roleNames() const {
+    return {{IdRole, "id"},
+            {UrlRole, "url"},
+            {NumberRole, "number"},
+            {SelectedRole, "selected"},
             {DraggingRole, "dragging"}};
 }
 
-QSet<QString> CaptureItemsModel::longestOrderedRun(const QStringList& target) const
-{
+QSet<QString> CaptureItemsModel::longestOrderedRun(const QStringList& target) const {
     // The longest subsequence of the target whose current rows ascend (patience sorting): those rows
     // are already in the right relative order.
     QHash<QString, qsizetype> rows;
     for (qsizetype r = 0; r < m_items.size(); ++r)
         rows.insert(m_items[r].id(), r);
-    QList<qsizetype> tails;            // tails[k]: index into target of the smallest tail of a run of k+1
+    QList<qsizetype> tails; // tails[k]: index into target of the smallest tail of a run of k+1
     QList<qsizetype> previous(target.size(), -1);
     for (qsizetype i = 0; i < target.size(); ++i) {
         const qsizetype row = rows.value(target[i]);
-        const auto at = std::lower_bound(tails.begin(), tails.end(), row,
-                                         [&](qsizetype t, qsizetype value) { return rows.value(target[t]) < value; });
+        const auto at = std::lower_bound(tails.begin(), tails.end(), row, [&](qsizetype t, qsizetype value) {
+            return rows.value(target[t]) < value;
+        });
         if (at != tails.begin())
             previous[i] = *(at - 1);
         if (at == tails.end())
@@ -58,16 +61,14 @@ QSet<QString> CaptureItemsModel::longestOrderedRun(const QStringList& target) co
     return run;
 }
 
-qsizetype CaptureItemsModel::rowOf(const QString& id) const
-{
+qsizetype CaptureItemsModel::rowOf(const QString& id) const {
     for (qsizetype i = 0; i < m_items.size(); ++i)
         if (m_items[i].id() == id)
             return i;
     return -1;
 }
 
-void CaptureItemsModel::setItems(const QList<CaptureItem>& items)
-{
+void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
     if (items == m_items)
         return;
     const int oldCount = count();
@@ -140,8 +141,7 @@ void CaptureItemsModel::setItems(const QList<CaptureItem>& items)
         Q_EMIT countChanged();
 }
 
-void CaptureItemsModel::changedRows(const QSet<QString>& ids, int role)
-{
+void CaptureItemsModel::changedRows(const QSet<QString>& ids, int role) {
     for (const QString& id : ids) {
         const qsizetype row = rowOf(id);
         if (row >= 0)
@@ -149,8 +149,7 @@ void CaptureItemsModel::changedRows(const QSet<QString>& ids, int role)
     }
 }
 
-void CaptureItemsModel::setSelection(const QSet<QString>& selection)
-{
+void CaptureItemsModel::setSelection(const QSet<QString>& selection) {
     if (selection == m_selection)
         return;
     // Only the rows whose state flips: the symmetric difference.
@@ -163,8 +162,7 @@ void CaptureItemsModel::setSelection(const QSet<QString>& selection)
     changedRows(flipped, SelectedRole);
 }
 
-void CaptureItemsModel::setDraggingID(const QString& id)
-{
+void CaptureItemsModel::setDraggingID(const QString& id) {
     if (id == m_draggingID)
         return;
     QSet<QString> rows;

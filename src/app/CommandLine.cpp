@@ -16,8 +16,8 @@ namespace {
 constexpr int usageError = 2;
 
 // The running instance's answer to a request, printed; none when no instance runs.
-std::optional<int> askRunning(const QString& request, const CommandLine::Hooks& hooks, CommandLine::Streams io)
-{
+std::optional<int> askRunning(const QString& request, const CommandLine::Hooks& hooks,
+                              CommandLine::Streams io) {
     if (!hooks.runningInstance)
         return std::nullopt;
     const auto answer = hooks.runningInstance(request);
@@ -38,8 +38,7 @@ std::optional<int> askRunning(const QString& request, const CommandLine::Hooks& 
 template<typename T>
 std::optional<T> captureHere(ScreenCapturing* capturer, CommandLine::Streams io,
                              QFuture<Result<T, CaptureError>> (CaptureService::*request)(const AppSettings&),
-                             const AppSettings& settings)
-{
+                             const AppSettings& settings) {
     if (!capturer) {
         io.err << u"화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요."_s << Qt::endl;
         return std::nullopt;
@@ -56,8 +55,7 @@ std::optional<T> captureHere(ScreenCapturing* capturer, CommandLine::Streams io,
 }
 
 int captureToClipboard(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io,
-                       const CommandLine::Hooks& hooks)
-{
+                       const CommandLine::Hooks& hooks) {
     if (const auto code = askRunning(u"capture --clipboard"_s, hooks, io))
         return *code;
     const auto captured = captureHere(capturer, io, &CaptureService::captureImage, store.load());
@@ -71,8 +69,8 @@ int captureToClipboard(SettingsStore& store, ScreenCapturing* capturer, CommandL
     return 0;
 }
 
-int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io, const CommandLine::Hooks& hooks)
-{
+int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Streams io,
+            const CommandLine::Hooks& hooks) {
     if (const auto code = askRunning(u"capture"_s, hooks, io))
         return *code;
     const auto path = captureHere(capturer, io, &CaptureService::capture, store.load());
@@ -82,8 +80,7 @@ int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Stream
     return 0;
 }
 
-int list(const QStringList& args, SettingsStore& store, CommandLine::Streams io)
-{
+int list(const QStringList& args, SettingsStore& store, CommandLine::Streams io) {
     if (args.size() > 1)
         return usageError;
     const QString folder = args.isEmpty() ? store.load().captureDirectoryPath() : args.first();
@@ -93,8 +90,7 @@ int list(const QStringList& args, SettingsStore& store, CommandLine::Streams io)
     return 0;
 }
 
-int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io)
-{
+int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io) {
     const AppSettings settings = store.load();
     PDFPageMode mode = settings.pdfPageMode;
     QString folder = settings.captureDirectoryPath();
@@ -127,21 +123,21 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io)
         io.err << result.error().errorDescription() << Qt::endl;
         return 1;
     }
-    io.out << u"%1쪽, 읽을 수 없어 뺀 이미지 %2장"_s.arg(result.value().pageCount).arg(result.value().skipped.size())
+    io.out << u"%1쪽, 읽을 수 없어 뺀 이미지 %2장"_s.arg(result.value().pageCount)
+                  .arg(result.value().skipped.size())
            << Qt::endl;
     return 0;
 }
 
 } // namespace
 
-bool CommandLine::handles(const QStringList& arguments)
-{
-    static const QStringList commands{u"capture"_s, u"list"_s, u"export-pdf"_s, u"--help"_s, u"-h"_s, u"--version"_s};
+bool CommandLine::handles(const QStringList& arguments) {
+    static const QStringList commands{u"capture"_s, u"list"_s, u"export-pdf"_s,
+                                      u"--help"_s,  u"-h"_s,   u"--version"_s};
     return !arguments.isEmpty() && commands.contains(arguments.first());
 }
 
-QString CommandLine::usage()
-{
+QString CommandLine::usage() {
     return u"사용법: glintfold [명령]\n"
            "\n"
            "명령 없이 실행하면 트레이에 머무는 Glintfold가 시작됩니다 (F1 캡처, F2 클립보드로 캡처).\n"
@@ -155,9 +151,8 @@ QString CommandLine::usage()
            "  --version                     버전을 보여 줍니다\n"_s;
 }
 
-int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer, Streams io,
-                     const Hooks& hooks)
-{
+int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer,
+                     Streams io, const Hooks& hooks) {
     const QString command = arguments.value(0);
     const QStringList rest = arguments.mid(1);
     int code = usageError;

@@ -5,9 +5,7 @@
 
 #include <QStringList>
 #include <QTextStream>
-
 #include <functional>
-
 #include <optional>
 
 namespace glintfold {
@@ -41,8 +39,8 @@ public:
     // The process's exit code. Failures print the Korean error on the error stream. "capture" goes to
     // the running instance when there is one (it shows its toast, plays its sound, flashes its icon);
     // otherwise `capturer` captures here.
-    [[nodiscard]] static int run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer,
-                                 Streams streams, const Hooks& hooks = {});
+    [[nodiscard]] static int run(const QStringList& arguments, SettingsStore& store,
+                                 ScreenCapturing* capturer, Streams streams, const Hooks& hooks = {});
 };
 
 } // namespace glintfold

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -60,7 +59,8 @@ class FolderWatching {
 public:
     virtual ~FolderWatching() = default;
     // None when the folder cannot be watched; onChange runs on the main thread.
-    [[nodiscard]] virtual std::unique_ptr<FolderWatch> watch(const QString& folder, std::function<void()> onChange) = 0;
+    [[nodiscard]] virtual std::unique_ptr<FolderWatch> watch(const QString& folder,
+                                                             std::function<void()> onChange) = 0;
 };
 
 class Clipboard {

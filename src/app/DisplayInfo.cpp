@@ -6,13 +6,11 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
-QString DisplayInfo::sizeText() const
-{
+QString DisplayInfo::sizeText() const {
     return QString::number(qint64(frame.width())) + u" × "_s + QString::number(qint64(frame.height()));
 }
 
-QList<DisplayInfo> DisplayInfo::current(const DisplaySource& source)
-{
+QList<DisplayInfo> DisplayInfo::current(const DisplaySource& source) {
     QList<DisplayInfo> displays;
     const QList<ScreenDescription> screens = source.screens();
     for (qsizetype p = 0; p < screens.size(); ++p) {
@@ -25,8 +23,7 @@ QList<DisplayInfo> DisplayInfo::current(const DisplaySource& source)
     return numbered(displays);
 }
 
-QList<DisplayInfo> DisplayInfo::numbered(const QList<DisplayInfo>& displays)
-{
+QList<DisplayInfo> DisplayInfo::numbered(const QList<DisplayInfo>& displays) {
     QList<QRectF> frames;
     for (const DisplayInfo& d : displays)
         frames.append(d.frame);

@@ -28,11 +28,10 @@ struct DisplayInfo {
     // The displays in arrangement order (left to right, the higher first on ties), numbered from 1.
     [[nodiscard]] static QList<DisplayInfo> numbered(const QList<DisplayInfo>& displays);
 
-    friend bool operator==(const DisplayInfo& a, const DisplayInfo& b)
-    {
+    friend bool operator==(const DisplayInfo& a, const DisplayInfo& b) {
         return a.uuid == b.uuid && a.name == b.name && a.isMain == b.isMain && a.number == b.number &&
-               a.frame.x() == b.frame.x() && a.frame.y() == b.frame.y() && a.frame.width() == b.frame.width() &&
-               a.frame.height() == b.frame.height();
+               a.frame.x() == b.frame.x() && a.frame.y() == b.frame.y() &&
+               a.frame.width() == b.frame.width() && a.frame.height() == b.frame.height();
     }
 };
 

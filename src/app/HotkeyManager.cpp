@@ -5,8 +5,7 @@ namespace glintfold {
 HotkeyManager::HotkeyManager(std::uint32_t id, HotkeyBackend& backend, QObject* parent)
     : QObject(parent)
     , m_id(id)
-    , m_backend(backend)
-{
+    , m_backend(backend) {
     connect(&m_backend, &HotkeyBackend::pressed, this, [this](std::uint32_t pressedId) {
         if (pressedId != m_id)
             return; // the other manager's press
@@ -20,15 +19,13 @@ HotkeyManager::HotkeyManager(std::uint32_t id, HotkeyBackend& backend, QObject* 
     });
 }
 
-bool HotkeyManager::registerHotkey(const Hotkey& hotkey)
-{
+bool HotkeyManager::registerHotkey(const Hotkey& hotkey) {
     unregisterHotkey();
     m_registered = m_backend.registerHotkey(m_id, hotkey);
     return m_registered;
 }
 
-void HotkeyManager::unregisterHotkey()
-{
+void HotkeyManager::unregisterHotkey() {
     if (!m_registered)
         return;
     m_backend.unregisterHotkey(m_id);

@@ -4,7 +4,6 @@
 #include "Hotkey.h"
 
 #include <QObject>
-
 #include <cstdint>
 #include <functional>
 

@@ -14,8 +14,7 @@ struct Notice {
     QString revealPath; // a file the bar offers to open or reveal; empty for none
 
     [[nodiscard]] bool isNull() const { return id.isNull(); }
-    [[nodiscard]] static Notice make(const QString& text, bool isError, const QString& revealPath = {})
-    {
+    [[nodiscard]] static Notice make(const QString& text, bool isError, const QString& revealPath = {}) {
         return Notice{QUuid::createUuid(), text, isError, revealPath};
     }
     friend bool operator==(const Notice&, const Notice&) = default;

@@ -11,8 +11,7 @@ namespace {
 using Action = MenuEntry::Action;
 
 MenuEntry item(const QString& title, Action action, bool checkable = false, bool checked = false,
-               std::optional<QString> data = std::nullopt)
-{
+               std::optional<QString> data = std::nullopt) {
     MenuEntry e;
     e.title = title;
     e.action = action;
@@ -22,8 +21,7 @@ MenuEntry item(const QString& title, Action action, bool checkable = false, bool
     return e;
 }
 
-MenuEntry fullScreenEntry(const AppModel& model)
-{
+MenuEntry fullScreenEntry(const AppModel& model) {
     const AppSettings& s = model.settings();
     const bool fullScreen = s.mode == CaptureMode::fullScreen;
     if (model.displays().size() < 2)
@@ -41,20 +39,21 @@ MenuEntry fullScreenEntry(const AppModel& model)
         QString title = QString::number(d.number) + u" · "_s + d.name + u" ("_s + d.sizeText() + u")"_s;
         if (d.isMain)
             title += u" · 주 화면"_s;
-        e.submenu.append(item(title, Action::useDisplay, true, fullScreen && chosen && chosen->uuid == d.uuid, d.uuid));
+        e.submenu.append(
+            item(title, Action::useDisplay, true, fullScreen && chosen && chosen->uuid == d.uuid, d.uuid));
     }
     return e;
 }
 
 } // namespace
 
-QList<MenuEntry> StatusMenu::entries(AppModel& model)
-{
+QList<MenuEntry> StatusMenu::entries(AppModel& model) {
     model.reload();
     const AppSettings& s = model.settings();
     QList<MenuEntry> menu;
     menu.append(item(u"지금 캡처    "_s + s.hotkey.displayString(), Action::captureNow));
-    menu.append(item(u"클립보드로 캡처    "_s + s.clipboardHotkey.displayString(), Action::captureToClipboard));
+    menu.append(
+        item(u"클립보드로 캡처    "_s + s.clipboardHotkey.displayString(), Action::captureToClipboard));
     menu.append(MenuEntry::separator());
     menu.append(fullScreenEntry(model));
     QString region = u"지정 영역"_s;
@@ -78,7 +77,8 @@ QList<MenuEntry> StatusMenu::entries(AppModel& model)
     menu.append(folders);
     menu.append(MenuEntry::separator());
 
-    menu.append(item(u"캡처 보관함 열기 ("_s + QString::number(model.items().size()) + u"장)"_s, Action::openLibrary));
+    menu.append(item(u"캡처 보관함 열기 ("_s + QString::number(model.items().size()) + u"장)"_s,
+                     Action::openLibrary));
     menu.append(item(u"작은 창으로 보기"_s, Action::openMini));
     menu.append(item(u"저장 폴더 열기"_s, Action::openFolder));
     menu.append(item(u"설정…"_s, Action::openSettings));
@@ -87,8 +87,7 @@ QList<MenuEntry> StatusMenu::entries(AppModel& model)
     return menu;
 }
 
-bool StatusMenu::perform(MenuEntry::Action action, const std::optional<QString>& data, AppModel& model)
-{
+bool StatusMenu::perform(MenuEntry::Action action, const std::optional<QString>& data, AppModel& model) {
     AppSettings s = model.settings();
     switch (action) {
     case Action::captureNow:

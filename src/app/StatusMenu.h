@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace glintfold {
@@ -33,13 +32,12 @@ struct MenuEntry {
     QString title;
     Action action = Action::none;
     std::optional<QString> data; // the represented string: a display's UUID, a folder's name
-    bool checkable = false;       // an item that can carry a check mark
+    bool checkable = false;      // an item that can carry a check mark
     bool checked = false;
     bool isSeparator = false;
     QList<MenuEntry> submenu;
 
-    [[nodiscard]] static MenuEntry separator()
-    {
+    [[nodiscard]] static MenuEntry separator() {
         MenuEntry e;
         e.isSeparator = true;
         return e;

@@ -4,7 +4,6 @@
 #include "WindowCoordinating.h"
 
 #include <QObject>
-
 #include <functional>
 
 namespace glintfold {

@@ -105,8 +105,7 @@ void CaptureService::shoot(const CaptureTarget& target, std::shared_ptr<QPromise
 }
 
 template<typename R, typename Step>
-QFuture<R> CaptureService::request(const AppSettings& settings, Step step)
-{
+QFuture<R> CaptureService::request(const AppSettings& settings, Step step) {
     auto promise = std::make_shared<QPromise<R>>();
     promise->start();
     QFuture<R> future = promise->future();
@@ -120,8 +119,7 @@ QFuture<R> CaptureService::request(const AppSettings& settings, Step step)
     return future;
 }
 
-QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& settings)
-{
+QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& settings) {
     return request<FileResult>(settings, [this, settings](const CaptureTarget& target, auto promise) {
         if (auto failure = ensureFolder(settings.captureDirectoryPath()))
             return settle<FileResult>(promise, *failure);
@@ -131,11 +129,11 @@ QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& s
     });
 }
 
-QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings)
-{
+QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings) {
     return request<CaptureOutcome>(settings, [this](const CaptureTarget& target, auto promise) {
-        shoot<CaptureOutcome>(target, promise,
-                              [promise](CapturedImage captured) { settle<CaptureOutcome>(promise, std::move(captured)); });
+        shoot<CaptureOutcome>(target, promise, [promise](CapturedImage captured) {
+            settle<CaptureOutcome>(promise, std::move(captured));
+        });
     });
 }
 

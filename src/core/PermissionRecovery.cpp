@@ -3,8 +3,8 @@
 namespace glintfold {
 
 bool PermissionRecovery::becamePending(bool launchedBefore, const std::optional<QString>& lastVersion,
-                                       const std::optional<QString>& grantedVersion, const QString& currentVersion)
-{
+                                       const std::optional<QString>& grantedVersion,
+                                       const QString& currentVersion) {
     if (grantedVersion)
         return *grantedVersion != currentVersion;
     // An older version that kept no version keys had run.

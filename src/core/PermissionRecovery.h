@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Decides when a reset of the screen-recording permission record is advised: a new version that

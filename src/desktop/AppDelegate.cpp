@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -14,8 +13,7 @@ namespace glintfold {
 
 namespace {
 
-QPixmap drawn(int size, const std::function<void(QPainter&, double)>& draw)
-{
+QPixmap drawn(int size, const std::function<void(QPainter&, double)>& draw) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -26,8 +24,7 @@ QPixmap drawn(int size, const std::function<void(QPainter&, double)>& draw)
 
 } // namespace
 
-QIcon AppDelegate::idleIcon()
-{
+QIcon AppDelegate::idleIcon() {
     QIcon icon;
     for (int size : {16, 22, 32, 44, 64}) {
         icon.addPixmap(drawn(size, [](QPainter& p, double k) {
@@ -44,8 +41,7 @@ QIcon AppDelegate::idleIcon()
     return icon;
 }
 
-QIcon AppDelegate::capturedIcon()
-{
+QIcon AppDelegate::capturedIcon() {
     QIcon icon;
     for (int size : {16, 22, 32, 44, 64}) {
         icon.addPixmap(drawn(size, [](QPainter& p, double k) {
@@ -64,8 +60,7 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
     : QObject(parent)
     , m_model(model)
     , m_instance(instance)
-    , m_preferences(preferences)
-{
+    , m_preferences(preferences) {
     m_flash.setSingleShot(true);
     m_flash.setInterval(450);
     connect(&m_flash, &QTimer::timeout, this, [this] {
@@ -76,9 +71,11 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
     connect(&m_instance, &SingleInstance::captureRequested, this,
             [this](bool toClipboard, const SingleInstance::Reply& reply) {
                 const auto done = [reply](const Result<QString, CaptureError>& result) {
-                    reply(result.ok() ? u"ok "_s + result.value() : u"error "_s + result.error().errorDescription());
+                    reply(result.ok() ? u"ok "_s + result.value()
+                                      : u"error "_s + result.error().errorDescription());
                 };
-                const bool started = toClipboard ? m_model.captureToClipboard(done) : m_model.captureNow(done);
+                const bool started =
+                    toClipboard ? m_model.captureToClipboard(done) : m_model.captureNow(done);
                 if (!started)
                     reply(u"error 영역 지정 화면이 열려 있어 캡처하지 않았습니다."_s);
             });
@@ -89,8 +86,7 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
     });
 }
 
-void AppDelegate::launch(const QStringList& arguments)
-{
+void AppDelegate::launch(const QStringList& arguments) {
     const bool tookOver = m_instance.takeOver();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -99,8 +95,9 @@ void AppDelegate::launch(const QStringList& arguments)
         m_tray->setContextMenu(&m_menu);
         m_tray->show();
     } else {
-        std::fputs("Glintfold: 시스템 트레이가 없습니다. 단축키와 명령줄(glintfold --help)로 계속 쓸 수 있습니다.\n",
-                   stderr);
+        std::fputs(
+            "Glintfold: 시스템 트레이가 없습니다. 단축키와 명령줄(glintfold --help)로 계속 쓸 수 있습니다.\n",
+            stderr);
     }
 
     const QPointer<AppDelegate> self(this);
@@ -143,21 +140,18 @@ void AppDelegate::launch(const QStringList& arguments)
         m_windows->showSettings();
 }
 
-void AppDelegate::flash()
-{
+void AppDelegate::flash() {
     if (m_tray)
         m_tray->setIcon(capturedIcon());
     m_flash.start(); // restarted by every capture: the mark stays until 450 ms after the last one
 }
 
-void AppDelegate::rebuildMenu()
-{
+void AppDelegate::rebuildMenu() {
     m_menu.clear();
     fill(m_menu, StatusMenu::entries(m_model));
 }
 
-void AppDelegate::fill(QMenu& menu, const QList<MenuEntry>& entries)
-{
+void AppDelegate::fill(QMenu& menu, const QList<MenuEntry>& entries) {
     for (const MenuEntry& entry : entries) {
         if (entry.isSeparator) {
             menu.addSeparator();
@@ -177,7 +171,8 @@ void AppDelegate::fill(QMenu& menu, const QList<MenuEntry>& entries)
             action->setData(*entry.data);
         using Action = MenuEntry::Action;
         const Action kind = entry.action;
-        const bool window = kind == Action::openLibrary || kind == Action::openMini || kind == Action::openSettings;
+        const bool window =
+            kind == Action::openLibrary || kind == Action::openMini || kind == Action::openSettings;
         if (window && !m_windows)
             action->setEnabled(false);
         if (kind == Action::none || !entry.submenu.isEmpty())

@@ -21,7 +21,8 @@ class AppDelegate final : public QObject {
 public:
     static inline const QString didLaunchBeforeKey = QStringLiteral("didLaunchBefore");
 
-    AppDelegate(AppModel& model, SingleInstance& instance, Preferences& preferences, QObject* parent = nullptr);
+    AppDelegate(AppModel& model, SingleInstance& instance, Preferences& preferences,
+                QObject* parent = nullptr);
 
     // The library, mini and settings windows; without them those menu items are disabled.
     void setWindows(WindowCoordinating* windows) { m_windows = windows; }

@@ -11,15 +11,14 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
-
 #include <canberra.h>
 
 using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
-std::unique_ptr<DirectoryWatcher> DirectoryWatcher::create(const QString& folder, std::function<void()> onChange)
-{
+std::unique_ptr<DirectoryWatcher> DirectoryWatcher::create(const QString& folder,
+                                                           std::function<void()> onChange) {
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isReadable())
         return nullptr;
@@ -31,8 +30,7 @@ std::unique_ptr<DirectoryWatcher> DirectoryWatcher::create(const QString& folder
     return watcher;
 }
 
-bool SystemClipboard::setPng(const QByteArray& png)
-{
+bool SystemClipboard::setPng(const QByteArray& png) {
     auto* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
@@ -43,20 +41,17 @@ bool SystemClipboard::setPng(const QByteArray& png)
     return true;
 }
 
-CanberraShutterSound::CanberraShutterSound()
-{
+CanberraShutterSound::CanberraShutterSound() {
     if (ca_context_create(&m_context) != CA_SUCCESS)
         m_context = nullptr;
 }
 
-CanberraShutterSound::~CanberraShutterSound()
-{
+CanberraShutterSound::~CanberraShutterSound() {
     if (m_context)
         ca_context_destroy(m_context);
 }
 
-void CanberraShutterSound::play()
-{
+void CanberraShutterSound::play() {
     if (!m_context)
         return;
     constexpr uint32_t shutterId = 1;
@@ -65,24 +60,29 @@ void CanberraShutterSound::play()
                     "Screenshot taken", nullptr);
 }
 
-bool SystemFileManager::moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
+bool SystemFileManager::moveToTrash(const QString& path) {
+    return QFile::moveToTrash(path);
+}
 
-void SystemFileManager::openFolder(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void SystemFileManager::openFolder(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
-void SystemFileManager::openFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void SystemFileManager::openFile(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
-void SystemFileManager::revealFile(const QString& path)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
-                                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
+void SystemFileManager::revealFile(const QString& path) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
+                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
     if (reply.type() != QDBusMessage::ReplyMessage)
         openFolder(QFileInfo(path).absolutePath());
 }
 
-void SystemClock::after(std::chrono::milliseconds delay, QObject* context, std::function<void()> job)
-{
+void SystemClock::after(std::chrono::milliseconds delay, QObject* context, std::function<void()> job) {
     QTimer::singleShot(delay, context, std::move(job));
 }
 

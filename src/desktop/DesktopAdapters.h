@@ -3,7 +3,6 @@
 #include "DesktopServices.h"
 
 #include <QFileSystemWatcher>
-
 #include <memory>
 
 struct ca_context;
@@ -15,7 +14,8 @@ namespace glintfold {
 class DirectoryWatcher final : public FolderWatch {
 public:
     // None when the folder cannot be opened.
-    [[nodiscard]] static std::unique_ptr<DirectoryWatcher> create(const QString& folder, std::function<void()> onChange);
+    [[nodiscard]] static std::unique_ptr<DirectoryWatcher> create(const QString& folder,
+                                                                  std::function<void()> onChange);
 
 private:
     DirectoryWatcher() = default;
@@ -24,8 +24,8 @@ private:
 
 class SystemFolderWatching final : public FolderWatching {
 public:
-    [[nodiscard]] std::unique_ptr<FolderWatch> watch(const QString& folder, std::function<void()> onChange) override
-    {
+    [[nodiscard]] std::unique_ptr<FolderWatch> watch(const QString& folder,
+                                                     std::function<void()> onChange) override {
         return DirectoryWatcher::create(folder, std::move(onChange));
     }
 };

@@ -1,22 +1,18 @@
 #include "LazyWindows.h"
 
 #include <QFileInfo>
-
 #include <cstdio>
 
 namespace glintfold {
 
 LazyWindows::LazyWindows(UiModuleArguments arguments, QStringList modulePaths)
     : m_arguments(std::move(arguments))
-    , m_paths(std::move(modulePaths))
-{
-}
+    , m_paths(std::move(modulePaths)) {}
 
 // The module stays loaded until the process ends: the windows' code lives in it.
 LazyWindows::~LazyWindows() = default;
 
-WindowCoordinating* LazyWindows::windows()
-{
+WindowCoordinating* LazyWindows::windows() {
     if (m_windows || m_failed)
         return m_windows.get();
     for (const QString& path : std::as_const(m_paths)) {
@@ -33,26 +29,22 @@ WindowCoordinating* LazyWindows::windows()
     return nullptr;
 }
 
-void LazyWindows::showLibrary()
-{
+void LazyWindows::showLibrary() {
     if (auto* w = windows())
         w->showLibrary();
 }
 
-void LazyWindows::showMini()
-{
+void LazyWindows::showMini() {
     if (auto* w = windows())
         w->showMini();
 }
 
-void LazyWindows::showSettings()
-{
+void LazyWindows::showSettings() {
     if (auto* w = windows())
         w->showSettings();
 }
 
-void LazyWindows::setHiddenForRegionSelection(bool hidden)
-{
+void LazyWindows::setHiddenForRegionSelection(bool hidden) {
     if (m_windows) // no windows yet: nothing to hide, and no reason to load them
         m_windows->setHiddenForRegionSelection(hidden);
 }

@@ -5,7 +5,6 @@
 
 #include <QLibrary>
 #include <QStringList>
-
 #include <memory>
 
 namespace glintfold {

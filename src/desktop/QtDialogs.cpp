@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
-void QtDialogs::askNewFolderName(const QString& suggested, Answer answer)
-{
+void QtDialogs::askNewFolderName(const QString& suggested, Answer answer) {
     auto* dialog = new QInputDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(u"새 폴더"_s);
@@ -25,8 +24,7 @@ void QtDialogs::askNewFolderName(const QString& suggested, Answer answer)
     dialog->activateWindow();
 }
 
-void QtDialogs::chooseFolder(const QString& start, Answer answer)
-{
+void QtDialogs::chooseFolder(const QString& start, Answer answer) {
     auto* dialog = new QFileDialog(nullptr, u"캡처를 저장할 폴더"_s, start);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
@@ -34,20 +32,22 @@ void QtDialogs::chooseFolder(const QString& start, Answer answer)
     dialog->setLabelText(QFileDialog::Accept, u"선택"_s);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
         const QStringList chosen = dialog->selectedFiles();
-        answer(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first()) : std::nullopt);
+        answer(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first())
+                                                                : std::nullopt);
     });
     dialog->open();
 }
 
-void QtDialogs::choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer)
-{
-    auto* dialog = new QFileDialog(nullptr, u"PDF로 내보내기"_s, QDir(folder).filePath(proposedName), u"PDF (*.pdf)"_s);
+void QtDialogs::choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) {
+    auto* dialog =
+        new QFileDialog(nullptr, u"PDF로 내보내기"_s, QDir(folder).filePath(proposedName), u"PDF (*.pdf)"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(u"pdf"_s);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
         const QStringList chosen = dialog->selectedFiles();
-        answer(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first()) : std::nullopt);
+        answer(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first())
+                                                                : std::nullopt);
     });
     dialog->open();
 }

@@ -25,8 +25,7 @@ public:
                                Qt::BypassWindowManagerHint)
         , m_frozen(std::move(frozen))
         , m_existing(existing)
-        , m_onFinish(std::move(onFinish))
-    {
+        , m_onFinish(std::move(onFinish)) {
         setGeometry(geometry);
         setCursor(Qt::CrossCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -34,8 +33,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds = rect();
@@ -57,16 +55,15 @@ protected:
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
             p.drawRect(r->adjusted(-1, -1, 1, 1));
-            pill(p, RegionOverlayLayout::sizeLabel(*r, !m_selection), RegionOverlayLayout::labelCentre(*r, bounds),
-                 bool(m_selection), false);
+            pill(p, RegionOverlayLayout::sizeLabel(*r, !m_selection),
+                 RegionOverlayLayout::labelCentre(*r, bounds), bool(m_selection), false);
             if (m_selection)
                 return;
         }
         pill(p, RegionOverlayLayout::instruction, QPointF(bounds.center().x(), 72), false, true);
     }
 
-    void mousePressEvent(QMouseEvent* e) override
-    {
+    void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton)
             return;
         activateWindow();
@@ -75,16 +72,14 @@ protected:
         update();
     }
 
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
+    void mouseMoveEvent(QMouseEvent* e) override {
         if (!m_start)
             return;
         m_selection = RegionGeometry::rect(*m_start, e->position()).intersected(QRectF(rect()));
         update();
     }
 
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
+    void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || !m_start)
             return;
         m_start.reset();
@@ -98,8 +93,7 @@ protected:
         update();
     }
 
-    void keyPressEvent(QKeyEvent* e) override
-    {
+    void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Escape)
             m_onFinish(std::nullopt);
         else
@@ -107,8 +101,7 @@ protected:
     }
 
 private:
-    void pill(QPainter& p, const QString& text, QPointF centre, bool emphasised, bool large)
-    {
+    void pill(QPainter& p, const QString& text, QPointF centre, bool emphasised, bool large) {
         QFont font = p.font();
         font.setPixelSize(large ? 15 : 12);
         font.setWeight(QFont::DemiBold);
@@ -135,31 +128,29 @@ private:
 RegionSelector::RegionSelector(ScreenList screens, Grab grab, QObject* parent)
     : QObject(parent)
     , m_screens(std::move(screens))
-    , m_grab(std::move(grab))
-{
-}
+    , m_grab(std::move(grab)) {}
 
-RegionSelector::~RegionSelector()
-{
+RegionSelector::~RegionSelector() {
     for (const QPointer<QWidget>& w : std::as_const(m_windows))
         delete w.data();
 }
 
 void RegionSelector::begin(const std::optional<CaptureRegion>& existing,
-                           std::function<void(std::optional<CaptureRegion>)> completion)
-{
+                           std::function<void(std::optional<CaptureRegion>)> completion) {
     if (isSelecting())
         return;
     m_completion = std::move(completion);
     QWidget* underPointer = nullptr;
     for (const Screen& screen : m_screens()) {
-        const std::optional<QRectF> shown =
-            existing && existing->displayID == screen.displayID ? std::optional(existing->rect) : std::nullopt;
+        const std::optional<QRectF> shown = existing && existing->displayID == screen.displayID
+                                                ? std::optional(existing->rect)
+                                                : std::nullopt;
         const std::uint32_t id = screen.displayID;
-        auto* view = new SelectionView(screen.geometry, m_grab ? m_grab(screen.geometry) : QImage(), shown,
-                                       [this, id](std::optional<QRectF> rect) {
-                                           finish(rect ? std::optional(CaptureRegion{id, *rect}) : std::nullopt);
-                                       });
+        auto* view =
+            new SelectionView(screen.geometry, m_grab ? m_grab(screen.geometry) : QImage(), shown,
+                              [this, id](std::optional<QRectF> rect) {
+                                  finish(rect ? std::optional(CaptureRegion{id, *rect}) : std::nullopt);
+                              });
         m_windows.append(view);
         view->show();
         view->raise();
@@ -177,8 +168,7 @@ void RegionSelector::begin(const std::optional<CaptureRegion>& existing,
         finish(std::nullopt); // no screen to select on
 }
 
-void RegionSelector::finish(std::optional<CaptureRegion> region)
-{
+void RegionSelector::finish(std::optional<CaptureRegion> region) {
     auto completion = std::move(m_completion);
     m_completion = nullptr;
     const auto windows = std::exchange(m_windows, {});

@@ -2,11 +2,10 @@
 
 #include "DesktopServices.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
-#include <QImage>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 

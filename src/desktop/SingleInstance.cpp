@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -19,8 +18,7 @@ namespace glintfold {
 
 namespace {
 
-std::optional<sockaddr_un> addressOf(const QString& path)
-{
+std::optional<sockaddr_un> addressOf(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     sockaddr_un address{};
     if (size_t(native.size()) >= sizeof address.sun_path)
@@ -30,8 +28,7 @@ std::optional<sockaddr_un> addressOf(const QString& path)
     return address;
 }
 
-void writeAll(int fd, const QByteArray& bytes)
-{
+void writeAll(int fd, const QByteArray& bytes) {
     for (qsizetype at = 0; at < bytes.size();) {
         const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
         if (n <= 0 && errno != EINTR)
@@ -41,8 +38,7 @@ void writeAll(int fd, const QByteArray& bytes)
 }
 
 // Reads until a whole line has arrived; none on timeout or when the other side closes first.
-std::optional<QByteArray> readLine(int fd, int timeoutMs)
-{
+std::optional<QByteArray> readLine(int fd, int timeoutMs) {
     QByteArray buffer;
     while (!buffer.contains('\n')) {
         pollfd p{fd, POLLIN, 0};
@@ -57,8 +53,7 @@ std::optional<QByteArray> readLine(int fd, int timeoutMs)
     return buffer.left(buffer.indexOf('\n'));
 }
 
-int connectTo(const QString& path)
-{
+int connectTo(const QString& path) {
     const auto address = addressOf(path);
     if (!address)
         return -1;
@@ -73,12 +68,9 @@ int connectTo(const QString& path)
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
-SingleInstance::~SingleInstance()
-{
+SingleInstance::~SingleInstance() {
     for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it) {
         delete it->notifier;
         ::close(it.key());
@@ -90,8 +82,7 @@ SingleInstance::~SingleInstance()
     }
 }
 
-QString SingleInstance::socketPath()
-{
+QString SingleInstance::socketPath() {
     // XDG_RUNTIME_DIR is private to the user (0700); without one, a per-user name in the temp folder.
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
@@ -99,8 +90,7 @@ QString SingleInstance::socketPath()
     return dir + u"/glintfold-"_s + QString::number(::getuid()) + u".socket"_s;
 }
 
-std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs)
-{
+std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs) {
     const int fd = connectTo(socketPath());
     if (fd < 0)
         return std::nullopt;
@@ -112,8 +102,7 @@ std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs
     return QString::fromUtf8(*answer).trimmed();
 }
 
-bool SingleInstance::takeOver()
-{
+bool SingleInstance::takeOver() {
     const QString path = socketPath();
     bool found = false;
     if (const int older = connectTo(path); older >= 0) {
@@ -134,8 +123,8 @@ bool SingleInstance::takeOver()
     ::unlink(native.constData());
     m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const mode_t old = ::umask(0077); // owner-only from the start
-    const bool bound = m_listener >= 0 && ::bind(m_listener, reinterpret_cast<const sockaddr*>(&*address),
-                                                 sizeof *address) == 0;
+    const bool bound = m_listener >= 0 &&
+                       ::bind(m_listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
     ::umask(old);
     if (!bound || ::listen(m_listener, 8) != 0) {
         if (m_listener >= 0)
@@ -148,8 +137,7 @@ bool SingleInstance::takeOver()
     return found;
 }
 
-void SingleInstance::accept()
-{
+void SingleInstance::accept() {
     for (;;) {
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
@@ -167,8 +155,7 @@ void SingleInstance::accept()
     }
 }
 
-void SingleInstance::drop(int fd)
-{
+void SingleInstance::drop(int fd) {
     const auto it = m_peers.find(fd);
     if (it == m_peers.end())
         return;
@@ -177,8 +164,7 @@ void SingleInstance::drop(int fd)
     ::close(fd);
 }
 
-void SingleInstance::read(int fd)
-{
+void SingleInstance::read(int fd) {
     char chunk[512];
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n <= 0) {

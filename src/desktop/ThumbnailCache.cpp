@@ -6,14 +6,12 @@
 
 namespace glintfold {
 
-ThumbnailCache& ThumbnailCache::shared()
-{
+ThumbnailCache& ThumbnailCache::shared() {
     static ThumbnailCache cache;
     return cache;
 }
 
-QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel)
-{
+QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel) {
     return QtConcurrent::run(&m_pool, [this, path, maxPixel] {
         const QFileInfo info(path);
         const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
@@ -32,8 +30,7 @@ QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel)
     });
 }
 
-QImage ThumbnailCache::make(const QString& path, int maxPixel)
-{
+QImage ThumbnailCache::make(const QString& path, int maxPixel) {
     ++m_decodes;
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -45,8 +42,8 @@ QImage ThumbnailCache::make(const QString& path, int maxPixel)
         size.transpose();
     if (std::max(size.width(), size.height()) > maxPixel) {
         const QSize scaled = size.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio);
-        reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? scaled.transposed()
-                                                                                               : scaled);
+        reader.setScaledSize(
+            reader.transformation() & QImageIOHandler::TransformationRotate90 ? scaled.transposed() : scaled);
     }
     return reader.read();
 }

@@ -6,7 +6,6 @@
 #include <QMutex>
 #include <QString>
 #include <QThreadPool>
-
 #include <atomic>
 
 namespace glintfold {

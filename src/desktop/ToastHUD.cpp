@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
@@ -23,14 +22,14 @@ const QColor accent = QColor::fromRgbF(1.0f, 0.36f, 0.2f); // #FF5C33
 
 // Without a compositing manager, X11 shows a translucent window's clear pixels as black; a window
 // shape is what cuts the rounded corners then.
-bool compositing()
-{
+bool compositing() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return true;
     xcb_connection_t* c = x11->connection();
     const char name[] = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
     if (!atom)
         return false;
     xcb_get_selection_owner_reply_t* owner =
@@ -45,8 +44,7 @@ class Card final : public QWidget {
 public:
     Card()
         : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
-    {
+                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -79,8 +77,7 @@ public:
         row->addLayout(column, 1);
     }
 
-    void present(const QString& title, const QString& subtitle, const QImage& image, bool isError)
-    {
+    void present(const QString& title, const QString& subtitle, const QImage& image, bool isError) {
         const int textWidth = ToastHUD::width - 24 - 12 - (image.isNull() ? 36 : 64);
         m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
         // At most three lines of subtitle.
@@ -101,8 +98,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QColor fill = palette().color(QPalette::Window);
@@ -115,8 +111,7 @@ protected:
     }
 
 private:
-    QPixmap statusIcon(bool isError) const
-    {
+    QPixmap statusIcon(bool isError) const {
         const qreal dpr = devicePixelRatioF();
         QPixmap pm(QSize(28, 28) * dpr);
         pm.setDevicePixelRatio(dpr);
@@ -143,8 +138,7 @@ private:
         return pm;
     }
 
-    QPixmap thumbnail(const QImage& image) const
-    {
+    QPixmap thumbnail(const QImage& image) const {
         // Fills a 64 × 44 box, cropped, in a rounded rectangle with a faint outline.
         const qreal dpr = devicePixelRatioF();
         const QSize box(64, 44);
@@ -159,8 +153,9 @@ private:
         p.setClipPath(clip);
         const QSizeF source = image.size() / image.devicePixelRatio();
         const QSizeF filled = source.scaled(QSizeF(box), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(QPointF((box.width() - filled.width()) / 2, (box.height() - filled.height()) / 2), filled),
-                    image);
+        p.drawImage(
+            QRectF(QPointF((box.width() - filled.width()) / 2, (box.height() - filled.height()) / 2), filled),
+            image);
         p.setClipping(false);
         QColor outline = palette().color(QPalette::WindowText);
         outline.setAlphaF(0.12f);
@@ -178,8 +173,7 @@ private:
 } // namespace
 
 ToastHUD::ToastHUD(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, [this] {
         if (!m_card)
@@ -191,12 +185,15 @@ ToastHUD::ToastHUD(QObject* parent)
     });
 }
 
-ToastHUD::~ToastHUD() { delete m_card; }
+ToastHUD::~ToastHUD() {
+    delete m_card;
+}
 
-QWidget* ToastHUD::card() const { return m_card; }
+QWidget* ToastHUD::card() const {
+    return m_card;
+}
 
-void ToastHUD::show(const QString& title, const QString& subtitle, const QImage& image, bool isError)
-{
+void ToastHUD::show(const QString& title, const QString& subtitle, const QImage& image, bool isError) {
     if (!m_card) {
         m_card = new Card;
         m_fade = new QPropertyAnimation(m_card, "windowOpacity", this);

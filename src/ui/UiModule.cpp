@@ -8,8 +8,8 @@
 
 Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
 
-extern "C" Q_DECL_EXPORT glintfold::WindowCoordinating* glintfold_create_windows(const glintfold::UiModuleArguments* arguments)
-{
+extern "C" Q_DECL_EXPORT glintfold::WindowCoordinating*
+glintfold_create_windows(const glintfold::UiModuleArguments* arguments) {
     return new glintfold::WindowCoordinator({arguments->model, arguments->libraryShown, arguments->miniShown},
                                             *arguments->preferences);
 }

@@ -13,12 +13,9 @@ namespace glintfold {
 WindowCoordinator::WindowCoordinator(ModelHooks model, Preferences& preferences, QObject* parent)
     : QObject(parent)
     , m_model(std::move(model))
-    , m_preferences(preferences)
-{
-}
+    , m_preferences(preferences) {}
 
-WindowCoordinator::~WindowCoordinator()
-{
+WindowCoordinator::~WindowCoordinator() {
     if (m_library)
         m_preferences.setValue(libraryFrameKey, m_library->geometry());
     if (m_mini)
@@ -28,8 +25,7 @@ WindowCoordinator::~WindowCoordinator()
     delete m_settings;
 }
 
-QQuickWindow* WindowCoordinator::create(const char* file)
-{
+QQuickWindow* WindowCoordinator::create(const char* file) {
     if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
@@ -42,15 +38,13 @@ QQuickWindow* WindowCoordinator::create(const char* file)
     return window;
 }
 
-std::optional<QRect> WindowCoordinator::savedFrame(const QString& key) const
-{
+std::optional<QRect> WindowCoordinator::savedFrame(const QString& key) const {
     const QVariant v = m_preferences.value(key);
     const QRect r = v.toRect();
     return v.isValid() && r.isValid() ? std::optional(r) : std::nullopt;
 }
 
-void WindowCoordinator::remember(QQuickWindow* window, const QString& key)
-{
+void WindowCoordinator::remember(QQuickWindow* window, const QString& key) {
     const auto save = [this, window, key] {
         if (window->isVisible())
             m_preferences.setValue(key, window->geometry());
@@ -61,18 +55,17 @@ void WindowCoordinator::remember(QQuickWindow* window, const QString& key)
     connect(window, &QWindow::heightChanged, this, save);
 }
 
-QRect WindowCoordinator::miniFrame(const std::optional<QRect>& saved, const QRect& usable)
-{
+QRect WindowCoordinator::miniFrame(const std::optional<QRect>& saved, const QRect& usable) {
     if (!saved)
         return QRect(QPoint(usable.right() + 1 - miniSize.width() - 20, usable.top() + 20), miniSize);
     if (saved->size() == miniSize)
         return *saved;
     // An old size: keep the right and bottom edges.
-    return QRect(QPoint(saved->right() + 1 - miniSize.width(), saved->bottom() + 1 - miniSize.height()), miniSize);
+    return QRect(QPoint(saved->right() + 1 - miniSize.width(), saved->bottom() + 1 - miniSize.height()),
+                 miniSize);
 }
 
-void WindowCoordinator::showLibrary()
-{
+void WindowCoordinator::showLibrary() {
     if (m_mini)
         m_mini->hide();
     if (!m_library) {
@@ -92,8 +85,7 @@ void WindowCoordinator::showLibrary()
         m_model.libraryShown(); // the permission state and the archive, fresh
 }
 
-void WindowCoordinator::showMini()
-{
+void WindowCoordinator::showMini() {
     if (m_library)
         m_library->hide();
     if (!m_mini) {
@@ -101,7 +93,8 @@ void WindowCoordinator::showMini()
         if (!m_mini)
             return;
         const QScreen* screen = QGuiApplication::primaryScreen();
-        m_mini->setGeometry(miniFrame(savedFrame(miniFrameKey), screen ? screen->availableGeometry() : QRect()));
+        m_mini->setGeometry(
+            miniFrame(savedFrame(miniFrameKey), screen ? screen->availableGeometry() : QRect()));
         remember(m_mini, miniFrameKey);
     }
     m_mini->show();
@@ -110,8 +103,7 @@ void WindowCoordinator::showMini()
         m_model.miniShown();
 }
 
-void WindowCoordinator::showSettings()
-{
+void WindowCoordinator::showSettings() {
     if (!m_settings) {
         m_settings = create("SettingsWindow.qml");
         if (!m_settings)
@@ -126,8 +118,7 @@ void WindowCoordinator::showSettings()
     m_settings->requestActivate();
 }
 
-void WindowCoordinator::setHiddenForRegionSelection(bool hidden)
-{
+void WindowCoordinator::setHiddenForRegionSelection(bool hidden) {
     if (hidden) {
         if (!m_hiddenForRegionSelection.isEmpty())
             return; // hidden already

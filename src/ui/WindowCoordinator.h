@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
-
 #include <functional>
 #include <memory>
 

@@ -27,14 +27,12 @@ struct Fixture : test::ModelFixture {
 
     explicit Fixture(const std::function<void(AppSettings&)>& adjust = {}, bool start = true,
                      const QString& version = u"1.0"_s)
-        : ModelFixture(adjust, u"caps"_s)
-    {
+        : ModelFixture(adjust, u"caps"_s) {
         if (start)
             make(version);
     }
 
-    void make(const QString& version = u"1.0"_s)
-    {
+    void make(const QString& version = u"1.0"_s) {
         ModelFixture::make(version);
         model->onCaptured = [this] { ++captured; };
         model->onNeedsLibrary = [this] { ++needsLibrary; };
@@ -45,31 +43,27 @@ struct Fixture : test::ModelFixture {
 
     [[nodiscard]] QString folder() const { return model->saveDirectory(); }
     void add(const QStringList& names) const { test::touchAll(folder(), names); }
-    [[nodiscard]] QStringList order() const
-    {
+    [[nodiscard]] QStringList order() const {
         QStringList ids;
         for (const CaptureItem& item : model->items())
             ids.append(item.id());
         return ids;
     }
-    void set(const std::function<void(AppSettings&)>& change) const
-    {
+    void set(const std::function<void(AppSettings&)>& change) const {
         AppSettings s = model->settings();
         change(s);
         model->setSettings(s);
     }
 };
 
-QStringList letters(const char* s)
-{
+QStringList letters(const char* s) {
     QStringList out;
     for (const char* c = s; *c; ++c)
         out.append(QString(QLatin1Char(*c)) + u".png"_s);
     return out;
 }
 
-QSet<QString> setOf(const char* s)
-{
+QSet<QString> setOf(const char* s) {
     const QStringList l = letters(s);
     return QSet<QString>(l.begin(), l.end());
 }
@@ -82,8 +76,7 @@ class TestAppModel : public QObject {
 private Q_SLOTS:
     // ------------------------------------------------------------ start and settings reaction
 
-    void startRegistersWatchesAndLoads()
-    {
+    void startRegistersWatchesAndLoads() {
         Fixture f({}, false);
         test::touchAll(f.dir.path() + u"/caps"_s, {u"capture-0002.png"_s, u"capture-0001.png"_s});
         QDir(f.dir.path() + u"/caps"_s).mkdir(u"회의"_s);
@@ -96,8 +89,7 @@ private Q_SLOTS:
         QCOMPARE(f.model->folders(), QStringList{u"회의"_s});
     }
 
-    void hotkeysFireCaptures()
-    {
+    void hotkeysFireCaptures() {
         Fixture f;
         f.desktop.hotkeys.press(1);
         QTRY_COMPARE(f.captured, 1);
@@ -108,8 +100,7 @@ private Q_SLOTS:
         QCOMPARE(f.order().size(), 1); // the clipboard capture wrote no file
     }
 
-    void equalSettingsSaveNothing()
-    {
+    void equalSettingsSaveNothing() {
         Fixture f;
         const int writes = f.prefs.writes, registrations = f.desktop.hotkeys.registrations;
         QSignalSpy notified(f.model.get(), &AppModel::settingsChanged);
@@ -119,8 +110,7 @@ private Q_SLOTS:
         QCOMPARE(f.desktop.hotkeys.registrations, registrations);
     }
 
-    void changingTheHotkeyRegistersBoth()
-    {
+    void changingTheHotkeyRegistersBoth() {
         Fixture f;
         const int registrations = f.desktop.hotkeys.registrations;
         const Hotkey f5{96, HotkeyModifiers{HotkeyModifiers::command}};
@@ -132,8 +122,7 @@ private Q_SLOTS:
         QVERIFY(SettingsStore(f.prefs).load().hotkey == f5);
     }
 
-    void newSaveFolderDropsAnUnchangedSubfolder()
-    {
+    void newSaveFolderDropsAnUnchangedSubfolder() {
         Fixture f([](AppSettings& s) { s.subfolder = u"회의"_s; });
         f.add({u"a.png"_s});
         f.model->reload();
@@ -148,8 +137,7 @@ private Q_SLOTS:
         QCOMPARE(f.order(), QStringList{u"x.png"_s});
     }
 
-    void newSaveFolderAndSubfolderTogetherKeepTheSubfolder()
-    {
+    void newSaveFolderAndSubfolderTogetherKeepTheSubfolder() {
         Fixture f([](AppSettings& s) { s.subfolder = u"A"_s; });
         const QString other = f.dir.path() + u"/other"_s;
         f.set([&](AppSettings& s) {
@@ -161,19 +149,20 @@ private Q_SLOTS:
         QCOMPARE(f.desktop.folders.watched.last(), other + u"/B"_s);
     }
 
-    void regionModeWithoutRegionOpensTheSelector_data()
-    {
+    void regionModeWithoutRegionOpensTheSelector_data() {
         QTest::addColumn<int>("fromMode");
         QTest::addColumn<int>("toMode");
         QTest::addColumn<bool>("haveRegion");
         QTest::addColumn<int>("opened");
-        QTest::newRow("to region without a region") << int(CaptureMode::fullScreen) << int(CaptureMode::region) << false << 1;
-        QTest::newRow("to region with a region") << int(CaptureMode::fullScreen) << int(CaptureMode::region) << true << 0;
-        QTest::newRow("to full screen") << int(CaptureMode::region) << int(CaptureMode::fullScreen) << false << 0;
+        QTest::newRow("to region without a region")
+            << int(CaptureMode::fullScreen) << int(CaptureMode::region) << false << 1;
+        QTest::newRow("to region with a region")
+            << int(CaptureMode::fullScreen) << int(CaptureMode::region) << true << 0;
+        QTest::newRow("to full screen")
+            << int(CaptureMode::region) << int(CaptureMode::fullScreen) << false << 0;
     }
 
-    void regionModeWithoutRegionOpensTheSelector()
-    {
+    void regionModeWithoutRegionOpensTheSelector() {
         QFETCH(int, fromMode);
         QFETCH(int, toMode);
         QFETCH(bool, haveRegion);
@@ -191,8 +180,7 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ captures
 
-    void captureGate()
-    {
+    void captureGate() {
         Fixture f([](AppSettings& s) { s.mode = CaptureMode::region; });
         f.model->captureNow(); // no region yet: the overlay opens instead
         QCOMPARE(f.desktop.regionSelector.begun, 1);
@@ -218,8 +206,7 @@ private Q_SLOTS:
         QCOMPARE(f.capturer.targets(), QList<CaptureTarget>{*f.model->settings().region});
     }
 
-    void cancelledRegionChangesNothing()
-    {
+    void cancelledRegionChangesNothing() {
         Fixture f;
         const AppSettings before = f.model->settings();
         f.model->beginRegionSelection();
@@ -229,22 +216,20 @@ private Q_SLOTS:
         QCOMPARE(f.regionActive, (QList<bool>{true, false}));
     }
 
-    void fileCaptureFeedback_data()
-    {
+    void fileCaptureFeedback_data() {
         QTest::addColumn<bool>("preview");
         QTest::addColumn<bool>("copy");
         QTest::addColumn<bool>("clipboardRefuses");
         QTest::addColumn<bool>("sound");
         QTest::addColumn<QString>("subtitle"); // empty: no toast
         QTest::newRow("preview") << true << false << false << false << u"3장 쌓였습니다"_s;
-        QTest::newRow("preview and copy") << true << true << false << true
-                                          << u"3장 쌓였습니다 · 클립보드에도 복사했습니다"_s;
+        QTest::newRow("preview and copy")
+            << true << true << false << true << u"3장 쌓였습니다 · 클립보드에도 복사했습니다"_s;
         QTest::newRow("copy refused") << true << true << true << false << u"3장 쌓였습니다"_s;
         QTest::newRow("no preview") << false << true << false << true << QString();
     }
 
-    void fileCaptureFeedback()
-    {
+    void fileCaptureFeedback() {
         QFETCH(bool, preview);
         QFETCH(bool, copy);
         QFETCH(bool, clipboardRefuses);
@@ -275,8 +260,7 @@ private Q_SLOTS:
         QVERIFY(!t.isError);
     }
 
-    void clipboardCaptureFeedback()
-    {
+    void clipboardCaptureFeedback() {
         Fixture f([](AppSettings& s) { s.showPreviewAfterCapture = true; });
         f.capturer.answer(test::FakeScreenCapturer::image(test::screenLikeImage(2880, 1800), 2));
         f.model->captureToClipboard();
@@ -290,8 +274,7 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(f.folder()), QStringList()); // no file written
     }
 
-    void captureFailures_data()
-    {
+    void captureFailures_data() {
         QTest::addColumn<CaptureError>("error");
         QTest::addColumn<int>("libraryShown");
         QTest::newRow("permission denied") << CaptureError::permissionDenied() << 1;
@@ -299,8 +282,7 @@ private Q_SLOTS:
         QTest::newRow("capture failed") << CaptureError::captureFailed(u"X"_s) << 0;
     }
 
-    void captureFailures()
-    {
+    void captureFailures() {
         QFETCH(CaptureError, error);
         QFETCH(int, libraryShown);
         Fixture f; // previews off: the error toast shows anyway
@@ -321,8 +303,7 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ notices
 
-    void noticesLiveSixSecondsUnlessReplaced()
-    {
+    void noticesLiveSixSecondsUnlessReplaced() {
         Fixture f;
         const Notice first = Notice::make(u"first"_s, false);
         f.model->show(first);
@@ -339,8 +320,7 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ library
 
-    void reloadPrunesSelectionAndPreview()
-    {
+    void reloadPrunesSelectionAndPreview() {
         Fixture f;
         f.add(letters("ABC"));
         f.model->reload();
@@ -352,8 +332,7 @@ private Q_SLOTS:
         QVERIFY(f.model->previewID().isNull());
     }
 
-    void reloadDuringADragChangesNothing()
-    {
+    void reloadDuringADragChangesNothing() {
         Fixture f;
         f.add(letters("ABC"));
         f.model->reload();
@@ -371,8 +350,7 @@ private Q_SLOTS:
         QCOMPARE(f.order(), letters("BCAD"));
     }
 
-    void reloadNotifiesOnlyRealChanges()
-    {
+    void reloadNotifiesOnlyRealChanges() {
         Fixture f;
         f.add(letters("AB"));
         f.model->reload();
@@ -383,8 +361,7 @@ private Q_SLOTS:
         QCOMPARE(items.count() + folders.count() + selection.count(), 0);
     }
 
-    void clicks_data()
-    {
+    void clicks_data() {
         QTest::addColumn<QStringList>("clicks"); // "B", "+E" shift, "*D" command
         QTest::addColumn<QString>("selected");
         QTest::newRow("plain") << QStringList{u"B"_s} << u"B"_s;
@@ -395,11 +372,11 @@ private Q_SLOTS:
         QTest::newRow("command removes") << QStringList{u"B"_s, u"*B"_s} << u""_s;
         QTest::newRow("shift without anchor") << QStringList{u"+C"_s} << u"C"_s;
         QTest::newRow("select all keeps the anchor") << QStringList{u"C"_s, u"all"_s, u"+D"_s} << u"CD"_s;
-        QTest::newRow("vanished anchor acts as a plain click") << QStringList{u"B"_s, u"-B"_s, u"+E"_s} << u"E"_s;
+        QTest::newRow("vanished anchor acts as a plain click")
+            << QStringList{u"B"_s, u"-B"_s, u"+E"_s} << u"E"_s;
     }
 
-    void clicks()
-    {
+    void clicks() {
         QFETCH(QStringList, clicks);
         QFETCH(QString, selected);
         Fixture f;
@@ -422,8 +399,7 @@ private Q_SLOTS:
         QCOMPARE(f.model->selection(), setOf(selected.toLatin1().constData()));
     }
 
-    void reorderCommands_data()
-    {
+    void reorderCommands_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("expected");
@@ -435,8 +411,7 @@ private Q_SLOTS:
         QTest::newRow("reverse") << u"reverse"_s << u""_s << u"EDCBA"_s;
     }
 
-    void reorderCommands()
-    {
+    void reorderCommands() {
         QFETCH(QString, command);
         QFETCH(QString, selected);
         QFETCH(QString, expected);
@@ -462,8 +437,7 @@ private Q_SLOTS:
         QCOMPARE(f.order(), want); // and read back
     }
 
-    void sortByName()
-    {
+    void sortByName() {
         Fixture f;
         f.add({u"capture-2.png"_s, u"capture-10.png"_s, u"capture-1.png"_s});
         f.model->reload();
@@ -473,8 +447,7 @@ private Q_SLOTS:
         QCOMPARE(f.order(), (QStringList{u"capture-1.png"_s, u"capture-2.png"_s, u"capture-10.png"_s}));
     }
 
-    void orderFileThatCannotBeWritten()
-    {
+    void orderFileThatCannotBeWritten() {
         Fixture f;
         f.add(letters("AB"));
         f.model->reload();
@@ -485,12 +458,12 @@ private Q_SLOTS:
         QVERIFY(f.model->notice().text.startsWith(u"순서를 저장하지 못했습니다: "_s));
     }
 
-    void reorderKeepsTheGridRows()
-    {
+    void reorderKeepsTheGridRows() {
         Fixture f;
         f.add(letters("ABCD"));
         f.model->reload();
-        QAbstractItemModelTester tester(f.model->itemsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(f.model->itemsModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy moved(f.model->itemsModel(), &QAbstractItemModel::rowsMoved);
         QSignalSpy reset(f.model->itemsModel(), &QAbstractItemModel::modelReset);
         f.model->setDraggingID(u"A.png"_s);
@@ -500,26 +473,29 @@ private Q_SLOTS:
         f.model->setSelection(setOf("D"));
         f.model->setDraggingID({});
         f.model->moveSelection(true);
-        QCOMPARE(f.model->itemsModel()->data(f.model->itemsModel()->index(0), CaptureItemsModel::IdRole).toString(),
+        QCOMPARE(f.model->itemsModel()
+                     ->data(f.model->itemsModel()->index(0), CaptureItemsModel::IdRole)
+                     .toString(),
                  u"D.png"_s);
-        QVERIFY(f.model->itemsModel()->data(f.model->itemsModel()->index(0), CaptureItemsModel::SelectedRole).toBool());
+        QVERIFY(f.model->itemsModel()
+                    ->data(f.model->itemsModel()->index(0), CaptureItemsModel::SelectedRole)
+                    .toBool());
     }
 
-    void trash_data()
-    {
+    void trash_data() {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("notice"); // empty: none
         QTest::addColumn<bool>("isError");
         QTest::newRow("nothing selected") << u""_s << u""_s << u"ABCD"_s << QString() << false;
-        QTest::newRow("all moved") << u"BD"_s << u""_s << u"AC"_s << u"2장을 휴지통으로 옮겼습니다"_s << false;
-        QTest::newRow("one of three fails") << u"ABC"_s << u"B"_s << u"BD"_s << u"1장을 휴지통으로 옮기지 못했습니다"_s
-                                            << true;
+        QTest::newRow("all moved") << u"BD"_s << u""_s << u"AC"_s << u"2장을 휴지통으로 옮겼습니다"_s
+                                   << false;
+        QTest::newRow("one of three fails")
+            << u"ABC"_s << u"B"_s << u"BD"_s << u"1장을 휴지통으로 옮기지 못했습니다"_s << true;
     }
 
-    void trash()
-    {
+    void trash() {
         QFETCH(QString, selected);
         QFETCH(QString, failing);
         QFETCH(QString, left);
@@ -544,8 +520,7 @@ private Q_SLOTS:
         QCOMPARE(CaptureLibrary::loadOrder(f.folder()), letters(left.toLatin1().constData()));
     }
 
-    void folders()
-    {
+    void folders() {
         Fixture f;
         f.model->createFolder(u" 보고서\n"_s);
         QCOMPARE(f.model->settings().subfolder, std::optional(u"보고서"_s));
@@ -574,12 +549,12 @@ private Q_SLOTS:
         QCOMPARE(f.desktop.files.opened.last(), f.dir.path() + u"/elsewhere"_s);
     }
 
-    void exportTheSelectionInLibraryOrder()
-    {
+    void exportTheSelectionInLibraryOrder() {
         Fixture f;
         for (const char* name : {"c.png", "a.png", "b.png"})
-            test::writeFile(f.folder() + u'/' + QLatin1String(name),
-                            ImageWriter::encode(test::screenLikeImage(40, 30), ImageFormat::png, 72, 0.9).value());
+            test::writeFile(
+                f.folder() + u'/' + QLatin1String(name),
+                ImageWriter::encode(test::screenLikeImage(40, 30), ImageFormat::png, 72, 0.9).value());
         test::writeFile(f.folder() + u"/broken.png"_s, "not an image");
         f.model->reload();
         f.model->setSelection({u"b.png"_s, u"broken.png"_s, u"a.png"_s});
@@ -596,8 +571,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(pdf).size() > 0);
     }
 
-    void exportNothing()
-    {
+    void exportNothing() {
         Fixture f;
         f.desktop.dialogs.nextAnswer = f.dir.path() + u"/out.pdf"_s;
         f.model->exportPDF(); // empty library: no dialog
@@ -611,8 +585,7 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ displays
 
-    void fullScreenDisplayChoice()
-    {
+    void fullScreenDisplayChoice() {
         Fixture f([](AppSettings& s) { s.fullScreenDisplay = u"MAIN-UUID"_s; });
         QCOMPARE(f.model->fullScreenDisplaySelection(), std::optional(u"MAIN-UUID"_s));
         QVERIFY(!f.model->isFullScreenDisplayMissing());
@@ -631,8 +604,7 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ permission
 
-    void launchBookkeeping_data()
-    {
+    void launchBookkeeping_data() {
         QTest::addColumn<bool>("launchedBefore");
         QTest::addColumn<QString>("lastVersion");
         QTest::addColumn<QString>("grantedVersion");
@@ -645,8 +617,7 @@ private Q_SLOTS:
         QTest::newRow("version without keys") << true << QString() << QString() << false << true;
     }
 
-    void launchBookkeeping()
-    {
+    void launchBookkeeping() {
         QFETCH(bool, launchedBefore);
         QFETCH(QString, lastVersion);
         QFETCH(QString, grantedVersion);
@@ -669,8 +640,7 @@ private Q_SLOTS:
             QCOMPARE(f.prefs.value(AppModel::permissionGrantedVersionKey).toString(), u"1.3"_s);
     }
 
-    void permissionGrantedLater()
-    {
+    void permissionGrantedLater() {
         Fixture f({}, false);
         f.prefs.setValue(AppModel::didLaunchBeforeKey, true);
         f.prefs.setValue(AppModel::permissionGrantedVersionKey, u"0.9"_s);
@@ -688,8 +658,7 @@ private Q_SLOTS:
         QVERIFY(!f.prefs.value(AppModel::permissionResetPendingKey).isValid());
     }
 
-    void requestRefusedOpensTheSettings()
-    {
+    void requestRefusedOpensTheSettings() {
         Fixture f;
         f.desktop.permission.granted = false;
         f.model->refreshPermission();
@@ -698,8 +667,7 @@ private Q_SLOTS:
         QVERIFY(!f.model->hasScreenPermission());
     }
 
-    void resetAndRequestAgain_data()
-    {
+    void resetAndRequestAgain_data() {
         QTest::addColumn<bool>("resetWorks");
         QTest::addColumn<bool>("relaunchSet");
         QTest::newRow("reset, relaunch") << true << true;
@@ -707,8 +675,7 @@ private Q_SLOTS:
         QTest::newRow("reset fails") << false << true;
     }
 
-    void resetAndRequestAgain()
-    {
+    void resetAndRequestAgain() {
         QFETCH(bool, resetWorks);
         QFETCH(bool, relaunchSet);
         Fixture f({}, false);

@@ -9,16 +9,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<CaptureItem> itemsOf(const char* ids, const QString& folder = u"/f"_s)
-{
+QList<CaptureItem> itemsOf(const char* ids, const QString& folder = u"/f"_s) {
     QList<CaptureItem> items;
     for (const char* c = ids; *c; ++c)
         items.append(CaptureItem{folder + u'/' + QLatin1Char(*c)});
     return items;
 }
 
-QString idsIn(const CaptureItemsModel& model)
-{
+QString idsIn(const CaptureItemsModel& model) {
     QString s;
     for (int row = 0; row < model.rowCount(); ++row)
         s += model.data(model.index(row), CaptureItemsModel::IdRole).toString();
@@ -31,8 +29,7 @@ class TestCaptureItemsModel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void transitions_data()
-    {
+    void transitions_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("onlyMoves"); // a reorder: moves, no insert or remove
@@ -49,8 +46,7 @@ private Q_SLOTS:
         QTest::newRow("same") << u"ABC"_s << u"ABC"_s << true << 0;
     }
 
-    void transitions()
-    {
+    void transitions() {
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(bool, onlyMoves);
@@ -73,19 +69,18 @@ private Q_SLOTS:
             QCOMPARE(model.data(model.index(row), CaptureItemsModel::NumberRole).toInt(), row + 1);
     }
 
-    void urlsFollowTheFolder()
-    {
+    void urlsFollowTheFolder() {
         CaptureItemsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setItems(itemsOf("AB", u"/one"_s));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.setItems(itemsOf("AB", u"/two"_s));
         QVERIFY(changed.count() > 0);
-        QCOMPARE(model.data(model.index(0), CaptureItemsModel::UrlRole).toUrl(), QUrl::fromLocalFile(u"/two/A"_s));
+        QCOMPARE(model.data(model.index(0), CaptureItemsModel::UrlRole).toUrl(),
+                 QUrl::fromLocalFile(u"/two/A"_s));
     }
 
-    void selectionAndDragging()
-    {
+    void selectionAndDragging() {
         CaptureItemsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setItems(itemsOf("ABCD"));

@@ -20,8 +20,7 @@ struct Run {
 };
 
 Run run(const QStringList& args, SettingsStore& store, ScreenCapturing* capturer,
-        const CommandLine::Hooks& hooks = {})
-{
+        const CommandLine::Hooks& hooks = {}) {
     QString out, err;
     QTextStream o(&out), e(&err);
     const int code = CommandLine::run(args, store, capturer, {o, e}, hooks);
@@ -35,8 +34,7 @@ struct Setup {
     SettingsStore store{prefs};
     test::FakeScreenCapturer source;
 
-    explicit Setup(const QString& prefix = u"capture"_s)
-    {
+    explicit Setup(const QString& prefix = u"capture"_s) {
         AppSettings s;
         s.saveDirectoryPath = dir.path();
         s.filenamePrefix = prefix;
@@ -50,8 +48,7 @@ class TestCommandLine : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void handles_data()
-    {
+    void handles_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("handled");
         QTest::newRow("none") << QStringList() << false;
@@ -62,15 +59,13 @@ private Q_SLOTS:
         QTest::newRow("tray switch") << QStringList{u"--show-library"_s} << false;
     }
 
-    void handles()
-    {
+    void handles() {
         QFETCH(QStringList, args);
         QFETCH(bool, handled);
         QCOMPARE(CommandLine::handles(args), handled);
     }
 
-    void captureListAndExport()
-    {
+    void captureListAndExport() {
         Setup setup(u"회의"_s);
         auto& [dir, prefs, store, source] = setup;
         source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(40, 30)));
@@ -91,8 +86,7 @@ private Q_SLOTS:
         QVERIFY(test::readFile(pdf).startsWith("%PDF-"));
     }
 
-    void runningInstanceCaptures_data()
-    {
+    void runningInstanceCaptures_data() {
         QTest::addColumn<QString>("answer"); // null: no instance runs
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");
@@ -104,8 +98,7 @@ private Q_SLOTS:
         QTest::newRow("no instance: captures itself") << QString() << 0 << u"self"_s << QString();
     }
 
-    void runningInstanceCaptures()
-    {
+    void runningInstanceCaptures() {
         QFETCH(QString, answer);
         QFETCH(int, code);
         QFETCH(QString, out);
@@ -126,8 +119,7 @@ private Q_SLOTS:
         QCOMPARE(source.targets().isEmpty(), !answer.isNull()); // the instance did it, not this process
     }
 
-    void clipboardCapture_data()
-    {
+    void clipboardCapture_data() {
         QTest::addColumn<bool>("instance");
         QTest::addColumn<bool>("serverStarts");
         QTest::addColumn<int>("code");
@@ -136,8 +128,7 @@ private Q_SLOTS:
         QTest::newRow("no way to keep it") << false << false << 1;
     }
 
-    void clipboardCapture()
-    {
+    void clipboardCapture() {
         QFETCH(bool, instance);
         QFETCH(bool, serverStarts);
         QFETCH(int, code);
@@ -164,22 +155,20 @@ private Q_SLOTS:
             QCOMPARE(r.err, u"클립보드에 복사하지 못했습니다.\n"_s);
     }
 
-    void failures_data()
-    {
+    void failures_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("err"); // what the error stream starts with
         QTest::newRow("capture fails") << QStringList{u"capture"_s} << 1 << u"화면 기록 권한이 필요합니다."_s;
-        QTest::newRow("nothing to export") << QStringList{u"export-pdf"_s, u"/tmp/never.pdf"_s} << 1
-                                           << u"PDF로 만들 이미지가 없습니다."_s;
-        QTest::newRow("unknown page mode") << QStringList{u"export-pdf"_s, u"--page"_s, u"letter"_s, u"x.pdf"_s} << 2
-                                           << u"사용법"_s;
+        QTest::newRow("nothing to export")
+            << QStringList{u"export-pdf"_s, u"/tmp/never.pdf"_s} << 1 << u"PDF로 만들 이미지가 없습니다."_s;
+        QTest::newRow("unknown page mode")
+            << QStringList{u"export-pdf"_s, u"--page"_s, u"letter"_s, u"x.pdf"_s} << 2 << u"사용법"_s;
         QTest::newRow("export without output") << QStringList{u"export-pdf"_s} << 2 << u"사용법"_s;
         QTest::newRow("capture with junk") << QStringList{u"capture"_s, u"now"_s} << 2 << u"사용법"_s;
     }
 
-    void failures()
-    {
+    void failures() {
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, err);

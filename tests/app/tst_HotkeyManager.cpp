@@ -9,8 +9,7 @@ class TestHotkeyManager : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void pressesAreRoutedById()
-    {
+    void pressesAreRoutedById() {
         test::FakeHotkeyBackend backend;
         HotkeyManager capture(1, backend), clipboard(2, backend);
         int captures = 0, clips = 0;
@@ -27,8 +26,7 @@ private Q_SLOTS:
         QCOMPARE(captures, 1);
     }
 
-    void callbackCurrentAtDeliveryRuns()
-    {
+    void callbackCurrentAtDeliveryRuns() {
         test::FakeHotkeyBackend backend;
         HotkeyManager manager(1, backend);
         QString ran;
@@ -41,8 +39,7 @@ private Q_SLOTS:
         QTest::qWait(10); // nothing to run, nothing crashes
     }
 
-    void registrationReplacesAndFailureLeavesNone()
-    {
+    void registrationReplacesAndFailureLeavesNone() {
         test::FakeHotkeyBackend backend;
         HotkeyManager manager(1, backend);
         QVERIFY(manager.registerHotkey(Hotkey::defaultHotkey()));

@@ -13,8 +13,7 @@ using Action = MenuEntry::Action;
 namespace {
 
 struct Fixture : test::ModelFixture {
-    explicit Fixture(int displays)
-    {
+    explicit Fixture(int displays) {
         desktop.displays.list = {{1, u"MAIN"_s, u"Built-in"_s, QRectF(0, 0, 1512, 982)}};
         if (displays > 1)
             desktop.displays.list.append({2, u"EXT"_s, u"DELL U2720Q"_s, QRectF(1512, 0, 1920, 1080)});
@@ -22,8 +21,7 @@ struct Fixture : test::ModelFixture {
     }
 };
 
-QStringList titles(const QList<MenuEntry>& entries)
-{
+QStringList titles(const QList<MenuEntry>& entries) {
     QStringList out;
     for (const MenuEntry& e : entries)
         out.append(e.isSeparator ? u"-"_s : (e.checked ? u"✓ "_s : QString()) + e.title);
@@ -36,17 +34,17 @@ class TestStatusMenu : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void oneDisplay()
-    {
+    void oneDisplay() {
         Fixture f(1);
         test::touchAll(f.dir.path(), {u"a.png"_s});
         QVERIFY(QDir(f.dir.path()).mkdir(u"회의"_s));
         const QList<MenuEntry> menu = StatusMenu::entries(*f.model); // reloads: the new file counts
-        QCOMPARE(titles(menu), (QStringList{u"지금 캡처    F1"_s, u"클립보드로 캡처    F2"_s, u"-"_s, u"✓ 전체 화면"_s,
-                                            u"지정 영역"_s, u"영역 다시 지정…"_s, u"-"_s, u"캡처 후 미리보기 표시"_s,
-                                            u"캡처할 때 클립보드에도 복사"_s, u"-"_s, u"캡처 폴더: 기본 폴더"_s, u"-"_s,
-                                            u"캡처 보관함 열기 (1장)"_s, u"작은 창으로 보기"_s, u"저장 폴더 열기"_s,
-                                            u"설정…"_s, u"-"_s, u"Glintfold 종료"_s}));
+        QCOMPARE(titles(menu),
+                 (QStringList{u"지금 캡처    F1"_s, u"클립보드로 캡처    F2"_s, u"-"_s, u"✓ 전체 화면"_s,
+                              u"지정 영역"_s, u"영역 다시 지정…"_s, u"-"_s, u"캡처 후 미리보기 표시"_s,
+                              u"캡처할 때 클립보드에도 복사"_s, u"-"_s, u"캡처 폴더: 기본 폴더"_s, u"-"_s,
+                              u"캡처 보관함 열기 (1장)"_s, u"작은 창으로 보기"_s, u"저장 폴더 열기"_s,
+                              u"설정…"_s, u"-"_s, u"Glintfold 종료"_s}));
         QVERIFY(menu[3].submenu.isEmpty());
         QCOMPARE(menu[3].action, Action::useFullScreen);
         QCOMPARE(titles(menu[10].submenu), (QStringList{u"✓ 기본 폴더"_s, u"회의"_s, u"-"_s, u"새 폴더…"_s}));
@@ -54,15 +52,14 @@ private Q_SLOTS:
         QVERIFY(menu[7].checkable && menu[8].checkable && !menu[0].checkable);
     }
 
-    void twoDisplays()
-    {
+    void twoDisplays() {
         Fixture f(2);
         QList<MenuEntry> menu = StatusMenu::entries(*f.model);
         QCOMPARE(menu[3].title, u"전체 화면: 마우스가 있는 화면"_s);
         QCOMPARE(menu[3].action, Action::none);
-        QCOMPARE(titles(menu[3].submenu), (QStringList{u"✓ 마우스가 있는 화면 (자동)"_s, u"-"_s,
-                                                       u"1 · Built-in (1512 × 982) · 주 화면"_s,
-                                                       u"2 · DELL U2720Q (1920 × 1080)"_s}));
+        QCOMPARE(titles(menu[3].submenu),
+                 (QStringList{u"✓ 마우스가 있는 화면 (자동)"_s, u"-"_s,
+                              u"1 · Built-in (1512 × 982) · 주 화면"_s, u"2 · DELL U2720Q (1920 × 1080)"_s}));
         StatusMenu::perform(Action::useDisplay, menu[3].submenu[3].data, *f.model);
         menu = StatusMenu::entries(*f.model);
         QCOMPARE(menu[3].title, u"전체 화면: 2 · DELL U2720Q"_s);
@@ -85,8 +82,7 @@ private Q_SLOTS:
         QVERIFY(!f.model->settings().fullScreenDisplay);
     }
 
-    void actions()
-    {
+    void actions() {
         Fixture f(1);
         StatusMenu::perform(Action::togglePreview, {}, *f.model);
         StatusMenu::perform(Action::toggleCopy, {}, *f.model);

@@ -17,8 +17,7 @@ class TestDesktopAdapters : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void watcherSeesTheFolderOnly()
-    {
+    void watcherSeesTheFolderOnly() {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
         int changes = 0;
@@ -38,11 +37,11 @@ private Q_SLOTS:
         QVERIFY(!folders.watch(dir.path() + u"/missing"_s, [] {}));
     }
 
-    void thumbnails()
-    {
+    void thumbnails() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"wide.png"_s);
-        test::writeFile(path, ImageWriter::encode(test::screenLikeImage(3000, 1000), ImageFormat::png, 72, 0.9).value());
+        test::writeFile(
+            path, ImageWriter::encode(test::screenLikeImage(3000, 1000), ImageFormat::png, 72, 0.9).value());
         ThumbnailCache& cache = ThumbnailCache::shared();
         const int before = cache.decodeCount();
         QImage thumb = cache.image(path, 300).result();
@@ -53,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(cache.decodeCount(), before + 2); // another size: decoded again
 
         QTest::qWait(20);
-        test::writeFile(path, ImageWriter::encode(test::screenLikeImage(1000, 1000), ImageFormat::png, 72, 0.9).value());
+        test::writeFile(
+            path, ImageWriter::encode(test::screenLikeImage(1000, 1000), ImageFormat::png, 72, 0.9).value());
         QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
         QCOMPARE(cache.image(path, 300).result().size(), QSize(300, 300)); // a changed file: a fresh one
 
@@ -64,9 +64,9 @@ private Q_SLOTS:
         QCOMPARE(cache.decodeCount(), afterMissing + 1); // failures are not stored: tried again
     }
 
-    void clipboardTakesPng()
-    {
-        const QByteArray png = ImageWriter::encode(test::screenLikeImage(20, 10), ImageFormat::png, 72, 0.9).value();
+    void clipboardTakesPng() {
+        const QByteArray png =
+            ImageWriter::encode(test::screenLikeImage(20, 10), ImageFormat::png, 72, 0.9).value();
         SystemClipboard clipboard;
         QVERIFY(clipboard.setPng(png));
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -74,8 +74,7 @@ private Q_SLOTS:
         QCOMPARE(data->data(u"image/png"_s), png);
     }
 
-    void trash()
-    {
+    void trash() {
         QTemporaryDir home;
         qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toUtf8());
         const QString file = home.path() + u"/capture-0001.png"_s;

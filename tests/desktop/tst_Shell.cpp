@@ -15,8 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList titles(const QMenu& menu)
-{
+QStringList titles(const QMenu& menu) {
     QStringList out;
     for (const QAction* a : menu.actions())
         out.append(a->isSeparator() ? u"-"_s : (a->isChecked() ? u"✓ "_s : QString()) + a->text());
@@ -29,8 +28,7 @@ class TestShell : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void overlayLabels_data()
-    {
+    void overlayLabels_data() {
         QTest::addColumn<QRectF>("region");
         QTest::addColumn<QPointF>("centre");
         const QRectF bounds(0, 0, 1440, 900);
@@ -40,35 +38,34 @@ private Q_SLOTS:
         QTest::newRow("never closer than 16 to the top") << QRectF(0, 0, 1440, 890) << QPointF(720, 16);
     }
 
-    void overlayLabels()
-    {
+    void overlayLabels() {
         QFETCH(QRectF, region);
         QFETCH(QPointF, centre);
         QCOMPARE(RegionOverlayLayout::labelCentre(region, QRectF(0, 0, 1440, 900)), centre);
     }
 
-    void overlayPills()
-    {
+    void overlayPills() {
         const QRectF bounds(0, 0, 1000, 800);
         // Centred while it fits; 8 points from the edge otherwise; stuck left when wider than the view.
-        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(100, 14), QPointF(500, 72), bounds, true), QRectF(432, 55, 136, 34));
-        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(100, 14), QPointF(10, 72), bounds, false), QRectF(8, 60, 120, 24));
-        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(100, 14), QPointF(995, 72), bounds, false).right(), 992.0);
+        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(100, 14), QPointF(500, 72), bounds, true),
+                 QRectF(432, 55, 136, 34));
+        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(100, 14), QPointF(10, 72), bounds, false),
+                 QRectF(8, 60, 120, 24));
+        QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(100, 14), QPointF(995, 72), bounds, false).right(),
+                 992.0);
         QCOMPARE(RegionOverlayLayout::pillRect(QSizeF(1200, 14), QPointF(500, 72), bounds, false).x(), 8.0);
         QCOMPARE(RegionOverlayLayout::sizeLabel(QRectF(0, 0, 800.7, 600.2), false), u"800 × 600"_s);
         QCOMPARE(RegionOverlayLayout::sizeLabel(QRectF(0, 0, 800.7, 600.2), true), u"현재 영역 800 × 600"_s);
     }
 
-    void toastTiming_data()
-    {
+    void toastTiming_data() {
         QTest::addColumn<bool>("isError");
         QTest::addColumn<int>("stays");
         QTest::newRow("capture") << false << 1600;
         QTest::newRow("error") << true << 4000;
     }
 
-    void toastTiming()
-    {
+    void toastTiming() {
         QFETCH(bool, isError);
         QFETCH(int, stays);
         ToastHUD toast;
@@ -84,8 +81,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!card->isVisible(), 1500); // faded and gone
     }
 
-    void newToastReplacesAndRestarts()
-    {
+    void newToastReplacesAndRestarts() {
         ToastHUD toast;
         toast.show(u"first"_s, u"a"_s, QImage(), true);
         QTest::qWait(1000);
@@ -95,8 +91,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!toast.card()->isVisible(), 1500);
     }
 
-    void trayMenuIsTheStatusMenu()
-    {
+    void trayMenuIsTheStatusMenu() {
         QTemporaryDir dir;
         QVERIFY(qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8()));
         test::MemoryPreferences prefs;
@@ -119,8 +114,9 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 18);
         QMenu* displays = delegate.menu().actions()[3]->menu();
         QVERIFY(displays);
-        QCOMPARE(titles(*displays), (QStringList{u"✓ 마우스가 있는 화면 (자동)"_s, u"-"_s,
-                                                 u"1 · Built-in (1440 × 900) · 주 화면"_s, u"2 · External (1920 × 1080)"_s}));
+        QCOMPARE(titles(*displays),
+                 (QStringList{u"✓ 마우스가 있는 화면 (자동)"_s, u"-"_s,
+                              u"1 · Built-in (1440 × 900) · 주 화면"_s, u"2 · External (1920 × 1080)"_s}));
         displays->actions()[3]->trigger(); // choose display 2
         QCOMPARE(model.settings().fullScreenDisplay, std::optional(u"EXT"_s));
         delegate.rebuildMenu();

@@ -1,6 +1,6 @@
 #include "DisplayInfo.h"
-#include "HotkeyManager.h"
 #include "FakeDesktop.h"
+#include "HotkeyManager.h"
 #include "TestFiles.h"
 #include "X11HotkeyBackend.h"
 #include "X11Monitors.h"
@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <xcb/xtest.h>
 
 using namespace glintfold;
@@ -25,15 +24,14 @@ namespace {
 class PictureWindow {
 public:
     explicit PictureWindow(const QImage& picture, QPoint at = {}, std::shared_ptr<XcbConnection> client = {})
-        : m_connection(client ? std::move(client) : XcbConnection::open())
-    {
+        : m_connection(client ? std::move(client) : XcbConnection::open()) {
         xcb_connection_t* c = m_connection->get();
         m_window = xcb_generate_id(c);
         const uint32_t values[] = {1}; // override-redirect: exactly where we put it
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_connection->root(), int16_t(at.x()), int16_t(at.y()),
-                          uint16_t(picture.width()),
-                          uint16_t(picture.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_connection->root(), int16_t(at.x()),
+                          int16_t(at.y()), uint16_t(picture.width()), uint16_t(picture.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                          values);
         xcb_map_window(c, m_window);
         const xcb_gcontext_t gc = xcb_generate_id(c);
         xcb_create_gc(c, gc, m_window, 0, nullptr);
@@ -44,14 +42,14 @@ public:
             QByteArray band;
             for (int r = 0; r < n; ++r)
                 band.append(reinterpret_cast<const char*>(rgb.constScanLine(y + r)), rgb.width() * 4);
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, gc, uint16_t(rgb.width()), uint16_t(n), 0, int16_t(y),
-                          0, 24, uint32_t(band.size()), reinterpret_cast<const uint8_t*>(band.constData()));
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, gc, uint16_t(rgb.width()), uint16_t(n), 0,
+                          int16_t(y), 0, 24, uint32_t(band.size()),
+                          reinterpret_cast<const uint8_t*>(band.constData()));
         }
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: all drawn
     }
     [[nodiscard]] xcb_window_t window() const { return m_window; }
-    ~PictureWindow()
-    {
+    ~PictureWindow() {
         xcb_connection_t* c = m_connection->get();
         xcb_destroy_window(c, m_window);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -62,8 +60,7 @@ private:
     xcb_window_t m_window = 0;
 };
 
-QImage knownPicture()
-{
+QImage knownPicture() {
     QImage image = test::screenLikeImage(1920, 1080);
     // A pattern that differs at every pixel, so any offset shows.
     for (int y = 0; y < image.height(); y += 3) {
@@ -74,14 +71,12 @@ QImage knownPicture()
     return image;
 }
 
-void warpPointer(const XcbConnection& c, int x, int y)
-{
+void warpPointer(const XcbConnection& c, int x, int y) {
     xcb_warp_pointer(c.get(), XCB_NONE, c.root(), 0, 0, 0, 0, int16_t(x), int16_t(y));
     std::free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
 }
 
-CaptureOutcome captured(X11ScreenCapturer& capturer, const CaptureTarget& target)
-{
+CaptureOutcome captured(X11ScreenCapturer& capturer, const CaptureTarget& target) {
     QFuture<CaptureOutcome> f = capturer.capture(target);
     f.waitForFinished();
     return f.result();
@@ -99,8 +94,7 @@ private:
     test::FakePermission m_permission;
     QList<Monitor> m_monitors;
 
-    [[nodiscard]] const Monitor& monitorNamed(const QString& name) const
-    {
+    [[nodiscard]] const Monitor& monitorNamed(const QString& name) const {
         for (const Monitor& m : m_monitors)
             if (m.name == name)
                 return m;
@@ -108,8 +102,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_connection = XcbConnection::open();
         QVERIFY2(m_connection, "run under tests/support/with-xvfb.sh");
         m_picture = knownPicture();
@@ -118,8 +111,7 @@ private Q_SLOTS:
         QCOMPARE(m_monitors.size(), qsizetype(2));
     }
 
-    void displays()
-    {
+    void displays() {
         X11DisplaySource source(m_connection);
         const QList<DisplayInfo> displays = DisplayInfo::current(source);
         QCOMPARE(displays.size(), qsizetype(2));
@@ -129,7 +121,8 @@ private Q_SLOTS:
         QCOMPARE(displays[1].name, u"screen"_s); // the output's name
         QCOMPARE(displays[1].frame, QRectF(0, 0, 960, 1080));
         QVERIFY(displays[1].isMain);
-        static const QRegularExpression uuid(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
+        static const QRegularExpression uuid(
+            u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
         for (const DisplayInfo& d : displays)
             QVERIFY2(uuid.match(d.uuid).hasMatch(), qPrintable(d.uuid));
         QVERIFY(displays[0].uuid != displays[1].uuid);
@@ -140,33 +133,34 @@ private Q_SLOTS:
         QCOMPARE(second[1].uuid, displays[1].uuid);
     }
 
-    void globalCoordinates()
-    {
+    void globalCoordinates() {
         const QRect primary(960, 0, 960, 1080);
         QCOMPARE(globalFrame(QRect(0, 0, 960, 1080), primary), QRectF(-960, 0, 960, 1080));
         QCOMPARE(globalFrame(QRect(960, -500, 800, 500), primary), QRectF(0, 1080, 800, 500)); // above
         QCOMPARE(globalPoint(QPoint(960, 1079), primary), QPointF(0, 1));
     }
 
-    void captures_data()
-    {
-        QTest::addColumn<QString>("target");   // "named R", "region L …", …
+    void captures_data() {
+        QTest::addColumn<QString>("target"); // "named R", "region L …", …
         QTest::addColumn<QPoint>("pointer");
-        QTest::addColumn<QRect>("expected");   // in the picture
-        QTest::newRow("full screen, named display") << u"named R"_s << QPoint(10, 10) << QRect(960, 0, 960, 1080);
-        QTest::newRow("full screen under the pointer, left") << u"pointer"_s << QPoint(100, 100) << QRect(0, 0, 960, 1080);
-        QTest::newRow("full screen under the pointer, right") << u"pointer"_s << QPoint(1500, 900)
-                                                               << QRect(960, 0, 960, 1080);
-        QTest::newRow("named display gone: the pointer's") << u"named gone"_s << QPoint(5, 5) << QRect(0, 0, 960, 1080);
-        QTest::newRow("region snapped to whole points") << u"region L 10.4 20.6 100.2 50.5"_s << QPoint()
-                                                        << QRect(10, 21, 101, 50);
-        QTest::newRow("region on the primary") << u"region R 100 200 300 400"_s << QPoint() << QRect(1060, 200, 300, 400);
-        QTest::newRow("region clipped to its display") << u"region L 900 1000 200 200"_s << QPoint()
-                                                       << QRect(900, 1000, 60, 80);
+        QTest::addColumn<QRect>("expected"); // in the picture
+        QTest::newRow("full screen, named display")
+            << u"named R"_s << QPoint(10, 10) << QRect(960, 0, 960, 1080);
+        QTest::newRow("full screen under the pointer, left")
+            << u"pointer"_s << QPoint(100, 100) << QRect(0, 0, 960, 1080);
+        QTest::newRow("full screen under the pointer, right")
+            << u"pointer"_s << QPoint(1500, 900) << QRect(960, 0, 960, 1080);
+        QTest::newRow("named display gone: the pointer's")
+            << u"named gone"_s << QPoint(5, 5) << QRect(0, 0, 960, 1080);
+        QTest::newRow("region snapped to whole points")
+            << u"region L 10.4 20.6 100.2 50.5"_s << QPoint() << QRect(10, 21, 101, 50);
+        QTest::newRow("region on the primary")
+            << u"region R 100 200 300 400"_s << QPoint() << QRect(1060, 200, 300, 400);
+        QTest::newRow("region clipped to its display")
+            << u"region L 900 1000 200 200"_s << QPoint() << QRect(900, 1000, 60, 80);
     }
 
-    void captures()
-    {
+    void captures() {
         QFETCH(QString, target);
         QFETCH(QPoint, pointer);
         QFETCH(QRect, expected);
@@ -177,8 +171,9 @@ private Q_SLOTS:
         if (words[0] == u"named"_s)
             t = FullScreenTarget{words[1] == u"R"_s ? monitorNamed(u"screen"_s).uuid : u"00000000-GONE"_s};
         if (words[0] == u"region"_s)
-            t = CaptureRegion{monitorNamed(words[1] == u"L"_s ? u"L"_s : u"screen"_s).id,
-                              QRectF(words[2].toDouble(), words[3].toDouble(), words[4].toDouble(), words[5].toDouble())};
+            t = CaptureRegion{
+                monitorNamed(words[1] == u"L"_s ? u"L"_s : u"screen"_s).id,
+                QRectF(words[2].toDouble(), words[3].toDouble(), words[4].toDouble(), words[5].toDouble())};
         const CaptureOutcome outcome = captured(capturer, t);
         QVERIFY2(outcome.ok(), outcome.ok() ? "" : qPrintable(outcome.error().errorDescription()));
         QCOMPARE(outcome.value().scale, 1.0);
@@ -187,18 +182,18 @@ private Q_SLOTS:
         QVERIFY(outcome.value().image == m_picture.copy(expected)); // exactly the pixels on screen
     }
 
-    void captureFailures_data()
-    {
+    void captureFailures_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("kind");
         QTest::newRow("region's display gone") << u"gone"_s << int(CaptureError::Kind::displayNotFound);
-        QTest::newRow("region outside its display") << u"outside"_s << int(CaptureError::Kind::regionOutOfBounds);
-        QTest::newRow("region clipped below 10 points") << u"sliver"_s << int(CaptureError::Kind::regionOutOfBounds);
+        QTest::newRow("region outside its display")
+            << u"outside"_s << int(CaptureError::Kind::regionOutOfBounds);
+        QTest::newRow("region clipped below 10 points")
+            << u"sliver"_s << int(CaptureError::Kind::regionOutOfBounds);
         QTest::newRow("no permission") << u"permission"_s << int(CaptureError::Kind::permissionDenied);
     }
 
-    void captureFailures()
-    {
+    void captureFailures() {
         QFETCH(QString, target);
         QFETCH(int, kind);
         test::FakePermission permission;
@@ -218,8 +213,7 @@ private Q_SLOTS:
         QCOMPARE(permission.requests, target == u"permission"_s ? 1 : 0);
     }
 
-    void ownWindowsAreLeftOut()
-    {
+    void ownWindowsAreLeftOut() {
         X11ScreenCapturer capturer(m_connection, m_permission);
         // A window of ours (on the capturer's own connection) with another program's window above it.
         QImage red(300, 200, QImage::Format_RGB32);
@@ -239,23 +233,22 @@ private Q_SLOTS:
             for (int x = 1100; x < 1200; ++x)
                 expected.setPixel(x - 960, y, qRgb(0, 255, 0));
         QVERIFY(outcome.value().image == expected); // ours absent, theirs present
-        QCOMPARE(hides, 0); // and ours never hidden
+        QCOMPARE(hides, 0);                         // and ours never hidden
 
         capturer.setOwnWindows({});
         const CaptureOutcome plain = captured(capturer, FullScreenTarget{monitorNamed(u"screen"_s).uuid});
-        QCOMPARE(plain.value().image.pixel(1050 - 960, 120), qRgb(255, 0, 0)); // without the list: there it is
+        QCOMPARE(plain.value().image.pixel(1050 - 960, 120),
+                 qRgb(255, 0, 0)); // without the list: there it is
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         // Windows a test made are gone once the server has repainted what they covered.
         X11ScreenGrabber grabber(m_connection);
         const QRect screen(0, 0, 1920, 1080);
         QTRY_VERIFY(grabber.grab(screen) == m_picture);
     }
 
-    void sharedMemoryAndPlainAgree()
-    {
+    void sharedMemoryAndPlainAgree() {
         X11ScreenGrabber grabber(m_connection);
         QVERIFY(grabber.hasSharedMemory());
         const QRect area(123, 45, 1500, 700);
@@ -266,8 +259,7 @@ private Q_SLOTS:
         QVERIFY(shared == m_picture.copy(area));
     }
 
-    void planRules_data()
-    {
+    void planRules_data() {
         QTest::addColumn<double>("scale");
         QTest::addColumn<QRectF>("region");
         QTest::addColumn<QRect>("pixels");
@@ -275,8 +267,7 @@ private Q_SLOTS:
         QTest::newRow("scale 1") << 1.0 << QRectF(10.4, 20.6, 100.2, 50.5) << QRect(10, 21, 101, 50);
     }
 
-    void planRules()
-    {
+    void planRules() {
         QFETCH(double, scale);
         QFETCH(QRectF, region);
         QFETCH(QRect, pixels);
@@ -286,8 +277,7 @@ private Q_SLOTS:
         QCOMPARE(planned.value(), (CapturePlan{pixels, scale}));
     }
 
-    void hotkeysRoutedById()
-    {
+    void hotkeysRoutedById() {
         m_connection->startEvents();
         X11HotkeyBackend backend(m_connection);
         QSignalSpy pressed(&backend, &HotkeyBackend::pressed);
@@ -336,8 +326,7 @@ private Q_SLOTS:
         QCOMPARE(pressed.count(), 2); // released: F1 is no longer ours
     }
 
-    void combinationHeldByAnotherClient()
-    {
+    void combinationHeldByAnotherClient() {
         X11HotkeyBackend backend(m_connection);
         const Hotkey f5{96, {}};
         auto other = XcbConnection::open();
@@ -350,8 +339,7 @@ private Q_SLOTS:
         QTRY_VERIFY(backend.registerHotkey(1, f5));
     }
 
-    void keyNames()
-    {
+    void keyNames() {
         QCOMPARE(X11HotkeyBackend::xkbKeyName(0), std::optional(QByteArray("AC01")));
         QCOMPARE(X11HotkeyBackend::xkbKeyName(122), std::optional(QByteArray("FK01")));
         QVERIFY(!X11HotkeyBackend::xkbKeyName(10));
@@ -362,8 +350,7 @@ private Q_SLOTS:
     }
     // Last: it switches the output off and on again. (Monitor objects made with --setmonitor change
     // without any event; a real output change is what a desktop reports.)
-    void configurationChangesAreReported()
-    {
+    void configurationChangesAreReported() {
         m_connection->startEvents();
         X11DisplaySource source(m_connection);
         QSignalSpy changed(&source, &X11DisplaySource::changed);

@@ -5,15 +5,13 @@
 #include <QFile>
 #include <QPointer>
 #include <QSet>
-
 #include <map>
 
 namespace glintfold::test {
 
 class FakeHotkeyBackend final : public HotkeyBackend {
 public:
-    bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) override
-    {
+    bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) override {
         ++registrations;
         if (refused.contains(hotkey))
             return false;
@@ -32,15 +30,13 @@ class FakeRegionSelector final : public RegionSelecting {
 public:
     bool isSelecting() const override { return bool(m_completion); }
     void begin(const std::optional<CaptureRegion>& existing,
-               std::function<void(std::optional<CaptureRegion>)> completion) override
-    {
+               std::function<void(std::optional<CaptureRegion>)> completion) override {
         ++begun;
         lastExisting = existing;
         m_completion = std::move(completion);
     }
     // The user finishes: a region, or none for Escape.
-    void finish(std::optional<CaptureRegion> region)
-    {
+    void finish(std::optional<CaptureRegion> region) {
         auto completion = std::move(m_completion);
         m_completion = nullptr;
         completion(region);
@@ -62,8 +58,7 @@ struct ToastShown {
 
 class FakeToast final : public ToastPresenting {
 public:
-    void show(const QString& title, const QString& subtitle, const QImage& image, bool isError) override
-    {
+    void show(const QString& title, const QString& subtitle, const QImage& image, bool isError) override {
         shown.append({title, subtitle, image, isError});
     }
     QList<ToastShown> shown;
@@ -72,21 +67,19 @@ public:
 class FakeFolderWatching final : public FolderWatching {
 public:
     struct Watch final : FolderWatch {
-        Watch(FakeFolderWatching& owner, std::function<void()> onChange) : owner(owner)
-        {
+        Watch(FakeFolderWatching& owner, std::function<void()> onChange)
+            : owner(owner) {
             owner.m_onChange = std::move(onChange);
         }
         ~Watch() override { owner.m_onChange = nullptr; }
         FakeFolderWatching& owner;
     };
-    std::unique_ptr<FolderWatch> watch(const QString& folder, std::function<void()> onChange) override
-    {
+    std::unique_ptr<FolderWatch> watch(const QString& folder, std::function<void()> onChange) override {
         watched.append(folder);
         return std::make_unique<Watch>(*this, std::move(onChange));
     }
     // The watched folder's entries changed.
-    void change()
-    {
+    void change() {
         if (m_onChange)
             m_onChange();
     }
@@ -99,8 +92,7 @@ private:
 
 class FakeClipboard final : public Clipboard {
 public:
-    bool setPng(const QByteArray& png) override
-    {
+    bool setPng(const QByteArray& png) override {
         if (refuse)
             return false;
         content = png;
@@ -118,18 +110,15 @@ public:
 
 class FakeDialogs final : public Dialogs {
 public:
-    void askNewFolderName(const QString& suggested, Answer answer) override
-    {
+    void askNewFolderName(const QString& suggested, Answer answer) override {
         asked.append(QStringLiteral("folder:") + suggested);
         answer(nextAnswer);
     }
-    void chooseFolder(const QString& start, Answer answer) override
-    {
+    void chooseFolder(const QString& start, Answer answer) override {
         asked.append(QStringLiteral("choose:") + start);
         answer(nextAnswer);
     }
-    void choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) override
-    {
+    void choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) override {
         asked.append(QStringLiteral("pdf:") + folder + QLatin1Char('|') + proposedName);
         answer(nextAnswer);
     }
@@ -139,8 +128,7 @@ public:
 
 class FakeFileManager final : public FileManager {
 public:
-    bool moveToTrash(const QString& path) override
-    {
+    bool moveToTrash(const QString& path) override {
         trashed.append(path);
         return !failing.contains(path) && QFile::remove(path);
     }
@@ -153,20 +141,17 @@ public:
 
 class FakePermission final : public ScreenPermission {
 public:
-    bool check() override
-    {
+    bool check() override {
         ++checks;
         return granted;
     }
-    bool request() override
-    {
+    bool request() override {
         ++requests;
         granted = granted || grantOnRequest;
         return granted;
     }
     void openSettings() override { ++settingsOpened; }
-    bool resetRecord() override
-    {
+    bool resetRecord() override {
         ++resets;
         return resetWorks;
     }
@@ -179,19 +164,18 @@ public:
 class FakeDisplaySource final : public DisplaySource {
 public:
     QList<ScreenDescription> screens() const override { return list; }
-    QList<ScreenDescription> list{{1, QStringLiteral("MAIN-UUID"), QStringLiteral("Built-in"), QRectF(0, 0, 1440, 900)}};
+    QList<ScreenDescription> list{
+        {1, QStringLiteral("MAIN-UUID"), QStringLiteral("Built-in"), QRectF(0, 0, 1440, 900)}};
 };
 
 // Time that moves only when the test says so.
 class FakeClock final : public Clock {
 public:
     QDateTime now() const override { return current; }
-    void after(std::chrono::milliseconds delay, QObject* context, std::function<void()> job) override
-    {
+    void after(std::chrono::milliseconds delay, QObject* context, std::function<void()> job) override {
         jobs.insert({current.addMSecs(delay.count()), {QPointer<QObject>(context), std::move(job)}});
     }
-    void advance(std::chrono::milliseconds by)
-    {
+    void advance(std::chrono::milliseconds by) {
         const QDateTime until = current.addMSecs(by.count());
         while (!jobs.empty() && jobs.begin()->first <= until) {
             auto [when, job] = *jobs.begin();
@@ -220,9 +204,9 @@ struct FakeDesktop {
     FakeDisplaySource displays;
     FakeClock clock;
 
-    DesktopServices services()
-    {
-        return {hotkeys, regionSelector, toast, folders, clipboard, sound, dialogs, files, permission, displays, clock};
+    DesktopServices services() {
+        return {hotkeys, regionSelector, toast,      folders,  clipboard, sound,
+                dialogs, files,          permission, displays, clock};
     }
 };
 

@@ -6,7 +6,6 @@
 #include "MemoryPreferences.h"
 
 #include <QTemporaryDir>
-
 #include <functional>
 #include <memory>
 
@@ -23,8 +22,7 @@ struct ModelFixture {
     FakeDesktop desktop;
     std::unique_ptr<AppModel> model;
 
-    explicit ModelFixture(const std::function<void(AppSettings&)>& adjust = {}, const QString& folder = {})
-    {
+    explicit ModelFixture(const std::function<void(AppSettings&)>& adjust = {}, const QString& folder = {}) {
         AppSettings s;
         s.saveDirectoryPath = folder.isEmpty() ? dir.path() : dir.path() + u'/' + folder;
         if (adjust)
@@ -32,8 +30,7 @@ struct ModelFixture {
         store.save(s);
     }
 
-    AppModel& make(const QString& version = QStringLiteral("1.0"))
-    {
+    AppModel& make(const QString& version = QStringLiteral("1.0")) {
         model = std::make_unique<AppModel>(store, capturer, desktop.services(), version);
         return *model;
     }

@@ -28,16 +28,14 @@ class TestUi : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void everyQmlFileLoads_data()
-    {
+    void everyQmlFileLoads_data() {
         QTest::addColumn<QString>("file");
-        for (const char* f : {"Theme.qml", "PrimaryButton.qml", "QuietButton.qml", "KeyCap.qml", "LibraryWindow.qml",
-                              "MiniWindow.qml", "SettingsWindow.qml"})
+        for (const char* f : {"Theme.qml", "PrimaryButton.qml", "QuietButton.qml", "KeyCap.qml",
+                              "LibraryWindow.qml", "MiniWindow.qml", "SettingsWindow.qml"})
             QTest::newRow(f) << QString::fromLatin1(f);
     }
 
-    void everyQmlFileLoads()
-    {
+    void everyQmlFileLoads() {
         QFETCH(QString, file);
         if (file == u"Theme.qml"_s) { // a singleton: used through the module
             QQmlEngine engine;
@@ -62,14 +60,14 @@ private Q_SLOTS:
         QVERIFY2(object, qPrintable(c.errorString()));
     }
 
-    void controls()
-    {
+    void controls() {
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);
         QQmlComponent c(&engine);
-        c.setData("import QtQuick\nimport Glintfold.Ui\nRow { PrimaryButton { text: \"캡처\" } "
-                  "QuietButton { text: \"x\" } KeyCap { text: \"F1\"; onAccent: true } KeyCap { text: \"⌘A\" } }",
-                  QUrl());
+        c.setData(
+            "import QtQuick\nimport Glintfold.Ui\nRow { PrimaryButton { text: \"캡처\" } "
+            "QuietButton { text: \"x\" } KeyCap { text: \"F1\"; onAccent: true } KeyCap { text: \"⌘A\" } }",
+            QUrl());
         std::unique_ptr<QObject> row(c.create());
         QVERIFY2(row, qPrintable(c.errorString()));
         const QList<QQuickItem*> items = qobject_cast<QQuickItem*>(row.get())->childItems();
@@ -82,8 +80,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(items[3]->property("color").value<QColor>().alphaF() - 0.08f) < 0.01f);
     }
 
-    void buttonRules_data()
-    {
+    void buttonRules_data() {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("pressed");
         QTest::addColumn<bool>("hovering");
@@ -97,8 +94,7 @@ private Q_SLOTS:
         QTest::newRow("disabled, pressed") << false << true << false << 0.35 << 0.14;
     }
 
-    void buttonRules()
-    {
+    void buttonRules() {
         QFETCH(bool, enabled);
         QFETCH(bool, pressed);
         QFETCH(bool, hovering);
@@ -108,27 +104,26 @@ private Q_SLOTS:
         QCOMPARE(ButtonRules::quietFillOpacity(enabled, pressed, hovering), quiet);
     }
 
-    void miniFrame_data()
-    {
+    void miniFrame_data() {
         QTest::addColumn<QRect>("saved"); // null: none saved
         QTest::addColumn<QRect>("expected");
         const QRect screen(0, 0, 1920, 1050);
         Q_UNUSED(screen)
         QTest::newRow("first time: top right") << QRect() << QRect(1522, 20, 378, 60);
         QTest::newRow("saved frame") << QRect(100, 200, 378, 60) << QRect(100, 200, 378, 60);
-        QTest::newRow("old size: right and bottom kept") << QRect(100, 200, 500, 90) << QRect(222, 230, 378, 60);
+        QTest::newRow("old size: right and bottom kept")
+            << QRect(100, 200, 500, 90) << QRect(222, 230, 378, 60);
     }
 
-    void miniFrame()
-    {
+    void miniFrame() {
         QFETCH(QRect, saved);
         QFETCH(QRect, expected);
-        QCOMPARE(WindowCoordinator::miniFrame(saved.isNull() ? std::nullopt : std::optional(saved), QRect(0, 0, 1920, 1050)),
+        QCOMPARE(WindowCoordinator::miniFrame(saved.isNull() ? std::nullopt : std::optional(saved),
+                                              QRect(0, 0, 1920, 1050)),
                  expected);
     }
 
-    void windowsAreMadeOnFirstUseAndSwitch()
-    {
+    void windowsAreMadeOnFirstUseAndSwitch() {
         Fixture f;
         int libraryShown = 0;
         WindowCoordinator windows({f.model.get(), [&] { ++libraryShown; }, {}}, f.prefs);
@@ -138,7 +133,8 @@ private Q_SLOTS:
         QQuickWindow* library = windows.libraryWindow();
         QVERIFY(library && library->isVisible());
         QCOMPARE(library->size(), WindowCoordinator::librarySize);
-        const QPoint offCentre = library->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+        const QPoint offCentre =
+            library->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY(offCentre.manhattanLength() <= 2); // centred, up to rounding
         QCOMPARE(library->minimumSize(), QSize(860, 540));
         QCOMPARE(libraryShown, 1);
@@ -156,8 +152,7 @@ private Q_SLOTS:
         QVERIFY(windows.settingsWindow()->isVisible() && library->isVisible());
     }
 
-    void libraryFrameIsRemembered()
-    {
+    void libraryFrameIsRemembered() {
         Fixture f;
         {
             WindowCoordinator windows({f.model.get(), {}, {}}, f.prefs);
@@ -170,8 +165,7 @@ private Q_SLOTS:
         QCOMPARE(again.libraryWindow()->geometry(), QRect(40, 50, 900, 600));
     }
 
-    void regionSelectionHidesOnce()
-    {
+    void regionSelectionHidesOnce() {
         Fixture f;
         WindowCoordinator windows({f.model.get(), {}, {}}, f.prefs);
         windows.showLibrary();

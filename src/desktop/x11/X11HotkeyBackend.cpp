@@ -1,9 +1,8 @@
 #include "X11HotkeyBackend.h"
 
+#include <array>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
-
-#include <array>
 
 namespace glintfold::x11 {
 
@@ -22,18 +21,18 @@ struct KeyName {
 
 // US ANSI virtual key codes and the XKB names of the same physical keys.
 constexpr KeyName keyNames[] = {
-    {0, "AC01"},  {1, "AC02"},  {2, "AC03"},  {3, "AC04"},  {4, "AC06"},  {5, "AC05"},  {6, "AB01"},
-    {7, "AB02"},  {8, "AB03"},  {9, "AB04"},  {11, "AB05"}, {12, "AD01"}, {13, "AD02"}, {14, "AD03"},
-    {15, "AD04"}, {16, "AD06"}, {17, "AD05"}, {18, "AE01"}, {19, "AE02"}, {20, "AE03"}, {21, "AE04"},
-    {22, "AE06"}, {23, "AE05"}, {24, "AE12"}, {25, "AE09"}, {26, "AE07"}, {27, "AE11"}, {28, "AE08"},
-    {29, "AE10"}, {30, "AD12"}, {31, "AD09"}, {32, "AD07"}, {33, "AD11"}, {34, "AD08"}, {35, "AD10"},
-    {36, "RTRN"}, {37, "AC09"}, {38, "AC07"}, {39, "AC11"}, {40, "AC08"}, {41, "AC10"}, {42, "BKSL"},
-    {43, "AB08"}, {44, "AB10"}, {45, "AB06"}, {46, "AB07"}, {47, "AB09"}, {48, "TAB"},  {49, "SPCE"},
-    {50, "TLDE"}, {51, "BKSP"}, {53, "ESC"},  {64, "FK17"}, {79, "FK18"}, {80, "FK19"}, {90, "FK20"},
-    {96, "FK05"}, {97, "FK06"}, {98, "FK07"}, {99, "FK03"}, {100, "FK08"}, {101, "FK09"}, {103, "FK11"},
-    {105, "FK13"}, {106, "FK16"}, {107, "FK14"}, {109, "FK10"}, {111, "FK12"}, {113, "FK15"},
-    {115, "HOME"}, {116, "PGUP"}, {117, "DELE"}, {118, "FK04"}, {119, "END"}, {120, "FK02"},
-    {121, "PGDN"}, {122, "FK01"}, {123, "LEFT"}, {124, "RGHT"}, {125, "DOWN"}, {126, "UP"},
+    {0, "AC01"},   {1, "AC02"},   {2, "AC03"},   {3, "AC04"},   {4, "AC06"},   {5, "AC05"},   {6, "AB01"},
+    {7, "AB02"},   {8, "AB03"},   {9, "AB04"},   {11, "AB05"},  {12, "AD01"},  {13, "AD02"},  {14, "AD03"},
+    {15, "AD04"},  {16, "AD06"},  {17, "AD05"},  {18, "AE01"},  {19, "AE02"},  {20, "AE03"},  {21, "AE04"},
+    {22, "AE06"},  {23, "AE05"},  {24, "AE12"},  {25, "AE09"},  {26, "AE07"},  {27, "AE11"},  {28, "AE08"},
+    {29, "AE10"},  {30, "AD12"},  {31, "AD09"},  {32, "AD07"},  {33, "AD11"},  {34, "AD08"},  {35, "AD10"},
+    {36, "RTRN"},  {37, "AC09"},  {38, "AC07"},  {39, "AC11"},  {40, "AC08"},  {41, "AC10"},  {42, "BKSL"},
+    {43, "AB08"},  {44, "AB10"},  {45, "AB06"},  {46, "AB07"},  {47, "AB09"},  {48, "TAB"},   {49, "SPCE"},
+    {50, "TLDE"},  {51, "BKSP"},  {53, "ESC"},   {64, "FK17"},  {79, "FK18"},  {80, "FK19"},  {90, "FK20"},
+    {96, "FK05"},  {97, "FK06"},  {98, "FK07"},  {99, "FK03"},  {100, "FK08"}, {101, "FK09"}, {103, "FK11"},
+    {105, "FK13"}, {106, "FK16"}, {107, "FK14"}, {109, "FK10"}, {111, "FK12"}, {113, "FK15"}, {115, "HOME"},
+    {116, "PGUP"}, {117, "DELE"}, {118, "FK04"}, {119, "END"},  {120, "FK02"}, {121, "PGDN"}, {122, "FK01"},
+    {123, "LEFT"}, {124, "RGHT"}, {125, "DOWN"}, {126, "UP"},
 };
 static_assert(std::size(keyNames) == 81);
 
@@ -41,8 +40,7 @@ static_assert(std::size(keyNames) == 81);
 
 X11HotkeyBackend::X11HotkeyBackend(std::shared_ptr<XcbConnection> connection, QObject* parent)
     : HotkeyBackend(parent)
-    , m_connection(std::move(connection))
-{
+    , m_connection(std::move(connection)) {
     loadKeymap();
     connect(m_connection.get(), &XcbConnection::event, this, [this](const xcb_generic_event_t* e) {
         const uint8_t type = e->response_type & 0x7F;
@@ -60,8 +58,7 @@ X11HotkeyBackend::X11HotkeyBackend(std::shared_ptr<XcbConnection> connection, QO
     });
 }
 
-X11HotkeyBackend::~X11HotkeyBackend()
-{
+X11HotkeyBackend::~X11HotkeyBackend() {
     for (const Grab& g : std::as_const(m_grabs))
         ungrab(g);
     xcb_flush(m_connection->get());
@@ -69,8 +66,7 @@ X11HotkeyBackend::~X11HotkeyBackend()
     xkb_context_unref(m_context);
 }
 
-void X11HotkeyBackend::loadKeymap()
-{
+void X11HotkeyBackend::loadKeymap() {
     xcb_connection_t* c = m_connection->get();
     if (!m_context) {
         m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -78,25 +74,24 @@ void X11HotkeyBackend::loadKeymap()
                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
     }
     const int32_t device = xkb_x11_get_core_keyboard_device_id(c);
-    xkb_keymap* keymap = device >= 0 && m_context ? xkb_x11_keymap_new_from_device(m_context, c, device,
-                                                                                    XKB_KEYMAP_COMPILE_NO_FLAGS)
-                                                  : nullptr;
+    xkb_keymap* keymap =
+        device >= 0 && m_context
+            ? xkb_x11_keymap_new_from_device(m_context, c, device, XKB_KEYMAP_COMPILE_NO_FLAGS)
+            : nullptr;
     if (keymap) {
         xkb_keymap_unref(m_keymap);
         m_keymap = keymap;
     }
 }
 
-std::optional<QByteArray> X11HotkeyBackend::xkbKeyName(std::uint16_t keyCode)
-{
+std::optional<QByteArray> X11HotkeyBackend::xkbKeyName(std::uint16_t keyCode) {
     for (const KeyName& k : keyNames)
         if (k.code == keyCode)
             return QByteArray(k.name);
     return std::nullopt;
 }
 
-std::optional<xcb_keycode_t> X11HotkeyBackend::keycode(std::uint16_t keyCode) const
-{
+std::optional<xcb_keycode_t> X11HotkeyBackend::keycode(std::uint16_t keyCode) const {
     const auto name = xkbKeyName(keyCode);
     if (!name || !m_keymap)
         return std::nullopt;
@@ -106,8 +101,7 @@ std::optional<xcb_keycode_t> X11HotkeyBackend::keycode(std::uint16_t keyCode) co
     return xcb_keycode_t(code);
 }
 
-std::uint16_t X11HotkeyBackend::modifierMask(HotkeyModifiers m)
-{
+std::uint16_t X11HotkeyBackend::modifierMask(HotkeyModifiers m) {
     std::uint16_t mask = 0;
     if (m.contains(HotkeyModifiers::command))
         mask |= XCB_MOD_MASK_4;
@@ -120,8 +114,7 @@ std::uint16_t X11HotkeyBackend::modifierMask(HotkeyModifiers m)
     return mask;
 }
 
-bool X11HotkeyBackend::registerHotkey(std::uint32_t id, const Hotkey& hotkey)
-{
+bool X11HotkeyBackend::registerHotkey(std::uint32_t id, const Hotkey& hotkey) {
     unregisterHotkey(id);
     const auto code = keycode(hotkey.keyCode);
     if (!code)
@@ -130,8 +123,8 @@ bool X11HotkeyBackend::registerHotkey(std::uint32_t id, const Hotkey& hotkey)
     xcb_connection_t* c = m_connection->get();
     std::array<xcb_void_cookie_t, std::size(ignoredModifiers)> cookies;
     for (std::size_t i = 0; i < cookies.size(); ++i)
-        cookies[i] = xcb_grab_key_checked(c, 1, m_connection->root(), grab.modifiers | ignoredModifiers[i], grab.keycode,
-                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        cookies[i] = xcb_grab_key_checked(c, 1, m_connection->root(), grab.modifiers | ignoredModifiers[i],
+                                          grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     bool refused = false;
     for (const xcb_void_cookie_t& cookie : cookies) {
         if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
@@ -148,19 +141,18 @@ bool X11HotkeyBackend::registerHotkey(std::uint32_t id, const Hotkey& hotkey)
     return true;
 }
 
-void X11HotkeyBackend::unregisterHotkey(std::uint32_t id)
-{
+void X11HotkeyBackend::unregisterHotkey(std::uint32_t id) {
     const auto it = m_grabs.constFind(id);
     if (it == m_grabs.cend())
         return;
     ungrab(*it);
     m_grabs.erase(it);
     // A round trip: the server has released the grab when this returns, so another client may take it.
-    std::free(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
+    std::free(
+        xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
 }
 
-void X11HotkeyBackend::ungrab(const Grab& grab)
-{
+void X11HotkeyBackend::ungrab(const Grab& grab) {
     for (std::uint16_t extra : ignoredModifiers)
         xcb_ungrab_key(m_connection->get(), grab.keycode, m_connection->root(), grab.modifiers | extra);
 }

@@ -1,10 +1,8 @@
 #include "X11Monitors.h"
 
 #include <QUuid>
-
-#include <xcb/randr.h>
-
 #include <cstring>
+#include <xcb/randr.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,8 +17,7 @@ struct Edid {
     QString name;
 };
 
-std::optional<Edid> parseEdid(const uint8_t* d, int length)
-{
+std::optional<Edid> parseEdid(const uint8_t* d, int length) {
     static constexpr uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     if (length < 128 || std::memcmp(d, header, 8) != 0)
         return std::nullopt;
@@ -41,8 +38,7 @@ std::optional<Edid> parseEdid(const uint8_t* d, int length)
     return e;
 }
 
-QString outputName(xcb_connection_t* c, xcb_randr_output_t output)
-{
+QString outputName(xcb_connection_t* c, xcb_randr_output_t output) {
     const Reply<xcb_randr_get_output_info_reply_t> info(
         xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, output, XCB_CURRENT_TIME), nullptr));
     if (!info)
@@ -51,8 +47,7 @@ QString outputName(xcb_connection_t* c, xcb_randr_output_t output)
                              xcb_randr_get_output_info_name_length(info.get()));
 }
 
-std::optional<Edid> edidOf(const XcbConnection& connection, xcb_randr_output_t output)
-{
+std::optional<Edid> edidOf(const XcbConnection& connection, xcb_randr_output_t output) {
     xcb_connection_t* c = connection.get();
     static const xcb_atom_t edidAtom = connection.atom("EDID");
     const Reply<xcb_randr_get_output_property_reply_t> property(xcb_randr_get_output_property_reply(
@@ -63,9 +58,9 @@ std::optional<Edid> edidOf(const XcbConnection& connection, xcb_randr_output_t o
                      xcb_randr_get_output_property_data_length(property.get()));
 }
 
-QString atomName(xcb_connection_t* c, xcb_atom_t atom)
-{
-    const Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+QString atomName(xcb_connection_t* c, xcb_atom_t atom) {
+    const Reply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
     if (!reply)
         return {};
     return QString::fromUtf8(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
@@ -73,15 +68,13 @@ QString atomName(xcb_connection_t* c, xcb_atom_t atom)
 
 } // namespace
 
-QString displayUuid(const QString& key)
-{
+QString displayUuid(const QString& key) {
     // Our own namespace, so the same key always gives the same UUID and nothing else collides with it.
     static const QUuid ns(u"{5c2d8f3e-6a41-4b7e-9f0d-1e2a3b4c5d6e}"_s);
     return QUuid::createUuidV5(ns, key).toString(QUuid::WithoutBraces).toUpper();
 }
 
-QList<Monitor> monitors(const XcbConnection& connection)
-{
+QList<Monitor> monitors(const XcbConnection& connection) {
     xcb_connection_t* c = connection.get();
     QList<Monitor> list;
     // The server answers GetMonitors only to clients that announced RandR 1.5.
@@ -89,7 +82,8 @@ QList<Monitor> monitors(const XcbConnection& connection)
     const Reply<xcb_randr_get_monitors_reply_t> reply(
         xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, connection.root(), 1), nullptr));
     if (reply) {
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
             const xcb_randr_monitor_info_t* m = it.data;
             Monitor monitor;
             monitor.rect = QRect(m->x, m->y, m->width, m->height);
@@ -101,7 +95,8 @@ QList<Monitor> monitors(const XcbConnection& connection)
                 monitor.id = outputs[0];
                 const QString output = outputName(c, outputs[0]);
                 if (const auto edid = edidOf(connection, outputs[0])) {
-                    monitor.uuid = displayUuid(u"edid:%1:%2:%3"_s.arg(edid->vendor).arg(edid->product).arg(edid->serial));
+                    monitor.uuid = displayUuid(
+                        u"edid:%1:%2:%3"_s.arg(edid->vendor).arg(edid->product).arg(edid->serial));
                     monitor.name = edid->name.isEmpty() ? output : edid->name;
                 } else {
                     monitor.uuid = displayUuid(u"output:"_s + output);
@@ -125,23 +120,22 @@ QList<Monitor> monitors(const XcbConnection& connection)
     return list;
 }
 
-QRectF globalFrame(const QRect& rect, const QRect& primary)
-{
+QRectF globalFrame(const QRect& rect, const QRect& primary) {
     const int primaryBottom = primary.y() + primary.height();
-    return QRectF(rect.x() - primary.x(), primaryBottom - (rect.y() + rect.height()), rect.width(), rect.height());
+    return QRectF(rect.x() - primary.x(), primaryBottom - (rect.y() + rect.height()), rect.width(),
+                  rect.height());
 }
 
-QPointF globalPoint(QPoint p, const QRect& primary)
-{
+QPointF globalPoint(QPoint p, const QRect& primary) {
     return QPointF(p.x() - primary.x(), primary.y() + primary.height() - p.y());
 }
 
 X11DisplaySource::X11DisplaySource(std::shared_ptr<XcbConnection> connection, QObject* parent)
     : QObject(parent)
-    , m_connection(std::move(connection))
-{
+    , m_connection(std::move(connection)) {
     xcb_connection_t* c = m_connection->get();
-    if (const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id); randr && randr->present) {
+    if (const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+        randr && randr->present) {
         m_randrEventBase = randr->first_event;
         xcb_randr_select_input(c, m_connection->root(),
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
@@ -156,8 +150,7 @@ X11DisplaySource::X11DisplaySource(std::shared_ptr<XcbConnection> connection, QO
     });
 }
 
-QList<ScreenDescription> X11DisplaySource::screens() const
-{
+QList<ScreenDescription> X11DisplaySource::screens() const {
     const QList<Monitor> list = monitors(*m_connection);
     const QRect primary = list.first().rect;
     QList<ScreenDescription> out;

@@ -8,7 +8,6 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 

@@ -4,7 +4,6 @@
 
 #include <QThread>
 #include <QtConcurrent>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -17,22 +16,21 @@ X11ScreenCapturer::X11ScreenCapturer(std::shared_ptr<XcbConnection> connection, 
     , m_permission(permission)
     , m_grabber(m_connection)
     , m_exclusion(m_connection)
-    , m_scale(std::isfinite(scale) && scale > 0 ? scale : 1)
-{
+    , m_scale(std::isfinite(scale) && scale > 0 ? scale : 1) {
     m_pool.setMaxThreadCount(1);
 }
 
-X11ScreenCapturer::~X11ScreenCapturer() { m_pool.waitForDone(); }
+X11ScreenCapturer::~X11ScreenCapturer() {
+    m_pool.waitForDone();
+}
 
-void X11ScreenCapturer::setOwnWindows(OwnWindows ownWindows, HideOwnWindows hide)
-{
+void X11ScreenCapturer::setOwnWindows(OwnWindows ownWindows, HideOwnWindows hide) {
     m_ownWindows = std::move(ownWindows);
     m_hideOwnWindows = std::move(hide);
     m_exclusion.ensureRedirected();
 }
 
-QImage X11ScreenCapturer::grabWithoutOwnWindows(const QRect& rect, QString* error) const
-{
+QImage X11ScreenCapturer::grabWithoutOwnWindows(const QRect& rect, QString* error) const {
     QImage image = m_grabber.grab(rect, error);
     if (image.isNull() || !m_ownWindows)
         return image;
@@ -42,29 +40,28 @@ QImage X11ScreenCapturer::grabWithoutOwnWindows(const QRect& rect, QString* erro
     // Without Composite: hide our windows, give the other clients time to repaint what they
     // uncovered, grab again, and show ours again.
     m_hideOwnWindows(true);
-    std::free(xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
+    std::free(
+        xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
     QThread::msleep(120);
     image = m_grabber.grab(rect, error);
     m_hideOwnWindows(false);
     return image;
 }
 
-QFuture<CaptureOutcome> X11ScreenCapturer::capture(const CaptureTarget& target)
-{
+QFuture<CaptureOutcome> X11ScreenCapturer::capture(const CaptureTarget& target) {
     return QtConcurrent::run(&m_pool, [this, target] { return captureNow(target); });
 }
 
-QPoint X11ScreenCapturer::pointer() const
-{
+QPoint X11ScreenCapturer::pointer() const {
     xcb_connection_t* c = m_connection->get();
     const Reply<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, m_connection->root()), nullptr));
     return reply ? QPoint(reply->root_x, reply->root_y) : QPoint(-1, -1);
 }
 
-Result<CapturePlan, CaptureError> X11ScreenCapturer::plan(const QList<Monitor>& monitors, const CaptureTarget& target,
-                                                          QPoint pointer, double scale)
-{
+Result<CapturePlan, CaptureError> X11ScreenCapturer::plan(const QList<Monitor>& monitors,
+                                                          const CaptureTarget& target, QPoint pointer,
+                                                          double scale) {
     const Monitor* display = nullptr;
     QRectF wanted;
     if (const auto* region = std::get_if<CaptureRegion>(&target)) {
@@ -101,8 +98,7 @@ Result<CapturePlan, CaptureError> X11ScreenCapturer::plan(const QList<Monitor>& 
     return CapturePlan{QRect(origin, size).intersected(display->rect), scale};
 }
 
-CaptureOutcome X11ScreenCapturer::captureNow(const CaptureTarget& target) const
-{
+CaptureOutcome X11ScreenCapturer::captureNow(const CaptureTarget& target) const {
     if (!m_permission.check()) {
         m_permission.request();
         return CaptureError::permissionDenied();

@@ -7,7 +7,6 @@
 #include "X11WindowExclusion.h"
 
 #include <QThreadPool>
-
 #include <memory>
 
 namespace glintfold::x11 {
@@ -29,16 +28,16 @@ public:
     // Composite is missing.
     using HideOwnWindows = std::function<void(bool)>;
 
-    X11ScreenCapturer(std::shared_ptr<XcbConnection> connection, ScreenPermission& permission, double scale = 1);
+    X11ScreenCapturer(std::shared_ptr<XcbConnection> connection, ScreenPermission& permission,
+                      double scale = 1);
     ~X11ScreenCapturer() override;
 
     [[nodiscard]] QFuture<CaptureOutcome> capture(const CaptureTarget& target) override;
 
     // The display of the target (by UUID, else under the pointer, else the primary; a region by its
     // display id), the crop in that display's points and the pixels it covers.
-    [[nodiscard]] static Result<CapturePlan, CaptureError> plan(const QList<Monitor>& monitors,
-                                                               const CaptureTarget& target, QPoint pointer,
-                                                               double scale);
+    [[nodiscard]] static Result<CapturePlan, CaptureError>
+    plan(const QList<Monitor>& monitors, const CaptureTarget& target, QPoint pointer, double scale);
 
     // Our windows are left out of every capture, without being hidden where Composite allows.
     void setOwnWindows(OwnWindows ownWindows, HideOwnWindows hide = {});

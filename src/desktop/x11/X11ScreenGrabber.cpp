@@ -1,10 +1,9 @@
 #include "X11ScreenGrabber.h"
 
-#include <xcb/shm.h>
-
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/shm.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,8 +17,7 @@ struct SharedSegment {
     void* memory = nullptr;
 };
 
-void releaseSegment(void* info)
-{
+void releaseSegment(void* info) {
     auto* s = static_cast<SharedSegment*>(info);
     xcb_shm_detach(s->connection->get(), s->segment);
     xcb_flush(s->connection->get());
@@ -29,8 +27,7 @@ void releaseSegment(void* info)
 
 // Depth-24 and depth-32 root windows use 32 bits per pixel, B G R X in memory on little-endian
 // servers: exactly QImage::Format_RGB32.
-bool isRgb32(const XcbConnection& c)
-{
+bool isRgb32(const XcbConnection& c) {
     const xcb_setup_t* setup = xcb_get_setup(c.get());
     if (c.screen()->root_depth != 24 && c.screen()->root_depth != 32)
         return false;
@@ -43,14 +40,12 @@ bool isRgb32(const XcbConnection& c)
 } // namespace
 
 X11ScreenGrabber::X11ScreenGrabber(std::shared_ptr<XcbConnection> connection)
-    : m_connection(std::move(connection))
-{
+    : m_connection(std::move(connection)) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(m_connection->get(), &xcb_shm_id);
     m_shm = ext && ext->present;
 }
 
-QImage X11ScreenGrabber::grab(const QRect& rect, QString* error) const
-{
+QImage X11ScreenGrabber::grab(const QRect& rect, QString* error) const {
     if (m_shm) {
         QImage image = grabShared(rect, error);
         if (!image.isNull())
@@ -59,8 +54,7 @@ QImage X11ScreenGrabber::grab(const QRect& rect, QString* error) const
     return grabPlain(rect, error);
 }
 
-QImage X11ScreenGrabber::grabShared(const QRect& rect, QString* error) const
-{
+QImage X11ScreenGrabber::grabShared(const QRect& rect, QString* error) const {
     xcb_connection_t* c = m_connection->get();
     if (!isRgb32(*m_connection))
         return {};
@@ -74,7 +68,8 @@ QImage X11ScreenGrabber::grabShared(const QRect& rect, QString* error) const
         return {};
     }
     const xcb_shm_seg_t segment = xcb_generate_id(c);
-    xcb_generic_error_t* attachError = xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
+    xcb_generic_error_t* attachError =
+        xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
     // Marked for removal at once: the kernel frees it when the last attachment goes.
     shmctl(id, IPC_RMID, nullptr);
     if (attachError) {
@@ -86,8 +81,9 @@ QImage X11ScreenGrabber::grabShared(const QRect& rect, QString* error) const
     xcb_generic_error_t* e = nullptr;
     const Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         c,
-        xcb_shm_get_image(c, m_connection->root(), int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-                          uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+        xcb_shm_get_image(c, m_connection->root(), int16_t(rect.x()), int16_t(rect.y()),
+                          uint16_t(rect.width()), uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          segment, 0),
         &e));
     if (!reply) {
         if (error)
@@ -96,12 +92,11 @@ QImage X11ScreenGrabber::grabShared(const QRect& rect, QString* error) const
         releaseSegment(info);
         return {};
     }
-    return QImage(static_cast<uchar*>(memory), rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32,
-                  releaseSegment, info);
+    return QImage(static_cast<uchar*>(memory), rect.width(), rect.height(), rect.width() * 4,
+                  QImage::Format_RGB32, releaseSegment, info);
 }
 
-QImage X11ScreenGrabber::grabPlain(const QRect& rect, QString* error) const
-{
+QImage X11ScreenGrabber::grabPlain(const QRect& rect, QString* error) const {
     xcb_connection_t* c = m_connection->get();
     if (!isRgb32(*m_connection)) {
         if (error)
@@ -110,14 +105,15 @@ QImage X11ScreenGrabber::grabPlain(const QRect& rect, QString* error) const
     }
     QImage image(rect.size(), QImage::Format_RGB32);
     // One request is limited in size; big areas come in bands of rows.
-    const int rowsPerBand = std::max(1, int((xcb_get_maximum_request_length(c) * 4 - 64) / (rect.width() * 4)));
+    const int rowsPerBand =
+        std::max(1, int((xcb_get_maximum_request_length(c) * 4 - 64) / (rect.width() * 4)));
     for (int y = 0; y < rect.height(); y += rowsPerBand) {
         const int rows = std::min(rowsPerBand, rect.height() - y);
         xcb_generic_error_t* e = nullptr;
         const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
             c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection->root(), int16_t(rect.x()), int16_t(rect.y() + y),
-                          uint16_t(rect.width()), uint16_t(rows), ~0u),
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection->root(), int16_t(rect.x()),
+                          int16_t(rect.y() + y), uint16_t(rect.width()), uint16_t(rows), ~0u),
             &e));
         if (!reply || xcb_get_image_data_length(reply.get()) < rect.width() * rows * 4) {
             if (error)
@@ -127,7 +123,8 @@ QImage X11ScreenGrabber::grabPlain(const QRect& rect, QString* error) const
         }
         const uint8_t* data = xcb_get_image_data(reply.get());
         for (int r = 0; r < rows; ++r)
-            std::memcpy(image.scanLine(y + r), data + qsizetype(r) * rect.width() * 4, size_t(rect.width()) * 4);
+            std::memcpy(image.scanLine(y + r), data + qsizetype(r) * rect.width() * 4,
+                        size_t(rect.width()) * 4);
     }
     return image;
 }

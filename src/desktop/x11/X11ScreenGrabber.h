@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QRect>
-
 #include <memory>
 #include <optional>
 

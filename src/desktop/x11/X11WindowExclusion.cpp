@@ -2,10 +2,8 @@
 
 #include <QRegion>
 #include <QSet>
-
-#include <xcb/composite.h>
-
 #include <cstring>
+#include <xcb/composite.h>
 
 namespace glintfold::x11 {
 
@@ -17,11 +15,11 @@ struct TopLevel {
 };
 
 // The viewable children of the root, bottom to top.
-QList<TopLevel> stackedTopLevels(const XcbConnection& connection)
-{
+QList<TopLevel> stackedTopLevels(const XcbConnection& connection) {
     xcb_connection_t* c = connection.get();
     QList<TopLevel> list;
-    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection.root()), nullptr));
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, connection.root()), nullptr));
     if (!tree)
         return list;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -33,11 +31,13 @@ QList<TopLevel> stackedTopLevels(const XcbConnection& connection)
         geometries.append(xcb_get_geometry(c, children[i]));
     }
     for (int i = 0; i < count; ++i) {
-        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
+        const Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, attributes[i], nullptr));
         const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometries[i], nullptr));
         if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
-        list.append({children[i], QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width)});
+        list.append({children[i],
+                     QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width)});
     }
     return list;
 }
@@ -45,8 +45,7 @@ QList<TopLevel> stackedTopLevels(const XcbConnection& connection)
 } // namespace
 
 X11WindowExclusion::X11WindowExclusion(std::shared_ptr<XcbConnection> connection)
-    : m_connection(std::move(connection))
-{
+    : m_connection(std::move(connection)) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(m_connection->get(), &xcb_composite_id);
     if (ext && ext->present) {
         xcb_connection_t* c = m_connection->get();
@@ -56,8 +55,7 @@ X11WindowExclusion::X11WindowExclusion(std::shared_ptr<XcbConnection> connection
     }
 }
 
-bool X11WindowExclusion::ensureRedirected()
-{
+bool X11WindowExclusion::ensureRedirected() {
     if (!m_composite)
         return false;
     xcb_connection_t* c = m_connection->get();
@@ -73,8 +71,7 @@ bool X11WindowExclusion::ensureRedirected()
     return true;
 }
 
-xcb_window_t X11WindowExclusion::topLevelOf(xcb_window_t window) const
-{
+xcb_window_t X11WindowExclusion::topLevelOf(xcb_window_t window) const {
     // A window manager puts our window into a frame; the frame is what the root stacks.
     xcb_connection_t* c = m_connection->get();
     for (int depth = 0; depth < 16; ++depth) {
@@ -88,28 +85,29 @@ xcb_window_t X11WindowExclusion::topLevelOf(xcb_window_t window) const
     return XCB_NONE;
 }
 
-void X11WindowExclusion::paintFrom(QImage& grab, const QRect& area, xcb_drawable_t source, const QRect& sourceRect,
-                                   const QRect& target) const
-{
+void X11WindowExclusion::paintFrom(QImage& grab, const QRect& area, xcb_drawable_t source,
+                                   const QRect& sourceRect, const QRect& target) const {
     xcb_connection_t* c = m_connection->get();
     const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
         c,
         xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, source, int16_t(target.x() - sourceRect.x()),
-                      int16_t(target.y() - sourceRect.y()), uint16_t(target.width()), uint16_t(target.height()), ~0u),
+                      int16_t(target.y() - sourceRect.y()), uint16_t(target.width()),
+                      uint16_t(target.height()), ~0u),
         nullptr));
     if (!reply || xcb_get_image_data_length(reply.get()) < target.width() * target.height() * 4)
         return;
     const uint8_t* data = xcb_get_image_data(reply.get());
     for (int y = 0; y < target.height(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(grab.scanLine(target.y() - area.y() + y)) + (target.x() - area.x());
+        auto* row =
+            reinterpret_cast<quint32*>(grab.scanLine(target.y() - area.y() + y)) + (target.x() - area.x());
         const auto* from = reinterpret_cast<const quint32*>(data) + qsizetype(y) * target.width();
         for (int x = 0; x < target.width(); ++x)
             row[x] = 0xFF000000u | from[x]; // windows of depth 32 count as opaque here
     }
 }
 
-bool X11WindowExclusion::exclude(QImage& grab, const QRect& area, const QList<xcb_window_t>& ownWindows) const
-{
+bool X11WindowExclusion::exclude(QImage& grab, const QRect& area,
+                                 const QList<xcb_window_t>& ownWindows) const {
     if (ownWindows.isEmpty())
         return true;
     if (!m_composite)
@@ -132,7 +130,8 @@ bool X11WindowExclusion::exclude(QImage& grab, const QRect& area, const QList<xc
     const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
         c, xcb_get_property(c, 0, m_connection->root(), wallpaper, XCB_ATOM_PIXMAP, 0, 1), nullptr));
     const bool hasWallpaper = property && xcb_get_property_value_length(property.get()) == 4;
-    const xcb_pixmap_t background = hasWallpaper ? *static_cast<xcb_pixmap_t*>(xcb_get_property_value(property.get())) : 0;
+    const xcb_pixmap_t background =
+        hasWallpaper ? *static_cast<xcb_pixmap_t*>(xcb_get_property_value(property.get())) : 0;
     for (const QRect& r : covered) {
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::memset(grab.scanLine(y - area.y()) + (r.x() - area.x()) * 4, 0, size_t(r.width()) * 4);
@@ -148,7 +147,8 @@ bool X11WindowExclusion::exclude(QImage& grab, const QRect& area, const QList<xc
         if (part.isEmpty())
             continue;
         const xcb_pixmap_t pixmap = xcb_generate_id(c);
-        xcb_generic_error_t* e = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, t.window, pixmap));
+        xcb_generic_error_t* e =
+            xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, t.window, pixmap));
         if (e) {
             std::free(e); // not redirected: nothing to paint from
             continue;

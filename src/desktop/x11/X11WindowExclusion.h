@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
-
 #include <memory>
 
 namespace glintfold::x11 {

@@ -3,14 +3,12 @@
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QThread>
-
 #include <cstdlib>
 #include <cstring>
 
 namespace glintfold::x11 {
 
-std::shared_ptr<XcbConnection> XcbConnection::open(const QString& display)
-{
+std::shared_ptr<XcbConnection> XcbConnection::open(const QString& display) {
     const QByteArray name = display.toLocal8Bit();
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(display.isEmpty() ? nullptr : name.constData(), &screenNumber);
@@ -31,25 +29,20 @@ std::shared_ptr<XcbConnection> XcbConnection::open(const QString& display)
 
 XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen)
     : m_connection(connection)
-    , m_screen(screen)
-{
-}
+    , m_screen(screen) {}
 
-XcbConnection::~XcbConnection()
-{
+XcbConnection::~XcbConnection() {
     delete m_notifier;
     xcb_disconnect(m_connection);
 }
 
-xcb_atom_t XcbConnection::atom(const char* name) const
-{
+xcb_atom_t XcbConnection::atom(const char* name) const {
     const auto cookie = xcb_intern_atom(m_connection, 1, uint16_t(std::strlen(name)), name);
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-void XcbConnection::startEvents()
-{
+void XcbConnection::startEvents() {
     if (m_notifier)
         return;
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
@@ -60,8 +53,7 @@ void XcbConnection::startEvents()
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &XcbConnection::drainEvents);
 }
 
-void XcbConnection::drainEvents()
-{
+void XcbConnection::drainEvents() {
     while (xcb_generic_event_t* e = xcb_poll_for_event(m_connection)) {
         Q_EMIT event(e);
         std::free(e);

@@ -2,9 +2,7 @@
 
 #include <QObject>
 #include <QString>
-
 #include <memory>
-
 #include <xcb/xcb.h>
 
 class QSocketNotifier;
@@ -46,7 +44,6 @@ private:
 struct FreeReply {
     void operator()(void* p) const { std::free(p); }
 };
-template<typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+template<typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 } // namespace glintfold::x11
