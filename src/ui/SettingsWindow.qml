@@ -1,8 +1,9 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls.Basic
+import Glintfold.Ui
 
 // The settings window; its sections come with the settings' own work.
-Window {
+ApplicationWindow {
     title: "Glintfold 설정"
     width: 520
     height: 420
@@ -12,4 +13,5 @@ Window {
     maximumHeight: height
     flags: Qt.Dialog
     color: Theme.windowBackground
+    menuBar: MainMenu {}
 }

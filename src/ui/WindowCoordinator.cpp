@@ -1,5 +1,7 @@
 #include "WindowCoordinator.h"
 
+#include "MainMenuActions.h"
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -30,6 +32,10 @@ QQuickWindow* WindowCoordinator::create(const char* file) {
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
         m_engine->rootContext()->setContextProperty(u"appModel"_s, m_model.model);
+        m_menu = new MainMenuActions({m_model.model, [this] { showLibrary(); }, [this] { showSettings(); },
+                                      [this] { return static_cast<QWindow*>(m_library.data()); }},
+                                     this);
+        m_engine->rootContext()->setContextProperty(u"mainMenu"_s, m_menu);
     }
     QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Glintfold/Ui/"_s + QLatin1StringView(file)));
     auto* window = qobject_cast<QQuickWindow*>(component.create());

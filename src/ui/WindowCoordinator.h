@@ -57,6 +57,7 @@ private:
     ModelHooks m_model;
     Preferences& m_preferences;
     std::unique_ptr<QQmlEngine> m_engine;
+    class MainMenuActions* m_menu = nullptr;
     QPointer<QQuickWindow> m_library;
     QPointer<QQuickWindow> m_mini;
     QPointer<QQuickWindow> m_settings;

@@ -1,10 +1,13 @@
 #include "ButtonRules.h"
+#include "MainMenuActions.h"
+#include "TestFiles.h"
 #include "ModelFixture.h"
 #include "WindowCoordinator.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -163,6 +166,71 @@ private Q_SLOTS:
         WindowCoordinator again({f.model.get(), {}, {}}, f.prefs);
         again.showLibrary();
         QCOMPARE(again.libraryWindow()->geometry(), QRect(40, 50, 900, 600));
+    }
+
+    void mainMenu()
+    {
+        Fixture f;
+        test::touchAll(f.dir.path(), {u"a.png"_s, u"b.png"_s});
+        f.model->reload();
+        WindowCoordinator windows({f.model.get(), {}, {}}, f.prefs);
+        windows.showLibrary();
+        QQuickWindow* library = windows.libraryWindow();
+        auto* menuBar = qvariant_cast<QQuickItem*>(library->property("menuBar"));
+        QVERIFY(menuBar);
+        QStringList menus;
+        QHash<QString, QString> shortcuts;
+        QHash<QString, QObject*> actions;
+        const QQmlListReference menuList(menuBar, "menus");
+        for (qsizetype i = 0; i < menuList.count(); ++i) {
+            QObject* menu = menuList.at(i);
+            menus.append(menu->property("title").toString());
+            const QQmlListReference content(menu, "contentData");
+            for (qsizetype k = 0; k < content.count(); ++k) {
+                QObject* item = content.at(k);
+                QObject* action = item->property("action").value<QObject*>();
+                if (!action && item->metaObject()->indexOfProperty("shortcut") >= 0)
+                    action = item;
+                if (action) {
+                    shortcuts.insert(action->property("text").toString(), action->property("shortcut").toString());
+                    actions.insert(action->property("text").toString(), action);
+                }
+            }
+        }
+        QCOMPARE(menus, (QStringList{u"Glintfold"_s, u"편집"_s, u"윈도우"_s}));
+        QCOMPARE(shortcuts.value(u"설정…"_s), u"Ctrl+,"_s);
+        QCOMPARE(shortcuts.value(u"모두 선택"_s), u"Ctrl+A"_s);
+        QCOMPARE(shortcuts.value(u"휴지통으로 이동"_s), u"Ctrl+Backspace"_s);
+        QCOMPARE(shortcuts.value(u"캡처 보관함"_s), u"Ctrl+0"_s);
+        QCOMPARE(shortcuts.value(u"Glintfold 종료"_s), u"Ctrl+Q"_s);
+
+        // With the library window active and no text field focused, "모두 선택" selects the captures.
+        library->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(library));
+        QMetaObject::invokeMethod(actions.value(u"모두 선택"_s), "trigger");
+        QCOMPARE(f.model->selection().size(), qsizetype(2));
+    }
+
+    void selectAllAndTrashGoToTextFieldsFirst()
+    {
+        QQmlEngine engine;
+        QQmlComponent c(&engine);
+        c.setData("import QtQuick\nimport QtQuick.Controls.Basic\nWindow { property alias field: f; "
+                  "property alias plain: p; TextField { id: f } Item { id: p } }",
+                  QUrl());
+        std::unique_ptr<QObject> window(c.create());
+        QVERIFY2(window, qPrintable(c.errorString()));
+        auto* w = qobject_cast<QWindow*>(window.get());
+        QObject* field = window->property("field").value<QObject*>();
+        QObject* plain = window->property("plain").value<QObject*>();
+        QWindow other;
+        using T = MainMenuActions::Target;
+        QCOMPARE(MainMenuActions::targetFor(field, w, w), T::textField);  // a text field, even in the library
+        QCOMPARE(MainMenuActions::targetFor(field, &other, w), T::textField);
+        QCOMPARE(MainMenuActions::targetFor(plain, w, w), T::library);    // the library window is active
+        QCOMPARE(MainMenuActions::targetFor(plain, &other, w), T::nothing); // another window
+        QCOMPARE(MainMenuActions::targetFor(nullptr, nullptr, w), T::nothing);
+        QCOMPARE(MainMenuActions::targetFor(plain, w, nullptr), T::nothing); // no library window yet
     }
 
     void regionSelectionHidesOnce() {
