@@ -1,0 +1,126 @@
+#include "ViewRules.h"
+
+
+#include <QTextBoundaryFinder>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+// The user-perceived characters of a text.
+QStringList characters(const QString& text)
+{
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype next; (next = finder.toNextBoundary()) >= 0; start = next)
+        if (next > start)
+            out.append(text.mid(start, next - start));
+    return out;
+}
+
+QString sizeText(const QRectF& r)
+{
+    return QString::number(qint64(std::abs(r.width()))) + u" × "_s + QString::number(qint64(std::abs(r.height())));
+}
+
+} // namespace
+
+QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype items)
+{
+    if (isExporting)
+        return u"PDF 만드는 중…"_s;
+    if (selected > 0)
+        return u"선택한 "_s + QString::number(selected) + u"장 PDF로 내보내기"_s;
+    return u"전체 "_s + QString::number(items) + u"장 PDF로 내보내기"_s;
+}
+
+QString ViewRules::folderLabel(const std::optional<QString>& subfolder, const QString& saveDirectory)
+{
+    QString name = subfolder.value_or(QString());
+    if (!subfolder) {
+        QString path = saveDirectory;
+        while (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        name = path.mid(path.lastIndexOf(u'/') + 1);
+    }
+    const QStringList chars = characters(name);
+    if (chars.size() < 19)
+        return name;
+    return chars.mid(0, 8).join(QString()) + u"…"_s + chars.mid(chars.size() - 7).join(QString());
+}
+
+QString ViewRules::regionLabel(const std::optional<CaptureRegion>& region)
+{
+    return region ? sizeText(region->rect) : u"영역 지정"_s;
+}
+
+QString ViewRules::captureHelpText(const Hotkey& capture, const Hotkey& clipboard)
+{
+    return u"지금 캡처 ("_s + capture.displayString() + u") · 클립보드로만 복사하려면 "_s + clipboard.displayString();
+}
+
+ViewRules::DisplayButtonTexts ViewRules::displayButtonTexts(const std::optional<DisplayInfo>& chosen)
+{
+    if (!chosen)
+        return {u"자동"_s, u"자동"_s, u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 화면"_s};
+    const QString number = QString::number(chosen->number);
+    return {u"디스플레이 "_s + number, number,
+            u"캡처할 디스플레이: "_s + number + u" · "_s + chosen->name + u" ("_s + chosen->sizeText() + u")"_s};
+}
+
+ViewRules::ModeControls ViewRules::modeControls(CaptureMode mode, qsizetype displays)
+{
+    if (mode == CaptureMode::region)
+        return {false, true};
+    return {displays >= 2, false};
+}
+
+std::optional<QString> ViewRules::dropTarget(const QList<CellFrame>& cells, const QString& dragged, QPointF p)
+{
+    for (const CellFrame& cell : cells) {
+        if (cell.id == dragged)
+            continue;
+        const QRectF& r = cell.frame;
+        if (p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom())
+            return cell.id;
+    }
+    return std::nullopt;
+}
+
+bool ViewRules::ghostVisible(const QString& draggingID, const std::optional<QPointF>& location, const QStringList& items)
+{
+    return !draggingID.isNull() && location && items.contains(draggingID);
+}
+
+std::optional<qsizetype> ViewRules::previewIndex(const QString& previewID, const QStringList& items)
+{
+    if (previewID.isNull())
+        return std::nullopt;
+    const qsizetype i = items.indexOf(previewID);
+    return i >= 0 ? std::optional(i) : std::nullopt;
+}
+
+std::optional<QString> ViewRules::previewStep(const QString& previewID, int by, const QStringList& items)
+{
+    const auto index = previewIndex(previewID, items);
+    if (!index)
+        return std::nullopt;
+    const qsizetype t = *index + by;
+    if (t < 0 || t >= items.size())
+        return std::nullopt;
+    return items[t];
+}
+
+int ViewRules::exclusionBadgeVariant(double available, double longWidth, double shortWidth)
+{
+    if (longWidth <= available)
+        return 0;
+    if (shortWidth <= available)
+        return 1;
+    return 2;
+}
+
+} // namespace glintfold

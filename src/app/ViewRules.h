@@ -1,0 +1,67 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "DisplayInfo.h"
+#include "Hotkey.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+// The decisions of the library, mini and settings views, as pure functions of the model's state, so
+// that the views only lay out and forward events.
+namespace glintfold::ViewRules {
+
+// "PDF 만드는 중…", "선택한 N장 PDF로 내보내기" or "전체 N장 PDF로 내보내기".
+[[nodiscard]] QString exportTitle(bool isExporting, qsizetype selected, qsizetype items);
+
+// The subfolder's name (else the capture folder's own), shortened in the middle from 19 characters.
+[[nodiscard]] QString folderLabel(const std::optional<QString>& subfolder, const QString& saveDirectory);
+
+// "영역 지정" without a region, else "W × H" in whole points.
+[[nodiscard]] QString regionLabel(const std::optional<CaptureRegion>& region);
+
+[[nodiscard]] QString captureHelpText(const Hotkey& capture, const Hotkey& clipboard);
+
+struct DisplayButtonTexts {
+    QString longText;
+    QString shortText;
+    QString help; // tooltip and accessibility label
+    friend bool operator==(const DisplayButtonTexts&, const DisplayButtonTexts&) = default;
+};
+[[nodiscard]] DisplayButtonTexts displayButtonTexts(const std::optional<DisplayInfo>& chosen);
+
+struct ModeControls {
+    bool displayButton = false;
+    bool regionButton = false;
+    friend bool operator==(const ModeControls&, const ModeControls&) = default;
+};
+// Region mode shows the region button; full-screen mode the display button with two or more displays.
+[[nodiscard]] ModeControls modeControls(CaptureMode mode, qsizetype displays);
+
+struct CellFrame {
+    QString id;
+    QRectF frame;
+};
+// The cell under the pointer, the dragged one excluded; a rectangle's top and left edges are inside,
+// its bottom and right edges are not.
+[[nodiscard]] std::optional<QString> dropTarget(const QList<CellFrame>& cells, const QString& dragged, QPointF pointer);
+
+// The drag ghost shows while a drag is under way, the pointer is known and the capture still exists.
+[[nodiscard]] bool ghostVisible(const QString& draggingID, const std::optional<QPointF>& location,
+                                const QStringList& items);
+
+// The position of the previewed capture; none without a preview or when it no longer exists.
+[[nodiscard]] std::optional<qsizetype> previewIndex(const QString& previewID, const QStringList& items);
+// The capture a preview step lands on; none past either end.
+[[nodiscard]] std::optional<QString> previewStep(const QString& previewID, int by, const QStringList& items);
+
+// The first of the badge's variants that fits: 0 the long text, 1 "캡처 제외", 2 the symbol alone.
+[[nodiscard]] int exclusionBadgeVariant(double available, double longWidth, double shortWidth);
+inline const QString exclusionExplanation = QStringLiteral(
+    "Glintfold의 창은 캡처 결과에 들어가지 않습니다. 창을 열어 둔 채로 캡처해도 뒤에 있는 화면만 찍힙니다.");
+
+} // namespace glintfold::ViewRules

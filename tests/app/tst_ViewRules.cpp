@@ -1,0 +1,166 @@
+#include "ViewRules.h"
+
+#include <QTest>
+
+using namespace glintfold;
+using namespace glintfold::ViewRules;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestViewRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exportTitle_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("all") << false << 0 << 12 << u"전체 12장 PDF로 내보내기"_s;
+        QTest::newRow("selection") << false << 3 << 12 << u"선택한 3장 PDF로 내보내기"_s;
+        QTest::newRow("exporting") << true << 3 << 12 << u"PDF 만드는 중…"_s;
+        QTest::newRow("no grouping") << false << 0 << 12345 << u"전체 12345장 PDF로 내보내기"_s;
+        QTest::newRow("empty") << false << 0 << 0 << u"전체 0장 PDF로 내보내기"_s;
+    }
+
+    void exportTitle()
+    {
+        QFETCH(bool, exporting);
+        QFETCH(int, selected);
+        QFETCH(int, items);
+        QFETCH(QString, title);
+        QCOMPARE(ViewRules::exportTitle(exporting, selected, items), title);
+    }
+
+    void folderLabel_data()
+    {
+        QTest::addColumn<QString>("subfolder"); // null: none
+        QTest::addColumn<QString>("saveDirectory");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("18 characters whole") << u"abcdefghijklmnopqr"_s << u"/p/Glintfold"_s << u"abcdefghijklmnopqr"_s;
+        QTest::newRow("19 characters shortened") << u"abcdefghijklmnopqrs"_s << u"/p/Glintfold"_s
+                                                 << u"abcdefgh…mnopqrs"_s;
+        QTest::newRow("no subfolder: the folder's own name") << QString() << u"/home/u/Pictures/Glintfold"_s
+                                                             << u"Glintfold"_s;
+        QTest::newRow("trailing slash") << QString() << u"/data/캡처/"_s << u"캡처"_s;
+        QTest::newRow("Hangul counted as characters")
+            << u"회의 자료 2026년 12월 정기 회의록"_s << u"/p"_s << u"회의 자료 20… 정기 회의록"_s;
+        QTest::newRow("decomposed Hangul: one character each")
+            << QString(20, u'x').replace(u"x"_s, u"\u1112\u1161\u11AB"_s) << u"/p"_s
+            << QString(8, u'x').replace(u"x"_s, u"\u1112\u1161\u11AB"_s) + u"…"_s
+                   + QString(7, u'x').replace(u"x"_s, u"\u1112\u1161\u11AB"_s);
+    }
+
+    void folderLabel()
+    {
+        QFETCH(QString, subfolder);
+        QFETCH(QString, saveDirectory);
+        QFETCH(QString, label);
+        QCOMPARE(ViewRules::folderLabel(subfolder.isNull() ? std::nullopt : std::optional(subfolder), saveDirectory),
+                 label);
+    }
+
+    void regionLabelAndHelp()
+    {
+        QCOMPARE(regionLabel(std::nullopt), u"영역 지정"_s);
+        QCOMPARE(regionLabel(CaptureRegion{1, QRectF(0, 0, 800, 450)}), u"800 × 450"_s);
+        QCOMPARE(regionLabel(CaptureRegion{1, QRectF(0, 0, 799.9, 450.5)}), u"799 × 450"_s);
+        QCOMPARE(regionLabel(CaptureRegion{1, QRectF(0, 0, -20.7, -30.2)}), u"20 × 30"_s); // absolute extents
+        QCOMPARE(captureHelpText(Hotkey::defaultHotkey(), Hotkey::clipboardDefault()),
+                 u"지금 캡처 (F1) · 클립보드로만 복사하려면 F2"_s);
+        QCOMPARE(captureHelpText(Hotkey{0, HotkeyModifiers{HotkeyModifiers::control, HotkeyModifiers::shift}},
+                                 Hotkey{120, HotkeyModifiers(9)}),
+                 u"지금 캡처 (⌃⇧A) · 클립보드로만 복사하려면 ⇧⌘F2"_s);
+    }
+
+    void displayButton()
+    {
+        QCOMPARE(displayButtonTexts(std::nullopt),
+                 (DisplayButtonTexts{u"자동"_s, u"자동"_s, u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 화면"_s}));
+        const DisplayInfo monitor{u"U"_s, u"Monitor"_s, QRectF(0, 0, 2560, 1440), false, 2};
+        QCOMPARE(displayButtonTexts(monitor),
+                 (DisplayButtonTexts{u"디스플레이 2"_s, u"2"_s, u"캡처할 디스플레이: 2 · Monitor (2560 × 1440)"_s}));
+    }
+
+    void modeControls_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("displays");
+        QTest::addColumn<bool>("displayButton");
+        QTest::addColumn<bool>("regionButton");
+        QTest::newRow("full screen, one display") << int(CaptureMode::fullScreen) << 1 << false << false;
+        QTest::newRow("full screen, two displays") << int(CaptureMode::fullScreen) << 2 << true << false;
+        QTest::newRow("region, one display") << int(CaptureMode::region) << 1 << false << true;
+        QTest::newRow("region, three displays") << int(CaptureMode::region) << 3 << false << true;
+    }
+
+    void modeControls()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, displays);
+        QFETCH(bool, displayButton);
+        QFETCH(bool, regionButton);
+        QCOMPARE(ViewRules::modeControls(CaptureMode(mode), displays), (ModeControls{displayButton, regionButton}));
+    }
+
+    void dropTarget_data()
+    {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<std::optional<QString>>("target");
+        QTest::newRow("inside B") << QPointF(250, 50) << std::optional(u"B"_s);
+        QTest::newRow("top-left corner of B is inside") << QPointF(210, 0) << std::optional(u"B"_s);
+        QTest::newRow("right edge of B is outside") << QPointF(400, 50) << std::optional<QString>();
+        QTest::newRow("bottom edge of B is outside") << QPointF(250, 150) << std::optional<QString>();
+        QTest::newRow("over the dragged cell itself") << QPointF(50, 50) << std::optional<QString>();
+        QTest::newRow("in the gap") << QPointF(205, 50) << std::optional<QString>();
+        QTest::newRow("outside the grid") << QPointF(-10, -10) << std::optional<QString>();
+    }
+
+    void dropTarget()
+    {
+        QFETCH(QPointF, pointer);
+        QFETCH(std::optional<QString>, target);
+        const QList<CellFrame> cells{{u"A"_s, QRectF(0, 0, 190, 150)}, {u"B"_s, QRectF(210, 0, 190, 150)}};
+        QCOMPARE(ViewRules::dropTarget(cells, u"A"_s, pointer), target);
+    }
+
+    void ghostAndPreview()
+    {
+        const QStringList items{u"a.png"_s, u"b.png"_s, u"c.png"_s};
+        QVERIFY(ghostVisible(u"a.png"_s, QPointF(1, 1), items));
+        QVERIFY(!ghostVisible(u"a.png"_s, std::nullopt, items));
+        QVERIFY(!ghostVisible(QString(), QPointF(1, 1), items));
+        QVERIFY(!ghostVisible(u"gone.png"_s, QPointF(1, 1), items));
+
+        QCOMPARE(previewIndex(u"b.png"_s, items), std::optional<qsizetype>(1));
+        QVERIFY(!previewIndex(QString(), items));
+        QVERIFY(!previewIndex(u"trashed.png"_s, items)); // no overlay for a capture just trashed
+        QCOMPARE(previewStep(u"b.png"_s, +1, items), std::optional(u"c.png"_s));
+        QCOMPARE(previewStep(u"b.png"_s, -1, items), std::optional(u"a.png"_s));
+        QVERIFY(!previewStep(u"c.png"_s, +1, items)); // past the end: harmless
+        QVERIFY(!previewStep(u"a.png"_s, -1, items));
+        QVERIFY(!previewStep(QString(), +1, items));
+    }
+
+    void exclusionBadge_data()
+    {
+        QTest::addColumn<double>("available");
+        QTest::addColumn<int>("variant");
+        QTest::newRow("room for the long text") << 200.0 << 0;
+        QTest::newRow("exactly the long text") << 150.0 << 0;
+        QTest::newRow("room for the short text") << 100.0 << 1;
+        QTest::newRow("symbol only") << 40.0 << 2;
+    }
+
+    void exclusionBadge()
+    {
+        QFETCH(double, available);
+        QFETCH(int, variant);
+        QCOMPARE(exclusionBadgeVariant(available, 150, 80), variant);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestViewRules)
+#include "tst_ViewRules.moc"
