@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Glintfold.
+# Installs what is missing, builds, and starts Glintfold (it stays in the tray; arguments are passed on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
-if [ -x build/src/glintfold ]; then
-  exec build/src/glintfold "$@"
-fi
-echo "Glintfold's core libraries and tests are built; the program itself is not part of this build yet."
+exec build/src/glintfold "$@"

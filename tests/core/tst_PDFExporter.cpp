@@ -20,7 +20,7 @@ using namespace glintfold;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(glintfold::PDFPageMode)
-Q_DECLARE_METATYPE(glintfold::test::PngSpec)
+Q_DECLARE_METATYPE(glintfold::test::PngKind)
 
 namespace {
 
@@ -136,30 +136,30 @@ private Q_SLOTS:
     }
 
     void pngKinds_data() {
-        QTest::addColumn<test::PngSpec>("spec");
+        QTest::addColumn<test::PngKind>("kind");
         QTest::addColumn<bool>("passedThrough"); // the IDAT bytes are in the PDF as they are
-        QTest::newRow("RGB 8") << test::PngSpec{31, 17, 2, 8} << true;
-        QTest::newRow("RGB 16") << test::PngSpec{31, 17, 2, 16} << true;
-        QTest::newRow("grey 8") << test::PngSpec{31, 17, 0, 8} << true;
-        QTest::newRow("grey 16") << test::PngSpec{20, 7, 0, 16} << true;
-        QTest::newRow("grey 1 bit, odd width") << test::PngSpec{13, 5, 0, 1} << true;
-        QTest::newRow("palette 8") << test::PngSpec{31, 17, 3, 8} << true;
-        QTest::newRow("palette 4") << test::PngSpec{31, 17, 3, 4} << true;
-        QTest::newRow("palette with transparency") << test::PngSpec{31, 17, 3, 8, false, true} << false;
-        QTest::newRow("grey with transparency") << test::PngSpec{31, 17, 0, 8, false, true} << false;
-        QTest::newRow("RGBA 8") << test::PngSpec{31, 17, 6, 8} << false;
-        QTest::newRow("RGBA 16") << test::PngSpec{31, 17, 6, 16} << false;
-        QTest::newRow("grey and alpha") << test::PngSpec{31, 17, 4, 8} << false;
-        QTest::newRow("interlaced RGB") << test::PngSpec{31, 17, 2, 8, true} << false;
-        QTest::newRow("at 144 dpi") << test::PngSpec{40, 20, 2, 8, false, false, 144} << true;
+        QTest::newRow("RGB 8") << test::PngKind{31, 17, 2, 8} << true;
+        QTest::newRow("RGB 16") << test::PngKind{31, 17, 2, 16} << true;
+        QTest::newRow("grey 8") << test::PngKind{31, 17, 0, 8} << true;
+        QTest::newRow("grey 16") << test::PngKind{20, 7, 0, 16} << true;
+        QTest::newRow("grey 1 bit, odd width") << test::PngKind{13, 5, 0, 1} << true;
+        QTest::newRow("palette 8") << test::PngKind{31, 17, 3, 8} << true;
+        QTest::newRow("palette 4") << test::PngKind{31, 17, 3, 4} << true;
+        QTest::newRow("palette with transparency") << test::PngKind{31, 17, 3, 8, false, true} << false;
+        QTest::newRow("grey with transparency") << test::PngKind{31, 17, 0, 8, false, true} << false;
+        QTest::newRow("RGBA 8") << test::PngKind{31, 17, 6, 8} << false;
+        QTest::newRow("RGBA 16") << test::PngKind{31, 17, 6, 16} << false;
+        QTest::newRow("grey and alpha") << test::PngKind{31, 17, 4, 8} << false;
+        QTest::newRow("interlaced RGB") << test::PngKind{31, 17, 2, 8, true} << false;
+        QTest::newRow("at 144 dpi") << test::PngKind{40, 20, 2, 8, false, false, 144} << true;
     }
 
     void pngKinds() {
-        QFETCH(test::PngSpec, spec);
+        QFETCH(test::PngKind, kind);
         QFETCH(bool, passedThrough);
         QTemporaryDir dir;
         const QString source = dir.filePath(u"in.png"_s);
-        const QImage expected = test::writePng(source, spec);
+        const QImage expected = test::writePng(source, kind);
         QVERIFY(!expected.isNull());
         const QString pdf = dir.filePath(u"out.pdf"_s);
         const auto r = PDFExporter::exportPdf({source}, pdf, PDFPageMode::fitImage);
@@ -167,27 +167,27 @@ private Q_SLOTS:
         QCOMPARE(r.value().pageCount, 1);
         QVERIFY(test::pdfChecksClean(pdf));
 
-        const double scale = spec.dpi > 0 ? 72 / spec.dpi : 1.0;
+        const double scale = kind.dpi > 0 ? 72 / kind.dpi : 1.0;
         QCOMPARE(test::renderedPageSizes(pdf, dir.filePath(u"pages"_s)),
-                 QList{QSize(int(std::lround(spec.width * scale)), int(std::lround(spec.height * scale)))});
+                 QList{QSize(int(std::lround(kind.width * scale)), int(std::lround(kind.height * scale)))});
         QCOMPARE(test::readFile(pdf).contains(idatOf(test::readFile(source))), passedThrough);
 
         // The image keeps its depth: 16-bit samples stay 16-bit.
         const QByteArray list = test::run(u"pdfimages"_s, {u"-list"_s, pdf});
-        const int depth = spec.bitDepth == 16 ? 16 : (passedThrough ? spec.bitDepth : 8);
+        const int depth = kind.bitDepth == 16 ? 16 : (passedThrough ? kind.bitDepth : 8);
         QVERIFY2(list.contains(QByteArray(" ") + QByteArray::number(depth) + "  "), list.constData());
 
         const bool alpha = expected.hasAlphaChannel();
-        if (spec.bitDepth == 16) {
+        if (kind.bitDepth == 16) {
             // pdfimages reduces to 8 bits (and wraps near the top), so check the exact 16-bit samples
             // that qpdf decodes from the stream (Flate, then the PNG predictor).
             const QByteArray raw = test::decodedStream(pdf, 1);
-            const int colours = spec.colourType == 0 ? 1 : 3;
+            const int colours = kind.colourType == 0 ? 1 : 3;
             const QImage wide = expected.convertToFormat(QImage::Format_RGBA64);
-            QCOMPARE(raw.size(), qsizetype(spec.width) * spec.height * colours * 2);
+            QCOMPARE(raw.size(), qsizetype(kind.width) * kind.height * colours * 2);
             const auto* samples = reinterpret_cast<const uchar*>(raw.constData());
-            for (int y = 0; y < spec.height; ++y)
-                for (int x = 0; x < spec.width; ++x) {
+            for (int y = 0; y < kind.height; ++y)
+                for (int x = 0; x < kind.width; ++x) {
                     const QRgba64 px = reinterpret_cast<const QRgba64*>(wide.constScanLine(y))[x];
                     const quint16 want[3] = {px.red(), px.green(), px.blue()};
                     for (int c = 0; c < colours; ++c, samples += 2)

@@ -37,22 +37,22 @@ QByteArray rebuilt(const QList<PngChunk>& chunks) {
 
 } // namespace
 
-QImage writePng(const QString& path, const PngSpec& spec) {
+QImage writePng(const QString& path, const PngKind& kind) {
     FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(kind.width), png_uint_32(kind.height), kind.bitDepth, kind.colourType,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colourType == 3) {
-        std::vector<png_color> palette(std::size_t(1) << spec.bitDepth);
+    if (kind.colourType == 3) {
+        std::vector<png_color> palette(std::size_t(1) << kind.bitDepth);
         for (std::size_t i = 0; i < palette.size(); ++i)
             palette[i] = {png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * 5)};
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
     }
-    if (spec.transparency) {
-        if (spec.colourType == 3) {
+    if (kind.transparency) {
+        if (kind.colourType == 3) {
             png_byte alpha[2] = {0, 128};
             png_set_tRNS(png, info, alpha, 2, nullptr);
         } else {
@@ -60,20 +60,20 @@ QImage writePng(const QString& path, const PngSpec& spec) {
             png_set_tRNS(png, info, nullptr, 0, &key);
         }
     }
-    if (spec.dpi > 0) {
-        const auto ppm = png_uint_32(spec.dpi / 0.0254 + 0.5);
+    if (kind.dpi > 0) {
+        const auto ppm = png_uint_32(kind.dpi / 0.0254 + 0.5);
         png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
-    if (spec.bitDepth == 16)
+    if (kind.bitDepth == 16)
         png_set_swap(png); // rows below are little-endian 16-bit samples
 
     static constexpr int channelsOf[7] = {1, 0, 3, 1, 2, 0, 4};
-    const int channels = channelsOf[spec.colourType];
-    const std::size_t rowBytes = (std::size_t(spec.width) * channels * spec.bitDepth + 7) / 8;
-    std::vector<std::vector<png_byte>> rows(std::size_t(spec.height), std::vector<png_byte>(rowBytes));
+    const int channels = channelsOf[kind.colourType];
+    const std::size_t rowBytes = (std::size_t(kind.width) * channels * kind.bitDepth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(std::size_t(kind.height), std::vector<png_byte>(rowBytes));
     quint32 seed = 99;
-    for (int y = 0; y < spec.height; ++y)
+    for (int y = 0; y < kind.height; ++y)
         for (std::size_t i = 0; i < rowBytes; ++i) {
             seed = seed * 1664525u + 1013904223u;
             // Smooth-ish values with some noise, so every filter type gets used.

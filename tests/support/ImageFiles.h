@@ -6,7 +6,7 @@
 
 namespace glintfold::test {
 
-struct PngSpec {
+struct PngKind {
     int width = 16;
     int height = 9;
     int colourType = 2; // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
@@ -18,7 +18,7 @@ struct PngSpec {
 
 // Writes a PNG of exactly that kind with libpng (Qt's writer cannot make all of them), with
 // deterministic pixels; returns the pixels as Qt decodes them.
-QImage writePng(const QString& path, const PngSpec& spec);
+QImage writePng(const QString& path, const PngKind& kind);
 
 // A JPEG with CMYK components (as Adobe applications write them); returns false on failure.
 bool writeCmykJpeg(const QString& path, int width, int height);
