@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -25,6 +26,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <unistd.h>
 #include <malloc.h>
 
 using namespace glintfold;
@@ -50,6 +52,13 @@ bool startClipboardServer(const QString& program, const QByteArray& png) {
 }
 
 int serveClipboard(int argc, char** argv, const QString& path) {
+    // Only the hand-over files this program makes in the private runtime folder: the file is deleted
+    // once read, so no other path may be named here.
+    const QFileInfo handOver(path);
+    const QFileInfo expected(SingleInstance::socketPath() + u".clip-"_s);
+    if (handOver.absolutePath() != expected.absolutePath() || !handOver.fileName().startsWith(expected.fileName()) ||
+        handOver.isSymLink() || handOver.ownerId() != ::getuid())
+        return 2;
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QFile file(path);

@@ -157,13 +157,15 @@ void AppDelegate::fill(QMenu& menu, const QList<MenuEntry>& entries) {
             menu.addSeparator();
             continue;
         }
+        // Folder and display names come from outside: a "&" in them is a letter, not a mnemonic.
+        const QString title = QString(entry.title).replace(u'&', u"&&"_s);
         QAction* action = nullptr;
         if (!entry.submenu.isEmpty()) {
-            QMenu* sub = menu.addMenu(entry.title);
+            QMenu* sub = menu.addMenu(title);
             fill(*sub, entry.submenu);
             action = sub->menuAction();
         } else {
-            action = menu.addAction(entry.title);
+            action = menu.addAction(title);
         }
         action->setCheckable(entry.checkable);
         action->setChecked(entry.checked);

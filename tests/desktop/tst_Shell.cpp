@@ -7,6 +7,7 @@
 #include "ToastHUD.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +124,14 @@ private Q_SLOTS:
         QCOMPARE(titles(delegate.menu())[3], u"✓ 전체 화면: 2 · External"_s);
         delegate.menu().actions()[7]->trigger(); // preview on
         QVERIFY(model.settings().showPreviewAfterCapture);
+
+        // A folder named with "&" shows the "&", not a mnemonic.
+        QVERIFY(QDir(dir.path() + u"/caps"_s).mkpath(u"A&B"_s));
+        delegate.rebuildMenu();
+        QMenu* folders = delegate.menu().actions()[10]->menu();
+        QVERIFY(folders);
+        QCOMPARE(folders->actions()[1]->text(), u"A&&B"_s);
+        QCOMPARE(folders->actions()[1]->data().toString(), u"A&B"_s);
 
         // A capture shows the check mark until 450 ms after the last one.
         model.captureNow();

@@ -86,6 +86,10 @@ server || fail "nothing serves the clipboard after the command ended"
 echo -n other | xclip -selection clipboard
 wait_for sh -c "! pgrep -f -- --serve-clipboar[d] >/dev/null" || fail "the clipboard server stayed after losing the clipboard"
 echo "ok - glintfold capture --clipboard keeps the PNG on the clipboard until another program takes it"
+echo keep > "$work/precious"
+code=0; "$glintfold" --serve-clipboard "$work/precious" 2>/dev/null || code=$?
+[ "$code" -eq 2 ] && [ "$(cat "$work/precious")" = keep ] || fail "the clipboard server took a file that is not its own"
+echo "ok - the clipboard server refuses any file but its own hand-over"
 
 # Region mode without a region: F1 opens the overlay; a drag sets the region, with a toast; F1 captures it.
 "$write_settings" "$captures" png region preview
@@ -107,4 +111,4 @@ echo "ok - region mode: the overlay, a drag, the toast, and a capture of exactly
 sleep 2.5
 ! mapped || fail "the toast did not go away"
 echo "ok - the toast goes away by itself"
-echo "10 passed, 0 failed"
+echo "11 passed, 0 failed"
