@@ -81,10 +81,12 @@ echo -n text | xclip -selection clipboard
 clip_png() { xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 8 | grep -q PNG; }
 wait_for clip_png || fail "capture --clipboard left no PNG on the clipboard"
 [ "$(count)" -eq 5 ] || fail "capture --clipboard wrote a file"
-server() { pgrep -f -- "--serve-clipboar[d]" >/dev/null; }
+# This run's server only: its argument lies in this run's private runtime folder.
+server() { pgrep -f -- "--serve-clipboar[d] $XDG_RUNTIME_DIR/" >/dev/null; }
 server || fail "nothing serves the clipboard after the command ended"
 echo -n other | xclip -selection clipboard
-wait_for sh -c "! pgrep -f -- --serve-clipboar[d] >/dev/null" || fail "the clipboard server stayed after losing the clipboard"
+gone() { ! server; }
+wait_for gone || fail "the clipboard server stayed after losing the clipboard"
 echo "ok - glintfold capture --clipboard keeps the PNG on the clipboard until another program takes it"
 echo keep > "$work/precious"
 code=0; "$glintfold" --serve-clipboard "$work/precious" 2>/dev/null || code=$?
