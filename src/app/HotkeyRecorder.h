@@ -1,0 +1,65 @@
+#pragma once
+
+#include "AppModel.h"
+#include "Hotkey.h"
+
+#include <QObject>
+
+namespace glintfold {
+
+// Records one of the two hotkeys from the keyboard. While recording both hotkeys are unregistered, so
+// their combinations arrive as ordinary key presses; every press is consumed. Escape alone cancels;
+// invalid combinations and the other hotkey's combination are refused with a message and recording
+// goes on; a valid one is stored. Stopping (also when the window closes) registers both hotkeys again.
+class HotkeyRecorder final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool recording READ recording NOTIFY changed FINAL)
+    Q_PROPERTY(QString rejected READ rejected NOTIFY changed FINAL)
+    Q_PROPERTY(QString buttonText READ buttonText NOTIFY changed FINAL)
+    Q_PROPERTY(QString hint READ hint NOTIFY changed FINAL)
+
+public:
+    enum class Which { capture, clipboard };
+
+    static inline const QString invalidText = QStringLiteral("F1~F20 또는 ⌘·⌥·⌃ 조합만 가능합니다");
+    static inline const QString clashText = QStringLiteral("다른 단축키에서 이미 쓰고 있는 조합입니다");
+    static inline const QString escapeHint = QStringLiteral("Esc를 누르면 취소됩니다");
+
+    HotkeyRecorder(AppModel& model, Which which, QObject* parent = nullptr);
+    ~HotkeyRecorder() override;
+
+    [[nodiscard]] bool recording() const { return m_recording; }
+    [[nodiscard]] const QString& rejected() const { return m_rejected; }
+    // "키를 누르세요…" while recording, else the hotkey as the user reads it.
+    [[nodiscard]] QString buttonText() const;
+    // While recording: the refusal, else the Escape hint; empty otherwise.
+    [[nodiscard]] QString hint() const;
+
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+    // The button: starts, or stops when already recording.
+    Q_INVOKABLE void toggle();
+    // A key press (US ANSI key code, modifiers as HotkeyModifiers); true when it was consumed.
+    Q_INVOKABLE bool handle(int keyCode, qint64 modifiers);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    [[nodiscard]] const Hotkey& edited() const;
+    [[nodiscard]] const Hotkey& other() const;
+
+    AppModel& m_model;
+    Which m_which;
+    bool m_recording = false;
+    QString m_rejected;
+};
+
+// The file-name prefix field: what a commit stores (always assigned, even unchanged) and shows.
+namespace PrefixField {
+[[nodiscard]] QString commit(AppModel& model, const QString& typed);
+// "-0001.png" or "-0001.jpg": the rest of the first file name, shown after the field.
+[[nodiscard]] QString previewSuffix(ImageFormat format);
+} // namespace PrefixField
+
+} // namespace glintfold
