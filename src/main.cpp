@@ -26,8 +26,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
-#include <unistd.h>
 #include <malloc.h>
+#include <unistd.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -56,8 +56,9 @@ int serveClipboard(int argc, char** argv, const QString& path) {
     // once read, so no other path may be named here.
     const QFileInfo handOver(path);
     const QFileInfo expected(SingleInstance::socketPath() + u".clip-"_s);
-    if (handOver.absolutePath() != expected.absolutePath() || !handOver.fileName().startsWith(expected.fileName()) ||
-        handOver.isSymLink() || handOver.ownerId() != ::getuid())
+    if (handOver.absolutePath() != expected.absolutePath() ||
+        !handOver.fileName().startsWith(expected.fileName()) || handOver.isSymLink() ||
+        handOver.ownerId() != ::getuid())
         return 2;
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);

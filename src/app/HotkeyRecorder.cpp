@@ -8,41 +8,39 @@ namespace glintfold {
 
 namespace {
 constexpr std::uint16_t escapeKey = 53;
-constexpr qint64 memberBits = HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control |
-                              HotkeyModifiers::shift;
+constexpr qint64 memberBits =
+    HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control | HotkeyModifiers::shift;
 } // namespace
 
 HotkeyRecorder::HotkeyRecorder(AppModel& model, Which which, QObject* parent)
     : QObject(parent)
     , m_model(model)
-    , m_which(which)
-{
-}
+    , m_which(which) {}
 
 // A recording never outlives its view: the hotkeys are always registered again.
-HotkeyRecorder::~HotkeyRecorder() { stop(); }
+HotkeyRecorder::~HotkeyRecorder() {
+    stop();
+}
 
-const Hotkey& HotkeyRecorder::edited() const
-{
+const Hotkey& HotkeyRecorder::edited() const {
     return m_which == Which::capture ? m_model.settings().hotkey : m_model.settings().clipboardHotkey;
 }
 
-const Hotkey& HotkeyRecorder::other() const
-{
+const Hotkey& HotkeyRecorder::other() const {
     return m_which == Which::capture ? m_model.settings().clipboardHotkey : m_model.settings().hotkey;
 }
 
-QString HotkeyRecorder::buttonText() const { return m_recording ? u"키를 누르세요…"_s : edited().displayString(); }
+QString HotkeyRecorder::buttonText() const {
+    return m_recording ? u"키를 누르세요…"_s : edited().displayString();
+}
 
-QString HotkeyRecorder::hint() const
-{
+QString HotkeyRecorder::hint() const {
     if (!m_recording)
         return {};
     return m_rejected.isEmpty() ? escapeHint : m_rejected;
 }
 
-void HotkeyRecorder::start()
-{
+void HotkeyRecorder::start() {
     m_recording = true;
     m_rejected.clear();
     m_model.hotkeys().unregisterHotkey();
@@ -50,8 +48,7 @@ void HotkeyRecorder::start()
     Q_EMIT changed();
 }
 
-void HotkeyRecorder::stop()
-{
+void HotkeyRecorder::stop() {
     if (!m_recording)
         return;
     m_recording = false;
@@ -59,10 +56,11 @@ void HotkeyRecorder::stop()
     Q_EMIT changed();
 }
 
-void HotkeyRecorder::toggle() { m_recording ? stop() : start(); }
+void HotkeyRecorder::toggle() {
+    m_recording ? stop() : start();
+}
 
-bool HotkeyRecorder::handle(int keyCode, qint64 modifiers)
-{
+bool HotkeyRecorder::handle(int keyCode, qint64 modifiers) {
     if (!m_recording)
         return false;
     const HotkeyModifiers set(modifiers & memberBits); // caps lock, fn and the like play no part
@@ -86,8 +84,7 @@ bool HotkeyRecorder::handle(int keyCode, qint64 modifiers)
     return true;
 }
 
-QString PrefixField::commit(AppModel& model, const QString& typed)
-{
+QString PrefixField::commit(AppModel& model, const QString& typed) {
     const QString clean = CaptureNaming::sanitizedPrefix(typed);
     AppSettings s = model.settings();
     s.filenamePrefix = clean;
@@ -95,6 +92,8 @@ QString PrefixField::commit(AppModel& model, const QString& typed)
     return clean;
 }
 
-QString PrefixField::previewSuffix(ImageFormat format) { return u"-0001."_s + fileExtension(format); }
+QString PrefixField::previewSuffix(ImageFormat format) {
+    return u"-0001."_s + fileExtension(format);
+}
 
 } // namespace glintfold

@@ -1,6 +1,5 @@
 #include "ViewRules.h"
 
-
 #include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
@@ -10,8 +9,7 @@ namespace glintfold {
 namespace {
 
 // The user-perceived characters of a text.
-QStringList characters(const QString& text)
-{
+QStringList characters(const QString& text) {
     QStringList out;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
@@ -21,15 +19,14 @@ QStringList characters(const QString& text)
     return out;
 }
 
-QString sizeText(const QRectF& r)
-{
-    return QString::number(qint64(std::abs(r.width()))) + u" × "_s + QString::number(qint64(std::abs(r.height())));
+QString sizeText(const QRectF& r) {
+    return QString::number(qint64(std::abs(r.width()))) + u" × "_s +
+           QString::number(qint64(std::abs(r.height())));
 }
 
 } // namespace
 
-QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype items)
-{
+QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype items) {
     if (isExporting)
         return u"PDF 만드는 중…"_s;
     if (selected > 0)
@@ -37,8 +34,7 @@ QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype i
     return u"전체 "_s + QString::number(items) + u"장 PDF로 내보내기"_s;
 }
 
-QString ViewRules::folderLabel(const std::optional<QString>& subfolder, const QString& saveDirectory)
-{
+QString ViewRules::folderLabel(const std::optional<QString>& subfolder, const QString& saveDirectory) {
     QString name = subfolder.value_or(QString());
     if (!subfolder) {
         QString path = saveDirectory;
@@ -52,34 +48,32 @@ QString ViewRules::folderLabel(const std::optional<QString>& subfolder, const QS
     return chars.mid(0, 8).join(QString()) + u"…"_s + chars.mid(chars.size() - 7).join(QString());
 }
 
-QString ViewRules::regionLabel(const std::optional<CaptureRegion>& region)
-{
+QString ViewRules::regionLabel(const std::optional<CaptureRegion>& region) {
     return region ? sizeText(region->rect) : u"영역 지정"_s;
 }
 
-QString ViewRules::captureHelpText(const Hotkey& capture, const Hotkey& clipboard)
-{
-    return u"지금 캡처 ("_s + capture.displayString() + u") · 클립보드로만 복사하려면 "_s + clipboard.displayString();
+QString ViewRules::captureHelpText(const Hotkey& capture, const Hotkey& clipboard) {
+    return u"지금 캡처 ("_s + capture.displayString() + u") · 클립보드로만 복사하려면 "_s +
+           clipboard.displayString();
 }
 
-ViewRules::DisplayButtonTexts ViewRules::displayButtonTexts(const std::optional<DisplayInfo>& chosen)
-{
+ViewRules::DisplayButtonTexts ViewRules::displayButtonTexts(const std::optional<DisplayInfo>& chosen) {
     if (!chosen)
         return {u"자동"_s, u"자동"_s, u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 화면"_s};
     const QString number = QString::number(chosen->number);
     return {u"디스플레이 "_s + number, number,
-            u"캡처할 디스플레이: "_s + number + u" · "_s + chosen->name + u" ("_s + chosen->sizeText() + u")"_s};
+            u"캡처할 디스플레이: "_s + number + u" · "_s + chosen->name + u" ("_s + chosen->sizeText() +
+                u")"_s};
 }
 
-ViewRules::ModeControls ViewRules::modeControls(CaptureMode mode, qsizetype displays)
-{
+ViewRules::ModeControls ViewRules::modeControls(CaptureMode mode, qsizetype displays) {
     if (mode == CaptureMode::region)
         return {false, true};
     return {displays >= 2, false};
 }
 
-std::optional<QString> ViewRules::dropTarget(const QList<CellFrame>& cells, const QString& dragged, QPointF p)
-{
+std::optional<QString> ViewRules::dropTarget(const QList<CellFrame>& cells, const QString& dragged,
+                                             QPointF p) {
     for (const CellFrame& cell : cells) {
         if (cell.id == dragged)
             continue;
@@ -90,21 +84,19 @@ std::optional<QString> ViewRules::dropTarget(const QList<CellFrame>& cells, cons
     return std::nullopt;
 }
 
-bool ViewRules::ghostVisible(const QString& draggingID, const std::optional<QPointF>& location, const QStringList& items)
-{
+bool ViewRules::ghostVisible(const QString& draggingID, const std::optional<QPointF>& location,
+                             const QStringList& items) {
     return !draggingID.isNull() && location && items.contains(draggingID);
 }
 
-std::optional<qsizetype> ViewRules::previewIndex(const QString& previewID, const QStringList& items)
-{
+std::optional<qsizetype> ViewRules::previewIndex(const QString& previewID, const QStringList& items) {
     if (previewID.isNull())
         return std::nullopt;
     const qsizetype i = items.indexOf(previewID);
     return i >= 0 ? std::optional(i) : std::nullopt;
 }
 
-std::optional<QString> ViewRules::previewStep(const QString& previewID, int by, const QStringList& items)
-{
+std::optional<QString> ViewRules::previewStep(const QString& previewID, int by, const QStringList& items) {
     const auto index = previewIndex(previewID, items);
     if (!index)
         return std::nullopt;
@@ -114,13 +106,11 @@ std::optional<QString> ViewRules::previewStep(const QString& previewID, int by, 
     return items[t];
 }
 
-std::optional<QString> ViewRules::latestCapture(const QStringList& items)
-{
+std::optional<QString> ViewRules::latestCapture(const QStringList& items) {
     return items.isEmpty() ? std::nullopt : std::optional(items.last());
 }
 
-int ViewRules::exclusionBadgeVariant(double available, double longWidth, double shortWidth)
-{
+int ViewRules::exclusionBadgeVariant(double available, double longWidth, double shortWidth) {
     if (longWidth <= available)
         return 0;
     if (shortWidth <= available)

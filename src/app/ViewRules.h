@@ -8,7 +8,6 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-
 #include <optional>
 
 // The decisions of the library, mini and settings views, as pure functions of the model's state, so
@@ -48,7 +47,8 @@ struct CellFrame {
 };
 // The cell under the pointer, the dragged one excluded; a rectangle's top and left edges are inside,
 // its bottom and right edges are not.
-[[nodiscard]] std::optional<QString> dropTarget(const QList<CellFrame>& cells, const QString& dragged, QPointF pointer);
+[[nodiscard]] std::optional<QString> dropTarget(const QList<CellFrame>& cells, const QString& dragged,
+                                                QPointF pointer);
 
 // The drag ghost shows while a drag is under way, the pointer is known and the capture still exists.
 [[nodiscard]] bool ghostVisible(const QString& draggingID, const std::optional<QPointF>& location,

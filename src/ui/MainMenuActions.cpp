@@ -10,8 +10,7 @@ namespace glintfold {
 namespace {
 
 // Text inputs of Qt Quick (TextField, TextInput, TextEdit, TextArea) all take Qt::ImEnabled.
-bool isTextInput(const QObject* object)
-{
+bool isTextInput(const QObject* object) {
     if (!object)
         return false;
     QInputMethodQueryEvent query(Qt::ImEnabled);
@@ -19,8 +18,7 @@ bool isTextInput(const QObject* object)
     return query.value(Qt::ImEnabled).toBool();
 }
 
-void sendKey(QObject* to, int key, Qt::KeyboardModifiers modifiers)
-{
+void sendKey(QObject* to, int key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(to, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
@@ -31,12 +29,10 @@ void sendKey(QObject* to, int key, Qt::KeyboardModifiers modifiers)
 
 MainMenuActions::MainMenuActions(Hooks hooks, QObject* parent)
     : QObject(parent)
-    , m_hooks(std::move(hooks))
-{
-}
+    , m_hooks(std::move(hooks)) {}
 
-MainMenuActions::Target MainMenuActions::targetFor(const QObject* focus, const QWindow* active, const QWindow* library)
-{
+MainMenuActions::Target MainMenuActions::targetFor(const QObject* focus, const QWindow* active,
+                                                   const QWindow* library) {
     if (isTextInput(focus))
         return Target::textField;
     if (library && active == library)
@@ -44,31 +40,30 @@ MainMenuActions::Target MainMenuActions::targetFor(const QObject* focus, const Q
     return Target::nothing;
 }
 
-void MainMenuActions::openSettings()
-{
+void MainMenuActions::openSettings() {
     if (m_hooks.showSettings)
         m_hooks.showSettings();
 }
 
-void MainMenuActions::openLibrary()
-{
+void MainMenuActions::openLibrary() {
     if (m_hooks.showLibrary)
         m_hooks.showLibrary();
 }
 
-void MainMenuActions::hideApplication()
-{
+void MainMenuActions::hideApplication() {
     for (QWindow* w : QGuiApplication::topLevelWindows())
         if (w->isVisible() && !(w->flags() & Qt::WindowDoesNotAcceptFocus))
             w->hide();
 }
 
-void MainMenuActions::quit() { QCoreApplication::quit(); }
+void MainMenuActions::quit() {
+    QCoreApplication::quit();
+}
 
-void MainMenuActions::selectAllItems()
-{
+void MainMenuActions::selectAllItems() {
     QObject* focus = QGuiApplication::focusObject();
-    switch (targetFor(focus, QGuiApplication::focusWindow(), m_hooks.libraryWindow ? m_hooks.libraryWindow() : nullptr)) {
+    switch (targetFor(focus, QGuiApplication::focusWindow(),
+                      m_hooks.libraryWindow ? m_hooks.libraryWindow() : nullptr)) {
     case Target::textField:
         sendKey(focus, Qt::Key_A, Qt::ControlModifier); // the field's own select-all
         break;
@@ -80,10 +75,10 @@ void MainMenuActions::selectAllItems()
     }
 }
 
-void MainMenuActions::trashSelection()
-{
+void MainMenuActions::trashSelection() {
     QObject* focus = QGuiApplication::focusObject();
-    switch (targetFor(focus, QGuiApplication::focusWindow(), m_hooks.libraryWindow ? m_hooks.libraryWindow() : nullptr)) {
+    switch (targetFor(focus, QGuiApplication::focusWindow(),
+                      m_hooks.libraryWindow ? m_hooks.libraryWindow() : nullptr)) {
     case Target::textField:
         sendKey(focus, Qt::Key_Backspace, Qt::ShiftModifier | Qt::ControlModifier); // delete to line start
         break;
@@ -95,23 +90,22 @@ void MainMenuActions::trashSelection()
     }
 }
 
-void MainMenuActions::editCommand(const QString& command)
-{
+void MainMenuActions::editCommand(const QString& command) {
     QObject* focus = QGuiApplication::focusObject();
     if (!isTextInput(focus))
         return;
-    const int key = command == QLatin1StringView("cut") ? Qt::Key_X : command == QLatin1StringView("copy") ? Qt::Key_C : Qt::Key_V;
+    const int key = command == QLatin1StringView("cut")    ? Qt::Key_X
+                    : command == QLatin1StringView("copy") ? Qt::Key_C
+                                                           : Qt::Key_V;
     sendKey(focus, key, Qt::ControlModifier);
 }
 
-void MainMenuActions::closeWindow()
-{
+void MainMenuActions::closeWindow() {
     if (QWindow* w = QGuiApplication::focusWindow())
         w->close();
 }
 
-void MainMenuActions::minimizeWindow()
-{
+void MainMenuActions::minimizeWindow() {
     if (QWindow* w = QGuiApplication::focusWindow())
         w->showMinimized();
 }

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
-
 #include <functional>
 
 class QWindow;
@@ -30,7 +29,8 @@ public:
     explicit MainMenuActions(Hooks hooks, QObject* parent = nullptr);
 
     // Where a select-all or move-to-Trash goes, from the focused object and the active window.
-    [[nodiscard]] static Target targetFor(const QObject* focus, const QWindow* active, const QWindow* library);
+    [[nodiscard]] static Target targetFor(const QObject* focus, const QWindow* active,
+                                          const QWindow* library);
 
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void openLibrary();

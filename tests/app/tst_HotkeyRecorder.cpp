@@ -29,31 +29,32 @@ class TestHotkeyRecorder : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void recording_data()
-    {
+    void recording_data() {
         QTest::addColumn<QList<Press>>("presses");
         QTest::addColumn<bool>("stillRecording");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<Hotkey>("stored");
         const Hotkey f1 = Hotkey::defaultHotkey();
-        QTest::newRow("A alone is refused") << QList<Press>{{0, 0}} << true << HotkeyRecorder::invalidText << f1;
-        QTest::newRow("then option-A is stored") << QList<Press>{{0, 0}, {0, M::option}} << false << QString()
-                                                 << Hotkey{0, M{M::option}};
-        QTest::newRow("shift alone is not enough") << QList<Press>{{0, M::shift}} << true << HotkeyRecorder::invalidText
-                                                   << f1;
-        QTest::newRow("the other hotkey's combination") << QList<Press>{{120, 0}} << true << HotkeyRecorder::clashText
-                                                        << f1;
+        QTest::newRow("A alone is refused")
+            << QList<Press>{{0, 0}} << true << HotkeyRecorder::invalidText << f1;
+        QTest::newRow("then option-A is stored")
+            << QList<Press>{{0, 0}, {0, M::option}} << false << QString() << Hotkey{0, M{M::option}};
+        QTest::newRow("shift alone is not enough")
+            << QList<Press>{{0, M::shift}} << true << HotkeyRecorder::invalidText << f1;
+        QTest::newRow("the other hotkey's combination")
+            << QList<Press>{{120, 0}} << true << HotkeyRecorder::clashText << f1;
         QTest::newRow("Escape alone cancels") << QList<Press>{{0, 0}, {53, 0}} << false << QString() << f1;
-        QTest::newRow("command-Escape is stored") << QList<Press>{{53, M::command}} << false << QString()
-                                                  << Hotkey{53, M{M::command}};
-        QTest::newRow("F13 alone is stored") << QList<Press>{{105, 0}} << false << QString() << Hotkey{105, {}};
-        QTest::newRow("other bits are ignored") << QList<Press>{{96, M::command | 0x100}} << false << QString()
-                                                << Hotkey{96, M{M::command}};
-        QTest::newRow("an unnamed key") << QList<Press>{{10, M::command}} << true << HotkeyRecorder::invalidText << f1;
+        QTest::newRow("command-Escape is stored")
+            << QList<Press>{{53, M::command}} << false << QString() << Hotkey{53, M{M::command}};
+        QTest::newRow("F13 alone is stored")
+            << QList<Press>{{105, 0}} << false << QString() << Hotkey{105, {}};
+        QTest::newRow("other bits are ignored")
+            << QList<Press>{{96, M::command | 0x100}} << false << QString() << Hotkey{96, M{M::command}};
+        QTest::newRow("an unnamed key")
+            << QList<Press>{{10, M::command}} << true << HotkeyRecorder::invalidText << f1;
     }
 
-    void recording()
-    {
+    void recording() {
         QFETCH(QList<Press>, presses);
         QFETCH(bool, stillRecording);
         QFETCH(QString, hint);
@@ -77,8 +78,7 @@ private Q_SLOTS:
         }
     }
 
-    void clipboardRecorderRefusesTheCaptureHotkey()
-    {
+    void clipboardRecorderRefusesTheCaptureHotkey() {
         Fixture f;
         HotkeyRecorder recorder(*f.model, HotkeyRecorder::Which::clipboard);
         recorder.toggle();
@@ -90,8 +90,7 @@ private Q_SLOTS:
         QVERIFY(!recorder.handle(98, 0)); // not recording: not consumed
     }
 
-    void closingTheWindowRegistersAgain()
-    {
+    void closingTheWindowRegistersAgain() {
         Fixture f;
         {
             HotkeyRecorder recorder(*f.model, HotkeyRecorder::Which::capture);
@@ -103,8 +102,7 @@ private Q_SLOTS:
         QCOMPARE(f.model->settings().hotkey, Hotkey::defaultHotkey());
     }
 
-    void toggleStopsWithoutChange()
-    {
+    void toggleStopsWithoutChange() {
         Fixture f;
         HotkeyRecorder recorder(*f.model, HotkeyRecorder::Which::capture);
         QSignalSpy changed(&recorder, &HotkeyRecorder::changed);
@@ -119,8 +117,7 @@ private Q_SLOTS:
         QVERIFY(changed.count() >= 4);
     }
 
-    void prefixField_data()
-    {
+    void prefixField_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::newRow("plain") << u"회의"_s << u"회의"_s;
@@ -128,8 +125,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << u""_s << u"capture"_s;
     }
 
-    void prefixField()
-    {
+    void prefixField() {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         Fixture f;
@@ -142,9 +138,9 @@ private Q_SLOTS:
         QCOMPARE(PrefixField::previewSuffix(ImageFormat::jpeg), u"-0001.jpg"_s);
     }
 
-    void latestCapture()
-    {
-        QCOMPARE(ViewRules::latestCapture({u"b.png"_s, u"a.png"_s}), std::optional(u"a.png"_s)); // last in the order
+    void latestCapture() {
+        QCOMPARE(ViewRules::latestCapture({u"b.png"_s, u"a.png"_s}),
+                 std::optional(u"a.png"_s)); // last in the order
         QVERIFY(!ViewRules::latestCapture({}));
     }
 };

@@ -12,8 +12,7 @@ class TestViewRules : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void exportTitle_data()
-    {
+    void exportTitle_data() {
         QTest::addColumn<bool>("exporting");
         QTest::addColumn<int>("selected");
         QTest::addColumn<int>("items");
@@ -25,8 +24,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << false << 0 << 0 << u"전체 0장 PDF로 내보내기"_s;
     }
 
-    void exportTitle()
-    {
+    void exportTitle() {
         QFETCH(bool, exporting);
         QFETCH(int, selected);
         QFETCH(int, items);
@@ -34,36 +32,35 @@ private Q_SLOTS:
         QCOMPARE(ViewRules::exportTitle(exporting, selected, items), title);
     }
 
-    void folderLabel_data()
-    {
+    void folderLabel_data() {
         QTest::addColumn<QString>("subfolder"); // null: none
         QTest::addColumn<QString>("saveDirectory");
         QTest::addColumn<QString>("label");
-        QTest::newRow("18 characters whole") << u"abcdefghijklmnopqr"_s << u"/p/Glintfold"_s << u"abcdefghijklmnopqr"_s;
-        QTest::newRow("19 characters shortened") << u"abcdefghijklmnopqrs"_s << u"/p/Glintfold"_s
-                                                 << u"abcdefgh…mnopqrs"_s;
-        QTest::newRow("no subfolder: the folder's own name") << QString() << u"/home/u/Pictures/Glintfold"_s
-                                                             << u"Glintfold"_s;
+        QTest::newRow("18 characters whole")
+            << u"abcdefghijklmnopqr"_s << u"/p/Glintfold"_s << u"abcdefghijklmnopqr"_s;
+        QTest::newRow("19 characters shortened")
+            << u"abcdefghijklmnopqrs"_s << u"/p/Glintfold"_s << u"abcdefgh…mnopqrs"_s;
+        QTest::newRow("no subfolder: the folder's own name")
+            << QString() << u"/home/u/Pictures/Glintfold"_s << u"Glintfold"_s;
         QTest::newRow("trailing slash") << QString() << u"/data/캡처/"_s << u"캡처"_s;
         QTest::newRow("Hangul counted as characters")
             << u"회의 자료 2026년 12월 정기 회의록"_s << u"/p"_s << u"회의 자료 20… 정기 회의록"_s;
         QTest::newRow("decomposed Hangul: one character each")
             << QString(20, u'x').replace(u"x"_s, u"\u1112\u1161\u11AB"_s) << u"/p"_s
-            << QString(8, u'x').replace(u"x"_s, u"\u1112\u1161\u11AB"_s) + u"…"_s
-                   + QString(7, u'x').replace(u"x"_s, u"\u1112\u1161\u11AB"_s);
+            << QString(8, u'x').replace(u"x"_s, u"\u1112\u1161\u11AB"_s) + u"…"_s +
+                   QString(7, u'x').replace(u"x"_s, u"\u1112\u1161\u11AB"_s);
     }
 
-    void folderLabel()
-    {
+    void folderLabel() {
         QFETCH(QString, subfolder);
         QFETCH(QString, saveDirectory);
         QFETCH(QString, label);
-        QCOMPARE(ViewRules::folderLabel(subfolder.isNull() ? std::nullopt : std::optional(subfolder), saveDirectory),
+        QCOMPARE(ViewRules::folderLabel(subfolder.isNull() ? std::nullopt : std::optional(subfolder),
+                                        saveDirectory),
                  label);
     }
 
-    void regionLabelAndHelp()
-    {
+    void regionLabelAndHelp() {
         QCOMPARE(regionLabel(std::nullopt), u"영역 지정"_s);
         QCOMPARE(regionLabel(CaptureRegion{1, QRectF(0, 0, 800, 450)}), u"800 × 450"_s);
         QCOMPARE(regionLabel(CaptureRegion{1, QRectF(0, 0, 799.9, 450.5)}), u"799 × 450"_s);
@@ -75,17 +72,17 @@ private Q_SLOTS:
                  u"지금 캡처 (⌃⇧A) · 클립보드로만 복사하려면 ⇧⌘F2"_s);
     }
 
-    void displayButton()
-    {
+    void displayButton() {
         QCOMPARE(displayButtonTexts(std::nullopt),
-                 (DisplayButtonTexts{u"자동"_s, u"자동"_s, u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 화면"_s}));
+                 (DisplayButtonTexts{u"자동"_s, u"자동"_s,
+                                     u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 화면"_s}));
         const DisplayInfo monitor{u"U"_s, u"Monitor"_s, QRectF(0, 0, 2560, 1440), false, 2};
         QCOMPARE(displayButtonTexts(monitor),
-                 (DisplayButtonTexts{u"디스플레이 2"_s, u"2"_s, u"캡처할 디스플레이: 2 · Monitor (2560 × 1440)"_s}));
+                 (DisplayButtonTexts{u"디스플레이 2"_s, u"2"_s,
+                                     u"캡처할 디스플레이: 2 · Monitor (2560 × 1440)"_s}));
     }
 
-    void modeControls_data()
-    {
+    void modeControls_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("displays");
         QTest::addColumn<bool>("displayButton");
@@ -96,17 +93,16 @@ private Q_SLOTS:
         QTest::newRow("region, three displays") << int(CaptureMode::region) << 3 << false << true;
     }
 
-    void modeControls()
-    {
+    void modeControls() {
         QFETCH(int, mode);
         QFETCH(int, displays);
         QFETCH(bool, displayButton);
         QFETCH(bool, regionButton);
-        QCOMPARE(ViewRules::modeControls(CaptureMode(mode), displays), (ModeControls{displayButton, regionButton}));
+        QCOMPARE(ViewRules::modeControls(CaptureMode(mode), displays),
+                 (ModeControls{displayButton, regionButton}));
     }
 
-    void dropTarget_data()
-    {
+    void dropTarget_data() {
         QTest::addColumn<QPointF>("pointer");
         QTest::addColumn<std::optional<QString>>("target");
         QTest::newRow("inside B") << QPointF(250, 50) << std::optional(u"B"_s);
@@ -118,16 +114,14 @@ private Q_SLOTS:
         QTest::newRow("outside the grid") << QPointF(-10, -10) << std::optional<QString>();
     }
 
-    void dropTarget()
-    {
+    void dropTarget() {
         QFETCH(QPointF, pointer);
         QFETCH(std::optional<QString>, target);
         const QList<CellFrame> cells{{u"A"_s, QRectF(0, 0, 190, 150)}, {u"B"_s, QRectF(210, 0, 190, 150)}};
         QCOMPARE(ViewRules::dropTarget(cells, u"A"_s, pointer), target);
     }
 
-    void ghostAndPreview()
-    {
+    void ghostAndPreview() {
         const QStringList items{u"a.png"_s, u"b.png"_s, u"c.png"_s};
         QVERIFY(ghostVisible(u"a.png"_s, QPointF(1, 1), items));
         QVERIFY(!ghostVisible(u"a.png"_s, std::nullopt, items));
@@ -144,8 +138,7 @@ private Q_SLOTS:
         QVERIFY(!previewStep(QString(), +1, items));
     }
 
-    void exclusionBadge_data()
-    {
+    void exclusionBadge_data() {
         QTest::addColumn<double>("available");
         QTest::addColumn<int>("variant");
         QTest::newRow("room for the long text") << 200.0 << 0;
@@ -154,8 +147,7 @@ private Q_SLOTS:
         QTest::newRow("symbol only") << 40.0 << 2;
     }
 
-    void exclusionBadge()
-    {
+    void exclusionBadge() {
         QFETCH(double, available);
         QFETCH(int, variant);
         QCOMPARE(exclusionBadgeVariant(available, 150, 80), variant);

@@ -1,7 +1,7 @@
 #include "ButtonRules.h"
 #include "MainMenuActions.h"
-#include "TestFiles.h"
 #include "ModelFixture.h"
+#include "TestFiles.h"
 #include "WindowCoordinator.h"
 
 #include <QGuiApplication>
@@ -168,8 +168,7 @@ private Q_SLOTS:
         QCOMPARE(again.libraryWindow()->geometry(), QRect(40, 50, 900, 600));
     }
 
-    void mainMenu()
-    {
+    void mainMenu() {
         Fixture f;
         test::touchAll(f.dir.path(), {u"a.png"_s, u"b.png"_s});
         f.model->reload();
@@ -192,7 +191,8 @@ private Q_SLOTS:
                 if (!action && item->metaObject()->indexOfProperty("shortcut") >= 0)
                     action = item;
                 if (action) {
-                    shortcuts.insert(action->property("text").toString(), action->property("shortcut").toString());
+                    shortcuts.insert(action->property("text").toString(),
+                                     action->property("shortcut").toString());
                     actions.insert(action->property("text").toString(), action);
                 }
             }
@@ -211,8 +211,7 @@ private Q_SLOTS:
         QCOMPARE(f.model->selection().size(), qsizetype(2));
     }
 
-    void selectAllAndTrashGoToTextFieldsFirst()
-    {
+    void selectAllAndTrashGoToTextFieldsFirst() {
         QQmlEngine engine;
         QQmlComponent c(&engine);
         c.setData("import QtQuick\nimport QtQuick.Controls.Basic\nWindow { property alias field: f; "
@@ -225,9 +224,9 @@ private Q_SLOTS:
         QObject* plain = window->property("plain").value<QObject*>();
         QWindow other;
         using T = MainMenuActions::Target;
-        QCOMPARE(MainMenuActions::targetFor(field, w, w), T::textField);  // a text field, even in the library
+        QCOMPARE(MainMenuActions::targetFor(field, w, w), T::textField); // a text field, even in the library
         QCOMPARE(MainMenuActions::targetFor(field, &other, w), T::textField);
-        QCOMPARE(MainMenuActions::targetFor(plain, w, w), T::library);    // the library window is active
+        QCOMPARE(MainMenuActions::targetFor(plain, w, w), T::library);      // the library window is active
         QCOMPARE(MainMenuActions::targetFor(plain, &other, w), T::nothing); // another window
         QCOMPARE(MainMenuActions::targetFor(nullptr, nullptr, w), T::nothing);
         QCOMPARE(MainMenuActions::targetFor(plain, w, nullptr), T::nothing); // no library window yet
