@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
     xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, background);
     xcb_clear_area(c, 0, root, 0, 0, 0, 0);
     xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT); // the pixmap outlives us
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    connection->sync();
     return 0;
 }

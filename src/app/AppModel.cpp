@@ -25,12 +25,6 @@ std::optional<QString> storedString(const Preferences& prefs, const QString& key
     return v.toString();
 }
 
-bool storedBool(const Preferences& prefs, const QString& key) {
-    const QVariant v = prefs.value(key);
-    // QSettings' text files give booleans back as the strings "true" and "false".
-    return v.isValid() && (v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == u"true"_s);
-}
-
 QString joined(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
 }
@@ -289,14 +283,13 @@ bool AppModel::captureToClipboard(CaptureDone done) {
             m_desktop.sound.play();
         if (copy.showPreviewAfterCapture) {
             const double scale = captured.scale > 0 ? captured.scale : 1.0;
-            const auto w = qint64(captured.image.width() / scale),
-                       h = qint64(captured.image.height() / scale);
             QImage shown = captured.image;
             shown.setDevicePixelRatio(scale);
-            m_desktop.toast.show(u"클립보드에 복사했습니다"_s,
-                                 QString::number(w) + u" × "_s + QString::number(h) +
-                                     u" · ⌘V로 붙여 넣을 수 있습니다"_s,
-                                 shown, false);
+            m_desktop.toast.show(
+                u"클립보드에 복사했습니다"_s,
+                sizeInPoints(captured.image.width() / scale, captured.image.height() / scale) +
+                    u" · ⌘V로 붙여 넣을 수 있습니다"_s,
+                shown, false);
         }
     });
     return true;
@@ -354,8 +347,7 @@ void AppModel::beginRegionSelection() {
         AppSettings inRegionMode = self->m_settings;
         inRegionMode.mode = CaptureMode::region;
         self->setSettings(inRegionMode);
-        const QString size = QString::number(qint64(region->rect.width())) + u" × "_s +
-                             QString::number(qint64(region->rect.height()));
+        const QString size = sizeInPoints(region->rect.width(), region->rect.height());
         self->m_desktop.toast.show(u"캡처 영역을 지정했습니다"_s,
                                    size + u" · "_s + self->m_settings.hotkey.displayString() +
                                        u" 키로 캡처합니다"_s,
@@ -595,7 +587,7 @@ void AppModel::exportPDF() {
 
 void AppModel::runLaunchBookkeeping() {
     Preferences& prefs = m_store.defaults();
-    const bool launchedBefore = storedBool(prefs, didLaunchBeforeKey);
+    const bool launchedBefore = prefs.flag(didLaunchBeforeKey);
     const auto lastVersion = storedString(prefs, lastLaunchedVersionKey);
     const auto grantedVersion = storedString(prefs, permissionGrantedVersionKey);
     if (PermissionRecovery::becamePending(launchedBefore, lastVersion, grantedVersion, m_appVersion))
@@ -607,7 +599,7 @@ void AppModel::runLaunchBookkeeping() {
         prefs.remove(permissionResetPendingKey);
     }
     m_hasScreenPermission = granted;
-    m_permissionNeedsReset = storedBool(prefs, permissionResetPendingKey);
+    m_permissionNeedsReset = prefs.flag(permissionResetPendingKey);
 }
 
 void AppModel::refreshPermission() {

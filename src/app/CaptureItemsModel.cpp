@@ -142,11 +142,12 @@ void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
 }
 
 void CaptureItemsModel::changedRows(const QSet<QString>& ids, int role) {
-    for (const QString& id : ids) {
-        const qsizetype row = rowOf(id);
-        if (row >= 0)
+    if (ids.isEmpty())
+        return;
+    // One pass over the rows, not a search per id: selecting all of thousands stays linear.
+    for (qsizetype row = 0; row < m_items.size(); ++row)
+        if (ids.contains(m_items[row].id()))
             Q_EMIT dataChanged(index(int(row)), index(int(row)), {role});
-    }
 }
 
 void CaptureItemsModel::setSelection(const QSet<QString>& selection) {

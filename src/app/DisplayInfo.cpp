@@ -6,8 +6,12 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
+QString sizeInPoints(double width, double height) {
+    return QString::number(qint64(width)) + u" × "_s + QString::number(qint64(height));
+}
+
 QString DisplayInfo::sizeText() const {
-    return QString::number(qint64(frame.width())) + u" × "_s + QString::number(qint64(frame.height()));
+    return sizeInPoints(frame.width(), frame.height());
 }
 
 QList<DisplayInfo> DisplayInfo::current(const DisplaySource& source) {

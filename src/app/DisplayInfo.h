@@ -9,6 +9,9 @@
 
 namespace glintfold {
 
+// "1512 × 982": a size cut toward zero to whole points, as the menus, toasts and overlays show it.
+[[nodiscard]] QString sizeInPoints(double width, double height);
+
 // One attached display as the user sees it: a persistent UUID, its name, where it sits on the desktop
 // (global space, points, y upward), whether it is the primary, and its number from left to right.
 struct DisplayInfo {

@@ -58,8 +58,7 @@ QList<MenuEntry> StatusMenu::entries(AppModel& model) {
     menu.append(fullScreenEntry(model));
     QString region = u"지정 영역"_s;
     if (s.region)
-        region += u" ("_s + QString::number(qint64(s.region->rect.width())) + u" × "_s +
-                  QString::number(qint64(s.region->rect.height())) + u")"_s;
+        region += u" ("_s + sizeInPoints(s.region->rect.width(), s.region->rect.height()) + u")"_s;
     menu.append(item(region, Action::useRegion, true, s.mode == CaptureMode::region));
     menu.append(item(u"영역 다시 지정…"_s, Action::selectRegion));
     menu.append(MenuEntry::separator());

@@ -20,8 +20,7 @@ QStringList characters(const QString& text) {
 }
 
 QString sizeText(const QRectF& r) {
-    return QString::number(qint64(std::abs(r.width()))) + u" × "_s +
-           QString::number(qint64(std::abs(r.height())));
+    return sizeInPoints(std::abs(r.width()), std::abs(r.height()));
 }
 
 } // namespace

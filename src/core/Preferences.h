@@ -14,6 +14,14 @@ public:
     [[nodiscard]] virtual QVariant value(const QString& key) const = 0;
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
+
+    // A stored yes/no flag; false when absent. QSettings' text files give booleans back as the strings
+    // "true" and "false".
+    [[nodiscard]] bool flag(const QString& key) const {
+        const QVariant v = value(key);
+        return v.isValid() &&
+               (v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == QLatin1String("true"));
+    }
 };
 
 // The program's store: QSettings of organisation and application "Glintfold"

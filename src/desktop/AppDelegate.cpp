@@ -126,8 +126,7 @@ void AppDelegate::launch(const QStringList& arguments) {
         // The older instance released its key grabs as it quit; grab again once it surely has.
         QTimer::singleShot(1500, this, [this] { m_model.registerHotkey(); });
     }
-    const QVariant launchedBefore = m_preferences.value(didLaunchBeforeKey);
-    const bool firstLaunch = !(launchedBefore.toBool() || launchedBefore.toString() == u"true"_s);
+    const bool firstLaunch = !m_preferences.flag(didLaunchBeforeKey);
     if (m_windows && (firstLaunch || arguments.contains(u"--show-library"_s))) {
         m_preferences.setValue(didLaunchBeforeKey, true);
         m_windows->showLibrary();

@@ -34,7 +34,6 @@ public:
     // The menu as it would open now (for tests and for the tray).
     void rebuildMenu();
     [[nodiscard]] QMenu& menu() { return m_menu; }
-    [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
 
     // The viewfinder, and the check mark shown for 450 ms after each capture.
     [[nodiscard]] static QIcon idleIcon();

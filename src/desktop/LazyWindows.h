@@ -22,8 +22,6 @@ public:
     void showSettings() override;
     void setHiddenForRegionSelection(bool hidden) override;
 
-    [[nodiscard]] bool isLoaded() const { return bool(m_windows); }
-
 private:
     [[nodiscard]] WindowCoordinating* windows();
 

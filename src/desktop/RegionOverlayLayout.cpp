@@ -1,5 +1,7 @@
 #include "RegionOverlayLayout.h"
 
+#include "DisplayInfo.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -7,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace glintfold {
 
 QString RegionOverlayLayout::sizeLabel(const QRectF& r, bool existing) {
-    const QString size = QString::number(qint64(r.width())) + u" × "_s + QString::number(qint64(r.height()));
+    const QString size = sizeInPoints(r.width(), r.height());
     return existing ? u"현재 영역 "_s + size : size;
 }
 

@@ -33,8 +33,6 @@ public:
     void begin(const std::optional<CaptureRegion>& existing,
                std::function<void(std::optional<CaptureRegion>)> completion) override;
 
-    [[nodiscard]] const QList<QPointer<QWidget>>& windows() const { return m_windows; }
-
 private:
     void finish(std::optional<CaptureRegion> region);
 

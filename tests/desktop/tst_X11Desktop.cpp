@@ -46,13 +46,13 @@ public:
                           int16_t(y), 0, 24, uint32_t(band.size()),
                           reinterpret_cast<const uint8_t*>(band.constData()));
         }
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: all drawn
+        m_connection->sync(); // all drawn
     }
     [[nodiscard]] xcb_window_t window() const { return m_window; }
     ~PictureWindow() {
         xcb_connection_t* c = m_connection->get();
         xcb_destroy_window(c, m_window);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        m_connection->sync();
     }
 
 private:
@@ -73,7 +73,7 @@ QImage knownPicture() {
 
 void warpPointer(const XcbConnection& c, int x, int y) {
     xcb_warp_pointer(c.get(), XCB_NONE, c.root(), 0, 0, 0, 0, int16_t(x), int16_t(y));
-    std::free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
+    c.sync();
 }
 
 CaptureOutcome captured(X11ScreenCapturer& capturer, const CaptureTarget& target) {
@@ -293,7 +293,7 @@ private Q_SLOTS:
         auto other = XcbConnection::open(); // a key pressed as if by the user, through XTEST
         const auto press = [&](xcb_keycode_t key, uint8_t type) {
             xcb_test_fake_input(other->get(), type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            std::free(xcb_get_input_focus_reply(other->get(), xcb_get_input_focus(other->get()), nullptr));
+            other->sync();
         };
         press(*f1, XCB_KEY_PRESS);
         press(*f1, XCB_KEY_RELEASE);
@@ -333,7 +333,7 @@ private Q_SLOTS:
         const auto key = backend.keycode(96);
         QVERIFY(key);
         xcb_grab_key(other->get(), 1, other->root(), 0, *key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        std::free(xcb_get_input_focus_reply(other->get(), xcb_get_input_focus(other->get()), nullptr));
+        other->sync();
         QVERIFY(!backend.registerHotkey(1, f5));
         other.reset(); // the other client goes away with its grab, once the server has seen it leave
         QTRY_VERIFY(backend.registerHotkey(1, f5));

@@ -148,8 +148,7 @@ void X11HotkeyBackend::unregisterHotkey(std::uint32_t id) {
     ungrab(*it);
     m_grabs.erase(it);
     // A round trip: the server has released the grab when this returns, so another client may take it.
-    std::free(
-        xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
+    m_connection->sync();
 }
 
 void X11HotkeyBackend::ungrab(const Grab& grab) {

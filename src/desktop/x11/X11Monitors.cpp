@@ -49,7 +49,7 @@ QString outputName(xcb_connection_t* c, xcb_randr_output_t output) {
 
 std::optional<Edid> edidOf(const XcbConnection& connection, xcb_randr_output_t output) {
     xcb_connection_t* c = connection.get();
-    static const xcb_atom_t edidAtom = connection.atom("EDID");
+    const xcb_atom_t edidAtom = connection.atom("EDID");
     const Reply<xcb_randr_get_output_property_reply_t> property(xcb_randr_get_output_property_reply(
         c, xcb_randr_get_output_property(c, output, edidAtom, XCB_ATOM_ANY, 0, 128, 0, 0), nullptr));
     if (!property || property->format != 8)

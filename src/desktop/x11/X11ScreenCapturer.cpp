@@ -40,8 +40,7 @@ QImage X11ScreenCapturer::grabWithoutOwnWindows(const QRect& rect, QString* erro
     // Without Composite: hide our windows, give the other clients time to repaint what they
     // uncovered, grab again, and show ours again.
     m_hideOwnWindows(true);
-    std::free(
-        xcb_get_input_focus_reply(m_connection->get(), xcb_get_input_focus(m_connection->get()), nullptr));
+    m_connection->sync();
     QThread::msleep(120);
     image = m_grabber.grab(rect, error);
     m_hideOwnWindows(false);

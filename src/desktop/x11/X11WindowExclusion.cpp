@@ -67,7 +67,7 @@ bool X11WindowExclusion::ensureRedirected() {
         return true;
     // Automatic redirection: the server keeps painting the screen itself, and each window gets a pixmap.
     xcb_composite_redirect_subwindows(c, m_connection->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    m_connection->sync();
     return true;
 }
 
@@ -126,7 +126,7 @@ bool X11WindowExclusion::exclude(QImage& grab, const QRect& area,
 
     // The desktop background: the wallpaper pixmap that desktops publish on the root, else black.
     xcb_connection_t* c = m_connection->get();
-    static const xcb_atom_t wallpaper = m_connection->atom("_XROOTPMAP_ID");
+    const xcb_atom_t wallpaper = m_connection->atom("_XROOTPMAP_ID");
     const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
         c, xcb_get_property(c, 0, m_connection->root(), wallpaper, XCB_ATOM_PIXMAP, 0, 1), nullptr));
     const bool hasWallpaper = property && xcb_get_property_value_length(property.get()) == 4;

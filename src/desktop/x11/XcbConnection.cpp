@@ -4,7 +4,6 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <cstdlib>
-#include <cstring>
 
 namespace glintfold::x11 {
 
@@ -37,9 +36,26 @@ XcbConnection::~XcbConnection() {
 }
 
 xcb_atom_t XcbConnection::atom(const char* name) const {
-    const auto cookie = xcb_intern_atom(m_connection, 1, uint16_t(std::strlen(name)), name);
+    const QByteArray key(name);
+    {
+        const QMutexLocker lock(&m_atomsMutex);
+        if (const auto it = m_atoms.constFind(key); it != m_atoms.cend())
+            return *it;
+    }
+    const auto cookie = xcb_intern_atom(m_connection, 1, uint16_t(key.size()), name);
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    // An atom that does not exist yet may be created later (a wallpaper setter starting), so it is asked
+    // again.
+    if (atom != XCB_ATOM_NONE) {
+        const QMutexLocker lock(&m_atomsMutex);
+        m_atoms.insert(key, atom);
+    }
+    return atom;
+}
+
+void XcbConnection::sync() const {
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void XcbConnection::startEvents() {

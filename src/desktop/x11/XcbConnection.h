@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -22,7 +25,10 @@ public:
     [[nodiscard]] xcb_connection_t* get() const { return m_connection; }
     [[nodiscard]] xcb_screen_t* screen() const { return m_screen; }
     [[nodiscard]] xcb_window_t root() const { return m_screen->root; }
+    // Looked up once per connection; none while no client has created it yet.
     [[nodiscard]] xcb_atom_t atom(const char* name) const;
+    // A round trip: every request sent before it has been handled by the server when it returns.
+    void sync() const;
 
     // Starts delivering events as signals; call on the thread that should receive them (the main one).
     void startEvents();
@@ -38,6 +44,8 @@ private:
     xcb_connection_t* m_connection;
     xcb_screen_t* m_screen;
     QSocketNotifier* m_notifier = nullptr;
+    mutable QMutex m_atomsMutex; // atoms are asked for from the grabber's thread too
+    mutable QHash<QByteArray, xcb_atom_t> m_atoms;
 };
 
 // Frees a reply of xcb when it goes out of scope.
