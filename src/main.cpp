@@ -8,7 +8,9 @@
 #include "RegionSelector.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
+#include "ThumbnailCache.h"
 #include "ToastHUD.h"
+#include "ViewModel.h"
 #include "X11HotkeyBackend.h"
 #include "X11Monitors.h"
 #include "X11ScreenCapturer.h"
@@ -179,14 +181,18 @@ int main(int argc, char** argv) {
     QObject::connect(&displays, &x11::X11DisplaySource::changed, &model, &AppModel::refreshDisplays);
 
     const QString appDir = QCoreApplication::applicationDirPath();
-    LazyWindows windows({&model, &preferences,
-                         [&model] {
-                             model.refreshPermission();
-                             model.reload();
-                         },
-                         [&model] { model.reload(); }},
-                        {appDir + QStringLiteral("/" GLINTFOLD_UI_MODULE_RELATIVE "/libglintfold_ui.so"),
-                         appDir + QStringLiteral("/../lib/glintfold/libglintfold_ui.so")});
+    ViewModel views(model, preferences);
+    LazyWindows windows(
+        {&model, &views,
+         [](const QString& path, int maxPixel) { return ThumbnailCache::shared().image(path, maxPixel); },
+         &preferences,
+         [&model] {
+             model.refreshPermission();
+             model.reload();
+         },
+         [&model] { model.reload(); }},
+        {appDir + QStringLiteral("/" GLINTFOLD_UI_MODULE_RELATIVE "/libglintfold_ui.so"),
+         appDir + QStringLiteral("/../lib/glintfold/libglintfold_ui.so")});
     SingleInstance instance;
     AppDelegate delegate(model, instance, preferences);
     delegate.setWindows(&windows);

@@ -119,6 +119,9 @@ public:
     void createFolder(const QString& name);
     Q_INVOKABLE void chooseSaveDirectory();
     Q_INVOKABLE void openSaveDirectory();
+    // A capture or an exported file, shown selected in the file manager or opened with its application.
+    void revealFile(const QString& path) { m_desktop.files.revealFile(path); }
+    void openFile(const QString& path) { m_desktop.files.openFile(path); }
     enum ClickModifier { NoModifier = 0, Command = 1, Shift = 2 };
     Q_DECLARE_FLAGS(ClickModifiers, ClickModifier)
     void click(const QString& id, ClickModifiers modifiers);

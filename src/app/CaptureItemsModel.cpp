@@ -16,6 +16,8 @@ QVariant CaptureItemsModel::data(const QModelIndex& index, int role) const {
         return item.id();
     case UrlRole:
         return item.url();
+    case PathRole:
+        return item.path;
     case NumberRole:
         return index.row() + 1;
     case SelectedRole:
@@ -32,7 +34,8 @@ QHash<int, QByteArray> CaptureItemsModel::roleNames() const {
             {UrlRole, "url"},
             {NumberRole, "number"},
             {SelectedRole, "selected"},
-            {DraggingRole, "dragging"}};
+            {DraggingRole, "dragging"},
+            {PathRole, "path"}};
 }
 
 QSet<QString> CaptureItemsModel::longestOrderedRun(const QStringList& target) const {

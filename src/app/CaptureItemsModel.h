@@ -14,7 +14,7 @@ class CaptureItemsModel final : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, UrlRole, NumberRole, SelectedRole, DraggingRole };
+    enum Role { IdRole = Qt::UserRole + 1, UrlRole, NumberRole, SelectedRole, DraggingRole, PathRole };
     Q_ENUM(Role)
 
     using QAbstractListModel::QAbstractListModel;

@@ -28,6 +28,11 @@ public:
     // Replaces the registration of this id; true when the system accepted the combination.
     virtual bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) = 0;
     virtual void unregisterHotkey(std::uint32_t id) = 0;
+    // The stored key code of the physical key behind a key event's native code; none when unknown.
+    [[nodiscard]] virtual std::optional<std::uint16_t> keyCode(std::uint32_t nativeKey) const {
+        Q_UNUSED(nativeKey)
+        return std::nullopt;
+    }
 Q_SIGNALS:
     void pressed(std::uint32_t id);
 };

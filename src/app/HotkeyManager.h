@@ -24,6 +24,7 @@ public:
 
     [[nodiscard]] std::uint32_t id() const { return m_id; }
     [[nodiscard]] bool isRegistered() const { return m_registered; }
+    [[nodiscard]] const HotkeyBackend& backend() const { return m_backend; }
 
     std::function<void()> onFire;
 

@@ -84,6 +84,71 @@ bool HotkeyRecorder::handle(int keyCode, qint64 modifiers) {
     return true;
 }
 
+bool HotkeyRecorder::handleKeyEvent(quint32 nativeKey, int qtKey, int qtModifiers) {
+    if (!m_recording)
+        return false;
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        break;
+    }
+    std::optional<std::uint16_t> code = m_model.hotkeys().backend().keyCode(nativeKey);
+    if (!code)
+        code = keyCodeForQtKey(qtKey);
+    const qint64 modifiers = modifiersFromQt(Qt::KeyboardModifiers(qtModifiers));
+    // A key we cannot name is still a refused press, never a silently ignored one.
+    return handle(code ? int(*code) : -1, modifiers);
+}
+
+std::optional<std::uint16_t> HotkeyRecorder::keyCodeForQtKey(int qtKey) {
+    // US ANSI positions: the letters and digits in key-code order, then the function keys.
+    static constexpr char letters[] = "ASDFHGZXCV?BQWERYT";
+    static constexpr std::uint16_t digitCodes[] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
+    static constexpr std::uint16_t functionCodes[] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                                                      103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
+    static const QHash<int, std::uint16_t> others = {
+        {Qt::Key_O, 31},         {Qt::Key_U, 32},      {Qt::Key_I, 34},         {Qt::Key_P, 35},
+        {Qt::Key_L, 37},         {Qt::Key_J, 38},      {Qt::Key_K, 40},         {Qt::Key_N, 45},
+        {Qt::Key_M, 46},         {Qt::Key_Return, 36}, {Qt::Key_Tab, 48},       {Qt::Key_Space, 49},
+        {Qt::Key_Backspace, 51}, {Qt::Key_Escape, 53}, {Qt::Key_Home, 115},     {Qt::Key_PageUp, 116},
+        {Qt::Key_Delete, 117},   {Qt::Key_End, 119},   {Qt::Key_PageDown, 121}, {Qt::Key_Left, 123},
+        {Qt::Key_Right, 124},    {Qt::Key_Down, 125},  {Qt::Key_Up, 126}};
+    for (std::uint16_t i = 0; i < std::size(letters) - 1; ++i)
+        if (letters[i] != '?' && qtKey == Qt::Key_A + (letters[i] - 'A'))
+            return i;
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return digitCodes[qtKey - Qt::Key_0];
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F20)
+        return functionCodes[qtKey - Qt::Key_F1];
+    if (const auto it = others.constFind(qtKey); it != others.cend())
+        return *it;
+    return std::nullopt;
+}
+
+qint64 HotkeyRecorder::modifiersFromQt(Qt::KeyboardModifiers modifiers) {
+    qint64 set = 0;
+    if (modifiers & Qt::MetaModifier)
+        set |= HotkeyModifiers::command;
+    if (modifiers & Qt::AltModifier)
+        set |= HotkeyModifiers::option;
+    if (modifiers & Qt::ControlModifier)
+        set |= HotkeyModifiers::control;
+    if (modifiers & Qt::ShiftModifier)
+        set |= HotkeyModifiers::shift;
+    return set;
+}
+
 QString PrefixField::commit(AppModel& model, const QString& typed) {
     const QString clean = CaptureNaming::sanitizedPrefix(typed);
     AppSettings s = model.settings();

@@ -41,6 +41,14 @@ public:
     Q_INVOKABLE void toggle();
     // A key press (US ANSI key code, modifiers as HotkeyModifiers); true when it was consumed.
     Q_INVOKABLE bool handle(int keyCode, qint64 modifiers);
+    // A key press as the window system delivers it: the physical key (native code, else Qt's key)
+    // and Qt's modifiers, Super being ⌘ and Alt ⌥. Presses of a modifier key alone are consumed and
+    // wait for the key they go with.
+    Q_INVOKABLE bool handleKeyEvent(quint32 nativeKey, int qtKey, int qtModifiers);
+
+    // The stored key code for a Qt key when the window system cannot name the physical key.
+    [[nodiscard]] static std::optional<std::uint16_t> keyCodeForQtKey(int qtKey);
+    [[nodiscard]] static qint64 modifiersFromQt(Qt::KeyboardModifiers modifiers);
 
 Q_SIGNALS:
     void changed();

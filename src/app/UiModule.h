@@ -3,6 +3,8 @@
 #include "Preferences.h"
 #include "WindowCoordinating.h"
 
+#include <QFuture>
+#include <QImage>
 #include <QObject>
 #include <functional>
 
@@ -11,6 +13,8 @@ namespace glintfold {
 // What the program hands the UI module when it loads it.
 struct UiModuleArguments {
     QObject* model;
+    QObject* views; // the ViewModel over the model
+    std::function<QFuture<QImage>(const QString& path, int maxPixel)> thumbnails;
     Preferences* preferences;
     std::function<void()> libraryShown;
     std::function<void()> miniShown;

@@ -1,6 +1,8 @@
 #include "ViewRules.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +71,13 @@ ViewRules::ModeControls ViewRules::modeControls(CaptureMode mode, qsizetype disp
     if (mode == CaptureMode::region)
         return {false, true};
     return {displays >= 2, false};
+}
+
+ViewRules::GridColumns ViewRules::gridColumns(double width, double thumbnailSize) {
+    const int count =
+        std::max(1, int(std::floor((width + gridColumnSpacing) / (thumbnailSize + gridColumnSpacing))));
+    const double shared = (width - gridColumnSpacing * (count - 1)) / count;
+    return {count, std::clamp(shared, thumbnailSize, thumbnailSize * 1.5)};
 }
 
 std::optional<QString> ViewRules::dropTarget(const QList<CellFrame>& cells, const QString& dragged,

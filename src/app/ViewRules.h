@@ -41,6 +41,18 @@ struct ModeControls {
 // Region mode shows the region button; full-screen mode the display button with two or more displays.
 [[nodiscard]] ModeControls modeControls(CaptureMode mode, qsizetype displays);
 
+// The library grid: as many columns of at least `thumbnailSize` as fit with 18 points between them,
+// the rest of the width shared out up to 1.5 × each. `width` is the space inside the margins.
+struct GridColumns {
+    int count = 1;
+    double width = 0;
+    friend bool operator==(const GridColumns&, const GridColumns&) = default;
+};
+inline constexpr double gridColumnSpacing = 18;
+inline constexpr double gridRowSpacing = 20;
+inline constexpr double gridMargin = 20;
+[[nodiscard]] GridColumns gridColumns(double width, double thumbnailSize);
+
 struct CellFrame {
     QString id;
     QRectF frame;

@@ -1,6 +1,8 @@
 #include "WindowCoordinator.h"
 
 #include "MainMenuActions.h"
+#include "Symbols.h"
+#include "ThumbnailProvider.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -32,6 +34,10 @@ QQuickWindow* WindowCoordinator::create(const char* file) {
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
         m_engine->rootContext()->setContextProperty(u"appModel"_s, m_model.model);
+        m_engine->rootContext()->setContextProperty(u"views"_s, m_model.views);
+        m_engine->rootContext()->setContextProperty(u"windows"_s, this);
+        m_engine->addImageProvider(u"symbol"_s, new SymbolProvider);
+        m_engine->addImageProvider(u"thumb"_s, new ThumbnailProvider(m_model.thumbnails));
         m_menu = new MainMenuActions({m_model.model, [this] { showLibrary(); }, [this] { showSettings(); },
                                       [this] { return static_cast<QWindow*>(m_library.data()); }},
                                      this);
@@ -122,6 +128,10 @@ void WindowCoordinator::showSettings() {
     m_settings->show();
     m_settings->raise();
     m_settings->requestActivate();
+}
+
+void WindowCoordinator::quit() {
+    QCoreApplication::quit();
 }
 
 void WindowCoordinator::setHiddenForRegionSelection(bool hidden) {

@@ -3,6 +3,8 @@
 #include "Preferences.h"
 #include "WindowCoordinating.h"
 
+#include <QFuture>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -29,6 +31,8 @@ public:
     // respectively the mini panel, has been shown (the model refreshes and reloads).
     struct ModelHooks {
         QObject* model = nullptr;
+        QObject* views = nullptr; // what the views bind to (the ViewModel)
+        std::function<QFuture<QImage>(const QString& path, int maxPixel)> thumbnails;
         std::function<void()> libraryShown;
         std::function<void()> miniShown;
     };
@@ -39,6 +43,12 @@ public:
     void showMini() override;
     void showSettings() override;
     void setHiddenForRegionSelection(bool hidden) override;
+
+    // The views' window commands.
+    Q_INVOKABLE void collapse() { showMini(); }
+    Q_INVOKABLE void expand() { showLibrary(); }
+    Q_INVOKABLE void openSettings() { showSettings(); }
+    Q_INVOKABLE void quit();
 
     [[nodiscard]] QQuickWindow* libraryWindow() const { return m_library; }
     [[nodiscard]] QQuickWindow* miniWindow() const { return m_mini; }

@@ -2,6 +2,7 @@
 #include "MainMenuActions.h"
 #include "ModelFixture.h"
 #include "TestFiles.h"
+#include "ViewModel.h"
 #include "WindowCoordinator.h"
 
 #include <QGuiApplication>
@@ -22,7 +23,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Fixture : test::ModelFixture {
-    Fixture() { make(); }
+    std::unique_ptr<ViewModel> views;
+    Fixture() {
+        make();
+        views = std::make_unique<ViewModel>(*model, prefs);
+    }
 };
 
 } // namespace
@@ -129,7 +134,7 @@ private Q_SLOTS:
     void windowsAreMadeOnFirstUseAndSwitch() {
         Fixture f;
         int libraryShown = 0;
-        WindowCoordinator windows({f.model.get(), [&] { ++libraryShown; }, {}}, f.prefs);
+        WindowCoordinator windows({f.model.get(), f.views.get(), {}, [&] { ++libraryShown; }, {}}, f.prefs);
         QVERIFY(!windows.hasEngine()); // nothing until a window is asked for
         windows.showLibrary();
         QVERIFY(windows.hasEngine());
@@ -158,12 +163,12 @@ private Q_SLOTS:
     void libraryFrameIsRemembered() {
         Fixture f;
         {
-            WindowCoordinator windows({f.model.get(), {}, {}}, f.prefs);
+            WindowCoordinator windows({f.model.get(), f.views.get(), {}, {}, {}}, f.prefs);
             windows.showLibrary();
             windows.libraryWindow()->setGeometry(QRect(40, 50, 900, 600));
         }
         QCOMPARE(f.prefs.value(WindowCoordinator::libraryFrameKey).toRect(), QRect(40, 50, 900, 600));
-        WindowCoordinator again({f.model.get(), {}, {}}, f.prefs);
+        WindowCoordinator again({f.model.get(), f.views.get(), {}, {}, {}}, f.prefs);
         again.showLibrary();
         QCOMPARE(again.libraryWindow()->geometry(), QRect(40, 50, 900, 600));
     }
@@ -172,7 +177,7 @@ private Q_SLOTS:
         Fixture f;
         test::touchAll(f.dir.path(), {u"a.png"_s, u"b.png"_s});
         f.model->reload();
-        WindowCoordinator windows({f.model.get(), {}, {}}, f.prefs);
+        WindowCoordinator windows({f.model.get(), f.views.get(), {}, {}, {}}, f.prefs);
         windows.showLibrary();
         QQuickWindow* library = windows.libraryWindow();
         auto* menuBar = qvariant_cast<QQuickItem*>(library->property("menuBar"));
@@ -234,7 +239,7 @@ private Q_SLOTS:
 
     void regionSelectionHidesOnce() {
         Fixture f;
-        WindowCoordinator windows({f.model.get(), {}, {}}, f.prefs);
+        WindowCoordinator windows({f.model.get(), f.views.get(), {}, {}, {}}, f.prefs);
         windows.showLibrary();
         windows.showSettings();
         windows.setHiddenForRegionSelection(true);

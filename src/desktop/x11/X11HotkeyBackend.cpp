@@ -1,6 +1,7 @@
 #include "X11HotkeyBackend.h"
 
 #include <array>
+#include <cstring>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -99,6 +100,16 @@ std::optional<xcb_keycode_t> X11HotkeyBackend::keycode(std::uint16_t keyCode) co
     if (code == XKB_KEYCODE_INVALID || code > 255)
         return std::nullopt;
     return xcb_keycode_t(code);
+}
+
+std::optional<std::uint16_t> X11HotkeyBackend::keyCode(std::uint32_t nativeKey) const {
+    const char* name = m_keymap ? xkb_keymap_key_get_name(m_keymap, nativeKey) : nullptr;
+    if (!name)
+        return std::nullopt;
+    for (const KeyName& k : keyNames)
+        if (std::strcmp(k.name, name) == 0)
+            return k.code;
+    return std::nullopt;
 }
 
 std::uint16_t X11HotkeyBackend::modifierMask(HotkeyModifiers m) {

@@ -26,6 +26,7 @@ public:
     // False when another client holds the combination (BadAccess) or this keyboard lacks the key.
     bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) override;
     void unregisterHotkey(std::uint32_t id) override;
+    [[nodiscard]] std::optional<std::uint16_t> keyCode(std::uint32_t nativeKey) const override;
 
     // The XKB name of the physical key behind a stored key code, e.g. "AC01"; none for unknown codes.
     [[nodiscard]] static std::optional<QByteArray> xkbKeyName(std::uint16_t keyCode);

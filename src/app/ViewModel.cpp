@@ -1,0 +1,454 @@
+#include "ViewModel.h"
+
+#include "RegionGeometry.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+const QString chosenSuffix = u", 선택됨"_s;
+
+QString displayDescription(const DisplayInfo& d) {
+    return QString::number(d.number) + u" · "_s + d.name + u" ("_s + d.sizeText() + u')';
+}
+
+} // namespace
+
+ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_preferences(preferences)
+    , m_captureRecorder(model, HotkeyRecorder::Which::capture)
+    , m_clipboardRecorder(model, HotkeyRecorder::Which::clipboard) {
+    bool ok = false;
+    const double stored = preferences.value(thumbnailSizeKey).toDouble(&ok);
+    m_thumbnailSize = ok && std::isfinite(stored) && stored > 0 ? stored : defaultThumbnailSize;
+
+    for (auto signal : {&AppModel::settingsChanged, &AppModel::itemsChanged, &AppModel::foldersChanged,
+                        &AppModel::selectionChanged, &AppModel::noticeChanged, &AppModel::previewIDChanged,
+                        &AppModel::draggingIDChanged, &AppModel::hasScreenPermissionChanged,
+                        &AppModel::permissionNeedsResetChanged, &AppModel::isExportingChanged,
+                        &AppModel::hotkeyRegisteredChanged, &AppModel::clipboardHotkeyRegisteredChanged,
+                        &AppModel::displaysChanged})
+        connect(&model, signal, this, &ViewModel::changed);
+}
+
+// --- header and banner
+
+QString ViewModel::hotkeyText() const {
+    return m_model.settings().hotkey.displayString();
+}
+
+QString ViewModel::captureHelp() const {
+    return ViewRules::captureHelpText(m_model.settings().hotkey, m_model.settings().clipboardHotkey);
+}
+
+QString ViewModel::folderLabel() const {
+    return ViewRules::folderLabel(m_model.settings().subfolder, m_model.saveDirectory());
+}
+
+QString ViewModel::folderHelp() const {
+    return u"캡처가 쌓이는 폴더: "_s + m_model.saveDirectory();
+}
+
+QVariantList ViewModel::folderEntries() const {
+    const std::optional<QString>& chosen = m_model.settings().subfolder;
+    QVariantList entries{QVariantMap{{u"title"_s, u"기본 폴더"_s}, {u"checked"_s, !chosen}}};
+    for (const QString& name : m_model.folders())
+        entries.append(QVariantMap{{u"title"_s, name}, {u"checked"_s, chosen == name}});
+    return entries;
+}
+
+bool ViewModel::regionMode() const {
+    return m_model.settings().mode == CaptureMode::region;
+}
+
+bool ViewModel::showDisplayButton() const {
+    return ViewRules::modeControls(m_model.settings().mode, m_model.displays().size()).displayButton;
+}
+
+bool ViewModel::showRegionButton() const {
+    return ViewRules::modeControls(m_model.settings().mode, m_model.displays().size()).regionButton;
+}
+
+QString ViewModel::regionLabel() const {
+    return ViewRules::regionLabel(m_model.settings().region);
+}
+
+QString ViewModel::displayLongText() const {
+    return ViewRules::displayButtonTexts(m_model.fullScreenDisplay()).longText;
+}
+
+QString ViewModel::displayShortText() const {
+    return ViewRules::displayButtonTexts(m_model.fullScreenDisplay()).shortText;
+}
+
+QString ViewModel::displayHelp() const {
+    return ViewRules::displayButtonTexts(m_model.fullScreenDisplay()).help;
+}
+
+QVariantList ViewModel::pickerTiles() const {
+    QList<QRectF> frames;
+    for (const DisplayInfo& d : m_model.displays())
+        frames.append(d.frame);
+    const QList<QRectF> tiles = DisplayArrangement::tiles(frames, {260, 104});
+    double top = 0;
+    for (qsizetype i = 0; i < tiles.size(); ++i)
+        top = i == 0 ? tiles[i].top() : std::min(top, tiles[i].top());
+    const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
+    QVariantList result;
+    for (qsizetype i = 0; i < tiles.size() && i < m_model.displays().size(); ++i) {
+        const DisplayInfo& d = m_model.displays()[i];
+        const QRectF r = tiles[i].translated(0, -top);
+        const bool isChosen = chosen && chosen->uuid == d.uuid;
+        const QString help = displayDescription(d);
+        result.append(QVariantMap{{u"uuid"_s, d.uuid},
+                                  {u"number"_s, d.number},
+                                  {u"x"_s, r.x()},
+                                  {u"y"_s, r.y()},
+                                  {u"width"_s, r.width()},
+                                  {u"height"_s, r.height()},
+                                  {u"chosen"_s, isChosen},
+                                  {u"help"_s, help},
+                                  {u"accessible"_s, isChosen ? help + chosenSuffix : help}});
+    }
+    return result;
+}
+
+double ViewModel::pickerMapHeight() const {
+    QList<QRectF> frames;
+    for (const DisplayInfo& d : m_model.displays())
+        frames.append(d.frame);
+    const QList<QRectF> tiles = DisplayArrangement::tiles(frames, {260, 104});
+    if (tiles.isEmpty())
+        return 0;
+    double top = tiles.first().top(), bottom = tiles.first().bottom();
+    for (const QRectF& t : tiles)
+        top = std::min(top, t.top()), bottom = std::max(bottom, t.bottom());
+    return bottom - top;
+}
+
+QVariantList ViewModel::pickerRows() const {
+    const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
+    const auto row = [](const QString& uuid, const QString& title, const QString& detail,
+                        const QString& badge, bool isChosen) {
+        const QString label = title + u", "_s + detail;
+        return QVariantMap{{u"uuid"_s, uuid},
+                           {u"title"_s, title},
+                           {u"detail"_s, detail},
+                           {u"badge"_s, badge},
+                           {u"chosen"_s, isChosen},
+                           {u"hoverKey"_s, uuid.isEmpty() ? u"auto"_s : uuid},
+                           {u"accessible"_s, isChosen ? label + chosenSuffix : label}};
+    };
+    QVariantList rows{row({}, u"자동"_s, u"단축키를 누른 순간 마우스가 있는 화면"_s, {}, !chosen)};
+    for (const DisplayInfo& d : m_model.displays())
+        rows.append(row(d.uuid, d.name, d.isMain ? d.sizeText() + u" · 주 화면"_s : d.sizeText(),
+                        QString::number(d.number), chosen && chosen->uuid == d.uuid));
+    return rows;
+}
+
+QString ViewModel::bannerTitle() const {
+    return m_model.permissionNeedsReset() ? u"화면 기록 권한을 다시 허용해 주세요"_s
+                                          : u"화면 기록 권한이 필요합니다"_s;
+}
+
+QString ViewModel::bannerText() const {
+    return m_model.permissionNeedsReset() ? u"앱이 새 버전으로 바뀌면 이전에 허용한 권한이 적용되지 않을 수 "
+                                            u"있습니다. 시스템 설정에 켜져 "
+                                            u"있는 것으로 보여도 마찬가지입니다. \"다시 허용하기\"를 누르면 "
+                                            u"이전 기록을 지우고 권한을 새로 "
+                                            u"요청합니다."_s
+                                          : u"시스템 설정 › 개인정보 보호 및 보안 › 화면 및 시스템 오디오 "
+                                            u"녹음에서 Glintfold을 허용한 뒤 "
+                                            u"앱을 다시 실행해 주세요."_s;
+}
+
+QString ViewModel::bannerButton() const {
+    return m_model.permissionNeedsReset() ? u"다시 허용하기"_s : u"권한 설정 열기"_s;
+}
+
+void ViewModel::bannerAction() {
+    m_model.permissionNeedsReset() ? m_model.resetPermissionAndRequestAgain() : m_model.requestPermission();
+}
+
+// --- bottom bar and notice
+
+void ViewModel::setThumbnailSize(double size) {
+    if (!std::isfinite(size) || size <= 0)
+        return;
+    m_thumbnailSize = size;
+    m_preferences.setValue(thumbnailSizeKey, size);
+    Q_EMIT thumbnailSizeChanged();
+}
+
+QString ViewModel::exportTitle() const {
+    return ViewRules::exportTitle(m_model.isExporting(), m_model.selection().size(), m_model.items().size());
+}
+
+void ViewModel::edit(const std::function<void(AppSettings&)>& change) {
+    AppSettings s = m_model.settings();
+    change(s);
+    m_model.setSettings(s);
+}
+
+void ViewModel::setPdfPageMode(int mode) {
+    edit([mode](AppSettings& s) {
+        s.pdfPageMode = mode == int(PDFPageMode::a4) ? PDFPageMode::a4 : PDFPageMode::fitImage;
+    });
+}
+
+void ViewModel::exportPDF() {
+    if (canExport()) // the key works only where the button does
+        m_model.exportPDF();
+}
+
+void ViewModel::openNoticeFile() {
+    if (noticeHasFile())
+        m_model.openFile(m_model.notice().revealPath);
+}
+
+void ViewModel::revealNoticeFile() {
+    if (noticeHasFile())
+        m_model.revealFile(m_model.notice().revealPath);
+}
+
+// --- grid, drag and preview
+
+QStringList ViewModel::itemIds() const {
+    QStringList ids;
+    ids.reserve(m_model.items().size());
+    for (const CaptureItem& i : m_model.items())
+        ids.append(i.id());
+    return ids;
+}
+
+const CaptureItem* ViewModel::item(const QString& id) const {
+    for (const CaptureItem& i : m_model.items())
+        if (i.id() == id)
+            return &i;
+    return nullptr;
+}
+
+void ViewModel::clickCell(const QString& id, int qtModifiers, int clickCount) {
+    if (clickCount >= 2) {
+        m_model.setPreviewID(id);
+        return;
+    }
+    AppModel::ClickModifiers modifiers;
+    if (qtModifiers & Qt::ControlModifier)
+        modifiers |= AppModel::Command;
+    if (qtModifiers & Qt::ShiftModifier)
+        modifiers |= AppModel::Shift;
+    m_model.click(id, modifiers);
+}
+
+void ViewModel::clearSelection() {
+    m_model.setSelection({});
+}
+
+void ViewModel::openPreview(const QString& id) {
+    m_model.setPreviewID(id);
+}
+
+void ViewModel::revealCapture(const QString& id) {
+    if (const CaptureItem* i = item(id))
+        m_model.revealFile(i->path);
+}
+
+void ViewModel::selectForMenu(const QString& id) {
+    if (!m_model.selection().contains(id))
+        m_model.setSelection({id});
+}
+
+ViewRules::GridColumns ViewModel::gridColumns(double width) const {
+    return ViewRules::gridColumns(width, m_thumbnailSize);
+}
+
+bool ViewModel::passedDragThreshold(QPointF from, QPointF to) {
+    return QLineF(from, to).length() >= dragThreshold;
+}
+
+void ViewModel::dragMoved(const QString& id, QPointF location, const QVariantList& cellFrames) {
+    if (m_model.draggingID().isEmpty())
+        m_model.setDraggingID(id);
+    m_dragLocation = location;
+    QList<ViewRules::CellFrame> frames;
+    frames.reserve(cellFrames.size());
+    for (const QVariant& v : cellFrames) {
+        const QVariantMap f = v.toMap();
+        frames.append({f.value(u"id"_s).toString(),
+                       QRectF(f.value(u"x"_s).toDouble(), f.value(u"y"_s).toDouble(),
+                              f.value(u"width"_s).toDouble(), f.value(u"height"_s).toDouble())});
+    }
+    if (const std::optional<QString> over = ViewRules::dropTarget(frames, id, location))
+        m_model.dragReposition(id, *over);
+    Q_EMIT changed();
+}
+
+void ViewModel::dragEnded() {
+    m_dragLocation.reset();
+    if (!m_model.draggingID().isEmpty()) {
+        m_model.setDraggingID({});
+        m_model.persistOrder();
+    }
+    Q_EMIT changed();
+}
+
+bool ViewModel::ghostVisible() const {
+    return ViewRules::ghostVisible(m_model.draggingID(), m_dragLocation, itemIds());
+}
+
+QString ViewModel::ghostPath() const {
+    const CaptureItem* i = item(m_model.draggingID());
+    return i ? i->path : QString();
+}
+
+bool ViewModel::previewShown() const {
+    return ViewRules::previewIndex(m_model.previewID(), itemIds()).has_value();
+}
+
+QString ViewModel::previewPosition() const {
+    const auto index = ViewRules::previewIndex(m_model.previewID(), itemIds());
+    return index ? QString::number(*index + 1) + u" / "_s + QString::number(m_model.items().size())
+                 : QString();
+}
+
+QString ViewModel::previewName() const {
+    return previewShown() ? m_model.previewID() : QString();
+}
+
+QString ViewModel::previewPath() const {
+    const CaptureItem* i = previewShown() ? item(m_model.previewID()) : nullptr;
+    return i ? i->path : QString();
+}
+
+bool ViewModel::canStepBack() const {
+    return ViewRules::previewStep(m_model.previewID(), -1, itemIds()).has_value();
+}
+
+bool ViewModel::canStepForward() const {
+    return ViewRules::previewStep(m_model.previewID(), 1, itemIds()).has_value();
+}
+
+void ViewModel::stepPreview(int by) {
+    if (const auto target = ViewRules::previewStep(m_model.previewID(), by, itemIds()))
+        m_model.setPreviewID(*target);
+}
+
+QString ViewModel::latestPath() const {
+    return m_model.items().isEmpty() ? QString() : m_model.items().last().path;
+}
+
+// --- header actions
+
+void ViewModel::setRegionMode(bool region) {
+    edit([region](AppSettings& s) { s.mode = region ? CaptureMode::region : CaptureMode::fullScreen; });
+}
+
+void ViewModel::chooseFolder(int entry) {
+    if (entry == 0)
+        m_model.selectFolder(std::nullopt);
+    else if (entry > 0 && entry <= m_model.folders().size())
+        m_model.selectFolder(m_model.folders()[entry - 1]);
+}
+
+void ViewModel::chooseDisplay(const QString& uuid) {
+    m_model.useFullScreen(uuid.isEmpty() ? std::nullopt : std::optional(uuid));
+}
+
+int ViewModel::badgeVariant(double available, double longWidth, double shortWidth) const {
+    return ViewRules::exclusionBadgeVariant(available, longWidth, shortWidth);
+}
+
+// --- settings
+
+bool ViewModel::functionKeyHint() const {
+    const Hotkey& h = m_model.settings().hotkey;
+    return m_model.hotkeyRegistered() && h.isFunctionKey() && h.modifiers.isEmpty();
+}
+
+QStringList ViewModel::displayChoices() const {
+    QStringList choices{u"마우스가 있는 화면 (자동)"_s};
+    for (const DisplayInfo& d : m_model.displays())
+        choices.append(displayDescription(d));
+    return choices;
+}
+
+int ViewModel::displayChoice() const {
+    const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
+    if (!chosen)
+        return 0;
+    for (qsizetype i = 0; i < m_model.displays().size(); ++i)
+        if (m_model.displays()[i].uuid == chosen->uuid)
+            return int(i) + 1;
+    return 0;
+}
+
+void ViewModel::setDisplayChoice(int index) {
+    if (index <= 0)
+        m_model.setFullScreenDisplaySelection(std::nullopt);
+    else if (index <= m_model.displays().size())
+        m_model.setFullScreenDisplaySelection(m_model.displays()[index - 1].uuid);
+}
+
+QString ViewModel::regionText() const {
+    const auto& region = m_model.settings().region;
+    return region ? ViewRules::regionLabel(region) : u"지정되지 않음"_s;
+}
+
+QString ViewModel::regionButtonText() const {
+    return m_model.settings().region ? u"다시 지정…"_s : u"영역 지정…"_s;
+}
+
+void ViewModel::setShowPreviewAfterCapture(bool on) {
+    edit([on](AppSettings& s) { s.showPreviewAfterCapture = on; });
+}
+
+void ViewModel::setCopyToClipboardOnCapture(bool on) {
+    edit([on](AppSettings& s) { s.copyToClipboardOnCapture = on; });
+}
+
+QString ViewModel::copyDescription() const {
+    return u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. "_s + hotkeyText() +
+           u" 한 번으로 쌓기와 복사를 함께 합니다."_s;
+}
+
+void ViewModel::setPlaySound(bool on) {
+    edit([on](AppSettings& s) { s.playSound = on; });
+}
+
+QStringList ViewModel::subfolderChoices() const {
+    return QStringList{u"기본 폴더"_s} + m_model.folders();
+}
+
+int ViewModel::subfolderChoice() const {
+    const std::optional<QString>& chosen = m_model.settings().subfolder;
+    if (!chosen)
+        return 0;
+    const qsizetype at = m_model.folders().indexOf(*chosen);
+    return at < 0 ? -1 : int(at) + 1;
+}
+
+void ViewModel::setSubfolderChoice(int index) {
+    if (index == 0)
+        edit([](AppSettings& s) { s.subfolder.reset(); });
+    else if (index > 0 && index <= m_model.folders().size())
+        edit([name = m_model.folders()[index - 1]](AppSettings& s) { s.subfolder = name; });
+}
+
+void ViewModel::setImageFormat(int format) {
+    edit([format](AppSettings& s) {
+        s.imageFormat = format == int(ImageFormat::jpeg) ? ImageFormat::jpeg : ImageFormat::png;
+    });
+}
+
+QString ViewModel::prefixSuffix() const {
+    return PrefixField::previewSuffix(m_model.settings().imageFormat);
+}
+
+} // namespace glintfold

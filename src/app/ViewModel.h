@@ -1,0 +1,254 @@
+#pragma once
+
+#include "AppModel.h"
+#include "HotkeyRecorder.h"
+#include "Preferences.h"
+#include "ViewRules.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QVariantList>
+#include <optional>
+
+namespace glintfold {
+
+// What the library, mini and settings views show and do, in the shapes QML binds to: every text,
+// flag and list is computed here from the application model by the view rules, and every user action
+// is one call here that becomes one model operation. The views only lay out and forward events, so
+// everything they decide is tested without a window.
+class ViewModel final : public QObject {
+    Q_OBJECT
+    // --- header and banner
+    Q_PROPERTY(QString hotkeyText READ hotkeyText NOTIFY changed FINAL)
+    Q_PROPERTY(QString captureHelp READ captureHelp NOTIFY changed FINAL)
+    Q_PROPERTY(int count READ count NOTIFY changed FINAL)
+    Q_PROPERTY(QString folderLabel READ folderLabel NOTIFY changed FINAL)
+    Q_PROPERTY(QString folderHelp READ folderHelp NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList folderEntries READ folderEntries NOTIFY changed FINAL)
+    Q_PROPERTY(bool regionMode READ regionMode NOTIFY changed FINAL)
+    Q_PROPERTY(bool showDisplayButton READ showDisplayButton NOTIFY changed FINAL)
+    Q_PROPERTY(bool showRegionButton READ showRegionButton NOTIFY changed FINAL)
+    Q_PROPERTY(QString regionLabel READ regionLabel NOTIFY changed FINAL)
+    Q_PROPERTY(QString displayLongText READ displayLongText NOTIFY changed FINAL)
+    Q_PROPERTY(QString displayShortText READ displayShortText NOTIFY changed FINAL)
+    Q_PROPERTY(QString displayHelp READ displayHelp NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList pickerTiles READ pickerTiles NOTIFY changed FINAL)
+    Q_PROPERTY(double pickerMapHeight READ pickerMapHeight NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY changed FINAL)
+    Q_PROPERTY(bool displayMissing READ displayMissing NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasPermission READ hasPermission NOTIFY changed FINAL)
+    Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY changed FINAL)
+    Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed FINAL)
+    Q_PROPERTY(QString bannerButton READ bannerButton NOTIFY changed FINAL)
+    // --- bottom bar and notice
+    Q_PROPERTY(
+        double thumbnailSize READ thumbnailSize WRITE setThumbnailSize NOTIFY thumbnailSizeChanged FINAL)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY changed FINAL)
+    Q_PROPERTY(bool canSort READ canSort NOTIFY changed FINAL)
+    Q_PROPERTY(QString exportTitle READ exportTitle NOTIFY changed FINAL)
+    Q_PROPERTY(bool canExport READ canExport NOTIFY changed FINAL)
+    Q_PROPERTY(bool isExporting READ isExporting NOTIFY changed FINAL)
+    Q_PROPERTY(int pdfPageMode READ pdfPageMode WRITE setPdfPageMode NOTIFY changed FINAL)
+    Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY changed FINAL)
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed FINAL)
+    Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY changed FINAL)
+    Q_PROPERTY(bool noticeHasFile READ noticeHasFile NOTIFY changed FINAL)
+    // --- grid, drag and preview
+    Q_PROPERTY(bool ghostVisible READ ghostVisible NOTIFY changed FINAL)
+    Q_PROPERTY(QPointF ghostLocation READ ghostLocation NOTIFY changed FINAL)
+    Q_PROPERTY(QString ghostPath READ ghostPath NOTIFY changed FINAL)
+    Q_PROPERTY(bool previewShown READ previewShown NOTIFY changed FINAL)
+    Q_PROPERTY(QString previewPosition READ previewPosition NOTIFY changed FINAL)
+    Q_PROPERTY(QString previewName READ previewName NOTIFY changed FINAL)
+    Q_PROPERTY(QString previewPath READ previewPath NOTIFY changed FINAL)
+    Q_PROPERTY(bool canStepBack READ canStepBack NOTIFY changed FINAL)
+    Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY changed FINAL)
+    // --- mini view
+    Q_PROPERTY(QString latestPath READ latestPath NOTIFY changed FINAL)
+    // --- settings
+    Q_PROPERTY(glintfold::HotkeyRecorder* captureRecorder READ captureRecorder CONSTANT FINAL)
+    Q_PROPERTY(glintfold::HotkeyRecorder* clipboardRecorder READ clipboardRecorder CONSTANT FINAL)
+    Q_PROPERTY(bool hotkeyWarning READ hotkeyWarning NOTIFY changed FINAL)
+    Q_PROPERTY(bool functionKeyHint READ functionKeyHint NOTIFY changed FINAL)
+    Q_PROPERTY(bool clipboardHotkeyWarning READ clipboardHotkeyWarning NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList displayChoices READ displayChoices NOTIFY changed FINAL)
+    Q_PROPERTY(int displayChoice READ displayChoice WRITE setDisplayChoice NOTIFY changed FINAL)
+    Q_PROPERTY(QString regionText READ regionText NOTIFY changed FINAL)
+    Q_PROPERTY(QString regionButtonText READ regionButtonText NOTIFY changed FINAL)
+    Q_PROPERTY(bool showPreviewAfterCapture READ showPreviewAfterCapture WRITE setShowPreviewAfterCapture
+                   NOTIFY changed FINAL)
+    Q_PROPERTY(bool copyToClipboardOnCapture READ copyToClipboardOnCapture WRITE setCopyToClipboardOnCapture
+                   NOTIFY changed FINAL)
+    Q_PROPERTY(QString copyDescription READ copyDescription NOTIFY changed FINAL)
+    Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY changed FINAL)
+    Q_PROPERTY(QString saveDirectory READ saveDirectory NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList subfolderChoices READ subfolderChoices NOTIFY changed FINAL)
+    Q_PROPERTY(int subfolderChoice READ subfolderChoice WRITE setSubfolderChoice NOTIFY changed FINAL)
+    Q_PROPERTY(int imageFormat READ imageFormat WRITE setImageFormat NOTIFY changed FINAL)
+    Q_PROPERTY(QString prefix READ prefix NOTIFY changed FINAL)
+    Q_PROPERTY(QString prefixSuffix READ prefixSuffix NOTIFY changed FINAL)
+
+public:
+    static inline const QString thumbnailSizeKey = QStringLiteral("thumbnailSize");
+    static constexpr double defaultThumbnailSize = 190;
+    static constexpr double dragThreshold = 6;
+
+    ViewModel(AppModel& model, Preferences& preferences, QObject* parent = nullptr);
+
+    [[nodiscard]] QString hotkeyText() const;
+    [[nodiscard]] QString captureHelp() const;
+    [[nodiscard]] int count() const { return int(m_model.items().size()); }
+    [[nodiscard]] QString folderLabel() const;
+    [[nodiscard]] QString folderHelp() const;
+    // {title, checked} per entry of the folder menu's check items: "기본 폴더", then every folder.
+    [[nodiscard]] QVariantList folderEntries() const;
+    [[nodiscard]] bool regionMode() const;
+    [[nodiscard]] bool showDisplayButton() const;
+    [[nodiscard]] bool showRegionButton() const;
+    [[nodiscard]] QString regionLabel() const;
+    [[nodiscard]] QString displayLongText() const;
+    [[nodiscard]] QString displayShortText() const;
+    [[nodiscard]] QString displayHelp() const;
+    // {uuid, number, x, y, width, height, chosen, help, accessible}: the arrangement map's tiles,
+    // the highest touching the top.
+    [[nodiscard]] QVariantList pickerTiles() const;
+    [[nodiscard]] double pickerMapHeight() const;
+    // {uuid, title, detail, badge, chosen, accessible}: the automatic row (uuid "") then each display.
+    [[nodiscard]] QVariantList pickerRows() const;
+    [[nodiscard]] bool displayMissing() const { return m_model.isFullScreenDisplayMissing(); }
+    [[nodiscard]] bool hasPermission() const { return m_model.hasScreenPermission(); }
+    [[nodiscard]] QString bannerTitle() const;
+    [[nodiscard]] QString bannerText() const;
+    [[nodiscard]] QString bannerButton() const;
+
+    [[nodiscard]] double thumbnailSize() const { return m_thumbnailSize; }
+    void setThumbnailSize(double size);
+    [[nodiscard]] int selectionCount() const { return int(m_model.selection().size()); }
+    [[nodiscard]] bool canSort() const { return m_model.items().size() >= 2; }
+    [[nodiscard]] QString exportTitle() const;
+    [[nodiscard]] bool canExport() const { return !m_model.items().isEmpty() && !m_model.isExporting(); }
+    [[nodiscard]] bool isExporting() const { return m_model.isExporting(); }
+    [[nodiscard]] int pdfPageMode() const { return int(m_model.settings().pdfPageMode); }
+    void setPdfPageMode(int mode);
+    [[nodiscard]] bool noticeShown() const { return !m_model.notice().isNull(); }
+    [[nodiscard]] QString noticeText() const { return m_model.notice().text; }
+    [[nodiscard]] bool noticeIsError() const { return m_model.notice().isError; }
+    [[nodiscard]] bool noticeHasFile() const { return !m_model.notice().revealPath.isEmpty(); }
+
+    [[nodiscard]] bool ghostVisible() const;
+    [[nodiscard]] QPointF ghostLocation() const { return m_dragLocation.value_or(QPointF()); }
+    [[nodiscard]] QString ghostPath() const;
+    [[nodiscard]] bool previewShown() const;
+    [[nodiscard]] QString previewPosition() const;
+    [[nodiscard]] QString previewName() const;
+    [[nodiscard]] QString previewPath() const;
+    [[nodiscard]] bool canStepBack() const;
+    [[nodiscard]] bool canStepForward() const;
+
+    [[nodiscard]] QString latestPath() const;
+
+    [[nodiscard]] HotkeyRecorder* captureRecorder() { return &m_captureRecorder; }
+    [[nodiscard]] HotkeyRecorder* clipboardRecorder() { return &m_clipboardRecorder; }
+    [[nodiscard]] bool hotkeyWarning() const { return !m_model.hotkeyRegistered(); }
+    [[nodiscard]] bool functionKeyHint() const;
+    [[nodiscard]] bool clipboardHotkeyWarning() const { return !m_model.clipboardHotkeyRegistered(); }
+    // "마우스가 있는 화면 (자동)", then "N · name (W × H)" per display.
+    [[nodiscard]] QStringList displayChoices() const;
+    // 0 for the automatic choice (also when the chosen display is missing), else 1 + its position.
+    [[nodiscard]] int displayChoice() const;
+    void setDisplayChoice(int index);
+    [[nodiscard]] QString regionText() const;
+    [[nodiscard]] QString regionButtonText() const;
+    [[nodiscard]] bool showPreviewAfterCapture() const { return m_model.settings().showPreviewAfterCapture; }
+    void setShowPreviewAfterCapture(bool on);
+    [[nodiscard]] bool copyToClipboardOnCapture() const {
+        return m_model.settings().copyToClipboardOnCapture;
+    }
+    void setCopyToClipboardOnCapture(bool on);
+    [[nodiscard]] QString copyDescription() const;
+    [[nodiscard]] bool playSound() const { return m_model.settings().playSound; }
+    void setPlaySound(bool on);
+    [[nodiscard]] QString saveDirectory() const { return m_model.settings().saveDirectoryPath; }
+    // "기본 폴더", then every folder.
+    [[nodiscard]] QStringList subfolderChoices() const;
+    [[nodiscard]] int subfolderChoice() const;
+    void setSubfolderChoice(int index);
+    [[nodiscard]] int imageFormat() const { return int(m_model.settings().imageFormat); }
+    void setImageFormat(int format);
+    [[nodiscard]] QString prefix() const { return m_model.settings().filenamePrefix; }
+    [[nodiscard]] QString prefixSuffix() const;
+
+    // --- the grid
+    // A click on a cell: Ctrl toggles, Shift extends (the in-window form of ⌘ and ⇧); the second click
+    // of a double click opens the preview instead.
+    Q_INVOKABLE void clickCell(const QString& id, int qtModifiers, int clickCount);
+    Q_INVOKABLE void clearSelection();
+    Q_INVOKABLE void openPreview(const QString& id);
+    Q_INVOKABLE void revealCapture(const QString& id);
+    // The context menu's commands: the right-clicked capture joins the command unless it is selected.
+    Q_INVOKABLE void moveToFront(const QString& id) {
+        selectForMenu(id);
+        m_model.moveSelection(true);
+    }
+    Q_INVOKABLE void moveToBack(const QString& id) {
+        selectForMenu(id);
+        m_model.moveSelection(false);
+    }
+    Q_INVOKABLE void trash(const QString& id) {
+        selectForMenu(id);
+        m_model.trashSelected();
+    }
+    void selectForMenu(const QString& id);
+    // A drag of `id` now at `location` (grid content coordinates), over the built cells' frames
+    // ({id, x, y, width, height} each): repositions live over a target.
+    Q_INVOKABLE void dragMoved(const QString& id, QPointF location, const QVariantList& cellFrames);
+    // The pointer is released: the order reached is kept and written once.
+    Q_INVOKABLE void dragEnded();
+    [[nodiscard]] Q_INVOKABLE static bool passedDragThreshold(QPointF from, QPointF to);
+    [[nodiscard]] ViewRules::GridColumns gridColumns(double width) const;
+    Q_INVOKABLE int gridColumnCount(double width) const { return gridColumns(width).count; }
+    Q_INVOKABLE double gridColumnWidth(double width) const { return gridColumns(width).width; }
+    Q_INVOKABLE void closePreview() { m_model.setPreviewID({}); }
+    Q_INVOKABLE void stepPreview(int by);
+
+    // --- header, picker, banner, bars
+    Q_INVOKABLE void captureNow() { m_model.captureNow(); }
+    Q_INVOKABLE void setRegionMode(bool region);
+    Q_INVOKABLE void beginRegionSelection() { m_model.beginRegionSelection(); }
+    Q_INVOKABLE void chooseFolder(int entry);
+    Q_INVOKABLE void promptNewFolder() { m_model.promptNewFolder(); }
+    Q_INVOKABLE void openSaveDirectory() { m_model.openSaveDirectory(); }
+    Q_INVOKABLE void chooseSaveDirectory() { m_model.chooseSaveDirectory(); }
+    // The picker's choice: "" for the automatic row.
+    Q_INVOKABLE void chooseDisplay(const QString& uuid);
+    Q_INVOKABLE void bannerAction();
+    Q_INVOKABLE int badgeVariant(double available, double longWidth, double shortWidth) const;
+    Q_INVOKABLE void shiftSelection(int by) { m_model.shiftSelection(by); }
+    Q_INVOKABLE void trashSelected() { m_model.trashSelected(); }
+    Q_INVOKABLE void sortByName(bool descending) { m_model.sortByName(descending); }
+    Q_INVOKABLE void reverseOrder() { m_model.reverseOrder(); }
+    Q_INVOKABLE void exportPDF();
+    Q_INVOKABLE void openNoticeFile();
+    Q_INVOKABLE void revealNoticeFile();
+    Q_INVOKABLE void dismissNotice() { m_model.setNotice({}); }
+    // The prefix field's commit; returns what the field shows now.
+    Q_INVOKABLE QString commitPrefix(const QString& typed) { return PrefixField::commit(m_model, typed); }
+
+Q_SIGNALS:
+    void changed();
+    void thumbnailSizeChanged();
+
+private:
+    [[nodiscard]] QStringList itemIds() const;
+    [[nodiscard]] const CaptureItem* item(const QString& id) const;
+    void edit(const std::function<void(AppSettings&)>& change);
+
+    AppModel& m_model;
+    Preferences& m_preferences;
+    HotkeyRecorder m_captureRecorder;
+    HotkeyRecorder m_clipboardRecorder;
+    double m_thumbnailSize;
+    std::optional<QPointF> m_dragLocation;
+};
+
+} // namespace glintfold

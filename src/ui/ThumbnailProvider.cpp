@@ -1,0 +1,54 @@
+#include "ThumbnailProvider.h"
+
+#include <QFutureWatcher>
+#include <QQuickTextureFactory>
+#include <QUrl>
+
+namespace glintfold {
+
+namespace {
+
+class Response final : public QQuickImageResponse {
+public:
+    explicit Response(QFuture<QImage> future) {
+        QObject::connect(&m_watcher, &QFutureWatcher<QImage>::finished, this, [this] {
+            m_image = m_watcher.future().isValid() && m_watcher.future().resultCount() > 0
+                          ? m_watcher.result()
+                          : QImage();
+            Q_EMIT finished();
+        });
+        m_watcher.setFuture(std::move(future));
+    }
+    explicit Response(std::nullptr_t) {
+        QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection);
+    }
+
+    QQuickTextureFactory* textureFactory() const override {
+        return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+    QString errorString() const override {
+        return m_image.isNull() ? QStringLiteral("unreadable") : QString();
+    }
+    void cancel() override { m_watcher.cancel(); }
+
+private:
+    QFutureWatcher<QImage> m_watcher;
+    QImage m_image;
+};
+
+} // namespace
+
+ThumbnailProvider::ThumbnailProvider(Source source)
+    : m_source(std::move(source)) {}
+
+QQuickImageResponse* ThumbnailProvider::requestImageResponse(const QString& id, const QSize&) {
+    const qsizetype slash = id.indexOf(u'/');
+    bool ok = false;
+    const int maxPixel = id.left(slash).toInt(&ok);
+    const QString path = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
+    if (!m_source || slash < 0 || !ok || maxPixel <= 0 || path.isEmpty())
+        return new Response(nullptr);
+    return new Response(m_source(path, maxPixel));
+}
+
+} // namespace glintfold

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFuture>
+#include <QImage>
+#include <QQuickAsyncImageProvider>
+#include <functional>
+
+namespace glintfold {
+
+// "image://thumb/<maxPixel>/<path>": capture thumbnails through the shared thumbnail cache, which
+// decodes off the main thread. An unreadable file ends in an error, so the view keeps its placeholder.
+class ThumbnailProvider final : public QQuickAsyncImageProvider {
+public:
+    using Source = std::function<QFuture<QImage>(const QString& path, int maxPixel)>;
+    explicit ThumbnailProvider(Source source);
+    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+
+private:
+    Source m_source;
+};
+
+} // namespace glintfold
