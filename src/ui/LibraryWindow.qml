@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Glintfold.Ui
 
-// The library window; its view (grid, header, bars) comes with the library's own work.
 ApplicationWindow {
     title: "Glintfold"
     width: 1040
@@ -11,4 +10,9 @@ ApplicationWindow {
     minimumHeight: 540
     color: Theme.windowBackground
     menuBar: MainMenu {}
+
+    LibraryView {
+        objectName: "libraryView"
+        anchors.fill: parent
+    }
 }

@@ -2,9 +2,18 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Glintfold.Ui
 
-// The borderless button that only shows a soft background when hovered or pressed.
+// The borderless button that only shows a soft background when hovered or pressed: a symbol, a text,
+// or both; `trailingSymbol` adds a small mark after the text (a menu's chevron).
 Button {
     id: control
+    property string symbol
+    property real symbolSize: 14
+    property string trailingSymbol
+    property string help
+    property bool monospacedDigits: false
+    property color contentColor: enabled ? Theme.primaryText : Theme.tertiaryText
+    property color fillColor: Theme.primaryText
+
     implicitWidth: Math.max(30, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 30
     leftPadding: 9
@@ -12,18 +21,41 @@ Button {
     hoverEnabled: true
     font.pixelSize: 13
     font.weight: Font.Medium
+    ToolTip.text: help
+    ToolTip.visible: help !== "" && hovered
+    ToolTip.delay: 600
+    Accessible.name: help !== "" ? help : text
 
-    contentItem: Text {
-        text: control.text
-        textFormat: Text.PlainText
-        font: control.font
-        color: control.enabled ? Theme.primaryText : Theme.tertiaryText
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    contentItem: Row {
+        spacing: 5
+        Symbol {
+            visible: control.symbol !== ""
+            name: control.symbol
+            size: control.symbolSize
+            color: control.contentColor
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            visible: control.text !== ""
+            text: control.text
+            textFormat: Text.PlainText
+            font: control.font
+            color: control.contentColor
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Symbol {
+            visible: control.trailingSymbol !== ""
+            name: control.trailingSymbol
+            size: 9
+            color: Theme.secondaryText
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
     background: Rectangle {
+        implicitWidth: 30
+        implicitHeight: 30
         radius: 8
-        color: Theme.primaryText
+        color: control.fillColor
         opacity: ButtonRules.quietFillOpacity(control.enabled, control.down, control.hovered)
     }
 }

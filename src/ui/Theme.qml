@@ -11,6 +11,11 @@ QtObject {
     readonly property color primaryText: palette.windowText
     readonly property color secondaryText: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.62)
     readonly property color tertiaryText: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.35)
+    readonly property color quaternaryText: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.2)
+    // The system yellow of warnings and the permission banner; orange for refusals.
+    readonly property color yellow: "#FFB800"
+    readonly property color orange: "#F57C00"
+    readonly property color destructive: "#E5372B"
 
     readonly property SystemPalette palette: SystemPalette { colorGroup: SystemPalette.Active }
 }

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Glintfold.Ui
+
+// The tool strip at the bottom of the library: thumbnail size, sorting, the selection tools, the PDF
+// page size and the PDF export.
+Rectangle {
+    id: bar
+    implicitHeight: 50
+    color: Qt.rgba(Theme.cardBackground.r, Theme.cardBackground.g, Theme.cardBackground.b, 0.6)
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        spacing: 10
+
+        Row {
+            spacing: 6
+            Layout.alignment: Qt.AlignVCenter
+            HoverHandler { id: sizeHover }
+            ToolTip.text: "축소판 크기"
+            ToolTip.visible: sizeHover.hovered
+            ToolTip.delay: 600
+            Symbol { name: "square.grid.3x3"; size: 10; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Slider {
+                id: sizeSlider
+                objectName: "sizeSlider"
+                width: 96
+                from: 120
+                to: 340
+                value: views.thumbnailSize
+                onMoved: views.thumbnailSize = value
+                Accessible.name: "축소판 크기"
+                anchors.verticalCenter: parent.verticalCenter
+                background: Rectangle {
+                    x: sizeSlider.leftPadding
+                    y: sizeSlider.topPadding + sizeSlider.availableHeight / 2 - height / 2
+                    width: sizeSlider.availableWidth
+                    height: 3
+                    radius: 1.5
+                    color: Theme.hairline
+                    Rectangle {
+                        width: sizeSlider.visualPosition * parent.width
+                        height: parent.height
+                        radius: 1.5
+                        color: Theme.accent
+                    }
+                }
+                handle: Rectangle {
+                    x: sizeSlider.leftPadding + sizeSlider.visualPosition * (sizeSlider.availableWidth - width)
+                    y: sizeSlider.topPadding + sizeSlider.availableHeight / 2 - height / 2
+                    width: 14
+                    height: 14
+                    radius: 7
+                    color: Theme.cardBackground
+                    border.color: Theme.hairline
+                }
+            }
+            Symbol { name: "square.grid.2x2"; size: 12; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+        }
+        QuietButton {
+            id: sortButton
+            objectName: "sortButton"
+            symbol: "arrow.up.arrow.down"
+            symbolSize: 12
+            text: "정렬"
+            enabled: views.canSort
+            onClicked: sortMenu.popup(sortButton, 0, -sortMenu.implicitHeight)
+            Menu {
+                id: sortMenu
+                objectName: "sortMenu"
+                MenuItem { text: "이름순으로 정렬"; onTriggered: views.sortByName(false) }
+                MenuItem { text: "이름 역순으로 정렬"; onTriggered: views.sortByName(true) }
+                MenuSeparator {}
+                MenuItem { text: "현재 순서 뒤집기"; onTriggered: views.reverseOrder() }
+            }
+        }
+        Row {
+            objectName: "selectionGroup"
+            visible: views.selectionCount > 0
+            spacing: 10
+            Layout.alignment: Qt.AlignVCenter
+            Rectangle { width: 1; height: 18; color: Theme.hairline; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                objectName: "selectionText"
+                text: views.selectionCount + "장 선택"
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Theme.primaryText
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            QuietButton {
+                objectName: "shiftBack"
+                symbol: "arrow.left"
+                help: "앞으로 한 칸 (Ctrl+[)"
+                onClicked: views.shiftSelection(-1)
+            }
+            QuietButton {
+                objectName: "shiftForward"
+                symbol: "arrow.right"
+                help: "뒤로 한 칸 (Ctrl+])"
+                onClicked: views.shiftSelection(1)
+            }
+            QuietButton {
+                objectName: "trashButton"
+                symbol: "trash"
+                help: "휴지통으로 이동 (Ctrl+Backspace)"
+                onClicked: views.trashSelected()
+            }
+        }
+        Text {
+            objectName: "dragHint"
+            visible: views.selectionCount === 0 && views.count > 0
+            text: "드래그해서 순서를 바꿀 수 있습니다"
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: Theme.tertiaryText
+            Layout.alignment: Qt.AlignVCenter
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+        ComboBox {
+            id: pageMode
+            objectName: "pdfPageMode"
+            model: ["이미지 크기 그대로", "A4 용지에 맞춤"]
+            currentIndex: views.pdfPageMode
+            onActivated: index => views.pdfPageMode = index
+            implicitContentWidthPolicy: ComboBox.WidestText
+            font.pixelSize: 12
+            hoverEnabled: true
+            ToolTip.text: "PDF 페이지 크기"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            Accessible.name: "PDF 페이지 크기"
+        }
+        PrimaryButton {
+            id: exportButton
+            objectName: "exportButton"
+            symbol: "doc.richtext.fill"
+            busy: views.isExporting
+            text: views.exportTitle
+            enabled: views.canExport
+            help: "현재 순서대로 PDF 만들기 (Ctrl+E)"
+            onClicked: views.exportPDF()
+        }
+    }
+    // The selection keys belong to their buttons: they act only while those exist.
+    Shortcut { sequence: "Ctrl+["; enabled: views.selectionCount > 0; onActivated: views.shiftSelection(-1) }
+    Shortcut { sequence: "Ctrl+]"; enabled: views.selectionCount > 0; onActivated: views.shiftSelection(1) }
+    Shortcut { sequence: "Ctrl+E"; enabled: views.canExport; onActivated: views.exportPDF() }
+}

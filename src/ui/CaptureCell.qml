@@ -1,0 +1,93 @@
+import QtQuick
+import Glintfold.Ui
+
+// One tile of the library grid: the thumbnail on a rounded card with its number, the file name under
+// it, and the looks of selection, hovering and being dragged. Clicks and drags are the grid's.
+Item {
+    id: cell
+    property string captureId
+    property string path
+    property int number
+    property bool isSelected
+    property bool isDragging
+    property real pictureHeight: 125
+    property bool hovering: false
+
+    implicitHeight: pictureHeight + 7 + name.implicitHeight
+    opacity: isDragging ? 0.35 : 1
+    scale: hovering && !isDragging ? 1.015 : 1
+    Behavior on scale { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
+    Accessible.role: Accessible.Graphic
+    Accessible.name: number + "번째 캡처, " + captureId
+
+    // A soft shadow under the card: two offset layers stand in for a blur.
+    Repeater {
+        model: 2
+        Rectangle {
+            required property int index
+            x: -index * 1.5
+            width: cell.width + index * 3
+            height: cell.pictureHeight + index * 2
+            y: (cell.hovering ? 4 : 2) + index
+            radius: 10 + index * 2
+            color: "black"
+            opacity: (cell.hovering ? 0.18 : 0.08) / (index + 1.5)
+            Behavior on y { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
+            Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
+        }
+    }
+    Rectangle {
+        id: card
+        objectName: "card"
+        width: cell.width
+        height: cell.pictureHeight
+        radius: 10
+        color: Theme.cardBackground
+        clip: true
+        ThumbnailView {
+            anchors.fill: parent
+            anchors.margins: 1
+            path: cell.path
+            maxPixel: 640
+        }
+    }
+    Rectangle {
+        objectName: "border"
+        anchors.fill: card
+        radius: 10
+        color: "transparent"
+        border.width: cell.isSelected ? 3 : 1
+        border.color: cell.isSelected ? Theme.accent : Theme.hairline
+    }
+    Rectangle {
+        objectName: "numberBadge"
+        x: 7
+        y: 7
+        width: Math.max(24, numberText.implicitWidth + 14)
+        height: 20
+        radius: 10
+        color: cell.isSelected ? Theme.accent : Qt.rgba(Theme.cardBackground.r, Theme.cardBackground.g,
+                                                          Theme.cardBackground.b, 0.82)
+        Text {
+            id: numberText
+            anchors.centerIn: parent
+            text: cell.number
+            font.pixelSize: 11
+            font.bold: true
+            color: cell.isSelected ? "white" : Theme.primaryText
+        }
+    }
+    Text {
+        id: name
+        objectName: "name"
+        y: cell.pictureHeight + 7
+        width: cell.width
+        horizontalAlignment: Text.AlignHCenter
+        text: cell.captureId
+        textFormat: Text.PlainText
+        elide: Text.ElideMiddle
+        font.pixelSize: 11
+        font.weight: cell.isSelected ? Font.DemiBold : Font.Normal
+        color: cell.isSelected ? Theme.primaryText : Theme.secondaryText
+    }
+}

@@ -1,0 +1,222 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Glintfold.Ui
+
+// The captures as a lazy grid of adaptive columns, in the user's order. Clicks select (Ctrl toggles,
+// Shift extends), a double click previews, a click on the empty area clears the selection, the
+// context menu offers the per-capture commands, and a drag past 6 points reorders live and is saved
+// once when the pointer is released.
+Item {
+    id: area
+    readonly property alias view: grid
+
+    // The margins around the grid: a click there clears the selection too.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: views.clearSelection()
+    }
+
+GridView {
+    id: grid
+
+    readonly property real size: views.thumbnailSize
+    readonly property real available: Math.max(0, area.width - 40)
+    readonly property int columns: views.gridColumnCount(available + 0 * size)
+    readonly property real columnWidth: views.gridColumnWidth(available + 0 * size)
+    readonly property real pictureHeight: size * 0.66
+    readonly property real cellContentHeight: pictureHeight + 7 + 14
+    readonly property real usedWidth: columns * columnWidth + 18 * (columns - 1)
+
+    // GridView counts its columns from its own width, so it is exactly as wide as the columns (the
+    // last one's gap included) and centred; the area around it is the grid's margin.
+    x: 20 + Math.max(0, (available - usedWidth) / 2)
+    width: columns * cellWidth + 0.5
+    height: area.height
+    clip: false
+    model: appModel.itemsModel
+    cellWidth: columnWidth + 18
+    cellHeight: cellContentHeight + 20
+    topMargin: 20
+    bottomMargin: 20
+    boundsBehavior: Flickable.StopAtBounds
+    cacheBuffer: cellHeight * 2
+    ScrollBar.vertical: ScrollBar {
+        parent: area
+        x: area.width - width
+        height: area.height
+        policy: ScrollBar.AsNeeded
+        minimumSize: 0.05
+    }
+
+    // The frames of the cells that exist, in content coordinates, where each will stay (not where an
+    // animation happens to carry it).
+    function cellFrames() {
+        const frames = []
+        const children = grid.contentItem.children
+        for (let i = 0; i < children.length; ++i) {
+            const c = children[i]
+            if (c.objectName !== "cellSlot" || c.index < 0)
+                continue
+            frames.push({ id: c.captureId,
+                          x: (c.index % grid.columns) * grid.cellWidth,
+                          y: Math.floor(c.index / grid.columns) * grid.cellHeight,
+                          width: grid.columnWidth, height: grid.cellContentHeight })
+        }
+        return frames
+    }
+
+    // The empty area: a click there clears the selection.
+    MouseArea {
+        parent: grid.contentItem
+        z: -1
+        x: 0
+        y: -grid.topMargin
+        width: grid.width
+        height: Math.max(grid.contentHeight + grid.topMargin + grid.bottomMargin, grid.height)
+        preventStealing: true
+        onClicked: views.clearSelection()
+    }
+
+    displaced: Transition { NumberAnimation { properties: "x,y"; duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
+    move: Transition { NumberAnimation { properties: "x,y"; duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
+
+    delegate: Item {
+        id: slot
+        objectName: "cellSlot"
+        required property int index
+        required property string id
+        required property string path
+        required property int number
+        required property bool selected
+        required property bool dragging
+        readonly property string captureId: id
+        width: grid.cellWidth
+        height: grid.cellHeight
+
+        CaptureCell {
+            id: cell
+            width: grid.columnWidth
+            height: grid.cellContentHeight
+            captureId: slot.id
+            path: slot.path
+            number: slot.number
+            isSelected: slot.selected
+            isDragging: slot.dragging
+            pictureHeight: grid.pictureHeight
+            hovering: pointer.containsMouse
+        }
+        MouseArea {
+            id: pointer
+            objectName: "cellPointer"
+            anchors.fill: cell
+            hoverEnabled: true
+            preventStealing: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            property point pressedAt
+            property bool dragging: false
+
+            function contentPoint(mouse) {
+                return mapToItem(grid.contentItem, mouse.x, mouse.y)
+            }
+            onPressed: mouse => {
+                pressedAt = contentPoint(mouse)
+                dragging = false
+            }
+            onPositionChanged: mouse => {
+                if (!(mouse.buttons & Qt.LeftButton))
+                    return
+                const at = contentPoint(mouse)
+                if (!dragging && !views.passedDragThreshold(pressedAt, at))
+                    return
+                dragging = true
+                views.dragMoved(slot.id, at, grid.cellFrames())
+            }
+            onReleased: mouse => {
+                if (dragging) {
+                    dragging = false
+                    views.dragEnded()
+                    mouse.accepted = true
+                }
+            }
+            onCanceled: {
+                if (dragging) {
+                    dragging = false
+                    views.dragEnded()
+                }
+            }
+            onClicked: mouse => {
+                if (mouse.button === Qt.RightButton) {
+                    contextMenu.captureId = slot.id
+                    contextMenu.popup()
+                } else if (!dragging) {
+                    views.clickCell(slot.id, mouse.modifiers, 1)
+                }
+            }
+            onDoubleClicked: mouse => {
+                if (mouse.button === Qt.LeftButton)
+                    views.clickCell(slot.id, mouse.modifiers, 2)
+            }
+        }
+    }
+
+    Menu {
+        id: contextMenu
+        objectName: "cellMenu"
+        property string captureId
+        MenuItem { text: "크게 보기"; onTriggered: views.openPreview(contextMenu.captureId) }
+        MenuItem { text: "Finder에서 보기"; onTriggered: views.revealCapture(contextMenu.captureId) }
+        MenuSeparator {}
+        MenuItem { text: "맨 앞으로 이동"; onTriggered: views.moveToFront(contextMenu.captureId) }
+        MenuItem { text: "맨 뒤로 이동"; onTriggered: views.moveToBack(contextMenu.captureId) }
+        MenuSeparator {}
+        MenuItem {
+            id: trashItem
+            text: "휴지통으로 이동"
+            onTriggered: views.trash(contextMenu.captureId)
+            contentItem: Text {
+                text: trashItem.text
+                textFormat: Text.PlainText
+                font: trashItem.font
+                color: Theme.destructive
+                leftPadding: trashItem.indicator ? trashItem.indicator.width : 0
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
+    // The picture that follows the pointer while a capture is dragged.
+    Item {
+        objectName: "dragGhost"
+        parent: area
+        z: 10
+        visible: views.ghostVisible
+        width: 132
+        height: 88
+        x: views.ghostLocation.x - grid.contentX + grid.x - width / 2
+        y: views.ghostLocation.y - grid.contentY - height / 2
+        rotation: -2
+        enabled: false // never takes the pointer
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: 6
+            anchors.bottomMargin: -6
+            radius: 10
+            color: Qt.rgba(0, 0, 0, 0.18)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: Theme.cardBackground
+            clip: true
+            ThumbnailView { anchors.fill: parent; anchors.margins: 2; path: views.ghostPath; maxPixel: 640 }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.accent
+        }
+    }
+}
+}

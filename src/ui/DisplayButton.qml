@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Glintfold.Ui
+
+// The header's display choice for full-screen captures: opens the picker below it.
+QuietButton {
+    id: button
+    property bool isPicking: false
+    // The long label when it fits the width the header leaves, else the short one.
+    property real available: implicitWidth
+    readonly property bool useLong: longMetrics.width + 14 + 9 + 10 + 18 <= available
+
+    TextMetrics { id: longMetrics; font: button.font; text: views.displayLongText }
+    symbol: "display"
+    text: useLong ? views.displayLongText : views.displayShortText
+    trailingSymbol: "chevron.down"
+    help: views.displayHelp
+    implicitWidth: longMetrics.width + 14 + 9 + 10 + 18
+    onClicked: isPicking = !isPicking
+
+    Popup {
+        id: popover
+        objectName: "displayPopover"
+        visible: button.isPicking
+        y: button.height + 6
+        x: (button.width - width) / 2
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        onClosed: button.isPicking = false
+        background: Rectangle {
+            radius: 10
+            color: Theme.windowBackground
+            border.color: Theme.hairline
+        }
+        contentItem: DisplayPicker { dismiss: function() { button.isPicking = false } }
+    }
+}

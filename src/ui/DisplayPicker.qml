@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Glintfold.Ui
+
+// The miniature of the desktop with one tile per display, and the rows of the choices: automatic
+// first, then every display. Every choice goes through the model and closes the popover.
+Column {
+    id: picker
+    property var dismiss: function() {}
+    property string hovered: ""
+
+    function choose(uuid) {
+        views.chooseDisplay(uuid)
+        dismiss()
+    }
+    function leave(key) {
+        if (hovered === key)
+            hovered = ""
+    }
+
+    width: 288
+    padding: 14
+    spacing: 10
+
+    Text {
+        text: "전체 화면으로 캡처할 디스플레이"
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+        color: Theme.primaryText
+    }
+    Item {
+        objectName: "arrangementMap"
+        width: 260
+        height: views.pickerMapHeight
+        Repeater {
+            model: views.pickerTiles
+            delegate: Item {
+                id: tile
+                objectName: "tile"
+                required property var modelData
+                readonly property bool chosen: modelData.chosen
+                x: modelData.x
+                y: modelData.y
+                width: modelData.width
+                height: modelData.height
+                Rectangle {
+                    x: 2
+                    y: 2
+                    width: Math.max(1, tile.width - 4)
+                    height: Math.max(1, tile.height - 4)
+                    radius: 5
+                    color: tile.chosen ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
+                                       : Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b,
+                                                 picker.hovered === tile.modelData.uuid ? 0.12 : 0.06)
+                    border.color: tile.chosen ? Theme.accent : Theme.hairline
+                    border.width: tile.chosen ? 2 : 1
+                    Text {
+                        anchors.centerIn: parent
+                        text: tile.modelData.number
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: tile.chosen ? Theme.accent : Theme.secondaryText
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onEntered: picker.hovered = tile.modelData.uuid
+                        onExited: picker.leave(tile.modelData.uuid)
+                        onClicked: picker.choose(tile.modelData.uuid)
+                        ToolTip.text: tile.modelData.help
+                        ToolTip.visible: containsMouse
+                        ToolTip.delay: 600
+                    }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: tile.modelData.accessible
+                }
+            }
+        }
+    }
+    Column {
+        spacing: 2
+        Repeater {
+            model: views.pickerRows
+            delegate: Rectangle {
+                id: row
+                objectName: "pickerRow"
+                required property var modelData
+                readonly property bool chosen: modelData.chosen
+                width: 260
+                height: 38
+                radius: 7
+                color: picker.hovered === modelData.hoverKey
+                       ? Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.07) : "transparent"
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.accessible
+                Row {
+                    x: 6
+                    spacing: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    Rectangle {
+                        width: 20
+                        height: 20
+                        radius: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: row.chosen ? Theme.accent
+                                          : Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.08)
+                        Symbol {
+                            anchors.centerIn: parent
+                            visible: row.modelData.badge === ""
+                            name: "cursorarrow"
+                            size: 11
+                            color: row.chosen ? "white" : Theme.secondaryText
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            visible: row.modelData.badge !== ""
+                            text: row.modelData.badge
+                            font.pixelSize: 11
+                            font.bold: true
+                            color: row.chosen ? "white" : Theme.secondaryText
+                        }
+                    }
+                    Column {
+                        spacing: 1
+                        width: 260 - 12 - 20 - 8 - 6 - 10 - 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            width: parent.width
+                            text: row.modelData.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: Theme.primaryText
+                        }
+                        Text {
+                            width: parent.width
+                            text: row.modelData.detail
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            font.pixelSize: 11
+                            color: Theme.secondaryText
+                        }
+                    }
+                }
+                Symbol {
+                    objectName: "checkmark"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark"
+                    size: 10
+                    color: Theme.accent
+                    opacity: row.chosen ? 1 : 0
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onEntered: picker.hovered = row.modelData.hoverKey
+                    onExited: picker.leave(row.modelData.hoverKey)
+                    onClicked: picker.choose(row.modelData.uuid)
+                }
+            }
+        }
+    }
+    Text {
+        objectName: "missingNote"
+        visible: views.displayMissing
+        width: 260
+        wrapMode: Text.Wrap
+        text: "골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 화면을 캡처합니다. 다시 연결하면 그 디스플레이를 캡처합니다."
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: Theme.secondaryText
+    }
+}

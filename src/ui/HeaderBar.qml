@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Glintfold.Ui
+
+// The top strip of the library: title, folder menu and count, the exclusion badge, the capture mode
+// with its display or region control, the capture button, collapse and settings.
+Item {
+    id: header
+    implicitHeight: 52
+
+    // What the badge may take: everything the other items leave, so it gives way first.
+    readonly property real badgeRoom: width - 28 - titleBlock.implicitWidth - 12 - modeSwitch.implicitWidth
+                                      - (displayButton.visible ? displayButton.implicitWidth + 12 : 0)
+                                      - (regionButton.visible ? regionButton.implicitWidth + 12 : 0)
+                                      - captureButton.implicitWidth - collapseButton.implicitWidth
+                                      - settingsButton.implicitWidth - 12 * 5
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        spacing: 12
+
+        Column {
+            id: titleBlock
+            spacing: 1
+            Layout.alignment: Qt.AlignVCenter
+            Text {
+                text: "Glintfold"
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                font.bold: true
+                color: Theme.primaryText
+            }
+            Row {
+                spacing: 4
+                AbstractButton {
+                    id: folderButton
+                    objectName: "folderMenuButton"
+                    implicitWidth: folderRow.implicitWidth
+                    implicitHeight: folderRow.implicitHeight
+                    hoverEnabled: true
+                    Accessible.name: views.folderLabel
+                    ToolTip.text: views.folderHelp
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    onClicked: folderMenu.popup(folderButton, 0, folderButton.height)
+                    contentItem: Row {
+                        id: folderRow
+                        spacing: 3
+                        Symbol { name: "folder"; size: 11; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            objectName: "folderLabel"
+                            text: views.folderLabel
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            color: Theme.secondaryText
+                        }
+                        Symbol { name: "chevron.down"; size: 8; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    background: null
+                }
+                Text {
+                    objectName: "countText"
+                    text: "· " + views.count + "장"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: Theme.secondaryText
+                }
+            }
+            Menu {
+                id: folderMenu
+                objectName: "folderMenu"
+                Instantiator {
+                    model: views.folderEntries
+                    delegate: MenuItem {
+                        required property var modelData
+                        required property int index
+                        text: modelData.title
+                        checkable: true
+                        checked: modelData.checked
+                        onTriggered: views.chooseFolder(index)
+                    }
+                    onObjectAdded: (index, object) => folderMenu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => folderMenu.removeItem(object)
+                }
+                MenuSeparator {}
+                MenuItem { text: "새 폴더…"; onTriggered: views.promptNewFolder() }
+                MenuItem { text: "Finder에서 열기"; onTriggered: views.openSaveDirectory() }
+            }
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
+        ExclusionBadge {
+            id: badge
+            Layout.preferredWidth: Math.max(30, Math.min(idealWidth, header.badgeRoom))
+            Layout.preferredHeight: 22
+        }
+        SegmentedControl {
+            id: modeSwitch
+            objectName: "modeSwitch"
+            segments: ["전체 화면", "지정 영역"]
+            currentIndex: views.regionMode ? 1 : 0
+            help: "단축키를 눌렀을 때 캡처할 범위"
+            onChosen: index => views.setRegionMode(index === 1)
+        }
+        DisplayButton {
+            id: displayButton
+            objectName: "displayButton"
+            visible: views.showDisplayButton
+            available: implicitWidth + Math.min(0, header.badgeRoom - 30)
+        }
+        QuietButton {
+            id: regionButton
+            objectName: "regionButton"
+            visible: views.showRegionButton
+            symbol: "viewfinder"
+            text: views.regionLabel
+            help: "캡처 영역 다시 지정"
+            onClicked: views.beginRegionSelection()
+        }
+        PrimaryButton {
+            id: captureButton
+            objectName: "captureButton"
+            symbol: "camera.fill"
+            text: "캡처"
+            keyText: views.hotkeyText
+            contentSpacing: 7
+            help: views.captureHelp
+            onClicked: views.captureNow()
+        }
+        QuietButton {
+            id: collapseButton
+            objectName: "collapseButton"
+            symbol: "arrow.down.right.and.arrow.up.left"
+            help: "작게 접기: 캡처할 화면을 가리지 않는 작은 창으로 바꿉니다"
+            onClicked: windows.collapse()
+        }
+        QuietButton {
+            id: settingsButton
+            objectName: "settingsButton"
+            symbol: "gearshape"
+            help: "설정"
+            onClicked: windows.openSettings()
+        }
+    }
+}

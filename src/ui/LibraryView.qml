@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Glintfold.Ui
+
+// The library window's content: header, banner, the grid of captures in the user's order (or the
+// empty state), notices and the bottom bar, with the large preview laid over everything.
+Item {
+    id: library
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        HeaderBar { Layout.fillWidth: true }
+        PermissionBanner {
+            objectName: "permissionBanner"
+            visible: !views.hasPermission
+            Layout.fillWidth: true
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            EmptyLibraryView {
+                objectName: "emptyLibrary"
+                anchors.fill: parent
+                visible: views.count === 0
+            }
+            CaptureGrid {
+                id: grid
+                objectName: "grid"
+                anchors.fill: parent
+                visible: views.count > 0
+            }
+        }
+        Item {
+            // The notice slides in from the bottom edge while fading in, and leaves the same way.
+            id: noticeSlot
+            Layout.fillWidth: true
+            Layout.preferredHeight: views.noticeShown ? notice.implicitHeight : 0
+            clip: true
+            Behavior on Layout.preferredHeight { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+            NoticeBar {
+                id: notice
+                objectName: "noticeBar"
+                width: parent.width
+                y: parent.height - (views.noticeShown ? height : 0)
+                opacity: views.noticeShown ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
+        BottomBar { Layout.fillWidth: true }
+    }
+
+    PreviewOverlay {
+        objectName: "preview"
+        anchors.fill: parent
+        opacity: views.previewShown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+    }
+}

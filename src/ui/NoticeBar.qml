@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Glintfold.Ui
+
+// The model's current notice above the bottom bar, with open and reveal for a file it names.
+Rectangle {
+    id: bar
+    implicitHeight: Math.max(28, row.implicitHeight) + 16
+    color: Theme.cardBackground
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 8
+        Symbol {
+            objectName: "noticeSymbol"
+            name: views.noticeIsError ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+            color: views.noticeIsError ? Theme.yellow : Theme.accent
+            size: 15
+            Layout.alignment: Qt.AlignVCenter
+        }
+        Text {
+            objectName: "noticeText"
+            text: views.noticeText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Theme.primaryText
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+        }
+        Button {
+            objectName: "noticeOpen"
+            visible: views.noticeHasFile
+            text: "열기"
+            font.pixelSize: 11
+            onClicked: views.openNoticeFile()
+        }
+        Button {
+            objectName: "noticeReveal"
+            visible: views.noticeHasFile
+            text: "Finder에서 보기"
+            font.pixelSize: 11
+            onClicked: views.revealNoticeFile()
+        }
+        QuietButton {
+            objectName: "noticeClose"
+            symbol: "xmark"
+            symbolSize: 11
+            contentColor: Theme.secondaryText
+            help: "닫기"
+            onClicked: views.dismissNotice()
+        }
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Glintfold.Ui
+
+// The yellow strip shown while capturing is not allowed, with the way to allow it (again).
+Rectangle {
+    id: banner
+    implicitHeight: row.implicitHeight + 18
+    color: Qt.rgba(Theme.yellow.r, Theme.yellow.g, Theme.yellow.b, 0.12)
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 9
+        anchors.bottomMargin: 9
+        spacing: 10
+        Symbol { name: "lock.shield.fill"; size: 18; color: Theme.yellow; Layout.alignment: Qt.AlignVCenter }
+        Column {
+            spacing: 1
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            Text {
+                objectName: "bannerTitle"
+                text: views.bannerTitle
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: Theme.primaryText
+            }
+            Text {
+                objectName: "bannerText"
+                width: parent.width
+                text: views.bannerText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 11
+                color: Theme.secondaryText
+            }
+        }
+        Button {
+            objectName: "bannerButton"
+            text: views.bannerButton
+            Layout.alignment: Qt.AlignVCenter
+            onClicked: views.bannerAction()
+        }
+    }
+}

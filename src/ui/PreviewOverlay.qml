@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Glintfold.Ui
+
+// The large preview over the whole library window: the capture on a dark backdrop, its position and
+// name, close, and previous / next by buttons and the arrow keys. Clicking anywhere but a button
+// closes it.
+Item {
+    id: overlay
+
+    // Dark inside, whatever the system's appearance.
+    readonly property color ink: "white"
+
+    MouseArea {
+        objectName: "backdrop"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: views.closePreview()
+        onWheel: wheel => wheel.accepted = true // the grid below stays put
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.86)
+    }
+    ThumbnailView {
+        id: picture
+        objectName: "previewImage"
+        anchors.fill: parent
+        anchors.leftMargin: 64
+        anchors.rightMargin: 64
+        anchors.topMargin: 52
+        anchors.bottomMargin: 24
+        path: views.previewPath
+        maxPixel: 3200
+    }
+    Item {
+        id: topBar
+        width: parent.width
+        height: 52
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Text {
+                objectName: "previewPosition"
+                text: views.previewPosition
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Qt.rgba(1, 1, 1, 0.6)
+            }
+            Text {
+                objectName: "previewName"
+                width: Math.min(implicitWidth, topBar.width - 160)
+                text: views.previewName
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: "white"
+            }
+        }
+        QuietButton {
+            objectName: "previewClose"
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "xmark"
+            contentColor: "white"
+            fillColor: "white"
+            help: "닫기"
+            onClicked: views.closePreview()
+        }
+    }
+    QuietButton {
+        objectName: "previewBack"
+        anchors.left: parent.left
+        anchors.leftMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: "chevron.left"
+        symbolSize: 18
+        contentColor: enabled ? "white" : Qt.rgba(1, 1, 1, 0.3)
+        fillColor: "white"
+        enabled: views.canStepBack
+        Accessible.name: "이전"
+        onClicked: views.stepPreview(-1)
+    }
+    QuietButton {
+        objectName: "previewForward"
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: "chevron.right"
+        symbolSize: 18
+        contentColor: enabled ? "white" : Qt.rgba(1, 1, 1, 0.3)
+        fillColor: "white"
+        enabled: views.canStepForward
+        Accessible.name: "다음"
+        onClicked: views.stepPreview(1)
+    }
+    Shortcut { sequence: "Esc"; enabled: overlay.visible; onActivated: views.closePreview() }
+    Shortcut { sequence: "Left"; enabled: overlay.visible && views.canStepBack; onActivated: views.stepPreview(-1) }
+    Shortcut { sequence: "Right"; enabled: overlay.visible && views.canStepForward; onActivated: views.stepPreview(1) }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Glintfold.Ui
+
+// Two or more segments of which one is chosen; choosing calls `chosen(index)` and leaves the current
+// index to the binding of whoever owns the value.
+Rectangle {
+    id: control
+    property var segments: []
+    property int currentIndex: 0
+    property string help
+    signal chosen(int index)
+
+    implicitWidth: row.implicitWidth + 4
+    implicitHeight: 26
+    radius: 7
+    color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.08)
+    HoverHandler { id: hover }
+    ToolTip.text: help
+    ToolTip.visible: help !== "" && hover.hovered
+    ToolTip.delay: 600
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        Repeater {
+            model: control.segments
+            delegate: AbstractButton {
+                id: segment
+                required property int index
+                required property string modelData
+                readonly property bool current: index === control.currentIndex
+                objectName: "segment"
+                text: modelData
+                checkable: false
+                implicitWidth: label.implicitWidth + 24
+                implicitHeight: 22
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData
+                Accessible.checked: current
+                focusPolicy: Qt.StrongFocus
+                onClicked: control.chosen(index)
+                background: Rectangle {
+                    radius: 5
+                    color: segment.current ? Theme.cardBackground : "transparent"
+                    border.color: segment.current ? Theme.hairline : "transparent"
+                }
+                contentItem: Text {
+                    id: label
+                    text: segment.text
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: 12
+                    font.weight: segment.current ? Font.DemiBold : Font.Normal
+                    color: Theme.primaryText
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import Glintfold.Ui
+
+// One image file, loaded off the main thread through the thumbnail cache at a bounded size, fitted
+// without cropping; the "photo" symbol until it arrives or when the file cannot be read.
+Item {
+    id: view
+    property string path
+    property int maxPixel: 640
+    readonly property bool loaded: image.status === Image.Ready
+
+    Image {
+        id: image
+        anchors.fill: parent
+        asynchronous: true
+        cache: false // the thumbnail cache keeps them; a second copy here would only cost memory
+        fillMode: Image.PreserveAspectFit
+        source: view.path ? "image://thumb/" + view.maxPixel + "/" + encodeURIComponent(view.path) : ""
+        smooth: true
+        mipmap: true
+    }
+    Symbol {
+        anchors.centerIn: parent
+        visible: !view.loaded
+        name: "photo"
+        size: 22
+        color: Theme.quaternaryText
+    }
+}
