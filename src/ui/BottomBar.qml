@@ -121,13 +121,12 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-        ComboBox {
+        PopupChoice {
             id: pageMode
             objectName: "pdfPageMode"
             model: ["이미지 크기 그대로", "A4 용지에 맞춤"]
             currentIndex: views.pdfPageMode
             onActivated: index => views.pdfPageMode = index
-            implicitContentWidthPolicy: ComboBox.WidestText
             font.pixelSize: 12
             hoverEnabled: true
             ToolTip.text: "PDF 페이지 크기"

@@ -1,8 +1,12 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Window
+import Glintfold.Ui
 
-// The compact panel at the top right; its view comes with the mini window's own work.
+// The compact strip that stands in for the library: the latest capture, the count, the capture
+// button, expand and quit. It never takes the keyboard focus; drag it anywhere to move it.
 Window {
+    id: window
     title: "Glintfold"
     width: 378
     height: 60
@@ -14,9 +18,122 @@ Window {
     color: "transparent"
 
     Rectangle {
+        id: strip
+        objectName: "miniView"
         anchors.fill: parent
         radius: 14
-        color: Theme.windowBackground
+        color: Qt.rgba(Theme.windowBackground.r, Theme.windowBackground.g, Theme.windowBackground.b, 0.96)
         border.color: Theme.hairline
+
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) window.startSystemMove()
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: contextMenu.popup()
+        }
+        Menu {
+            id: contextMenu
+            objectName: "miniMenu"
+            MenuItem { text: "보관함 펼치기"; onTriggered: windows.expand() }
+            MenuSeparator {}
+            MenuItem { text: "Glintfold 종료"; onTriggered: windows.quit() }
+        }
+
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            spacing: 10
+
+            Rectangle {
+                objectName: "latestTile"
+                width: 58
+                height: 40
+                anchors.verticalCenter: parent.verticalCenter
+                radius: 7
+                color: Theme.cardBackground
+                clip: true
+                ThumbnailView {
+                    objectName: "latestThumbnail"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    visible: views.latestPath !== ""
+                    path: views.latestPath
+                    maxPixel: 640
+                }
+                Symbol {
+                    anchors.centerIn: parent
+                    visible: views.latestPath === ""
+                    name: "viewfinder"
+                    size: 16
+                    color: Theme.tertiaryText
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 7
+                    color: "transparent"
+                    border.color: Theme.hairline
+                }
+            }
+            Column {
+                id: info
+                spacing: 2
+                anchors.verticalCenter: parent.verticalCenter
+                HoverHandler { id: infoHover }
+                ToolTip.text: "Glintfold의 창은 캡처 결과에 들어가지 않습니다. 창을 열어 둔 채로 캡처해도 뒤에 있는 화면만 찍힙니다."
+                ToolTip.visible: infoHover.hovered
+                ToolTip.delay: 600
+                Text {
+                    objectName: "miniCount"
+                    text: views.count + "장"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: Theme.primaryText
+                }
+                Row {
+                    spacing: 4
+                    Symbol { name: "eye.slash"; size: 11; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: "캡처에 찍히지 않음"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 10.5
+                        color: Theme.secondaryText
+                    }
+                }
+            }
+            Item {
+                width: Math.max(4, strip.width - 20 - 58 - info.width - captureButton.width - expandButton.width
+                                   - quitButton.width - 10 * 5)
+                height: 1
+            }
+            PrimaryButton {
+                id: captureButton
+                objectName: "miniCapture"
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "camera.fill"
+                keyText: views.hotkeyText
+                help: "지금 캡처 (" + views.hotkeyText + ")"
+                onClicked: views.captureNow()
+            }
+            QuietButton {
+                id: expandButton
+                objectName: "miniExpand"
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "arrow.up.left.and.arrow.down.right"
+                help: "보관함 펼치기"
+                onClicked: windows.expand()
+            }
+            QuietButton {
+                id: quitButton
+                objectName: "miniQuit"
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "power"
+                help: "Glintfold 종료"
+                onClicked: windows.quit()
+            }
+        }
     }
 }

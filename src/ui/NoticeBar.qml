@@ -37,14 +37,14 @@ Rectangle {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
         }
-        Button {
+        FormButton {
             objectName: "noticeOpen"
             visible: views.noticeHasFile
             text: "열기"
             font.pixelSize: 11
             onClicked: views.openNoticeFile()
         }
-        Button {
+        FormButton {
             objectName: "noticeReveal"
             visible: views.noticeHasFile
             text: "Finder에서 보기"

@@ -40,7 +40,7 @@ Rectangle {
                 color: Theme.secondaryText
             }
         }
-        Button {
+        FormButton {
             objectName: "bannerButton"
             text: views.bannerButton
             Layout.alignment: Qt.AlignVCenter

@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Glintfold.Ui
 
-// The settings window; its sections come with the settings' own work.
+// Every setting in one grouped form: capture, right after capture, saving, PDF. Each control writes
+// through the model, which stores and applies the change at once.
 ApplicationWindow {
+    id: window
     title: "Glintfold 설정"
-    width: 520
-    height: 420
+    width: 540
+    height: Math.min(form.implicitHeight + 40, Screen.desktopAvailableHeight - 80)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
@@ -14,4 +16,205 @@ ApplicationWindow {
     flags: Qt.Dialog
     color: Theme.windowBackground
     menuBar: MainMenu {}
+
+    // A recording never outlives the window: the hotkeys are registered again.
+    onVisibleChanged: {
+        if (!visible) {
+            views.captureRecorder.stop()
+            views.clipboardRecorder.stop()
+        }
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        Column {
+            id: form
+            objectName: "settingsView"
+            x: 20
+            y: 20
+            width: 500
+            spacing: 18
+            bottomPadding: 20
+
+            FormSection {
+                title: "캡처"
+                FormRow {
+                    title: "단축키"
+                    HotkeyRecorderButton {
+                        objectName: "captureRecorder"
+                        recorder: views.captureRecorder
+                        other: views.clipboardRecorder
+                    }
+                }
+                FormNote {
+                    objectName: "hotkeyWarning"
+                    visible: views.hotkeyWarning
+                    warning: true
+                    text: "다른 앱이 이미 사용하고 있는 단축키여서 등록하지 못했습니다. 다른 조합을 지정해 주세요."
+                }
+                FormNote {
+                    objectName: "functionKeyHint"
+                    visible: views.functionKeyHint
+                    text: "맥북 키보드에서는 fn 키와 함께 눌러야 할 수 있습니다. 시스템 설정 › 키보드에서 ‘F1, F2 등의 키를 표준 기능 키로 사용’을 켜면 단독으로 동작합니다."
+                }
+                FormRow {
+                    title: "클립보드 복사 단축키"
+                    description: "캡처한 화면을 파일로 쌓지 않고 클립보드에만 복사합니다. 바로 ⌘V로 붙여 넣을 수 있습니다."
+                    HotkeyRecorderButton {
+                        objectName: "clipboardRecorder"
+                        recorder: views.clipboardRecorder
+                        other: views.captureRecorder
+                    }
+                }
+                FormNote {
+                    objectName: "clipboardHotkeyWarning"
+                    visible: views.clipboardHotkeyWarning
+                    warning: true
+                    text: "다른 앱이 이미 사용하고 있는 단축키여서 등록하지 못했습니다. 다른 조합을 지정해 주세요."
+                }
+                FormRow {
+                    title: "캡처 범위"
+                    SegmentedControl {
+                        objectName: "settingsMode"
+                        segments: ["전체 화면", "지정 영역"]
+                        currentIndex: views.regionMode ? 1 : 0
+                        onChosen: index => views.setRegionMode(index === 1)
+                    }
+                }
+                FormRow {
+                    objectName: "displayRow"
+                    visible: views.displayChoices.length >= 3 // two or more displays
+                    height: visible ? implicitHeight : 0
+                    title: "전체 화면 디스플레이"
+                    PopupChoice {
+                        objectName: "displayChoice"
+                        model: views.displayChoices
+                        currentIndex: views.displayChoice
+                        onActivated: index => views.displayChoice = index
+                    }
+                }
+                FormNote {
+                    objectName: "displayMissingHint"
+                    visible: views.displayChoices.length >= 3 && views.displayMissing
+                    text: "골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 화면을 캡처합니다. 다시 연결하면 그 디스플레이를 캡처합니다."
+                }
+                FormRow {
+                    title: "지정 영역"
+                    Row {
+                        spacing: 8
+                        Text {
+                            objectName: "regionText"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: views.regionText
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: Theme.secondaryText
+                        }
+                        FormButton {
+                            objectName: "regionButton"
+                            text: views.regionButtonText
+                            onClicked: views.beginRegionSelection()
+                        }
+                    }
+                }
+            }
+
+            FormSection {
+                title: "캡처한 직후"
+                FormRow {
+                    title: "화면 구석에 미리보기 표시"
+                    description: "끄면 화면에 아무것도 표시하지 않고 바로 다음 캡처로 넘어갑니다."
+                    ToggleSwitch {
+                        objectName: "previewSwitch"
+                        checked: views.showPreviewAfterCapture
+                        onToggled: views.showPreviewAfterCapture = checked
+                        Accessible.name: "화면 구석에 미리보기 표시"
+                    }
+                }
+                FormRow {
+                    title: "클립보드에도 복사"
+                    description: views.copyDescription
+                    ToggleSwitch {
+                        objectName: "copySwitch"
+                        checked: views.copyToClipboardOnCapture
+                        onToggled: views.copyToClipboardOnCapture = checked
+                        Accessible.name: "클립보드에도 복사"
+                    }
+                }
+                FormRow {
+                    title: "셔터 소리 재생"
+                    ToggleSwitch {
+                        objectName: "soundSwitch"
+                        checked: views.playSound
+                        onToggled: views.playSound = checked
+                        Accessible.name: "셔터 소리 재생"
+                    }
+                }
+            }
+
+            FormSection {
+                title: "저장"
+                FormRow {
+                    title: "저장 폴더"
+                    Row {
+                        spacing: 8
+                        Text {
+                            objectName: "saveDirectory"
+                            width: Math.min(implicitWidth, 260)
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: views.saveDirectory
+                            textFormat: Text.PlainText
+                            elide: Text.ElideLeft
+                            font.pixelSize: 12
+                            color: Theme.secondaryText
+                            HoverHandler { id: pathHover }
+                            ToolTip.text: views.saveDirectory
+                            ToolTip.visible: pathHover.hovered
+                            ToolTip.delay: 600
+                        }
+                        FormButton { text: "변경…"; onClicked: views.chooseSaveDirectory() }
+                    }
+                }
+                FormRow {
+                    title: "캡처 폴더"
+                    PopupChoice {
+                        objectName: "subfolderChoice"
+                        model: views.subfolderChoices
+                        currentIndex: views.subfolderChoice
+                        onActivated: index => views.subfolderChoice = index
+                    }
+                }
+                FormRow {
+                    FormButton { text: "새 폴더…"; onClicked: views.promptNewFolder() }
+                }
+                FormRow {
+                    title: "이미지 형식"
+                    PopupChoice {
+                        objectName: "imageFormat"
+                        model: ["PNG (무손실)", "JPEG (작은 용량)"]
+                        currentIndex: views.imageFormat
+                        onActivated: index => views.imageFormat = index
+                    }
+                }
+                FormRow {
+                    title: "파일 이름"
+                    PrefixField {}
+                }
+            }
+
+            FormSection {
+                title: "PDF"
+                FormRow {
+                    title: "페이지 크기"
+                    PopupChoice {
+                        objectName: "settingsPdfPageMode"
+                        model: ["이미지 크기 그대로", "A4 용지에 맞춤"]
+                        currentIndex: views.pdfPageMode
+                        onActivated: index => views.pdfPageMode = index
+                    }
+                }
+            }
+        }
+    }
 }

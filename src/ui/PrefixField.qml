@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Glintfold.Ui
+
+// The file-name prefix: typing changes only the field; Return or leaving the field stores the
+// cleaned prefix and shows it. After it, the rest of the first file name.
+Row {
+    id: control
+    spacing: 4
+
+    function commit() {
+        field.text = views.commitPrefix(field.text)
+    }
+
+    TextField {
+        id: field
+        objectName: "prefixField"
+        width: 130
+        text: views.prefix
+        font.pixelSize: 13
+        selectByMouse: true
+        Accessible.name: "파일 이름"
+        Component.onCompleted: text = views.prefix
+        onAccepted: control.commit()
+        onActiveFocusChanged: if (!activeFocus) control.commit()
+    }
+    Text {
+        objectName: "prefixSuffix"
+        anchors.verticalCenter: parent.verticalCenter
+        text: views.prefixSuffix
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        font.family: "monospace"
+        color: Theme.secondaryText
+    }
+}
