@@ -99,7 +99,7 @@ Window {
                     Text {
                         text: "캡처에 찍히지 않음"
                         textFormat: Text.PlainText
-                        font.pixelSize: 10.5
+                        font.pixelSize: 11
                         color: Theme.secondaryText
                     }
                 }

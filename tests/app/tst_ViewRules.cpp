@@ -12,6 +12,31 @@ class TestViewRules : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void gridColumns_data() {
+        QTest::addColumn<double>("width"); // inside the margins
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("columnWidth");
+        QTest::newRow("library at its default size") << 1000.0 << 190.0 << 4 << 236.5;
+        QTest::newRow("exactly four at the minimum") << 4 * 190.0 + 3 * 18 << 190.0 << 4 << 190.0;
+        QTest::newRow("one point short of four") << 4 * 190.0 + 3 * 18 - 1 << 190.0 << 3 << (813.0 - 36) / 3;
+        QTest::newRow("smallest size, most columns") << 1000.0 << 120.0 << 7 << (1000.0 - 6 * 18) / 7;
+        QTest::newRow("two columns capped at 1.5 x") << 600.0 << 190.0 << 2 << 285.0;
+        QTest::newRow("narrower than one column") << 100.0 << 190.0 << 1 << 190.0;
+        QTest::newRow("one column capped at 1.5 x") << 300.0 << 190.0 << 1 << 285.0;
+    }
+
+    void gridColumns() {
+        QFETCH(double, width);
+        QFETCH(double, size);
+        QFETCH(int, count);
+        QFETCH(double, columnWidth);
+        const GridColumns columns = ViewRules::gridColumns(width, size);
+        QCOMPARE(columns.count, count);
+        QCOMPARE(columns.width, columnWidth);
+        QVERIFY(columns.width <= size * 1.5);
+    }
+
     void exportTitle_data() {
         QTest::addColumn<bool>("exporting");
         QTest::addColumn<int>("selected");

@@ -1,0 +1,505 @@
+#include "ModelFixture.h"
+#include "TestFiles.h"
+#include "ViewModel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The model over fakes with captures a.png … in a folder, and the view model over it.
+struct Fixture : test::ModelFixture {
+    std::unique_ptr<ViewModel> views;
+
+    explicit Fixture(const QStringList& captures = {}, const std::function<void(AppSettings&)>& adjust = {})
+        : ModelFixture(adjust) {
+        test::touchAll(dir.path(), captures);
+        make();
+        model->reload();
+        model->refreshDisplays();
+        model->refreshPermission();
+        views = std::make_unique<ViewModel>(*model, prefs);
+    }
+
+    [[nodiscard]] QStringList order() const {
+        QStringList ids;
+        for (const CaptureItem& i : model->items())
+            ids.append(i.id());
+        return ids;
+    }
+    [[nodiscard]] QStringList storedOrder() const {
+        const QByteArray json = test::readFile(dir.path() + u"/.glintfold-order.json"_s);
+        QStringList ids;
+        for (const QString& id : order())
+            if (json.contains(id.toUtf8()))
+                ids.append(id);
+        return ids;
+    }
+};
+
+QVariantList framesOf(const QStringList& ids) {
+    // One row of 100 × 80 cells, 20 apart.
+    QVariantList frames;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        frames.append(QVariantMap{{u"id"_s, ids[i]}, {u"x"_s, i * 120.0}, {u"y"_s, 0.0}, {u"width"_s, 100.0},
+                                  {u"height"_s, 80.0}});
+    return frames;
+}
+
+const QStringList fourCaptures{u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s};
+
+} // namespace
+
+class TestViewModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bottomBarFollowsTheModel_data() {
+        QTest::addColumn<int>("captures");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("canSort");
+        QTest::addColumn<bool>("canExport");
+        QTest::addColumn<QString>("exportTitle");
+        QTest::newRow("empty") << 0 << 0 << false << false << u"전체 0장 PDF로 내보내기"_s;
+        QTest::newRow("one capture") << 1 << 0 << false << true << u"전체 1장 PDF로 내보내기"_s;
+        QTest::newRow("twelve") << 12 << 0 << true << true << u"전체 12장 PDF로 내보내기"_s;
+        QTest::newRow("twelve, three selected") << 12 << 3 << true << true << u"선택한 3장 PDF로 내보내기"_s;
+    }
+
+    void bottomBarFollowsTheModel() {
+        QFETCH(int, captures);
+        QFETCH(int, selected);
+        QFETCH(bool, canSort);
+        QFETCH(bool, canExport);
+        QFETCH(QString, exportTitle);
+        QStringList names;
+        for (int i = 1; i <= captures; ++i)
+            names.append(u"capture-%1.png"_s.arg(i, 4, 10, QChar(u'0')));
+        Fixture f(names);
+        QSignalSpy changed(f.views.get(), &ViewModel::changed);
+        f.model->setSelection(QSet<QString>(names.cbegin(), names.cbegin() + selected));
+        QVERIFY(!changed.isEmpty()); // every model change reaches the views
+        QCOMPARE(f.views->count(), captures);
+        QCOMPARE(f.views->selectionCount(), selected);
+        QCOMPARE(f.views->canSort(), canSort);
+        QCOMPARE(f.views->canExport(), canExport);
+        QCOMPARE(f.views->exportTitle(), exportTitle);
+    }
+
+    void thumbnailSizeIsStored() {
+        Fixture f;
+        QCOMPARE(f.views->thumbnailSize(), 190.0); // absent: the default
+        f.views->setThumbnailSize(260);
+        QCOMPARE(f.prefs.value(ViewModel::thumbnailSizeKey).toDouble(), 260.0);
+        ViewModel again(*f.model, f.prefs);
+        QCOMPARE(again.thumbnailSize(), 260.0);
+        QCOMPARE(again.gridColumnCount(1000), 3); // a bigger size, fewer columns
+        f.prefs.setValue(ViewModel::thumbnailSizeKey, u"nonsense"_s);
+        QCOMPARE(ViewModel(*f.model, f.prefs).thumbnailSize(), 190.0);
+    }
+
+    void clicks_data() {
+        QTest::addColumn<QStringList>("clicks"); // "id" or "ctrl:id", "shift:id", "double:id"
+        QTest::addColumn<QStringList>("selection");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("plain click replaces") << QStringList{u"a.png"_s, u"c.png"_s} << QStringList{u"c.png"_s} << QString();
+        QTest::newRow("ctrl toggles") << QStringList{u"a.png"_s, u"ctrl:c.png"_s, u"ctrl:a.png"_s}
+                                      << QStringList{u"c.png"_s} << QString();
+        QTest::newRow("shift extends from the anchor")
+            << QStringList{u"b.png"_s, u"shift:d.png"_s} << QStringList{u"b.png"_s, u"c.png"_s, u"d.png"_s} << QString();
+        QTest::newRow("double click previews after selecting")
+            << QStringList{u"b.png"_s, u"double:b.png"_s} << QStringList{u"b.png"_s} << u"b.png"_s;
+        QTest::newRow("ctrl double click: deselected yet previewed")
+            << QStringList{u"b.png"_s, u"ctrl:b.png"_s, u"double:b.png"_s} << QStringList{} << u"b.png"_s;
+    }
+
+    void clicks() {
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, selection);
+        QFETCH(QString, preview);
+        Fixture f(fourCaptures);
+        for (const QString& click : clicks) {
+            const QString id = click.section(u':', -1);
+            const QString kind = click.contains(u':') ? click.section(u':', 0, 0) : QString();
+            f.views->clickCell(id,
+                               kind == u"ctrl"_s    ? int(Qt::ControlModifier)
+                               : kind == u"shift"_s ? int(Qt::ShiftModifier)
+                                                    : int(Qt::NoModifier),
+                               kind == u"double"_s ? 2 : 1);
+        }
+        QCOMPARE(f.model->selection(), QSet<QString>(selection.cbegin(), selection.cend()));
+        QCOMPARE(f.model->previewID(), preview);
+        f.views->clearSelection();
+        QVERIFY(f.model->selection().isEmpty());
+        QCOMPARE(f.model->previewID(), preview); // the empty area leaves the preview alone
+    }
+
+    void contextMenuActsOnTheRightClickedCapture_data() {
+        QTest::addColumn<QString>("rightClicked");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("selection");
+        // b and d are selected.
+        QTest::newRow("unselected: only it moves") << u"c.png"_s
+                                                   << QStringList{u"c.png"_s, u"a.png"_s, u"b.png"_s, u"d.png"_s}
+                                                   << QStringList{u"c.png"_s};
+        QTest::newRow("selected: the whole selection moves")
+            << u"d.png"_s << QStringList{u"b.png"_s, u"d.png"_s, u"a.png"_s, u"c.png"_s}
+            << QStringList{u"b.png"_s, u"d.png"_s};
+    }
+
+    void contextMenuActsOnTheRightClickedCapture() {
+        QFETCH(QString, rightClicked);
+        QFETCH(QStringList, order);
+        QFETCH(QStringList, selection);
+        Fixture f(fourCaptures);
+        f.model->setSelection({u"b.png"_s, u"d.png"_s});
+        f.views->moveToFront(rightClicked);
+        QCOMPARE(f.order(), order);
+        QCOMPARE(f.model->selection(), QSet<QString>(selection.cbegin(), selection.cend()));
+        QCOMPARE(f.storedOrder(), order); // a menu command saves at once
+    }
+
+    void contextMenuTrashAndReveal() {
+        Fixture f(fourCaptures);
+        f.model->setSelection({u"a.png"_s, u"b.png"_s});
+        f.views->trash(u"c.png"_s);
+        QCOMPARE(f.desktop.files.trashed, QStringList{f.dir.filePath(u"c.png"_s)});
+        QCOMPARE(f.order(), (QStringList{u"a.png"_s, u"b.png"_s, u"d.png"_s}));
+        f.views->revealCapture(u"d.png"_s);
+        f.views->revealCapture(u"gone.png"_s); // no such capture: nothing
+        QCOMPARE(f.desktop.files.opened, QStringList{f.dir.filePath(u"d.png"_s)});
+    }
+
+    void dragReordersLiveAndSavesOnce_data() {
+        QTest::addColumn<QList<QPointF>>("moves"); // pointer locations of one drag of a.png
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("across b then c")
+            << QList<QPointF>{{130, 10}, {250, 40}} << QStringList{u"b.png"_s, u"c.png"_s, u"a.png"_s, u"d.png"_s} << true;
+        QTest::newRow("top-left corner is inside")
+            << QList<QPointF>{{120, 0}} << QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s, u"d.png"_s} << true;
+        QTest::newRow("right and bottom edges are outside")
+            << QList<QPointF>{{220, 40}, {150, 80}} << fourCaptures << true;
+        QTest::newRow("over itself, a gap, outside") << QList<QPointF>{{50, 40}, {110, 40}, {-30, 500}} << fourCaptures << true;
+    }
+
+    void dragReordersLiveAndSavesOnce() {
+        QFETCH(QList<QPointF>, moves);
+        QFETCH(QStringList, order);
+        QFETCH(bool, saved);
+        Fixture f(fourCaptures);
+        QVERIFY(!f.views->ghostVisible());
+        for (const QPointF& at : moves) {
+            f.views->dragMoved(u"a.png"_s, at, framesOf(f.order()));
+            QCOMPARE(f.model->draggingID(), u"a.png"_s);
+            QVERIFY(f.views->ghostVisible());
+            QCOMPARE(f.views->ghostLocation(), at);
+            QCOMPARE(f.views->ghostPath(), f.dir.filePath(u"a.png"_s));
+        }
+        QCOMPARE(f.order(), order);
+        QVERIFY(!QFile::exists(f.dir.path() + u"/.glintfold-order.json"_s)); // nothing saved while dragging
+        f.views->dragEnded();
+        QVERIFY(f.model->draggingID().isEmpty());
+        QVERIFY(!f.views->ghostVisible());
+        QCOMPARE(QFile::exists(f.dir.path() + u"/.glintfold-order.json"_s), saved);
+        QCOMPARE(f.storedOrder(), order);
+    }
+
+    void dragThreshold_data() {
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<bool>("passed");
+        QTest::newRow("still") << QPointF(10, 10) << false;
+        QTest::newRow("5.9 points") << QPointF(15.9, 10) << false;
+        QTest::newRow("6 points") << QPointF(16, 10) << true;
+        QTest::newRow("diagonal") << QPointF(15, 15) << true;
+    }
+
+    void dragThreshold() {
+        QFETCH(QPointF, to);
+        QFETCH(bool, passed);
+        QCOMPARE(ViewModel::passedDragThreshold({10, 10}, to), passed);
+    }
+
+    void releaseWithoutDragChangesNothing() {
+        Fixture f(fourCaptures);
+        f.views->dragEnded();
+        QVERIFY(!QFile::exists(f.dir.path() + u"/.glintfold-order.json"_s));
+    }
+
+    void previewSteps() {
+        Fixture f({u"a.png"_s, u"b.png"_s, u"c.png"_s});
+        QVERIFY(!f.views->previewShown());
+        f.views->openPreview(u"a.png"_s);
+        QVERIFY(f.views->previewShown());
+        QCOMPARE(f.views->previewPosition(), u"1 / 3"_s);
+        QVERIFY(!f.views->canStepBack() && f.views->canStepForward());
+        f.views->stepPreview(1);
+        QCOMPARE(f.views->previewPosition(), u"2 / 3"_s);
+        f.views->stepPreview(1);
+        QCOMPARE(f.views->previewName(), u"c.png"_s);
+        QCOMPARE(f.views->previewPath(), f.dir.filePath(u"c.png"_s));
+        QVERIFY(!f.views->canStepForward());
+        f.views->stepPreview(1); // past the end: nothing
+        QCOMPARE(f.model->previewID(), u"c.png"_s);
+        f.model->setSelection({u"c.png"_s});
+        f.model->trashSelected();
+        QVERIFY(!f.views->previewShown()); // the capture went to the Trash
+        f.model->setPreviewID(u"vanished.png"_s);
+        QVERIFY(!f.views->previewShown()); // naming no capture shows nothing, and the value stays
+        QCOMPARE(f.model->previewID(), u"vanished.png"_s);
+        QVERIFY(!f.views->canStepBack() && !f.views->canStepForward());
+        f.views->closePreview();
+        QVERIFY(f.model->previewID().isEmpty());
+    }
+
+    void headerTexts() {
+        Fixture f({u"a.png"_s}, [](AppSettings& s) {
+            s.hotkey = {0, HotkeyModifiers(HotkeyModifiers::option)};
+            s.mode = CaptureMode::region;
+            s.region = CaptureRegion{1, QRectF(10, 10, 799.9, 450.5)};
+        });
+        QCOMPARE(f.views->hotkeyText(), u"⌥A"_s);
+        QCOMPARE(f.views->captureHelp(), u"지금 캡처 (⌥A) · 클립보드로만 복사하려면 F2"_s);
+        QCOMPARE(f.views->folderHelp(), u"캡처가 쌓이는 폴더: "_s + f.dir.path());
+        QVERIFY(f.views->regionMode() && f.views->showRegionButton() && !f.views->showDisplayButton());
+        QCOMPARE(f.views->regionLabel(), u"799 × 450"_s);
+        QCOMPARE(f.views->regionText(), u"799 × 450"_s);
+        QCOMPARE(f.views->regionButtonText(), u"다시 지정…"_s);
+        QCOMPARE(f.views->copyDescription(),
+                 u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. ⌥A 한 번으로 쌓기와 복사를 함께 합니다."_s);
+        f.views->setRegionMode(false);
+        QCOMPARE(f.model->settings().mode, CaptureMode::fullScreen);
+        QVERIFY(!f.views->showRegionButton() && !f.views->showDisplayButton()); // one display
+    }
+
+    void folderMenu() {
+        Fixture f;
+        QDir(f.dir.path()).mkdir(u"Book"_s);
+        QDir(f.dir.path()).mkdir(u"Slides"_s);
+        f.model->reload();
+        const auto checked = [&] {
+            QStringList marked;
+            for (const QVariant& v : f.views->folderEntries())
+                if (v.toMap().value(u"checked"_s).toBool())
+                    marked.append(v.toMap().value(u"title"_s).toString());
+            return marked;
+        };
+        QCOMPARE(f.views->folderEntries().size(), 3);
+        QCOMPARE(checked(), QStringList{u"기본 폴더"_s});
+        f.views->chooseFolder(2);
+        QCOMPARE(f.model->settings().subfolder, std::optional(u"Slides"_s));
+        QCOMPARE(checked(), QStringList{u"Slides"_s});
+        QCOMPARE(f.views->folderLabel(), u"Slides"_s);
+        QCOMPARE(f.views->subfolderChoice(), 2);
+        f.views->chooseFolder(2); // the marked one again: stays marked
+        QCOMPARE(checked(), QStringList{u"Slides"_s});
+        f.views->setSubfolderChoice(0);
+        QCOMPARE(f.model->settings().subfolder, std::nullopt);
+        QCOMPARE(f.views->subfolderChoices(), (QStringList{u"기본 폴더"_s, u"Book"_s, u"Slides"_s}));
+    }
+
+    void displayPicker_data() {
+        QTest::addColumn<QString>("chosen"); // the stored choice; empty: automatic
+        QTest::addColumn<QString>("buttonLong");
+        QTest::addColumn<QString>("buttonShort");
+        QTest::addColumn<QStringList>("marked"); // chosen tiles, then rows, by number ("auto" for the row)
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<int>("settingsChoice");
+        QTest::newRow("automatic") << QString() << u"자동"_s << u"자동"_s << QStringList{u"auto"_s} << false << 0;
+        QTest::newRow("display 2") << u"RIGHT-UUID"_s << u"디스플레이 2"_s << u"2"_s
+                                   << QStringList{u"tile 2"_s, u"2"_s} << false << 2;
+        QTest::newRow("chosen display gone") << u"GONE-UUID"_s << u"자동"_s << u"자동"_s << QStringList{u"auto"_s}
+                                             << true << 0;
+    }
+
+    void displayPicker() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, buttonLong);
+        QFETCH(QString, buttonShort);
+        QFETCH(QStringList, marked);
+        QFETCH(bool, missing);
+        QFETCH(int, settingsChoice);
+        Fixture f({}, [&](AppSettings& s) {
+            if (!chosen.isEmpty())
+                s.fullScreenDisplay = chosen;
+        });
+        f.desktop.displays.list = {{1, u"LEFT-UUID"_s, u"Left"_s, QRectF(0, 0, 1920, 1080)},
+                                   {2, u"RIGHT-UUID"_s, u"Right"_s, QRectF(1920, 0, 1920, 1080)}};
+        f.model->refreshDisplays();
+        QVERIFY(f.views->showDisplayButton());
+        QCOMPARE(f.views->displayLongText(), buttonLong);
+        QCOMPARE(f.views->displayShortText(), buttonShort);
+        QCOMPARE(f.views->displayMissing(), missing);
+        QCOMPARE(f.views->displayChoice(), settingsChoice);
+
+        // Two side-by-side 1920 × 1080 displays: a map 260 wide and 73.125 high.
+        QCOMPARE(f.views->pickerMapHeight(), 73.125);
+        const QVariantList tiles = f.views->pickerTiles();
+        QCOMPARE(tiles.size(), 2);
+        QStringList found;
+        for (const QVariant& v : tiles) {
+            const QVariantMap t = v.toMap();
+            QCOMPARE(t.value(u"width"_s).toDouble(), 130.0);
+            QCOMPARE(t.value(u"y"_s).toDouble(), 0.0); // the highest touches the top
+            if (t.value(u"chosen"_s).toBool()) {
+                found.append(u"tile "_s + t.value(u"number"_s).toString());
+                QVERIFY(t.value(u"accessible"_s).toString().endsWith(u", 선택됨"_s));
+            }
+        }
+        QCOMPARE(tiles[0].toMap().value(u"help"_s).toString(), u"1 · Left (1920 × 1080)"_s);
+        const QVariantList rows = f.views->pickerRows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].toMap().value(u"detail"_s).toString(), u"단축키를 누른 순간 마우스가 있는 화면"_s);
+        QCOMPARE(rows[1].toMap().value(u"detail"_s).toString(), u"1920 × 1080 · 주 화면"_s);
+        QCOMPARE(rows[2].toMap().value(u"detail"_s).toString(), u"1920 × 1080"_s);
+        for (const QVariant& v : rows)
+            if (v.toMap().value(u"chosen"_s).toBool())
+                found.append(v.toMap().value(u"badge"_s).toString().isEmpty() ? u"auto"_s
+                                                                              : v.toMap().value(u"badge"_s).toString());
+        QCOMPARE(found, marked);
+
+        f.views->chooseDisplay(u"LEFT-UUID"_s);
+        QCOMPARE(f.model->settings().fullScreenDisplay, std::optional(u"LEFT-UUID"_s));
+        f.views->chooseDisplay({});
+        QCOMPARE(f.model->settings().fullScreenDisplay, std::nullopt);
+        f.views->setDisplayChoice(2);
+        QCOMPARE(f.model->settings().fullScreenDisplay, std::optional(u"RIGHT-UUID"_s));
+        QCOMPARE(f.views->displayChoices(),
+                 (QStringList{u"마우스가 있는 화면 (자동)"_s, u"1 · Left (1920 × 1080)"_s, u"2 · Right (1920 × 1080)"_s}));
+    }
+
+    void banner_data() {
+        QTest::addColumn<bool>("needsReset");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("first request") << false << u"화면 기록 권한이 필요합니다"_s << u"권한 설정 열기"_s;
+        QTest::newRow("after an update") << true << u"화면 기록 권한을 다시 허용해 주세요"_s << u"다시 허용하기"_s;
+    }
+
+    void banner() {
+        QFETCH(bool, needsReset);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        test::ModelFixture f;
+        f.desktop.permission.granted = false;
+        if (needsReset) // left pending by an update
+            f.prefs.setValue(AppModel::permissionResetPendingKey, true);
+        f.make();
+        f.model->start();
+        auto views = std::make_unique<ViewModel>(*f.model, f.prefs);
+        f.model->refreshPermission();
+        QVERIFY(!views->hasPermission());
+        QCOMPARE(views->bannerTitle(), title);
+        QCOMPARE(views->bannerButton(), button);
+        QCOMPARE(views->bannerText().contains(u"\"다시 허용하기\""_s), needsReset);
+        views->bannerAction();
+        QCOMPARE(f.desktop.permission.resets, needsReset ? 1 : 0);
+        QVERIFY(f.desktop.permission.requests + f.desktop.permission.settingsOpened >= 1);
+    }
+
+    void notice() {
+        Fixture f;
+        QVERIFY(!f.views->noticeShown());
+        f.model->show(Notice::make(u"PDF를 만들었습니다"_s, false, f.dir.filePath(u"out.pdf"_s)));
+        QVERIFY(f.views->noticeShown() && f.views->noticeHasFile() && !f.views->noticeIsError());
+        f.views->openNoticeFile();
+        f.views->revealNoticeFile();
+        QCOMPARE(f.desktop.files.opened, (QStringList{f.dir.filePath(u"out.pdf"_s), f.dir.filePath(u"out.pdf"_s)}));
+        f.model->show(Notice::make(u"휴지통으로 옮기지 못했습니다"_s, true));
+        QVERIFY(f.views->noticeIsError() && !f.views->noticeHasFile());
+        f.views->openNoticeFile(); // no file: nothing
+        QCOMPARE(f.desktop.files.opened.size(), 2);
+        f.views->dismissNotice();
+        QVERIFY(!f.views->noticeShown());
+    }
+
+    void latestCaptureIsTheEndOfTheOrder() {
+        Fixture f;
+        QCOMPARE(f.views->latestPath(), QString());
+        test::touchAll(f.dir.path(), {u"capture-0001.png"_s, u"capture-0002.png"_s});
+        f.model->reload();
+        QCOMPARE(f.views->latestPath(), f.dir.filePath(u"capture-0002.png"_s));
+        f.model->setSelection({u"capture-0001.png"_s});
+        f.model->moveSelection(false);
+        QCOMPARE(f.views->latestPath(), f.dir.filePath(u"capture-0001.png"_s)); // not the newest file
+    }
+
+    void settingsSwitchesAndChoices() {
+        Fixture f;
+        f.views->setShowPreviewAfterCapture(true);
+        f.views->setCopyToClipboardOnCapture(true);
+        f.views->setPlaySound(true);
+        f.views->setImageFormat(int(ImageFormat::jpeg));
+        f.views->setPdfPageMode(int(PDFPageMode::a4));
+        const AppSettings stored = f.store.load();
+        QVERIFY(stored.showPreviewAfterCapture && stored.copyToClipboardOnCapture && stored.playSound);
+        QCOMPARE(stored.imageFormat, ImageFormat::jpeg);
+        QCOMPARE(stored.pdfPageMode, PDFPageMode::a4);
+        QCOMPARE(f.views->prefixSuffix(), u"-0001.jpg"_s);
+        QCOMPARE(f.views->commitPrefix(u"  my/page  "_s), f.model->settings().filenamePrefix);
+        QCOMPARE(f.views->prefix(), f.model->settings().filenamePrefix);
+        QCOMPARE(f.views->regionText(), u"지정되지 않음"_s);
+        QCOMPARE(f.views->regionButtonText(), u"영역 지정…"_s);
+    }
+
+    void functionKeyHintAndWarnings() {
+        Fixture f;
+        QVERIFY(f.views->functionKeyHint()); // F1 alone, registered
+        QVERIFY(!f.views->hotkeyWarning() && !f.views->clipboardHotkeyWarning());
+        f.desktop.hotkeys.refused = {Hotkey::defaultHotkey()};
+        f.model->registerHotkey();
+        QVERIFY(f.views->hotkeyWarning());
+        QVERIFY(!f.views->functionKeyHint()); // the warning takes its place
+    }
+
+    void keyEventsBecomeStoredKeys_data() {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("qtModifiers");
+        QTest::addColumn<int>("keyCode");
+        QTest::addColumn<qint64>("modifiers");
+        QTest::newRow("A") << int(Qt::Key_A) << 0 << 0 << qint64(0);
+        QTest::newRow("T") << int(Qt::Key_T) << 0 << 17 << qint64(0);
+        QTest::newRow("M") << int(Qt::Key_M) << 0 << 46 << qint64(0);
+        QTest::newRow("9") << int(Qt::Key_9) << 0 << 25 << qint64(0);
+        QTest::newRow("F1") << int(Qt::Key_F1) << 0 << 122 << qint64(0);
+        QTest::newRow("F13") << int(Qt::Key_F13) << 0 << 105 << qint64(0);
+        QTest::newRow("F20") << int(Qt::Key_F20) << 0 << 90 << qint64(0);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 53 << qint64(0);
+        QTest::newRow("Super+Alt+Ctrl+Shift")
+            << int(Qt::Key_A) << int(Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)
+            << 0 << qint64(HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control | HotkeyModifiers::shift);
+        QTest::newRow("keypad flag ignored") << int(Qt::Key_A) << int(Qt::KeypadModifier | Qt::AltModifier) << 0
+                                             << qint64(HotkeyModifiers::option);
+    }
+
+    void keyEventsBecomeStoredKeys() {
+        QFETCH(int, qtKey);
+        QFETCH(int, qtModifiers);
+        QFETCH(int, keyCode);
+        QFETCH(qint64, modifiers);
+        QCOMPARE(HotkeyRecorder::keyCodeForQtKey(qtKey), std::optional(std::uint16_t(keyCode)));
+        QCOMPARE(HotkeyRecorder::modifiersFromQt(Qt::KeyboardModifiers(qtModifiers)), modifiers);
+    }
+
+    void recorderTakesKeyEvents() {
+        Fixture f;
+        HotkeyRecorder& r = *f.views->captureRecorder();
+        QVERIFY(!r.handleKeyEvent(0, Qt::Key_A, Qt::AltModifier)); // not recording: not ours
+        r.start();
+        QVERIFY(r.handleKeyEvent(0, Qt::Key_Alt, Qt::AltModifier)); // a modifier alone waits
+        QVERIFY(r.recording() && r.rejected().isEmpty());
+        QVERIFY(r.handleKeyEvent(0, Qt::Key_Launch0, Qt::ControlModifier)); // a key without a name: refused
+        QCOMPARE(r.rejected(), HotkeyRecorder::invalidText);
+        QVERIFY(r.handleKeyEvent(0, Qt::Key_9, Qt::ControlModifier | Qt::ShiftModifier));
+        QVERIFY(!r.recording());
+        QCOMPARE(f.model->settings().hotkey,
+                 (Hotkey{25, HotkeyModifiers(HotkeyModifiers::control | HotkeyModifiers::shift)}));
+        QCOMPARE(f.desktop.hotkeys.registered.size(), std::size_t(2)); // both registered again
+    }
+};
+
+QTEST_MAIN(TestViewModel)
+#include "tst_ViewModel.moc"
