@@ -44,8 +44,8 @@ QVariantList framesOf(const QStringList& ids) {
     // One row of 100 × 80 cells, 20 apart.
     QVariantList frames;
     for (qsizetype i = 0; i < ids.size(); ++i)
-        frames.append(QVariantMap{{u"id"_s, ids[i]}, {u"x"_s, i * 120.0}, {u"y"_s, 0.0}, {u"width"_s, 100.0},
-                                  {u"height"_s, 80.0}});
+        frames.append(QVariantMap{
+            {u"id"_s, ids[i]}, {u"x"_s, i * 120.0}, {u"y"_s, 0.0}, {u"width"_s, 100.0}, {u"height"_s, 80.0}});
     return frames;
 }
 
@@ -105,11 +105,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("clicks"); // "id" or "ctrl:id", "shift:id", "double:id"
         QTest::addColumn<QStringList>("selection");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("plain click replaces") << QStringList{u"a.png"_s, u"c.png"_s} << QStringList{u"c.png"_s} << QString();
+        QTest::newRow("plain click replaces")
+            << QStringList{u"a.png"_s, u"c.png"_s} << QStringList{u"c.png"_s} << QString();
         QTest::newRow("ctrl toggles") << QStringList{u"a.png"_s, u"ctrl:c.png"_s, u"ctrl:a.png"_s}
                                       << QStringList{u"c.png"_s} << QString();
         QTest::newRow("shift extends from the anchor")
-            << QStringList{u"b.png"_s, u"shift:d.png"_s} << QStringList{u"b.png"_s, u"c.png"_s, u"d.png"_s} << QString();
+            << QStringList{u"b.png"_s, u"shift:d.png"_s} << QStringList{u"b.png"_s, u"c.png"_s, u"d.png"_s}
+            << QString();
         QTest::newRow("double click previews after selecting")
             << QStringList{u"b.png"_s, u"double:b.png"_s} << QStringList{u"b.png"_s} << u"b.png"_s;
         QTest::newRow("ctrl double click: deselected yet previewed")
@@ -142,9 +144,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<QStringList>("selection");
         // b and d are selected.
-        QTest::newRow("unselected: only it moves") << u"c.png"_s
-                                                   << QStringList{u"c.png"_s, u"a.png"_s, u"b.png"_s, u"d.png"_s}
-                                                   << QStringList{u"c.png"_s};
+        QTest::newRow("unselected: only it moves")
+            << u"c.png"_s << QStringList{u"c.png"_s, u"a.png"_s, u"b.png"_s, u"d.png"_s}
+            << QStringList{u"c.png"_s};
         QTest::newRow("selected: the whole selection moves")
             << u"d.png"_s << QStringList{u"b.png"_s, u"d.png"_s, u"a.png"_s, u"c.png"_s}
             << QStringList{u"b.png"_s, u"d.png"_s};
@@ -178,12 +180,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<bool>("saved");
         QTest::newRow("across b then c")
-            << QList<QPointF>{{130, 10}, {250, 40}} << QStringList{u"b.png"_s, u"c.png"_s, u"a.png"_s, u"d.png"_s} << true;
+            << QList<QPointF>{{130, 10}, {250, 40}}
+            << QStringList{u"b.png"_s, u"c.png"_s, u"a.png"_s, u"d.png"_s} << true;
         QTest::newRow("top-left corner is inside")
-            << QList<QPointF>{{120, 0}} << QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s, u"d.png"_s} << true;
+            << QList<QPointF>{{120, 0}} << QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s, u"d.png"_s}
+            << true;
         QTest::newRow("right and bottom edges are outside")
             << QList<QPointF>{{220, 40}, {150, 80}} << fourCaptures << true;
-        QTest::newRow("over itself, a gap, outside") << QList<QPointF>{{50, 40}, {110, 40}, {-30, 500}} << fourCaptures << true;
+        QTest::newRow("over itself, a gap, outside")
+            << QList<QPointF>{{50, 40}, {110, 40}, {-30, 500}} << fourCaptures << true;
     }
 
     void dragReordersLiveAndSavesOnce() {
@@ -268,8 +273,9 @@ private Q_SLOTS:
         QCOMPARE(f.views->regionLabel(), u"799 × 450"_s);
         QCOMPARE(f.views->regionText(), u"799 × 450"_s);
         QCOMPARE(f.views->regionButtonText(), u"다시 지정…"_s);
-        QCOMPARE(f.views->copyDescription(),
-                 u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. ⌥A 한 번으로 쌓기와 복사를 함께 합니다."_s);
+        QCOMPARE(
+            f.views->copyDescription(),
+            u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. ⌥A 한 번으로 쌓기와 복사를 함께 합니다."_s);
         f.views->setRegionMode(false);
         QCOMPARE(f.model->settings().mode, CaptureMode::fullScreen);
         QVERIFY(!f.views->showRegionButton() && !f.views->showDisplayButton()); // one display
@@ -308,11 +314,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("marked"); // chosen tiles, then rows, by number ("auto" for the row)
         QTest::addColumn<bool>("missing");
         QTest::addColumn<int>("settingsChoice");
-        QTest::newRow("automatic") << QString() << u"자동"_s << u"자동"_s << QStringList{u"auto"_s} << false << 0;
+        QTest::newRow("automatic") << QString() << u"자동"_s << u"자동"_s << QStringList{u"auto"_s} << false
+                                   << 0;
         QTest::newRow("display 2") << u"RIGHT-UUID"_s << u"디스플레이 2"_s << u"2"_s
                                    << QStringList{u"tile 2"_s, u"2"_s} << false << 2;
-        QTest::newRow("chosen display gone") << u"GONE-UUID"_s << u"자동"_s << u"자동"_s << QStringList{u"auto"_s}
-                                             << true << 0;
+        QTest::newRow("chosen display gone")
+            << u"GONE-UUID"_s << u"자동"_s << u"자동"_s << QStringList{u"auto"_s} << true << 0;
     }
 
     void displayPicker() {
@@ -357,8 +364,9 @@ private Q_SLOTS:
         QCOMPARE(rows[2].toMap().value(u"detail"_s).toString(), u"1920 × 1080"_s);
         for (const QVariant& v : rows)
             if (v.toMap().value(u"chosen"_s).toBool())
-                found.append(v.toMap().value(u"badge"_s).toString().isEmpty() ? u"auto"_s
-                                                                              : v.toMap().value(u"badge"_s).toString());
+                found.append(v.toMap().value(u"badge"_s).toString().isEmpty()
+                                 ? u"auto"_s
+                                 : v.toMap().value(u"badge"_s).toString());
         QCOMPARE(found, marked);
 
         f.views->chooseDisplay(u"LEFT-UUID"_s);
@@ -368,7 +376,8 @@ private Q_SLOTS:
         f.views->setDisplayChoice(2);
         QCOMPARE(f.model->settings().fullScreenDisplay, std::optional(u"RIGHT-UUID"_s));
         QCOMPARE(f.views->displayChoices(),
-                 (QStringList{u"마우스가 있는 화면 (자동)"_s, u"1 · Left (1920 × 1080)"_s, u"2 · Right (1920 × 1080)"_s}));
+                 (QStringList{u"마우스가 있는 화면 (자동)"_s, u"1 · Left (1920 × 1080)"_s,
+                              u"2 · Right (1920 × 1080)"_s}));
     }
 
     void banner_data() {
@@ -376,7 +385,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("button");
         QTest::newRow("first request") << false << u"화면 기록 권한이 필요합니다"_s << u"권한 설정 열기"_s;
-        QTest::newRow("after an update") << true << u"화면 기록 권한을 다시 허용해 주세요"_s << u"다시 허용하기"_s;
+        QTest::newRow("after an update")
+            << true << u"화면 기록 권한을 다시 허용해 주세요"_s << u"다시 허용하기"_s;
     }
 
     void banner() {
@@ -407,7 +417,8 @@ private Q_SLOTS:
         QVERIFY(f.views->noticeShown() && f.views->noticeHasFile() && !f.views->noticeIsError());
         f.views->openNoticeFile();
         f.views->revealNoticeFile();
-        QCOMPARE(f.desktop.files.opened, (QStringList{f.dir.filePath(u"out.pdf"_s), f.dir.filePath(u"out.pdf"_s)}));
+        QCOMPARE(f.desktop.files.opened,
+                 (QStringList{f.dir.filePath(u"out.pdf"_s), f.dir.filePath(u"out.pdf"_s)}));
         f.model->show(Notice::make(u"휴지통으로 옮기지 못했습니다"_s, true));
         QVERIFY(f.views->noticeIsError() && !f.views->noticeHasFile());
         f.views->openNoticeFile(); // no file: nothing
@@ -469,10 +480,12 @@ private Q_SLOTS:
         QTest::newRow("F20") << int(Qt::Key_F20) << 0 << 90 << qint64(0);
         QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 53 << qint64(0);
         QTest::newRow("Super+Alt+Ctrl+Shift")
-            << int(Qt::Key_A) << int(Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)
-            << 0 << qint64(HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control | HotkeyModifiers::shift);
-        QTest::newRow("keypad flag ignored") << int(Qt::Key_A) << int(Qt::KeypadModifier | Qt::AltModifier) << 0
-                                             << qint64(HotkeyModifiers::option);
+            << int(Qt::Key_A)
+            << int(Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier) << 0
+            << qint64(HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control |
+                      HotkeyModifiers::shift);
+        QTest::newRow("keypad flag ignored") << int(Qt::Key_A) << int(Qt::KeypadModifier | Qt::AltModifier)
+                                             << 0 << qint64(HotkeyModifiers::option);
     }
 
     void keyEventsBecomeStoredKeys() {

@@ -1,0 +1,650 @@
+#include "ModelFixture.h"
+#include "TestFiles.h"
+#include "ViewModel.h"
+#include "ViewRules.h"
+#include "WindowCoordinator.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The real windows, loaded by the coordinator over the model and its fakes, with captures in the
+// capture folder.
+struct Views : test::ModelFixture {
+    std::unique_ptr<ViewModel> views;
+    std::unique_ptr<WindowCoordinator> windows;
+
+    explicit Views(const QStringList& captures = {}, const std::function<void(Views&)>& before = {}) {
+        test::touchAll(dir.path(), captures);
+        if (before)
+            before(*this);
+        make();
+        model->start();
+        views = std::make_unique<ViewModel>(*model, prefs);
+        windows = std::make_unique<WindowCoordinator>(
+            WindowCoordinator::ModelHooks{model.get(), views.get(), {}, {}, {}}, prefs);
+    }
+
+    QQuickWindow* library() {
+        windows->showLibrary();
+        QQuickWindow* w = windows->libraryWindow();
+        w->requestActivate();
+        if (!QTest::qWaitForWindowExposed(w))
+            qWarning("library window not exposed");
+        if (!QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w; }, 2000))
+            qWarning("library window not active");
+        return w;
+    }
+
+    QStringList order() const {
+        QStringList ids;
+        for (const CaptureItem& i : model->items())
+            ids.append(i.id());
+        return ids;
+    }
+};
+
+// Items by their object name, depth first, in the visual tree (popups included: their content is
+// parented to the window's overlay).
+void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+    if (!root)
+        return;
+    if (root->objectName() == name)
+        found.append(root);
+    for (QQuickItem* child : root->childItems())
+        collect(child, name, found);
+}
+
+QList<QQuickItem*> all(QQuickWindow* w, const QString& name) {
+    QList<QQuickItem*> found;
+    collect(w->contentItem()->parentItem() ? w->contentItem()->parentItem() : w->contentItem(), name, found);
+    return found;
+}
+
+QQuickItem* one(QQuickWindow* w, const QString& name) {
+    const QList<QQuickItem*> found = all(w, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// Popups (menus, the display popover) are objects of the QML tree, not items.
+QObject* popup(QQuickWindow* w, const QString& name) {
+    return w->findChild<QObject*>(name);
+}
+
+bool shown(QQuickItem* item) {
+    return item && item->isVisible() && item->opacity() > 0;
+}
+
+QString textOf(QQuickItem* item) {
+    return item ? item->property("text").toString() : u"<missing>"_s;
+}
+
+QPoint centre(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void click(QQuickWindow* w, QQuickItem* item, Qt::KeyboardModifiers modifiers = {},
+           Qt::MouseButton button = Qt::LeftButton) {
+    QVERIFY2(item, "no such item");
+    QTest::mouseClick(w, button, modifiers, centre(item));
+}
+
+// The pointer area of the grid cell showing a capture.
+QQuickItem* cellOf(QQuickWindow* w, const QString& id) {
+    for (QQuickItem* slot : all(w, u"cellSlot"_s))
+        if (slot->property("captureId").toString() == id) {
+            QList<QQuickItem*> pointers;
+            collect(slot, u"cellPointer"_s, pointers);
+            return pointers.value(0);
+        }
+    return nullptr;
+}
+
+// A menu's entry by its text; choosing it is what its triggered signal does.
+QObject* menuItem(QObject* menu, const QString& text) {
+    const auto items = menu->findChildren<QObject*>();
+    for (QObject* o : items)
+        if (o->property("text").toString() == text && o->metaObject()->indexOfSignal("triggered()") >= 0)
+            return o;
+    return nullptr;
+}
+
+void choose(QObject* menu, const QString& text) {
+    QObject* item = menuItem(menu, text);
+    QVERIFY2(item, qPrintable(u"no menu entry "_s + text));
+    QMetaObject::invokeMethod(item, "triggered");
+}
+
+QStringList menuTexts(QObject* menu) {
+    // In the menu's own order: its content model.
+    QStringList texts;
+    const auto model = menu->property("contentModel").value<QObject*>();
+    const int count = model ? model->property("count").toInt() : 0;
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        const QString text = item ? item->property("text").toString() : QString();
+        texts.append(text.isEmpty() ? u"—"_s : text);
+    }
+    return texts;
+}
+
+const QStringList fourCaptures{u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s};
+
+QStringList numbered(int n) {
+    QStringList names;
+    for (int i = 1; i <= n; ++i)
+        names.append(u"capture-%1.png"_s.arg(i, 4, 10, QChar(u'0')));
+    return names;
+}
+
+} // namespace
+
+class TestViews : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void libraryStates_data() {
+        QTest::addColumn<int>("captures");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("emptyState");
+        QTest::addColumn<bool>("dragHint");
+        QTest::addColumn<QString>("selectionText"); // empty: no selection group
+        QTest::addColumn<bool>("sortEnabled");
+        QTest::addColumn<bool>("exportEnabled");
+        QTest::addColumn<QString>("exportTitle");
+        QTest::newRow("empty") << 0 << 0 << true << false << QString() << false << false
+                               << u"전체 0장 PDF로 내보내기"_s;
+        QTest::newRow("one capture") << 1 << 0 << false << true << QString() << false << true
+                                     << u"전체 1장 PDF로 내보내기"_s;
+        QTest::newRow("twelve") << 12 << 0 << false << true << QString() << true << true
+                                << u"전체 12장 PDF로 내보내기"_s;
+        QTest::newRow("twelve, three selected")
+            << 12 << 3 << false << false << u"3장 선택"_s << true << true << u"선택한 3장 PDF로 내보내기"_s;
+    }
+
+    void libraryStates() {
+        QFETCH(int, captures);
+        QFETCH(int, selected);
+        QFETCH(bool, emptyState);
+        QFETCH(bool, dragHint);
+        QFETCH(QString, selectionText);
+        QFETCH(bool, sortEnabled);
+        QFETCH(bool, exportEnabled);
+        QFETCH(QString, exportTitle);
+        const QStringList names = numbered(captures);
+        Views v(names);
+        QQuickWindow* w = v.library();
+        v.model->setSelection(QSet<QString>(names.cbegin(), names.cbegin() + selected));
+        QCOMPARE(shown(one(w, u"emptyLibrary"_s)), emptyState);
+        QCOMPARE(shown(one(w, u"grid"_s)), !emptyState);
+        QCOMPARE(shown(one(w, u"dragHint"_s)), dragHint);
+        QCOMPARE(shown(one(w, u"selectionGroup"_s)), !selectionText.isEmpty());
+        if (!selectionText.isEmpty())
+            QCOMPARE(textOf(one(w, u"selectionText"_s)), selectionText);
+        QCOMPARE(one(w, u"sortButton"_s)->isEnabled(), sortEnabled);
+        QCOMPARE(one(w, u"exportButton"_s)->isEnabled(), exportEnabled);
+        QCOMPARE(textOf(one(w, u"exportButton"_s)), exportTitle);
+        QCOMPARE(textOf(one(w, u"countText"_s)), u"· %1장"_s.arg(captures));
+        QVERIFY(!shown(one(w, u"permissionBanner"_s))); // X11 grants
+        QVERIFY(!shown(one(w, u"preview"_s)));
+        if (emptyState)
+            QCOMPARE(textOf(one(w, u"emptyKeyCap"_s)), u"F1"_s);
+        else // the grid builds the cells it shows
+            QVERIFY(!all(w, u"cellSlot"_s).isEmpty());
+    }
+
+    void gridBuildsOnlyVisibleCells() {
+        Views v(numbered(400));
+        QQuickWindow* w = v.library();
+        const qsizetype built = all(w, u"cellSlot"_s).size();
+        QVERIFY2(built > 0 && built < 80, qPrintable(QString::number(built)));
+    }
+
+    void clicksSelectAndPreview() {
+        Views v(fourCaptures);
+        QQuickWindow* w = v.library();
+        click(w, cellOf(w, u"a.png"_s));
+        QCOMPARE(v.model->selection(), QSet<QString>{u"a.png"_s});
+        click(w, cellOf(w, u"c.png"_s), Qt::ControlModifier);
+        QCOMPARE(v.model->selection(), (QSet<QString>{u"a.png"_s, u"c.png"_s}));
+        click(w, cellOf(w, u"d.png"_s), Qt::ShiftModifier);
+        QCOMPARE(v.model->selection(), (QSet<QString>{u"c.png"_s, u"d.png"_s}));
+        // The empty area under the last row.
+        QQuickItem* grid = one(w, u"grid"_s);
+        QTest::mouseClick(w, Qt::LeftButton, {},
+                          grid->mapToScene(QPointF(grid->width() / 2, grid->height() - 10)).toPoint());
+        QVERIFY(v.model->selection().isEmpty());
+
+        QTest::mouseDClick(w, Qt::LeftButton, {}, centre(cellOf(w, u"b.png"_s)));
+        QCOMPARE(v.model->previewID(), u"b.png"_s);
+        QTRY_VERIFY(shown(one(w, u"preview"_s)));
+        QCOMPARE(textOf(one(w, u"previewPosition"_s)), u"2 / 4"_s);
+        QCOMPARE(textOf(one(w, u"previewName"_s)), u"b.png"_s);
+        click(w, one(w, u"previewImage"_s)); // the picture lets the click through to the backdrop
+        QVERIFY(v.model->previewID().isEmpty());
+        QTRY_VERIFY(!shown(one(w, u"preview"_s)));
+    }
+
+    void previewKeys() {
+        Views v({u"a.png"_s, u"b.png"_s, u"c.png"_s});
+        QQuickWindow* w = v.library();
+        v.model->setPreviewID(u"a.png"_s);
+        QTRY_VERIFY(shown(one(w, u"preview"_s)));
+        QVERIFY(!one(w, u"previewBack"_s)->isEnabled());
+        QTest::keyClick(w, Qt::Key_Left); // disabled: nothing
+        QCOMPARE(v.model->previewID(), u"a.png"_s);
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(textOf(one(w, u"previewPosition"_s)), u"2 / 3"_s);
+        QTest::keyClick(w, Qt::Key_Right);
+        QTest::keyClick(w, Qt::Key_Right); // past the end: nothing
+        QCOMPARE(v.model->previewID(), u"c.png"_s);
+        QVERIFY(!one(w, u"previewForward"_s)->isEnabled());
+        click(w, one(w, u"previewBack"_s));
+        QCOMPARE(v.model->previewID(), u"b.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(v.model->previewID().isEmpty());
+    }
+
+    void dragReordersAndSavesOnce() {
+        Views v(fourCaptures);
+        QQuickWindow* w = v.library();
+        const QString orderFile = v.dir.filePath(u".glintfold-order.json"_s);
+        const QPoint from = centre(cellOf(w, u"a.png"_s));
+        const QPoint to = centre(cellOf(w, u"c.png"_s));
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        QTest::mouseMove(w, from + QPoint(3, 0)); // under the threshold: nothing yet
+        QVERIFY(v.model->draggingID().isEmpty());
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(w, from + (to - from) * step / 10);
+        QCOMPARE(v.model->draggingID(), u"a.png"_s);
+        QVERIFY(shown(one(w, u"dragGhost"_s)));
+        QCOMPARE(v.order(), (QStringList{u"b.png"_s, u"c.png"_s, u"a.png"_s, u"d.png"_s}));
+        QVERIFY(!QFile::exists(orderFile)); // not saved while dragging
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        QVERIFY(v.model->draggingID().isEmpty());
+        QVERIFY(!shown(one(w, u"dragGhost"_s)));
+        QVERIFY(QFile::exists(orderFile));
+        QVERIFY(v.model->selection().isEmpty()); // a drag is not a click
+    }
+
+    void contextMenu_data() {
+        QTest::addColumn<QString>("rightClicked");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("selection");
+        // b and d are selected.
+        QTest::newRow("unselected to the front")
+            << u"c.png"_s << u"맨 앞으로 이동"_s
+            << QStringList{u"c.png"_s, u"a.png"_s, u"b.png"_s, u"d.png"_s} << QStringList{u"c.png"_s};
+        QTest::newRow("selected to the front") << u"d.png"_s << u"맨 앞으로 이동"_s
+                                               << QStringList{u"b.png"_s, u"d.png"_s, u"a.png"_s, u"c.png"_s}
+                                               << QStringList{u"b.png"_s, u"d.png"_s};
+        QTest::newRow("unselected to the back")
+            << u"a.png"_s << u"맨 뒤로 이동"_s << QStringList{u"b.png"_s, u"c.png"_s, u"d.png"_s, u"a.png"_s}
+            << QStringList{u"a.png"_s};
+        QTest::newRow("trash the selection")
+            << u"b.png"_s << u"휴지통으로 이동"_s << QStringList{u"a.png"_s, u"c.png"_s} << QStringList{};
+        QTest::newRow("preview") << u"c.png"_s << u"크게 보기"_s << fourCaptures
+                                 << QStringList{u"b.png"_s, u"d.png"_s};
+    }
+
+    void contextMenu() {
+        QFETCH(QString, rightClicked);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, order);
+        QFETCH(QStringList, selection);
+        Views v(fourCaptures);
+        QQuickWindow* w = v.library();
+        v.model->setSelection({u"b.png"_s, u"d.png"_s});
+        QObject* menu = popup(w, u"cellMenu"_s);
+        QVERIFY(menu);
+        click(w, cellOf(w, rightClicked), {}, Qt::RightButton);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menuTexts(menu),
+                 (QStringList{u"크게 보기"_s, u"Finder에서 보기"_s, u"—"_s, u"맨 앞으로 이동"_s,
+                              u"맨 뒤로 이동"_s, u"—"_s, u"휴지통으로 이동"_s}));
+        choose(menu, entry);
+        QCOMPARE(v.order(), order);
+        QCOMPARE(v.model->selection(), QSet<QString>(selection.cbegin(), selection.cend()));
+        if (entry == u"크게 보기"_s)
+            QCOMPARE(v.model->previewID(), rightClicked);
+    }
+
+    void selectionKeys() {
+        Views v(fourCaptures);
+        QQuickWindow* w = v.library();
+        QTest::keyClick(w, Qt::Key_BracketLeft, Qt::ControlModifier); // nothing selected: no button, no key
+        QCOMPARE(v.order(), fourCaptures);
+        v.model->setSelection({u"c.png"_s});
+        QTest::keyClick(w, Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"c.png"_s, u"b.png"_s, u"d.png"_s}));
+        QTest::keyClick(w, Qt::Key_BracketRight, Qt::ControlModifier);
+        QCOMPARE(v.order(), fourCaptures);
+        click(w, one(w, u"trashButton"_s));
+        QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"b.png"_s, u"d.png"_s}));
+    }
+
+    void sortMenuAndPageMode() {
+        Views v({u"p10.png"_s, u"p2.png"_s, u"p1.png"_s});
+        QQuickWindow* w = v.library();
+        QObject* menu = popup(w, u"sortMenu"_s);
+        click(w, one(w, u"sortButton"_s));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menuTexts(menu),
+                 (QStringList{u"이름순으로 정렬"_s, u"이름 역순으로 정렬"_s, u"—"_s, u"현재 순서 뒤집기"_s}));
+        choose(menu, u"이름순으로 정렬"_s);
+        QCOMPARE(v.order(), (QStringList{u"p1.png"_s, u"p2.png"_s, u"p10.png"_s}));
+        choose(menu, u"현재 순서 뒤집기"_s);
+        QCOMPARE(v.order(), (QStringList{u"p10.png"_s, u"p2.png"_s, u"p1.png"_s}));
+        QQuickItem* pageMode = one(w, u"pdfPageMode"_s);
+        QMetaObject::invokeMethod(pageMode, "activated", Q_ARG(int, 1));
+        QCOMPARE(v.store.load().pdfPageMode, PDFPageMode::a4);
+        QCOMPARE(pageMode->property("currentIndex").toInt(), 1);
+    }
+
+    void header_data() {
+        QTest::addColumn<bool>("region");
+        QTest::addColumn<int>("displays");
+        QTest::addColumn<bool>("displayButton");
+        QTest::addColumn<bool>("regionButton");
+        QTest::newRow("full screen, one display") << false << 1 << false << false;
+        QTest::newRow("full screen, two displays") << false << 2 << true << false;
+        QTest::newRow("region, two displays") << true << 2 << false << true;
+    }
+
+    void header() {
+        QFETCH(bool, region);
+        QFETCH(int, displays);
+        QFETCH(bool, displayButton);
+        QFETCH(bool, regionButton);
+        Views v({u"a.png"_s}, [&](Views& f) {
+            if (displays == 2)
+                f.desktop.displays.list.append({2, u"SIDE-UUID"_s, u"Side"_s, QRectF(1440, 0, 1920, 1080)});
+            AppSettings s = f.store.load();
+            s.mode = region ? CaptureMode::region : CaptureMode::fullScreen;
+            if (region)
+                s.region = CaptureRegion{1, QRectF(0, 0, 800, 450)};
+            f.store.save(s);
+        });
+        QQuickWindow* w = v.library();
+        QCOMPARE(shown(one(w, u"displayButton"_s)), displayButton);
+        QCOMPARE(shown(one(w, u"regionButton"_s)), regionButton);
+        if (regionButton) {
+            QCOMPARE(textOf(one(w, u"regionButton"_s)), u"800 × 450"_s);
+            click(w, one(w, u"regionButton"_s));
+            QCOMPARE(v.desktop.regionSelector.begun, 1);
+        }
+        QCOMPARE(textOf(one(w, u"folderLabel"_s)),
+                 ViewRules::folderLabel(std::nullopt, v.model->saveDirectory()));
+        QCOMPARE(one(w, u"captureButton"_s)->property("keyText").toString(), u"F1"_s);
+        // Choosing the other mode segment writes the mode.
+        const QList<QQuickItem*> segments = all(w, u"segment"_s);
+        QVERIFY(segments.size() >= 2);
+        click(w, segments[region ? 0 : 1]);
+        QCOMPARE(v.model->settings().mode, region ? CaptureMode::fullScreen : CaptureMode::region);
+    }
+
+    void folderMenu() {
+        Views v({}, [](Views& f) { QDir(f.dir.path()).mkdir(u"Slides"_s); });
+        QQuickWindow* w = v.library();
+        QObject* menu = popup(w, u"folderMenu"_s);
+        click(w, one(w, u"folderMenuButton"_s));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menuTexts(menu),
+                 (QStringList{u"기본 폴더"_s, u"Slides"_s, u"—"_s, u"새 폴더…"_s, u"Finder에서 열기"_s}));
+        QVERIFY(menuItem(menu, u"기본 폴더"_s)->property("checked").toBool());
+        choose(menu, u"Slides"_s);
+        QCOMPARE(v.model->settings().subfolder, std::optional(u"Slides"_s));
+        QTRY_VERIFY(menuItem(menu, u"Slides"_s)->property("checked").toBool());
+        QVERIFY(!menuItem(menu, u"기본 폴더"_s)->property("checked").toBool());
+        QCOMPARE(textOf(one(w, u"folderLabel"_s)), u"Slides"_s);
+    }
+
+    void displayPicker() {
+        Views v({}, [](Views& f) {
+            f.desktop.displays.list = {{1, u"LEFT-UUID"_s, u"Left"_s, QRectF(0, 0, 1920, 1080)},
+                                       {2, u"RIGHT-UUID"_s, u"Right"_s, QRectF(1920, 0, 1920, 1080)}};
+        });
+        QQuickWindow* w = v.library();
+        QQuickItem* button = one(w, u"displayButton"_s);
+        QCOMPARE(textOf(button), u"자동"_s);
+        click(w, button);
+        QObject* popover = popup(w, u"displayPopover"_s);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QCOMPARE(all(w, u"tile"_s).size(), 2);
+        QCOMPARE(one(w, u"arrangementMap"_s)->height(), 73.125);
+        const QList<QQuickItem*> rows = all(w, u"pickerRow"_s);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(!shown(one(w, u"missingNote"_s)));
+        click(w, rows[2]); // display 2
+        QCOMPARE(v.model->settings().fullScreenDisplay, std::optional(u"RIGHT-UUID"_s));
+        QTRY_VERIFY(!popover->property("opened").toBool()); // every choice closes it
+        QCOMPARE(textOf(button), u"디스플레이 2"_s);
+        QVERIFY(!button->property("isPicking").toBool());
+    }
+
+    void permissionBanner_data() {
+        QTest::addColumn<bool>("needsReset");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("first request") << false << u"화면 기록 권한이 필요합니다"_s << u"권한 설정 열기"_s;
+        QTest::newRow("after an update")
+            << true << u"화면 기록 권한을 다시 허용해 주세요"_s << u"다시 허용하기"_s;
+    }
+
+    void permissionBanner() {
+        QFETCH(bool, needsReset);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        Views v({}, [&](Views& f) {
+            f.desktop.permission.granted = false;
+            if (needsReset)
+                f.prefs.setValue(AppModel::permissionResetPendingKey, true);
+        });
+        QQuickWindow* w = v.library();
+        QVERIFY(shown(one(w, u"permissionBanner"_s)));
+        QCOMPARE(textOf(one(w, u"bannerTitle"_s)), title);
+        QCOMPARE(textOf(one(w, u"bannerButton"_s)), button);
+        click(w, one(w, u"bannerButton"_s));
+        QCOMPARE(v.desktop.permission.resets, needsReset ? 1 : 0);
+        QVERIFY(v.desktop.permission.requests >= 1);
+        v.desktop.permission.granted = true; // the user allowed it
+        v.model->refreshPermission();
+        QVERIFY(!shown(one(w, u"permissionBanner"_s)));
+    }
+
+    void noticeBar_data() {
+        QTest::addColumn<bool>("isError");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("exported PDF") << false << true << u"checkmark.circle.fill"_s;
+        QTest::newRow("error") << true << false << u"exclamationmark.triangle.fill"_s;
+    }
+
+    void noticeBar() {
+        QFETCH(bool, isError);
+        QFETCH(bool, withFile);
+        QFETCH(QString, symbol);
+        Views v({u"a.png"_s});
+        QQuickWindow* w = v.library();
+        QVERIFY(!shown(one(w, u"noticeBar"_s)));
+        const QString file = v.dir.filePath(u"out.pdf"_s);
+        v.model->show(Notice::make(u"<b>알림</b>"_s, isError, withFile ? file : QString()));
+        QTRY_VERIFY(shown(one(w, u"noticeBar"_s)));
+        QCOMPARE(textOf(one(w, u"noticeText"_s)), u"<b>알림</b>"_s);
+        QCOMPARE(one(w, u"noticeText"_s)->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(one(w, u"noticeSymbol"_s)->property("name").toString(), symbol);
+        QCOMPARE(shown(one(w, u"noticeOpen"_s)), withFile);
+        QCOMPARE(shown(one(w, u"noticeReveal"_s)), withFile);
+        if (withFile) {
+            QQuickItem* bar = one(w, u"noticeBar"_s);
+            QTRY_COMPARE(bar->parentItem()->height(), bar->height()); // slid in
+            click(w, one(w, u"noticeOpen"_s));
+            click(w, one(w, u"noticeReveal"_s));
+            QCOMPARE(v.desktop.files.opened, (QStringList{file, file}));
+        }
+        click(w, one(w, u"noticeClose"_s));
+        QVERIFY(v.model->notice().isNull());
+        QTRY_VERIFY(!shown(one(w, u"noticeBar"_s)));
+    }
+
+    void exclusionBadgeVariants_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("variant");
+        QTest::newRow("room for the long text") << 300.0 << 0;
+        QTest::newRow("only the short text fits") << 90.0 << 1;
+        QTest::newRow("only the symbol fits") << 40.0 << 2;
+    }
+
+    void exclusionBadgeVariants() {
+        QFETCH(double, width);
+        QFETCH(int, variant);
+        test::ModelFixture f;
+        f.make();
+        ViewModel views(*f.model, f.prefs);
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        engine.rootContext()->setContextProperty(u"views"_s, &views);
+        QQmlComponent c(&engine);
+        c.setData("import QtQuick\nimport Glintfold.Ui\nExclusionBadge {}", QUrl());
+        std::unique_ptr<QObject> badge(c.create());
+        QVERIFY2(badge, qPrintable(c.errorString()));
+        badge->setProperty("width", width);
+        QCOMPARE(badge->property("variant").toInt(), variant);
+        QCOMPARE(badge->property("explanation").toString(), ViewRules::exclusionExplanation);
+    }
+
+    void miniView() {
+        Views v;
+        v.windows->showMini();
+        QQuickWindow* w = v.windows->miniWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(textOf(one(w, u"miniCount"_s)), u"0장"_s);
+        QVERIFY(!shown(one(w, u"latestThumbnail"_s))); // the viewfinder instead
+        test::touchAll(v.dir.path(), {u"capture-0001.png"_s, u"capture-0002.png"_s});
+        v.model->reload();
+        QCOMPARE(textOf(one(w, u"miniCount"_s)), u"2장"_s);
+        QCOMPARE(one(w, u"latestThumbnail"_s)->property("path").toString(),
+                 v.dir.filePath(u"capture-0002.png"_s));
+        v.model->setSelection({u"capture-0001.png"_s});
+        v.model->moveSelection(false); // the older one now ends the order
+        QCOMPARE(one(w, u"latestThumbnail"_s)->property("path").toString(),
+                 v.dir.filePath(u"capture-0001.png"_s));
+        QCOMPARE(one(w, u"miniCapture"_s)->property("help").toString(), u"지금 캡처 (F1)"_s);
+        QCOMPARE(menuTexts(popup(w, u"miniMenu"_s)),
+                 (QStringList{u"보관함 펼치기"_s, u"—"_s, u"Glintfold 종료"_s}));
+        click(w, one(w, u"miniExpand"_s));
+        QVERIFY(!w->isVisible());
+        QVERIFY(v.windows->libraryWindow()->isVisible());
+    }
+
+    void hotkeyRecorder_data() {
+        QTest::addColumn<QList<QKeyCombination>>("presses");
+        QTest::addColumn<QString>("hint"); // while still recording; empty: it stopped
+        QTest::addColumn<QString>("hotkey");
+        QTest::newRow("A alone refused, then option A stored")
+            << QList<QKeyCombination>{Qt::Key_A, Qt::AltModifier | Qt::Key_A} << QString() << u"⌥A"_s;
+        QTest::newRow("A alone refused")
+            << QList<QKeyCombination>{Qt::Key_A} << HotkeyRecorder::invalidText << u"F1"_s;
+        QTest::newRow("the other hotkey's combination")
+            << QList<QKeyCombination>{Qt::Key_F2} << HotkeyRecorder::clashText << u"F1"_s;
+        QTest::newRow("Escape alone cancels")
+            << QList<QKeyCombination>{Qt::Key_Escape} << QString() << u"F1"_s;
+        QTest::newRow("command Escape is stored")
+            << QList<QKeyCombination>{Qt::MetaModifier | Qt::Key_Escape} << QString() << u"⌘⎋"_s;
+        QTest::newRow("window shortcuts are recorded, not run")
+            << QList<QKeyCombination>{Qt::ControlModifier | Qt::Key_W} << QString() << u"⌃W"_s;
+    }
+
+    void hotkeyRecorder() {
+        QFETCH(QList<QKeyCombination>, presses);
+        QFETCH(QString, hint);
+        QFETCH(QString, hotkey);
+        Views v;
+        v.windows->showSettings();
+        QQuickWindow* w = v.windows->settingsWindow();
+        w->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
+        QQuickItem* recorder = one(w, u"captureRecorder"_s);
+        QList<QQuickItem*> parts;
+        collect(recorder, u"recorderButton"_s, parts);
+        QQuickItem* button = parts.value(0);
+        QCOMPARE(textOf(button), u"F1"_s);
+        click(w, button);
+        QVERIFY(v.views->captureRecorder()->recording());
+        QVERIFY(v.desktop.hotkeys.registered.empty()); // both let go while recording
+        QCOMPARE(textOf(button), u"키를 누르세요…"_s);
+        for (const QKeyCombination& press : presses)
+            QTest::keyClick(w, press.key(), press.keyboardModifiers());
+        QVERIFY(w->isVisible());
+        QList<QQuickItem*> hints;
+        collect(recorder, u"recorderHint"_s, hints);
+        if (!hint.isEmpty()) {
+            QVERIFY(v.views->captureRecorder()->recording());
+            QCOMPARE(textOf(hints.value(0)), hint);
+            w->close(); // closing the window ends the recording
+            QTRY_VERIFY(!v.views->captureRecorder()->recording());
+        }
+        QVERIFY(!v.views->captureRecorder()->recording());
+        QCOMPARE(v.model->settings().hotkey.displayString(), hotkey);
+        QCOMPARE(v.desktop.hotkeys.registered.size(), std::size_t(2)); // registered again
+    }
+
+    void prefixField() {
+        Views v;
+        v.windows->showSettings();
+        QQuickWindow* w = v.windows->settingsWindow();
+        w->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
+        QQuickItem* field = one(w, u"prefixField"_s);
+        QCOMPARE(textOf(field), v.model->settings().filenamePrefix);
+        QCOMPARE(textOf(one(w, u"prefixSuffix"_s)), u"-0001.png"_s);
+        field->forceActiveFocus();
+        field->setProperty("text", u"  a/b  "_s);
+        QCOMPARE(v.store.load().filenamePrefix, u"capture"_s); // nothing stored while typing
+        one(w, u"previewSwitch"_s)->forceActiveFocus();        // focus moves on: commit
+        const QString clean = v.model->settings().filenamePrefix;
+        QVERIFY(clean != u"capture"_s && !clean.contains(u'/'));
+        QCOMPARE(textOf(field), clean);
+        QCOMPARE(v.store.load().filenamePrefix, clean);
+        QMetaObject::invokeMethod(one(w, u"imageFormat"_s), "activated", Q_ARG(int, 1));
+        QCOMPARE(textOf(one(w, u"prefixSuffix"_s)), u"-0001.jpg"_s);
+    }
+
+    void settingsRows() {
+        Views v;
+        v.windows->showSettings();
+        QQuickWindow* w = v.windows->settingsWindow();
+        QVERIFY(!shown(one(w, u"displayRow"_s))); // one display
+        QCOMPARE(textOf(one(w, u"regionText"_s)), u"지정되지 않음"_s);
+        QCOMPARE(textOf(one(w, u"regionButton"_s)), u"영역 지정…"_s);
+        QVERIFY(shown(one(w, u"functionKeyHint"_s)));
+        QVERIFY(!shown(one(w, u"hotkeyWarning"_s)));
+        v.desktop.displays.list.append({2, u"SIDE-UUID"_s, u"Side"_s, QRectF(1440, 0, 1920, 1080)});
+        v.model->refreshDisplays(); // plugged in
+        QVERIFY(shown(one(w, u"displayRow"_s)));
+        AppSettings s = v.model->settings();
+        s.region = CaptureRegion{1, QRectF(0, 0, 640, 480)};
+        v.model->setSettings(s);
+        QCOMPARE(textOf(one(w, u"regionText"_s)), u"640 × 480"_s);
+        QCOMPARE(textOf(one(w, u"regionButton"_s)), u"다시 지정…"_s);
+        click(w, one(w, u"soundSwitch"_s));
+        QVERIFY(v.store.load().playSound);
+    }
+};
+
+QTEST_MAIN(TestViews)
+#include "tst_Views.moc"
