@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -109,6 +110,10 @@ void AppDelegate::launch(const QStringList& arguments) {
         if (self && self->m_windows)
             self->m_windows->showLibrary();
     };
+    m_model.onRelaunchForPermission = [self] {
+        if (self)
+            self->relaunchToRequestPermission();
+    };
     m_model.onRegionSelectionActive = [self](bool active) {
         if (self && self->m_windows)
             self->m_windows->setHiddenForRegionSelection(active);
@@ -137,6 +142,14 @@ void AppDelegate::launch(const QStringList& arguments) {
         m_windows->showMini();
     if (m_windows && arguments.contains(u"--show-settings"_s))
         m_windows->showSettings();
+}
+
+void AppDelegate::relaunchToRequestPermission() {
+    const Launcher launch = m_launch ? m_launch : [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    if (!launch(QCoreApplication::applicationFilePath(), relaunchArguments))
+        QTimer::singleShot(0, this, [this] { m_model.requestPermission(); });
 }
 
 void AppDelegate::flash() {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <functional>
 
 namespace glintfold {
 
@@ -31,6 +32,16 @@ public:
     // switches "--show-library", "--request-permission", "--show-mini", "--show-settings".
     void launch(const QStringList& arguments);
 
+    // Starts a program detached from this one; true when it started. Replaceable for tests.
+    using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
+    void setLauncher(Launcher launcher) { m_launch = std::move(launcher); }
+    static inline const QStringList relaunchArguments{QStringLiteral("--request-permission"),
+                                                      QStringLiteral("--show-library")};
+    // After the permission record was erased: a fresh instance of this executable, which takes over
+    // from this one, asks for the permission and shows the library. If it cannot start, this
+    // instance asks itself.
+    void relaunchToRequestPermission();
+
     // The menu as it would open now (for tests and for the tray).
     void rebuildMenu();
     [[nodiscard]] QMenu& menu() { return m_menu; }
@@ -51,6 +62,7 @@ private:
     QMenu m_menu;
     QSystemTrayIcon* m_tray = nullptr;
     QTimer m_flash;
+    Launcher m_launch;
 };
 
 } // namespace glintfold

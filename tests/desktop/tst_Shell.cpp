@@ -92,6 +92,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!toast.card()->isVisible(), 1500);
     }
 
+    void resetRelaunchesThisExecutable_data() {
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("the new instance starts") << true;
+        QTest::newRow("it cannot start: this one asks") << false;
+    }
+
+    void resetRelaunchesThisExecutable() {
+        QFETCH(bool, starts);
+        QTemporaryDir dir;
+        QVERIFY(qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8()));
+        test::MemoryPreferences prefs;
+        prefs.setValue(AppModel::permissionResetPendingKey, true);
+        SettingsStore store(prefs);
+        test::FakeScreenCapturer capturer;
+        test::FakeDesktop desktop;
+        desktop.permission.granted = false;
+        AppModel model(store, capturer, desktop.services(), u"1.0"_s);
+        SingleInstance instance;
+        AppDelegate delegate(model, instance, prefs);
+        QList<std::pair<QString, QStringList>> launched;
+        delegate.setLauncher([&](const QString& program, const QStringList& arguments) {
+            launched.append({program, arguments});
+            return starts;
+        });
+        delegate.launch({});
+        QVERIFY(model.permissionNeedsReset());
+        const int requestsBefore = desktop.permission.requests;
+        model.resetPermissionAndRequestAgain(); // the banner's "다시 허용하기"
+        QCOMPARE(desktop.permission.resets, 1);
+        QVERIFY(!model.permissionNeedsReset());
+        QVERIFY(!prefs.value(AppModel::permissionResetPendingKey).isValid());
+        QCOMPARE(launched.size(), 1);
+        QCOMPARE(launched[0].first, QCoreApplication::applicationFilePath());
+        QCOMPARE(launched[0].second, (QStringList{u"--request-permission"_s, u"--show-library"_s}));
+        QCoreApplication::processEvents();
+        QCOMPARE(desktop.permission.requests - requestsBefore, starts ? 0 : 1);
+    }
+
     void trayMenuIsTheStatusMenu() {
         QTemporaryDir dir;
         QVERIFY(qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8()));
