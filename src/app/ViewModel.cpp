@@ -35,6 +35,12 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
                         &AppModel::hotkeyRegisteredChanged, &AppModel::clipboardHotkeyRegisteredChanged,
                         &AppModel::displaysChanged})
         connect(&model, signal, this, &ViewModel::changed);
+    for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged})
+        connect(&model, signal, this, &ViewModel::foldersChanged);
+    for (auto signal : {&AppModel::settingsChanged, &AppModel::displaysChanged})
+        connect(&model, signal, this, &ViewModel::displaysChanged);
+    for (auto signal : {&AppModel::itemsChanged, &AppModel::draggingIDChanged})
+        connect(&model, signal, this, &ViewModel::dragChanged);
 }
 
 // --- header and banner
@@ -287,7 +293,7 @@ void ViewModel::dragMoved(const QString& id, QPointF location, const QVariantLis
     }
     if (const std::optional<QString> over = ViewRules::dropTarget(frames, id, location))
         m_model.dragReposition(id, *over);
-    Q_EMIT changed();
+    Q_EMIT dragChanged();
 }
 
 void ViewModel::dragEnded() {
@@ -296,7 +302,7 @@ void ViewModel::dragEnded() {
         m_model.setDraggingID({});
         m_model.persistOrder();
     }
-    Q_EMIT changed();
+    Q_EMIT dragChanged();
 }
 
 bool ViewModel::ghostVisible() const {

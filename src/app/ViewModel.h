@@ -24,7 +24,7 @@ class ViewModel final : public QObject {
     Q_PROPERTY(int count READ count NOTIFY changed FINAL)
     Q_PROPERTY(QString folderLabel READ folderLabel NOTIFY changed FINAL)
     Q_PROPERTY(QString folderHelp READ folderHelp NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList folderEntries READ folderEntries NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList folderEntries READ folderEntries NOTIFY foldersChanged FINAL)
     Q_PROPERTY(bool regionMode READ regionMode NOTIFY changed FINAL)
     Q_PROPERTY(bool showDisplayButton READ showDisplayButton NOTIFY changed FINAL)
     Q_PROPERTY(bool showRegionButton READ showRegionButton NOTIFY changed FINAL)
@@ -32,9 +32,9 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString displayLongText READ displayLongText NOTIFY changed FINAL)
     Q_PROPERTY(QString displayShortText READ displayShortText NOTIFY changed FINAL)
     Q_PROPERTY(QString displayHelp READ displayHelp NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList pickerTiles READ pickerTiles NOTIFY changed FINAL)
-    Q_PROPERTY(double pickerMapHeight READ pickerMapHeight NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList pickerTiles READ pickerTiles NOTIFY displaysChanged FINAL)
+    Q_PROPERTY(double pickerMapHeight READ pickerMapHeight NOTIFY displaysChanged FINAL)
+    Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY displaysChanged FINAL)
     Q_PROPERTY(bool displayMissing READ displayMissing NOTIFY changed FINAL)
     Q_PROPERTY(bool hasPermission READ hasPermission NOTIFY changed FINAL)
     Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY changed FINAL)
@@ -54,9 +54,9 @@ class ViewModel final : public QObject {
     Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY changed FINAL)
     Q_PROPERTY(bool noticeHasFile READ noticeHasFile NOTIFY changed FINAL)
     // --- grid, drag and preview
-    Q_PROPERTY(bool ghostVisible READ ghostVisible NOTIFY changed FINAL)
-    Q_PROPERTY(QPointF ghostLocation READ ghostLocation NOTIFY changed FINAL)
-    Q_PROPERTY(QString ghostPath READ ghostPath NOTIFY changed FINAL)
+    Q_PROPERTY(bool ghostVisible READ ghostVisible NOTIFY dragChanged FINAL)
+    Q_PROPERTY(QPointF ghostLocation READ ghostLocation NOTIFY dragChanged FINAL)
+    Q_PROPERTY(QString ghostPath READ ghostPath NOTIFY dragChanged FINAL)
     Q_PROPERTY(bool previewShown READ previewShown NOTIFY changed FINAL)
     Q_PROPERTY(QString previewPosition READ previewPosition NOTIFY changed FINAL)
     Q_PROPERTY(QString previewName READ previewName NOTIFY changed FINAL)
@@ -71,8 +71,8 @@ class ViewModel final : public QObject {
     Q_PROPERTY(bool hotkeyWarning READ hotkeyWarning NOTIFY changed FINAL)
     Q_PROPERTY(bool functionKeyHint READ functionKeyHint NOTIFY changed FINAL)
     Q_PROPERTY(bool clipboardHotkeyWarning READ clipboardHotkeyWarning NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList displayChoices READ displayChoices NOTIFY changed FINAL)
-    Q_PROPERTY(int displayChoice READ displayChoice WRITE setDisplayChoice NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList displayChoices READ displayChoices NOTIFY displaysChanged FINAL)
+    Q_PROPERTY(int displayChoice READ displayChoice WRITE setDisplayChoice NOTIFY displaysChanged FINAL)
     Q_PROPERTY(QString regionText READ regionText NOTIFY changed FINAL)
     Q_PROPERTY(QString regionButtonText READ regionButtonText NOTIFY changed FINAL)
     Q_PROPERTY(bool showPreviewAfterCapture READ showPreviewAfterCapture WRITE setShowPreviewAfterCapture
@@ -82,8 +82,8 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString copyDescription READ copyDescription NOTIFY changed FINAL)
     Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY changed FINAL)
     Q_PROPERTY(QString saveDirectory READ saveDirectory NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList subfolderChoices READ subfolderChoices NOTIFY changed FINAL)
-    Q_PROPERTY(int subfolderChoice READ subfolderChoice WRITE setSubfolderChoice NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList subfolderChoices READ subfolderChoices NOTIFY foldersChanged FINAL)
+    Q_PROPERTY(int subfolderChoice READ subfolderChoice WRITE setSubfolderChoice NOTIFY foldersChanged FINAL)
     Q_PROPERTY(int imageFormat READ imageFormat WRITE setImageFormat NOTIFY changed FINAL)
     Q_PROPERTY(QString prefix READ prefix NOTIFY changed FINAL)
     Q_PROPERTY(QString prefixSuffix READ prefixSuffix NOTIFY changed FINAL)
@@ -235,7 +235,12 @@ public:
     Q_INVOKABLE QString commitPrefix(const QString& typed) { return PrefixField::commit(m_model, typed); }
 
 Q_SIGNALS:
+    // Texts and flags; the lists and the drag have signals of their own, so that a pointer move
+    // or a selection change never rebuilds a menu or the display map.
     void changed();
+    void foldersChanged();
+    void displaysChanged();
+    void dragChanged();
     void thumbnailSizeChanged();
 
 private:

@@ -34,18 +34,23 @@ QImage ThumbnailCache::make(const QString& path, int maxPixel) {
     ++m_decodes;
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    QSize size = reader.size();
+    const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > maxSourcePixels || maxPixel <= 0)
         return {};
-    // The orientation may swap the sides; the limit applies to the larger one either way.
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        size.transpose();
-    if (std::max(size.width(), size.height()) > maxPixel) {
-        const QSize scaled = size.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio);
-        reader.setScaledSize(
-            reader.transformation() & QImageIOHandler::TransformationRotate90 ? scaled.transposed() : scaled);
+    // JPEG decodes straight to a fraction of its size, so the reader scales it. Other formats are
+    // read whole and scaled here: faster than the reader's own scaled read (a slow path for PNG).
+    if (reader.format() == "jpeg" && std::max(size.width(), size.height()) > maxPixel) {
+        // The orientation may swap the sides; the limit applies to the larger one either way.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize scaled =
+            (turned ? size.transposed() : size).scaled(maxPixel, maxPixel, Qt::KeepAspectRatio);
+        reader.setScaledSize(turned ? scaled.transposed() : scaled);
+        return reader.read();
     }
-    return reader.read();
+    const QImage image = reader.read();
+    if (image.isNull() || std::max(image.width(), image.height()) <= maxPixel)
+        return image;
+    return image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace glintfold

@@ -45,6 +45,7 @@ Item {
         color: Theme.cardBackground
         clip: true
         ThumbnailView {
+            objectName: "cellThumbnail"
             anchors.fill: parent
             anchors.margins: 1
             path: cell.path

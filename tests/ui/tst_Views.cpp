@@ -489,9 +489,9 @@ private Q_SLOTS:
         QCOMPARE(one(w, u"noticeSymbol"_s)->property("name").toString(), symbol);
         QCOMPARE(shown(one(w, u"noticeOpen"_s)), withFile);
         QCOMPARE(shown(one(w, u"noticeReveal"_s)), withFile);
+        QQuickItem* bar = one(w, u"noticeBar"_s);
+        QTRY_COMPARE(bar->parentItem()->height(), bar->height()); // slid in
         if (withFile) {
-            QQuickItem* bar = one(w, u"noticeBar"_s);
-            QTRY_COMPARE(bar->parentItem()->height(), bar->height()); // slid in
             click(w, one(w, u"noticeOpen"_s));
             click(w, one(w, u"noticeReveal"_s));
             QCOMPARE(v.desktop.files.opened, (QStringList{file, file}));

@@ -1,0 +1,185 @@
+// The library window with 2,000 captures of 3840 × 2160: how long until the first screen of
+// thumbnails shows (cold: an empty thumbnail cache; warm: the window opened again), how many cells
+// the grid builds after a scroll, and the time of each frame while a capture is dragged across the
+// grid. Run it on an X server (bench: with-xvfb.sh); it needs no display of its own otherwise.
+// No other program shows this archive, so there is no peer to run beside it; the figures stand
+// against the targets (1 s cold, 100 ms warm, 16 ms a frame).
+#include "BenchSupport.h"
+#include "ImageWriter.h"
+#include "ModelFixture.h"
+#include "ThumbnailCache.h"
+#include "ViewModel.h"
+#include "WindowCoordinator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int captureCount = 2000;
+constexpr int distinctPictures = 16;
+
+void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+    if (root->objectName() == name)
+        found.append(root);
+    for (QQuickItem* child : root->childItems())
+        collect(child, name, found);
+}
+
+QList<QQuickItem*> all(QQuickWindow* w, const QString& name) {
+    QList<QQuickItem*> found;
+    collect(w->contentItem(), name, found);
+    return found;
+}
+
+// 2,000 capture files: a few distinct 4K screens, hard-linked under every name (the thumbnail
+// cache keys by path, so each name is decoded on its own), made once and kept in /tmp.
+QString prepareFolder() {
+    const QString folder = u"/tmp/glintfold-bench-library-window-2"_s;
+    const QString last = folder + u"/capture-%1.png"_s.arg(captureCount, 4, 10, QChar(u'0'));
+    if (QFile::exists(last))
+        return folder;
+    QDir().mkpath(folder + u"/pictures"_s);
+    QImage base = bench::desktopFixture();
+    if (base.isNull())
+        base = bench::editorScreen();
+    for (int i = 0; i < distinctPictures; ++i) {
+        // The desktop screen with a coloured window of its own on each, so no two pictures are alike.
+        QImage picture = base.convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&picture);
+        painter.fillRect(QRect(200 + i * 180, 300 + i * 90, 1400, 900),
+                         QColor::fromHsv(i * 360 / distinctPictures, 140, 230));
+        painter.end();
+        const auto png = ImageWriter::encode(picture, ImageFormat::png, 72, 0.9);
+        QFile f(folder + u"/pictures/%1.png"_s.arg(i));
+        if (!png || !f.open(QIODevice::WriteOnly) || f.write(png.value()) != png.value().size())
+            qFatal("cannot write the fixture pictures");
+    }
+    for (int n = 1; n <= captureCount; ++n) {
+        const QString target = folder + u"/pictures/%1.png"_s.arg(n % distinctPictures);
+        const QString name = folder + u"/capture-%1.png"_s.arg(n, 4, 10, QChar(u'0'));
+        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) != 0)
+            qFatal("cannot link the captures");
+    }
+    return folder;
+}
+
+// Until every cell of the first screen shows its picture.
+double msUntilFirstScreen(WindowCoordinator& windows) {
+    QElapsedTimer timer;
+    timer.start();
+    windows.showLibrary();
+    QQuickWindow* w = windows.libraryWindow();
+    QQuickItem* grid = all(w, u"grid"_s).value(0);
+    while (timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!grid)
+            grid = all(w, u"grid"_s).value(0);
+        const QList<QQuickItem*> thumbnails = all(w, u"cellThumbnail"_s);
+        int onScreen = 0, loaded = 0;
+        for (QQuickItem* t : thumbnails) {
+            const QPointF at = t->mapToItem(grid, QPointF(0, 0));
+            if (at.y() < 0 || at.y() >= grid->height())
+                continue;
+            ++onScreen;
+            loaded += t->property("loaded").toBool();
+        }
+        if (onScreen > 0 && loaded == onScreen) {
+            const double ms = timer.nsecsElapsed() / 1e6;
+            std::printf("  %d cells on the first screen\n", onScreen);
+            return ms;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const QString folder = prepareFolder();
+
+    test::ModelFixture fixture([&](AppSettings& s) { s.saveDirectoryPath = folder; });
+    AppModel& model = fixture.make();
+    QElapsedTimer reload;
+    reload.start();
+    model.reload();
+    std::printf("library of %lld captures of 3840 × 2160 loaded in %.1f ms\n",
+                qlonglong(model.items().size()), reload.nsecsElapsed() / 1e6);
+    ViewModel views(model, fixture.prefs);
+    const auto thumbnails = [](const QString& path, int maxPixel) {
+        return ThumbnailCache::shared().image(path, maxPixel);
+    };
+
+    auto windows = std::make_unique<WindowCoordinator>(
+        WindowCoordinator::ModelHooks{&model, &views, thumbnails, {}, {}}, fixture.prefs);
+    const double cold = msUntilFirstScreen(*windows);
+    std::printf("first screen of thumbnails, cold (empty cache, QML loaded now): %.0f ms  (target < 1000)\n",
+                cold);
+    windows.reset();
+    windows = std::make_unique<WindowCoordinator>(
+        WindowCoordinator::ModelHooks{&model, &views, thumbnails, {}, {}}, fixture.prefs);
+    const double warm = msUntilFirstScreen(*windows);
+    std::printf("first screen of thumbnails, warm (window made again):        %.0f ms  (target < 100)\n",
+                warm);
+
+    QQuickWindow* w = windows->libraryWindow();
+    QQuickItem* grid = all(w, u"grid"_s).value(0);
+    const int builtAtTop = int(all(w, u"cellSlot"_s).size());
+    grid->setProperty("contentY", grid->property("contentHeight").toDouble() / 2);
+    QTest::qWait(200);
+    std::printf("cells built: %d at the top, %lld after scrolling to the middle, of %d captures\n",
+                builtAtTop, qlonglong(all(w, u"cellSlot"_s).size()), captureCount);
+    grid->setProperty("contentY", -20.0);
+    QTest::qWait(300);
+
+    // A drag across the first row and back, one pointer move per frame: the time from each move
+    // to the frame that shows it.
+    QList<QQuickItem*> slots = all(w, u"cellSlot"_s);
+    std::sort(slots.begin(), slots.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->property("index").toInt() < b->property("index").toInt();
+    });
+    const auto centre = [&](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 3)).toPoint();
+    };
+    const QPoint from = centre(slots[0]);
+    const QPoint to = centre(slots[3]);
+    std::vector<double> frames;
+    QElapsedTimer frame;
+    bool swapped = false;
+    QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] { swapped = true; });
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 120; ++step) {
+        const double t = step <= 60 ? step / 60.0 : (120 - step) / 60.0;
+        swapped = false;
+        frame.start();
+        QTest::mouseMove(w, from + (to - from) * t + QPoint(0, step % 2));
+        while (!swapped && frame.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        frames.push_back(frame.nsecsElapsed() / 1e6);
+    }
+    QTest::mouseRelease(w, Qt::LeftButton, {}, from);
+    std::sort(frames.begin(), frames.end());
+    std::printf(
+        "drag across the grid, %zu frames: median %.1f ms, 95th %.1f ms, worst %.1f ms  (target < 16)\n",
+        frames.size(), frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back());
+    std::printf("renderer: %s\n",
+                qPrintable(QString::fromLatin1(
+                    QQuickWindow::graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL")));
+    std::printf("peak resident memory: %.0f MiB\n", bench::peakResidentMiB());
+    return 0;
+}
