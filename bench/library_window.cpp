@@ -158,28 +158,35 @@ int main(int argc, char** argv) {
     };
     const QPoint from = centre(slots[0]);
     const QPoint to = centre(slots[3]);
-    std::vector<double> frames;
     QElapsedTimer frame;
     bool swapped = false;
     QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] { swapped = true; });
-    QTest::mousePress(w, Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 120; ++step) {
-        const double t = step <= 60 ? step / 60.0 : (120 - step) / 60.0;
-        swapped = false;
-        frame.start();
-        QTest::mouseMove(w, from + (to - from) * t + QPoint(0, step % 2));
-        while (!swapped && frame.elapsed() < 500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        frames.push_back(frame.nsecsElapsed() / 1e6);
-    }
-    QTest::mouseRelease(w, Qt::LeftButton, {}, from);
-    std::sort(frames.begin(), frames.end());
-    std::printf(
-        "drag across the grid, %zu frames: median %.1f ms, 95th %.1f ms, worst %.1f ms  (target < 16)\n",
-        frames.size(), frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back());
-    std::printf("renderer: %s\n",
-                qPrintable(QString::fromLatin1(
-                    QQuickWindow::graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL")));
+    // Across the first row and back, one pointer move per frame: the time from each move to the
+    // frame that shows it.
+    const auto sweep = [&](bool dragging) {
+        std::vector<double> frames;
+        if (dragging)
+            QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 120; ++step) {
+            const double t = step <= 60 ? step / 60.0 : (120 - step) / 60.0;
+            swapped = false;
+            frame.start();
+            QTest::mouseMove(w, from + (to - from) * t + QPoint(0, step % 2));
+            while (!swapped && frame.elapsed() < 500)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            frames.push_back(frame.nsecsElapsed() / 1e6);
+        }
+        if (dragging)
+            QTest::mouseRelease(w, Qt::LeftButton, {}, from);
+        std::sort(frames.begin(), frames.end());
+        std::printf("%s, %zu frames: median %.1f ms, 95th %.1f ms, worst %.1f ms  (target < 16)\n",
+                    dragging ? "drag across the grid" : "hover across the grid", frames.size(),
+                    frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back());
+    };
+    sweep(true);
+    std::printf("scene graph: %s\n",
+                qPrintable(QQuickWindow::sceneGraphBackend().isEmpty() ? u"default (OpenGL)"_s
+                                                                       : QQuickWindow::sceneGraphBackend()));
     std::printf("peak resident memory: %.0f MiB\n", bench::peakResidentMiB());
     return 0;
 }

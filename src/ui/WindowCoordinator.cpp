@@ -31,6 +31,11 @@ WindowCoordinator::~WindowCoordinator() {
 
 QQuickWindow* WindowCoordinator::create(const char* file) {
     if (!m_engine) {
+        // The views are flat shapes and pictures: Qt Quick's own rasteriser draws them faster than
+        // a software OpenGL would, needs no GL context (less memory, a faster first window) and looks
+        // the same everywhere. QT_QUICK_BACKEND still chooses another.
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
         m_engine->rootContext()->setContextProperty(u"appModel"_s, m_model.model);
