@@ -16,21 +16,23 @@ namespace {
 using Draw = std::function<void(QPainter&)>;
 
 void stroke(QPainter& p, double width = 2) {
-    QPen pen(p.pen().color(), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QColor color = p.pen().style() == Qt::NoPen ? p.brush().color() : p.pen().color();
+    QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
 }
 
 void fill(QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(p.pen().color());
+    const QColor color = p.pen().style() == Qt::NoPen ? p.brush().color() : p.pen().color();
+    p.setBrush(color);
+    p.setPen(QPen(color, 0, Qt::NoPen));
 }
 
 void cut(QPainter& p, const std::function<void()>& shape) {
-    const auto mode = p.compositionMode();
+    p.save();
     p.setCompositionMode(QPainter::CompositionMode_Clear);
     shape();
-    p.setCompositionMode(mode);
+    p.restore();
 }
 
 void chevron(QPainter& p, QPointF a, QPointF b, QPointF c) {
@@ -292,6 +294,10 @@ const QHash<QString, Draw>& table() {
 
 bool Symbols::exists(const QString& name) {
     return table().contains(name);
+}
+
+QStringList Symbols::names() {
+    return table().keys();
 }
 
 QImage Symbols::render(const QString& name, int size, const QColor& color) {

@@ -11,6 +11,7 @@ namespace glintfold {
 // ("camera.fill", "eye.slash", …).
 namespace Symbols {
 [[nodiscard]] bool exists(const QString& name);
+[[nodiscard]] QStringList names();
 // A transparent square image of `size` pixels; null for an unknown name.
 [[nodiscard]] QImage render(const QString& name, int size, const QColor& color);
 } // namespace Symbols

@@ -5,9 +5,11 @@
 #include "ThumbnailProvider.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegion>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +115,10 @@ void WindowCoordinator::showMini() {
         m_mini->setGeometry(
             miniFrame(savedFrame(miniFrameKey), screen ? screen->availableGeometry() : QRect()));
         remember(m_mini, miniFrameKey);
+        // Without a compositing manager a transparent window shows black corners; cut them off.
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(QPointF(), QSizeF(miniSize)), 14, 14);
+        m_mini->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     }
     m_mini->show();
     m_mini->raise();

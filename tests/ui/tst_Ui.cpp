@@ -1,6 +1,7 @@
 #include "ButtonRules.h"
 #include "MainMenuActions.h"
 #include "ModelFixture.h"
+#include "Symbols.h"
 #include "TestFiles.h"
 #include "ViewModel.h"
 #include "WindowCoordinator.h"
@@ -86,6 +87,34 @@ private Q_SLOTS:
         QCOMPARE(items[2]->height(), 18.0);
         QVERIFY(qAbs(items[2]->property("color").value<QColor>().alphaF() - 0.22f) < 0.01f);
         QVERIFY(qAbs(items[3]->property("color").value<QColor>().alphaF() - 0.08f) < 0.01f);
+    }
+
+    void symbolsAreDrawnInTheirColour_data() {
+        QTest::addColumn<QString>("name");
+        QStringList names = Symbols::names();
+        names.sort();
+        for (const QString& name : names)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void symbolsAreDrawnInTheirColour() {
+        QFETCH(QString, name);
+        const QColor accent = QColor::fromRgbF(1.0f, 0.36f, 0.2f);
+        const QImage image = Symbols::render(name, 48, accent).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(48, 48));
+        int solid = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 250)
+                    continue;
+                ++solid;
+                QVERIFY2(qAbs(c.red() - accent.red()) <= 2 && qAbs(c.green() - accent.green()) <= 2 &&
+                             qAbs(c.blue() - accent.blue()) <= 2,
+                         qPrintable(u"%1 at %2,%3"_s.arg(c.name()).arg(x).arg(y)));
+            }
+        QVERIFY2(solid >= 20, qPrintable(QString::number(solid))); // something is drawn
+        QVERIFY(Symbols::render(u"no.such.symbol"_s, 48, accent).isNull());
     }
 
     void buttonRules_data() {

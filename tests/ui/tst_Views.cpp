@@ -4,6 +4,7 @@
 #include "ViewRules.h"
 #include "WindowCoordinator.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -99,6 +100,16 @@ void click(QQuickWindow* w, QQuickItem* item, Qt::KeyboardModifiers modifiers = 
            Qt::MouseButton button = Qt::LeftButton) {
     QVERIFY2(item, "no such item");
     QTest::mouseClick(w, button, modifiers, centre(item));
+}
+
+// With GLINTFOLD_SCREENSHOTS set to a folder, the window as drawn now goes there, for a person to look at.
+void saveLook(QQuickWindow* w, const QString& name) {
+    const QString folder = qEnvironmentVariable("GLINTFOLD_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300); // animations settle
+    QDir().mkpath(folder);
+    w->grabWindow().save(folder + u'/' + name + u".png"_s);
 }
 
 // The pointer area of the grid cell showing a capture.
@@ -200,6 +211,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(one(w, u"countText"_s)), u"· %1장"_s.arg(captures));
         QVERIFY(!shown(one(w, u"permissionBanner"_s))); // X11 grants
         QVERIFY(!shown(one(w, u"preview"_s)));
+        saveLook(w, u"library-"_s +
+                        QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
         if (emptyState)
             QCOMPARE(textOf(one(w, u"emptyKeyCap"_s)), u"F1"_s);
         else // the grid builds the cells it shows
@@ -458,6 +471,7 @@ private Q_SLOTS:
         QVERIFY(shown(one(w, u"permissionBanner"_s)));
         QCOMPARE(textOf(one(w, u"bannerTitle"_s)), title);
         QCOMPARE(textOf(one(w, u"bannerButton"_s)), button);
+        saveLook(w, u"banner-"_s + (needsReset ? u"reset"_s : u"request"_s));
         click(w, one(w, u"bannerButton"_s));
         QCOMPARE(v.desktop.permission.resets, needsReset ? 1 : 0);
         QVERIFY(v.desktop.permission.requests >= 1);
@@ -489,6 +503,7 @@ private Q_SLOTS:
         QCOMPARE(one(w, u"noticeSymbol"_s)->property("name").toString(), symbol);
         QCOMPARE(shown(one(w, u"noticeOpen"_s)), withFile);
         QCOMPARE(shown(one(w, u"noticeReveal"_s)), withFile);
+        saveLook(w, u"notice-"_s + (isError ? u"error"_s : u"file"_s));
         QQuickItem* bar = one(w, u"noticeBar"_s);
         QTRY_COMPARE(bar->parentItem()->height(), bar->height()); // slid in
         if (withFile) {
@@ -546,6 +561,7 @@ private Q_SLOTS:
         QCOMPARE(one(w, u"miniCapture"_s)->property("help").toString(), u"지금 캡처 (F1)"_s);
         QCOMPARE(menuTexts(popup(w, u"miniMenu"_s)),
                  (QStringList{u"보관함 펼치기"_s, u"—"_s, u"Glintfold 종료"_s}));
+        saveLook(w, u"mini"_s);
         click(w, one(w, u"miniExpand"_s));
         QVERIFY(!w->isVisible());
         QVERIFY(v.windows->libraryWindow()->isVisible());
@@ -587,6 +603,11 @@ private Q_SLOTS:
         QVERIFY(v.views->captureRecorder()->recording());
         QVERIFY(v.desktop.hotkeys.registered.empty()); // both let go while recording
         QCOMPARE(textOf(button), u"키를 누르세요…"_s);
+        if (presses.size() == 1 && presses[0] == QKeyCombination(Qt::Key_A)) {
+            QTest::keyClick(w, Qt::Key_A);
+            saveLook(w, u"settings-recording-refused"_s);
+            presses.clear();
+        }
         for (const QKeyCombination& press : presses)
             QTest::keyClick(w, press.key(), press.keyboardModifiers());
         QVERIFY(w->isVisible());
@@ -629,6 +650,7 @@ private Q_SLOTS:
         v.windows->showSettings();
         QQuickWindow* w = v.windows->settingsWindow();
         QVERIFY(!shown(one(w, u"displayRow"_s))); // one display
+        saveLook(w, u"settings-one-display"_s);
         QCOMPARE(textOf(one(w, u"regionText"_s)), u"지정되지 않음"_s);
         QCOMPARE(textOf(one(w, u"regionButton"_s)), u"영역 지정…"_s);
         QVERIFY(shown(one(w, u"functionKeyHint"_s)));
@@ -636,6 +658,7 @@ private Q_SLOTS:
         v.desktop.displays.list.append({2, u"SIDE-UUID"_s, u"Side"_s, QRectF(1440, 0, 1920, 1080)});
         v.model->refreshDisplays(); // plugged in
         QVERIFY(shown(one(w, u"displayRow"_s)));
+        saveLook(w, u"settings-two-displays"_s);
         AppSettings s = v.model->settings();
         s.region = CaptureRegion{1, QRectF(0, 0, 640, 480)};
         v.model->setSettings(s);
