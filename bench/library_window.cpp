@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "ImageWriter.h"
 #include "ModelFixture.h"
+#include "QuickItems.h"
 #include "ThumbnailCache.h"
 #include "ViewModel.h"
 #include "WindowCoordinator.h"
@@ -26,25 +27,13 @@
 Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
 
 using namespace glintfold;
+using test::all;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int captureCount = 2000;
 constexpr int distinctPictures = 16;
-
-void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
-    if (root->objectName() == name)
-        found.append(root);
-    for (QQuickItem* child : root->childItems())
-        collect(child, name, found);
-}
-
-QList<QQuickItem*> all(QQuickWindow* w, const QString& name) {
-    QList<QQuickItem*> found;
-    collect(w->contentItem(), name, found);
-    return found;
-}
 
 // 2,000 capture files: a few distinct 4K screens, hard-linked under every name (the thumbnail
 // cache keys by path, so each name is decoded on its own), made once and kept in /tmp.

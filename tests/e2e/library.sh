@@ -5,26 +5,11 @@
 # Usage: library.sh PATH/TO/glintfold
 set -euo pipefail
 glintfold=$1
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_RUNTIME_DIR="$work/run" XDG_PICTURES_DIR="$work/home/Pictures"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-captures="$HOME/Pictures/Glintfold"
+source "$(dirname "$0")/common.sh"
 mkdir -p "$captures"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() { # condition...: up to 5 s
-  for _ in $(seq 50); do if "$@"; then return 0; fi; sleep 0.1; done
-  return 1
-}
 for i in 1 2 3 4; do
   convert -size 800x500 "xc:gray$((i * 20))" "$captures/capture-000$i.png"
 done
-socket="$XDG_RUNTIME_DIR/glintfold-$(id -u).socket"
-window_of() { xwininfo -root -tree | awk -v name="\"$1\": (\"glintfold\"" 'index($0, name) {print $1; exit}'; }
-viewable() { local id; id=$(window_of "$1"); [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; }
 start() { "$glintfold" "$@" 2>>"$work/log" & pids+=($!); }
 
 start --show-library
@@ -69,12 +54,10 @@ xdotool key ctrl+shift+9
 sleep 0.5
 grep -q '\\"keyCode\\":25' "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf" || grep -q '"keyCode":25' "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf" \
   || fail "Ctrl+Shift+9 was not stored: $(grep settings "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf")"
-count() { ls "$captures" | grep -c '\.png$' || true; }
 [ "$(count)" -eq 4 ] || fail "recording captured"
 xdotool key ctrl+w # the settings window closes; the library has the focus now
 sleep 0.5
 xdotool key ctrl+shift+9
-has() { [ "$(count)" -ge "$1" ]; }
 wait_for has 5 || fail "the recorded Ctrl+Shift+9 did not capture"
 xdotool key F1
 sleep 0.8

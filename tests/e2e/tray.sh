@@ -5,29 +5,12 @@
 set -euo pipefail
 glintfold=$1
 write_settings=$2
-work=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
-trap cleanup EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_RUNTIME_DIR="$work/run" XDG_PICTURES_DIR="$work/home/Pictures"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-captures="$HOME/Pictures/Glintfold"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() { # condition...: up to 5 s
-  for _ in $(seq 50); do if "$@"; then return 0; fi; sleep 0.1; done
-  return 1
-}
-count() { ls "$captures" 2>/dev/null | grep -c '\.png$' || true; }
-has() { [ "$(count)" -ge "$1" ]; }
+source "$(dirname "$0")/common.sh"
 
 "$glintfold" 2>"$work/first.log" &
 pids+=($!)
 first=$!
 wait_for test -S "$XDG_RUNTIME_DIR/glintfold-$(id -u).socket" || fail "the program did not start"
-# Our windows carry the class "glintfold" (Qt's own helper windows of the same name carry none).
-window_of() { xwininfo -root -tree | awk -v name="\"$1\": (\"glintfold\"" 'index($0, name) {print $1; exit}'; }
-viewable() { local id; id=$(window_of "$1"); [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; }
 wait_for viewable "Glintfold" || fail "the first launch did not open the library window"
 size=$(xwininfo -id "$(window_of Glintfold)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$size" = "1040x680" ] || fail "the library window is $size"

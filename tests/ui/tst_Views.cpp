@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "QuickItems.h"
 #include "TestFiles.h"
 #include "ViewModel.h"
 #include "ViewRules.h"
@@ -17,6 +18,9 @@
 Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
 
 using namespace glintfold;
+using test::all;
+using test::collect;
+using test::one;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -56,28 +60,6 @@ struct Views : test::ModelFixture {
         return ids;
     }
 };
-
-// Items by their object name, depth first, in the visual tree (popups included: their content is
-// parented to the window's overlay).
-void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
-    if (!root)
-        return;
-    if (root->objectName() == name)
-        found.append(root);
-    for (QQuickItem* child : root->childItems())
-        collect(child, name, found);
-}
-
-QList<QQuickItem*> all(QQuickWindow* w, const QString& name) {
-    QList<QQuickItem*> found;
-    collect(w->contentItem()->parentItem() ? w->contentItem()->parentItem() : w->contentItem(), name, found);
-    return found;
-}
-
-QQuickItem* one(QQuickWindow* w, const QString& name) {
-    const QList<QQuickItem*> found = all(w, name);
-    return found.isEmpty() ? nullptr : found.first();
-}
 
 // Popups (menus, the display popover) are objects of the QML tree, not items.
 QObject* popup(QQuickWindow* w, const QString& name) {
