@@ -6,27 +6,35 @@
 
 namespace glintfold {
 
+ThumbnailCache::ThumbnailCache(int threads) {
+    m_pool.setMaxThreadCount(std::max(1, threads));
+}
+
 ThumbnailCache& ThumbnailCache::shared() {
     static ThumbnailCache cache;
     return cache;
 }
 
 QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel) {
-    return QtConcurrent::run(&m_pool, [this, path, maxPixel] {
+    return QtConcurrent::run(&m_pool, [this, path, maxPixel](QPromise<QImage>& promise) {
+        if (promise.isCanceled())
+            return;
         const QFileInfo info(path);
         const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
         const QString key = path + u'|' + QString::number(modified) + u'|' + QString::number(maxPixel);
         {
             QMutexLocker lock(&m_mutex);
-            if (const QImage* cached = m_cache.object(key))
-                return *cached;
+            if (const QImage* cached = m_cache.object(key)) {
+                promise.addResult(*cached);
+                return;
+            }
         }
         QImage thumbnail = make(path, maxPixel);
         if (!thumbnail.isNull()) {
             QMutexLocker lock(&m_mutex);
             m_cache.insert(key, new QImage(thumbnail));
         }
-        return thumbnail;
+        promise.addResult(std::move(thumbnail));
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QString>
+#include <QThread>
 #include <QThreadPool>
 #include <atomic>
 
@@ -19,10 +20,12 @@ public:
     // Larger files are not decoded at all (decompression bombs).
     static constexpr qint64 maxSourcePixels = qint64(1) << 28;
 
+    explicit ThumbnailCache(int threads = QThread::idealThreadCount());
     [[nodiscard]] static ThumbnailCache& shared();
 
     // A thumbnail whose larger side is at most maxPixel, orientation applied; a null image for a
-    // missing, unreadable or oversized file.
+    // missing, unreadable or oversized file. Cancelling the future before its turn comes saves the
+    // decoding (a grid scrolled past its cells asks for pictures no one will see).
     [[nodiscard]] QFuture<QImage> image(const QString& path, int maxPixel);
 
     [[nodiscard]] int decodeCount() const { return m_decodes; }

@@ -64,6 +64,23 @@ private Q_SLOTS:
         QCOMPARE(cache.decodeCount(), afterMissing + 1); // failures are not stored: tried again
     }
 
+    void cancelledRequestsAreNotDecoded() {
+        QTemporaryDir dir;
+        const QString big = dir.filePath(u"big.png"_s), small = dir.filePath(u"small.png"_s);
+        test::writeFile(
+            big, ImageWriter::encode(test::screenLikeImage(3840, 2160), ImageFormat::png, 72, 0.9).value());
+        test::writeFile(
+            small, ImageWriter::encode(test::screenLikeImage(300, 200), ImageFormat::png, 72, 0.9).value());
+        ThumbnailCache cache(1); // one worker: the second request waits behind the first
+        QFuture<QImage> first = cache.image(big, 640);
+        QFuture<QImage> second = cache.image(small, 640);
+        second.cancel();
+        QCOMPARE(first.result().width(), 640);
+        second.waitForFinished();
+        QCOMPARE(cache.decodeCount(), 1);
+        QCOMPARE(cache.image(small, 640).result().size(), QSize(300, 200)); // asked again: made
+    }
+
     void clipboardTakesPng() {
         const QByteArray png =
             ImageWriter::encode(test::screenLikeImage(20, 10), ImageFormat::png, 72, 0.9).value();
