@@ -2,11 +2,13 @@
 // thumbnails shows (cold: an empty thumbnail cache; warm: the window opened again), how many cells
 // the grid builds after a scroll, and the time of each frame while a capture is dragged across the
 // grid. Run it on an X server (bench: with-xvfb.sh); it needs no display of its own otherwise.
-// No other program shows this archive, so there is no peer to run beside it; the figures stand
-// against the targets (1 s cold, 100 ms warm, 16 ms a frame).
+// The window itself has no peer that shows this archive; its figures stand against the targets
+// (1 s cold, 100 ms warm, 16 ms a frame). The thumbnail decoding inside it is measured against Qt's
+// own image reader.
 #include "BenchSupport.h"
 #include "ImageWriter.h"
 #include "ModelFixture.h"
+#include "PngThumbnail.h"
 #include "QuickItems.h"
 #include "ThumbnailCache.h"
 #include "ViewModel.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -73,6 +76,11 @@ double msUntilFirstScreen(WindowCoordinator& windows) {
     timer.start();
     windows.showLibrary();
     QQuickWindow* w = windows.libraryWindow();
+    double firstFrame = -1;
+    const auto connection = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
+        if (firstFrame < 0)
+            firstFrame = timer.nsecsElapsed() / 1e6;
+    });
     QQuickItem* grid = all(w, u"grid"_s).value(0);
     while (timer.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -89,7 +97,9 @@ double msUntilFirstScreen(WindowCoordinator& windows) {
         }
         if (onScreen > 0 && loaded == onScreen) {
             const double ms = timer.nsecsElapsed() / 1e6;
-            std::printf("  %d cells on the first screen\n", onScreen);
+            QObject::disconnect(connection);
+            std::printf("  %d cells on the first screen; the window's first frame after %.0f ms\n", onScreen,
+                        firstFrame);
             return ms;
         }
     }
@@ -101,6 +111,23 @@ double msUntilFirstScreen(WindowCoordinator& windows) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString folder = prepareFolder();
+
+    {
+        // One thumbnail of a 4K capture: the fast path against Qt's image reader (what a Qt program
+        // would use), both at 640 pixels.
+        QFile file(folder + u"/capture-0001.png"_s);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        const double ours =
+            bench::medianMs(7, [&] { (void)PngThumbnail::decode(bytes, 640, qint64(1) << 28); });
+        const double qt = bench::medianMs(7, [&] {
+            QImageReader reader(file.fileName());
+            reader.setScaledSize(QSize(640, 360));
+            (void)reader.read();
+        });
+        std::printf("one 640-pixel thumbnail of a 4K PNG: %.1f ms vs QImageReader %.1f ms (%.1fx faster)\n",
+                    ours, qt, qt / ours);
+    }
 
     test::ModelFixture fixture([&](AppSettings& s) { s.saveDirectoryPath = folder; });
     AppModel& model = fixture.make();

@@ -1,5 +1,8 @@
 #include "ThumbnailCache.h"
 
+#include "PngThumbnail.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtConcurrent>
@@ -40,6 +43,12 @@ QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel) {
 
 QImage ThumbnailCache::make(const QString& path, int maxPixel) {
     ++m_decodes;
+    // Screen captures: the fast path that never builds the full-size image.
+    if (QFile file(path); maxPixel > 0 && file.open(QIODevice::ReadOnly) && file.size() <= maxFastPathBytes) {
+        const QByteArray bytes = file.readAll();
+        if (std::optional<QImage> thumbnail = PngThumbnail::decode(bytes, maxPixel, maxSourcePixels))
+            return *std::move(thumbnail);
+    }
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();

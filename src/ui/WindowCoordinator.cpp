@@ -36,8 +36,12 @@ QQuickWindow* WindowCoordinator::create(const char* file) {
         // The views are flat shapes and pictures: Qt Quick's own rasteriser draws them faster than
         // a software OpenGL would, needs no GL context (less memory, a faster first window) and looks
         // the same everywhere. QT_QUICK_BACKEND still chooses another.
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        static const bool chosen = [] { // once per process: later engines share the scene graph
+            if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+                QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+            return true;
+        }();
+        Q_UNUSED(chosen)
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
         m_engine->rootContext()->setContextProperty(u"appModel"_s, m_model.model);
