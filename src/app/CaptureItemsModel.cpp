@@ -71,9 +71,52 @@ qsizetype CaptureItemsModel::rowOf(const QString& id) const {
     return -1;
 }
 
+bool CaptureItemsModel::moveOne(const QList<CaptureItem>& items) {
+    if (items.size() != m_items.size())
+        return false;
+    qsizetype first = 0, last = items.size() - 1;
+    while (first <= last && items[first] == m_items[first])
+        ++first;
+    while (last >= first && items[last] == m_items[last])
+        --last;
+    if (first >= last)
+        return false;
+    // Forward: the row at `first` now stands at `last`, the rows between moved up by one; backward
+    // the other way round.
+    const auto shiftedBy = [&](qsizetype newStart, qsizetype oldStart) {
+        for (qsizetype k = 0; k < last - first; ++k)
+            if (!(items[newStart + k] == m_items[oldStart + k]))
+                return false;
+        return true;
+    };
+    qsizetype from, to;
+    if (items[last] == m_items[first] && shiftedBy(first, first + 1))
+        from = first, to = last;
+    else if (items[first] == m_items[last] && shiftedBy(first + 1, first))
+        from = last, to = first;
+    else
+        return false;
+    beginMoveRows({}, int(from), int(from), {}, int(from < to ? to + 1 : to));
+    m_items.move(from, to);
+    endMoveRows();
+    Q_EMIT dataChanged(index(int(first)), index(int(last)), {NumberRole});
+    return true;
+}
+
 void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
     if (items == m_items)
         return;
+    // A drag moves one capture at a time through thousands, and a capture adds one at the end: those
+    // cases in one linear pass.
+    if (moveOne(items))
+        return;
+    if (items.size() > m_items.size() && std::equal(m_items.cbegin(), m_items.cend(), items.cbegin())) {
+        beginInsertRows({}, int(m_items.size()), int(items.size() - 1));
+        m_items.append(items.mid(m_items.size()));
+        endInsertRows();
+        Q_EMIT countChanged();
+        return;
+    }
     const int oldCount = count();
     QSet<QString> wanted;
     wanted.reserve(items.size());

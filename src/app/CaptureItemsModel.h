@@ -34,6 +34,8 @@ Q_SIGNALS:
 
 private:
     void changedRows(const QSet<QString>& ids, int role);
+    // The new list is the current one with one row moved: moves it and renumbers the rows between.
+    [[nodiscard]] bool moveOne(const QList<CaptureItem>& items);
     [[nodiscard]] qsizetype rowOf(const QString& id) const;
     [[nodiscard]] QSet<QString> longestOrderedRun(const QStringList& target) const;
 

@@ -44,6 +44,10 @@ private Q_SLOTS:
         QTest::newRow("reverse") << u"ABCDEF"_s << u"FEDCBA"_s << true << 5;
         QTest::newRow("mixed") << u"ABCDE"_s << u"EXBYA"_s << false << 0;
         QTest::newRow("same") << u"ABC"_s << u"ABC"_s << true << 0;
+        QTest::newRow("first to last") << u"ABCDE"_s << u"BCDEA"_s << true << 1;
+        QTest::newRow("last to first") << u"ABCDE"_s << u"EABCD"_s << true << 1;
+        QTest::newRow("neighbours swap") << u"ABCDE"_s << u"ABDCE"_s << true << 1;
+        QTest::newRow("two apart swap") << u"ABCDE"_s << u"ADCBE"_s << true << 2;
     }
 
     void transitions() {
