@@ -32,6 +32,6 @@ QuietButton {
             color: Theme.windowBackground
             border.color: Theme.hairline
         }
-        contentItem: DisplayPicker { dismiss: function() { button.isPicking = false } }
+        contentItem: DisplayPicker { objectName: "displayPicker"; dismiss: function() { button.isPicking = false } }
     }
 }

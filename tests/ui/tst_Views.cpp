@@ -424,6 +424,17 @@ private Q_SLOTS:
         const QList<QQuickItem*> rows = all(w, u"pickerRow"_s);
         QCOMPARE(rows.size(), 3);
         QVERIFY(!shown(one(w, u"missingNote"_s)));
+        // Hover: straight from tile 1 onto tile 2 leaves only tile 2 lit; leaving the map clears it.
+        QQuickItem* picker = one(w, u"displayPicker"_s);
+        const QList<QQuickItem*> tiles = all(w, u"tile"_s);
+        QTest::mouseMove(w, centre(tiles[0]));
+        QCOMPARE(picker->property("hovered").toString(), u"LEFT-UUID"_s);
+        QTest::mouseMove(w, centre(tiles[1]));
+        QCOMPARE(picker->property("hovered").toString(), u"RIGHT-UUID"_s);
+        QTest::mouseMove(w, centre(rows[0]));
+        QCOMPARE(picker->property("hovered").toString(), u"auto"_s);
+        QTest::mouseMove(w, QPoint(5, 300)); // out of the popover
+        QCOMPARE(picker->property("hovered").toString(), QString());
         click(w, rows[2]); // display 2
         QCOMPARE(v.model->settings().fullScreenDisplay, std::optional(u"RIGHT-UUID"_s));
         QTRY_VERIFY(!popover->property("opened").toBool()); // every choice closes it
