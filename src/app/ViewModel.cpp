@@ -271,10 +271,6 @@ void ViewModel::selectForMenu(const QString& id) {
         m_model.setSelection({id});
 }
 
-ViewRules::GridColumns ViewModel::gridColumns(double width) const {
-    return ViewRules::gridColumns(width, m_thumbnailSize);
-}
-
 bool ViewModel::passedDragThreshold(QPointF from, QPointF to) {
     return QLineF(from, to).length() >= dragThreshold;
 }

@@ -205,9 +205,14 @@ public:
     // The pointer is released: the order reached is kept and written once.
     Q_INVOKABLE void dragEnded();
     [[nodiscard]] Q_INVOKABLE static bool passedDragThreshold(QPointF from, QPointF to);
-    [[nodiscard]] ViewRules::GridColumns gridColumns(double width) const;
-    Q_INVOKABLE int gridColumnCount(double width) const { return gridColumns(width).count; }
-    Q_INVOKABLE double gridColumnWidth(double width) const { return gridColumns(width).width; }
+    // The grid's columns for a width inside its margins at a thumbnail size (passed in, so that a
+    // binding follows the size too).
+    Q_INVOKABLE static int gridColumnCount(double width, double thumbnailSize) {
+        return ViewRules::gridColumns(width, thumbnailSize).count;
+    }
+    Q_INVOKABLE static double gridColumnWidth(double width, double thumbnailSize) {
+        return ViewRules::gridColumns(width, thumbnailSize).width;
+    }
     Q_INVOKABLE void closePreview() { m_model.setPreviewID({}); }
     Q_INVOKABLE void stepPreview(int by);
 

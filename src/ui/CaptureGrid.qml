@@ -21,8 +21,8 @@ GridView {
 
     readonly property real size: views.thumbnailSize
     readonly property real available: Math.max(0, area.width - 40)
-    readonly property int columns: views.gridColumnCount(available + 0 * size)
-    readonly property real columnWidth: views.gridColumnWidth(available + 0 * size)
+    readonly property int columns: views.gridColumnCount(available, size)
+    readonly property real columnWidth: views.gridColumnWidth(available, size)
     readonly property real pictureHeight: size * 0.66
     readonly property real cellContentHeight: pictureHeight + 7 + 14
     readonly property real usedWidth: columns * columnWidth + 18 * (columns - 1)

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(f.prefs.value(ViewModel::thumbnailSizeKey).toDouble(), 260.0);
         ViewModel again(*f.model, f.prefs);
         QCOMPARE(again.thumbnailSize(), 260.0);
-        QCOMPARE(again.gridColumnCount(1000), 3); // a bigger size, fewer columns
+        QCOMPARE(ViewModel::gridColumnCount(1000, again.thumbnailSize()), 3); // a bigger size, fewer columns
         f.prefs.setValue(ViewModel::thumbnailSizeKey, u"nonsense"_s);
         QCOMPARE(ViewModel(*f.model, f.prefs).thumbnailSize(), 190.0);
     }

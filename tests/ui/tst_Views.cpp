@@ -208,6 +208,20 @@ private Q_SLOTS:
         QVERIFY2(built > 0 && built < 80, qPrintable(QString::number(built)));
     }
 
+    void sliderResizesTheGrid() {
+        Views v(numbered(12));
+        QQuickWindow* w = v.library();
+        auto* grid = qvariant_cast<QQuickItem*>(one(w, u"grid"_s)->property("view"));
+        QVERIFY(grid);
+        QCOMPARE(grid->property("columns").toInt(), 4); // 1040 wide at 190
+        QQuickItem* slider = one(w, u"sizeSlider"_s);
+        slider->setProperty("value", 340.0);
+        QMetaObject::invokeMethod(slider, "moved");
+        QCOMPARE(v.prefs.value(ViewModel::thumbnailSizeKey).toDouble(), 340.0);
+        QCOMPARE(grid->property("columns").toInt(), 2);
+        QVERIFY(grid->property("columnWidth").toDouble() <= 340 * 1.5);
+    }
+
     void clicksSelectAndPreview() {
         Views v(fourCaptures);
         QQuickWindow* w = v.library();
