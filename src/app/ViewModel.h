@@ -63,8 +63,10 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString previewPath READ previewPath NOTIFY changed FINAL)
     Q_PROPERTY(bool canStepBack READ canStepBack NOTIFY changed FINAL)
     Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY changed FINAL)
-    // --- mini view
+    // --- mini view and the exclusion badge
     Q_PROPERTY(QString latestPath READ latestPath NOTIFY changed FINAL)
+    Q_PROPERTY(QString exclusionExplanation READ exclusionExplanation CONSTANT FINAL)
+    Q_PROPERTY(QString missingDisplayNote READ missingDisplayNote CONSTANT FINAL)
     // --- settings
     Q_PROPERTY(glintfold::HotkeyRecorder* captureRecorder READ captureRecorder CONSTANT FINAL)
     Q_PROPERTY(glintfold::HotkeyRecorder* clipboardRecorder READ clipboardRecorder CONSTANT FINAL)
@@ -146,6 +148,13 @@ public:
     [[nodiscard]] bool canStepForward() const;
 
     [[nodiscard]] QString latestPath() const;
+    [[nodiscard]] static QString exclusionExplanation() { return ViewRules::exclusionExplanation; }
+    // Under the display picker of the header and of the settings.
+    [[nodiscard]] static QString missingDisplayNote() {
+        return QStringLiteral(
+            "골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 화면을 캡처합니다. "
+            "다시 연결하면 그 디스플레이를 캡처합니다.");
+    }
 
     [[nodiscard]] HotkeyRecorder* captureRecorder() { return &m_captureRecorder; }
     [[nodiscard]] HotkeyRecorder* clipboardRecorder() { return &m_clipboardRecorder; }

@@ -169,7 +169,7 @@ Column {
         visible: views.displayMissing
         width: 260
         wrapMode: Text.Wrap
-        text: "골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 화면을 캡처합니다. 다시 연결하면 그 디스플레이를 캡처합니다."
+        text: views.missingDisplayNote
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondaryText

@@ -6,7 +6,7 @@ import Glintfold.Ui
 // its three forms that fits the width it is given: long text, short text, symbol alone.
 Item {
     id: badge
-    readonly property string explanation: "Glintfold의 창은 캡처 결과에 들어가지 않습니다. 창을 열어 둔 채로 캡처해도 뒤에 있는 화면만 찍힙니다."
+    readonly property string explanation: views.exclusionExplanation
     readonly property int variant: views.badgeVariant(width, longMetrics.width + 16 + 18, shortMetrics.width + 16 + 18)
     readonly property real idealWidth: longMetrics.width + 16 + 18
 

@@ -82,7 +82,7 @@ Window {
                 spacing: 2
                 anchors.verticalCenter: parent.verticalCenter
                 HoverHandler { id: infoHover }
-                ToolTip.text: "Glintfold의 창은 캡처 결과에 들어가지 않습니다. 창을 열어 둔 채로 캡처해도 뒤에 있는 화면만 찍힙니다."
+                ToolTip.text: views.exclusionExplanation
                 ToolTip.visible: infoHover.hovered
                 ToolTip.delay: 600
                 Text {

@@ -8,9 +8,6 @@ import Glintfold.Ui
 Item {
     id: overlay
 
-    // Dark inside, whatever the system's appearance.
-    readonly property color ink: "white"
-
     MouseArea {
         objectName: "backdrop"
         anchors.fill: parent

@@ -17,6 +17,8 @@ ApplicationWindow {
     color: Theme.windowBackground
     menuBar: MainMenu {}
 
+    readonly property string takenWarning: "다른 앱이 이미 사용하고 있는 단축키여서 등록하지 못했습니다. 다른 조합을 지정해 주세요."
+
     // A recording never outlives the window: the hotkeys are registered again.
     onVisibleChanged: {
         if (!visible) {
@@ -51,7 +53,7 @@ ApplicationWindow {
                     objectName: "hotkeyWarning"
                     visible: views.hotkeyWarning
                     warning: true
-                    text: "다른 앱이 이미 사용하고 있는 단축키여서 등록하지 못했습니다. 다른 조합을 지정해 주세요."
+                    text: window.takenWarning
                 }
                 FormNote {
                     objectName: "functionKeyHint"
@@ -71,7 +73,7 @@ ApplicationWindow {
                     objectName: "clipboardHotkeyWarning"
                     visible: views.clipboardHotkeyWarning
                     warning: true
-                    text: "다른 앱이 이미 사용하고 있는 단축키여서 등록하지 못했습니다. 다른 조합을 지정해 주세요."
+                    text: window.takenWarning
                 }
                 FormRow {
                     title: "캡처 범위"
@@ -97,7 +99,7 @@ ApplicationWindow {
                 FormNote {
                     objectName: "displayMissingHint"
                     visible: views.displayChoices.length >= 3 && views.displayMissing
-                    text: "골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 화면을 캡처합니다. 다시 연결하면 그 디스플레이를 캡처합니다."
+                    text: views.missingDisplayNote
                 }
                 FormRow {
                     title: "지정 영역"
