@@ -9,6 +9,7 @@ import Glintfold.Ui
 Item {
     id: area
     readonly property alias view: grid
+    clip: true // the rows scrolled out stay under the bars, not over them
 
     // The margins around the grid: a click there clears the selection too.
     MouseArea {
