@@ -20,18 +20,20 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: number + "번째 캡처, " + captureId
 
-    // A soft shadow under the card: two offset layers stand in for a blur.
+    // A soft shadow under the card: a few widening, fading layers stand in for a blur (radius 4, or 9
+    // while hovered, dropped 2 or 4 points).
     Repeater {
-        model: 2
+        model: 4
         Rectangle {
             required property int index
-            x: -index * 1.5
-            width: cell.width + index * 3
-            height: cell.pictureHeight + index * 2
-            y: (cell.hovering ? 4 : 2) + index
-            radius: 10 + index * 2
+            readonly property real spread: (cell.hovering ? 2.2 : 1) * index
+            x: -spread
+            y: (cell.hovering ? 4 : 2) - spread + index * 0.5
+            width: cell.width + 2 * spread
+            height: cell.pictureHeight + 2 * spread
+            radius: 10 + spread
             color: "black"
-            opacity: (cell.hovering ? 0.18 : 0.08) / (index + 1.5)
+            opacity: (cell.hovering ? 0.18 : 0.08) * (4 - index) / 10
             Behavior on y { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
             Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
         }
