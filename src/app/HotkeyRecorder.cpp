@@ -112,28 +112,30 @@ bool HotkeyRecorder::handleKeyEvent(quint32 nativeKey, int qtKey, int qtModifier
 }
 
 std::optional<std::uint16_t> HotkeyRecorder::keyCodeForQtKey(int qtKey) {
-    // US ANSI positions: the letters and digits in key-code order, then the function keys.
-    static constexpr char letters[] = "ASDFHGZXCV?BQWERYT";
-    static constexpr std::uint16_t digitCodes[] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
-    static constexpr std::uint16_t functionCodes[] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
-                                                      103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
-    static const QHash<int, std::uint16_t> others = {
-        {Qt::Key_O, 31},         {Qt::Key_U, 32},      {Qt::Key_I, 34},         {Qt::Key_P, 35},
-        {Qt::Key_L, 37},         {Qt::Key_J, 38},      {Qt::Key_K, 40},         {Qt::Key_N, 45},
-        {Qt::Key_M, 46},         {Qt::Key_Return, 36}, {Qt::Key_Tab, 48},       {Qt::Key_Space, 49},
-        {Qt::Key_Backspace, 51}, {Qt::Key_Escape, 53}, {Qt::Key_Home, 115},     {Qt::Key_PageUp, 116},
-        {Qt::Key_Delete, 117},   {Qt::Key_End, 119},   {Qt::Key_PageDown, 121}, {Qt::Key_Left, 123},
-        {Qt::Key_Right, 124},    {Qt::Key_Down, 125},  {Qt::Key_Up, 126}};
-    for (std::uint16_t i = 0; i < std::size(letters) - 1; ++i)
-        if (letters[i] != '?' && qtKey == Qt::Key_A + (letters[i] - 'A'))
-            return i;
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-        return digitCodes[qtKey - Qt::Key_0];
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F20)
-        return functionCodes[qtKey - Qt::Key_F1];
-    if (const auto it = others.constFind(qtKey); it != others.cend())
-        return *it;
-    return std::nullopt;
+    // The stored codes come from the one key table, by the name it shows for each key: letters,
+    // digits and punctuation are their own characters in Qt's key numbering, F1–F20 are "F" and the
+    // number, and the remaining keys are named by their symbols.
+    static const QHash<QString, std::uint16_t> byName = [] {
+        QHash<QString, std::uint16_t> names;
+        for (const std::uint16_t code : Hotkey::namedKeyCodes())
+            names.insert(*Hotkey::keyName(code), code);
+        return names;
+    }();
+    static const QHash<int, QString> symbolNames = {
+        {Qt::Key_Return, u"↩"_s},       {Qt::Key_Tab, u"⇥"_s},
+        {Qt::Key_Space, u"Space"_s},    {Qt::Key_Backspace, u"⌫"_s},
+        {Qt::Key_Escape, u"⎋"_s},       {Qt::Key_Home, u"Home"_s},
+        {Qt::Key_PageUp, u"Page Up"_s}, {Qt::Key_Delete, u"⌦"_s},
+        {Qt::Key_End, u"End"_s},        {Qt::Key_PageDown, u"Page Down"_s},
+        {Qt::Key_Left, u"←"_s},         {Qt::Key_Right, u"→"_s},
+        {Qt::Key_Down, u"↓"_s},         {Qt::Key_Up, u"↑"_s}};
+    QString name = symbolNames.value(qtKey);
+    if (name.isEmpty() && qtKey > Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde)
+        name = QChar(qtKey);
+    else if (name.isEmpty() && qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F20)
+        name = u'F' + QString::number(qtKey - Qt::Key_F1 + 1);
+    const auto it = byName.constFind(name);
+    return it == byName.cend() ? std::nullopt : std::optional(*it);
 }
 
 qint64 HotkeyRecorder::modifiersFromQt(Qt::KeyboardModifiers modifiers) {

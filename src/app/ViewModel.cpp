@@ -28,6 +28,8 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
     const double stored = preferences.value(thumbnailSizeKey).toDouble(&ok);
     m_thumbnailSize = ok && std::isfinite(stored) && stored > 0 ? stored : defaultThumbnailSize;
 
+    // First, so every other reaction to a new list already sees its ids.
+    connect(&model, &AppModel::itemsChanged, this, [this] { m_itemIds.reset(); });
     for (auto signal : {&AppModel::settingsChanged, &AppModel::itemsChanged, &AppModel::foldersChanged,
                         &AppModel::selectionChanged, &AppModel::noticeChanged, &AppModel::previewIDChanged,
                         &AppModel::draggingIDChanged, &AppModel::hasScreenPermissionChanged,
@@ -97,19 +99,30 @@ QString ViewModel::displayHelp() const {
     return ViewRules::displayButtonTexts(m_model.fullScreenDisplay()).help;
 }
 
-QVariantList ViewModel::pickerTiles() const {
+ViewModel::Arrangement ViewModel::arrangement() const {
     QList<QRectF> frames;
     for (const DisplayInfo& d : m_model.displays())
         frames.append(d.frame);
-    const QList<QRectF> tiles = DisplayArrangement::tiles(frames, {260, 104});
-    double top = 0;
-    for (qsizetype i = 0; i < tiles.size(); ++i)
-        top = i == 0 ? tiles[i].top() : std::min(top, tiles[i].top());
+    Arrangement map{DisplayArrangement::tiles(frames, {260, 104}), 0};
+    if (map.tiles.isEmpty())
+        return map;
+    // Moved up so that the highest tile touches the top; the map is as high as the tiles reach.
+    double top = map.tiles.first().top(), bottom = map.tiles.first().bottom();
+    for (const QRectF& t : std::as_const(map.tiles))
+        top = std::min(top, t.top()), bottom = std::max(bottom, t.bottom());
+    for (QRectF& t : map.tiles)
+        t.translate(0, -top);
+    map.height = bottom - top;
+    return map;
+}
+
+QVariantList ViewModel::pickerTiles() const {
+    const QList<QRectF> tiles = arrangement().tiles;
     const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
     QVariantList result;
     for (qsizetype i = 0; i < tiles.size() && i < m_model.displays().size(); ++i) {
         const DisplayInfo& d = m_model.displays()[i];
-        const QRectF r = tiles[i].translated(0, -top);
+        const QRectF& r = tiles[i];
         const bool isChosen = chosen && chosen->uuid == d.uuid;
         const QString help = displayDescription(d);
         result.append(QVariantMap{{u"uuid"_s, d.uuid},
@@ -126,16 +139,7 @@ QVariantList ViewModel::pickerTiles() const {
 }
 
 double ViewModel::pickerMapHeight() const {
-    QList<QRectF> frames;
-    for (const DisplayInfo& d : m_model.displays())
-        frames.append(d.frame);
-    const QList<QRectF> tiles = DisplayArrangement::tiles(frames, {260, 104});
-    if (tiles.isEmpty())
-        return 0;
-    double top = tiles.first().top(), bottom = tiles.first().bottom();
-    for (const QRectF& t : tiles)
-        top = std::min(top, t.top()), bottom = std::max(bottom, t.bottom());
-    return bottom - top;
+    return arrangement().height;
 }
 
 QVariantList ViewModel::pickerRows() const {
@@ -225,19 +229,22 @@ void ViewModel::revealNoticeFile() {
 
 // --- grid, drag and preview
 
-QStringList ViewModel::itemIds() const {
-    QStringList ids;
-    ids.reserve(m_model.items().size());
-    for (const CaptureItem& i : m_model.items())
-        ids.append(i.id());
-    return ids;
+const QStringList& ViewModel::itemIds() const {
+    // The preview, the ghost and the menus all look captures up by id; the list is made once for
+    // each new list of items, not once for each question.
+    if (!m_itemIds) {
+        QStringList ids;
+        ids.reserve(m_model.items().size());
+        for (const CaptureItem& i : m_model.items())
+            ids.append(i.id());
+        m_itemIds = std::move(ids);
+    }
+    return *m_itemIds;
 }
 
 const CaptureItem* ViewModel::item(const QString& id) const {
-    for (const CaptureItem& i : m_model.items())
-        if (i.id() == id)
-            return &i;
-    return nullptr;
+    const qsizetype at = id.isEmpty() ? -1 : itemIds().indexOf(id);
+    return at < 0 ? nullptr : &m_model.items()[at];
 }
 
 void ViewModel::clickCell(const QString& id, int qtModifiers, int clickCount) {

@@ -258,7 +258,13 @@ Q_SIGNALS:
     void thumbnailSizeChanged();
 
 private:
-    [[nodiscard]] QStringList itemIds() const;
+    // The arrangement map: the displays' tiles, moved up to the map's top edge, and its height.
+    struct Arrangement {
+        QList<QRectF> tiles;
+        double height = 0;
+    };
+    [[nodiscard]] Arrangement arrangement() const;
+    [[nodiscard]] const QStringList& itemIds() const;
     [[nodiscard]] const CaptureItem* item(const QString& id) const;
     void edit(const std::function<void(AppSettings&)>& change);
 
@@ -268,6 +274,7 @@ private:
     HotkeyRecorder m_clipboardRecorder;
     double m_thumbnailSize;
     std::optional<QPointF> m_dragLocation;
+    mutable std::optional<QStringList> m_itemIds; // of m_model.items(), made on first use
 };
 
 } // namespace glintfold

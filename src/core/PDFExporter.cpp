@@ -91,6 +91,21 @@ void openUnchanged(QFile& file, const Probe& p) {
         throw SourceChanged("image cannot be read");
 }
 
+// The next `length` bytes of the file into the pipeline, in pieces, adding them to `crc` when asked.
+void copyTo(Pipeline* pipeline, QFile& file, std::int64_t length, std::uint32_t* crc) {
+    QByteArray buffer;
+    for (std::int64_t left = length; left > 0;) {
+        buffer.resize(qsizetype(std::min<std::int64_t>(left, 256 * 1024)));
+        if (file.read(buffer.data(), buffer.size()) != buffer.size())
+            throw SourceChanged("image ended early");
+        if (crc)
+            *crc = libdeflate_crc32(*crc, buffer.constData(), std::size_t(buffer.size()));
+        pipeline->write(reinterpret_cast<const unsigned char*>(buffer.constData()),
+                        std::size_t(buffer.size()));
+        left -= buffer.size();
+    }
+}
+
 // A PNG's IDAT bytes, concatenated: one zlib stream, which PDF reads with the PNG predictors. Each
 // chunk's CRC is checked again on the way, so a file rewritten in place is noticed.
 class PngDataProvider final : public QPDFObjectHandle::StreamDataProvider {
@@ -101,20 +116,11 @@ public:
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
         QFile file;
         openUnchanged(file, m_probe);
-        QByteArray buffer;
         for (const ImageProbe::ByteRange& range : m_probe.imageData) {
             if (!file.seek(range.offset))
                 throw SourceChanged("image cannot be read");
             std::uint32_t crc = libdeflate_crc32(0, "IDAT", 4);
-            for (std::int64_t left = range.length; left > 0;) {
-                buffer.resize(qsizetype(std::min<std::int64_t>(left, 256 * 1024)));
-                if (file.read(buffer.data(), buffer.size()) != buffer.size())
-                    throw SourceChanged("image ended early");
-                crc = libdeflate_crc32(crc, buffer.constData(), std::size_t(buffer.size()));
-                pipeline->write(reinterpret_cast<const unsigned char*>(buffer.constData()),
-                                std::size_t(buffer.size()));
-                left -= buffer.size();
-            }
+            copyTo(pipeline, file, range.length, &crc);
             if (crc != range.crc)
                 throw SourceChanged("image data changed");
         }
@@ -134,11 +140,8 @@ public:
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
         QFile file;
         openUnchanged(file, m_probe);
-        QByteArray buffer(256 * 1024, Qt::Uninitialized);
-        std::int64_t total = 0;
-        for (qint64 n; (n = file.read(buffer.data(), buffer.size())) > 0; total += n)
-            pipeline->write(reinterpret_cast<const unsigned char*>(buffer.constData()), std::size_t(n));
-        if (total != m_probe.stamp.size)
+        copyTo(pipeline, file, m_probe.stamp.size, nullptr);
+        if (!file.atEnd())
             throw SourceChanged("image changed while it was read");
         pipeline->finish();
     }

@@ -1,6 +1,7 @@
 #include "PngThumbnail.h"
 
 #include <QSize>
+#include <QtEndian>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +12,6 @@
 namespace glintfold {
 
 namespace {
-
-std::uint32_t bigEndian(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 
 inline std::uint8_t paeth(int a, int b, int c) {
     const int p = b - c, q = a - c;
@@ -70,7 +67,7 @@ std::optional<Header> parse(QByteArrayView file, std::vector<std::uint8_t>& data
     Header header;
     bool seenHeader = false, seenEnd = false;
     for (std::size_t at = 8; at + 12 <= size && !seenEnd;) {
-        const std::uint32_t length = bigEndian(bytes + at);
+        const std::uint32_t length = qFromBigEndian<std::uint32_t>(bytes + at);
         if (length > size - at - 12)
             return std::nullopt;
         const char* type = reinterpret_cast<const char*>(bytes + at + 4);
@@ -78,8 +75,8 @@ std::optional<Header> parse(QByteArrayView file, std::vector<std::uint8_t>& data
         if (!seenHeader) {
             if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
                 return std::nullopt;
-            header.width = bigEndian(body);
-            header.height = bigEndian(body + 4);
+            header.width = qFromBigEndian<std::uint32_t>(body);
+            header.height = qFromBigEndian<std::uint32_t>(body + 4);
             const std::uint8_t depth = body[8], colour = body[9];
             if (depth != 8 || (colour != 0 && colour != 2) || body[10] != 0 || body[11] != 0 || body[12] != 0)
                 return std::nullopt; // palette, alpha, other depths, interlacing: the general decoder
@@ -109,10 +106,10 @@ std::optional<QImage> PngThumbnail::decode(QByteArrayView file, int maxPixel, qi
     if (!header || qint64(header->width) * header->height > maxPixels || header->width > (1u << 24))
         return std::nullopt;
     const std::size_t w = header->width, h = header->height, channels = header->channels;
-    const QSize target = QSize(int(w), int(h))
-                             .scaled(std::min<int>(maxPixel, int(std::max(w, h))),
-                                     std::min<int>(maxPixel, int(std::max(w, h))), Qt::KeepAspectRatio)
-                             .expandedTo(QSize(1, 1));
+    const QSize source{int(w), int(h)};
+    const QSize target = std::max(w, h) <= std::size_t(maxPixel)
+                             ? source
+                             : source.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const std::size_t tw = std::size_t(target.width()), th = std::size_t(target.height());
     // A bucket's sum must stay within 32 bits.
     if ((w / tw + 1) * (h / th + 1) * 255 >= (std::size_t(1) << 32))

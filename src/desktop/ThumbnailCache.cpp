@@ -2,6 +2,7 @@
 
 #include "PngThumbnail.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -43,16 +44,28 @@ QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel) {
 
 QImage ThumbnailCache::make(const QString& path, int maxPixel) {
     ++m_decodes;
-    // Screen captures: the fast path that never builds the full-size image.
-    if (QFile file(path); maxPixel > 0 && file.open(QIODevice::ReadOnly) && file.size() <= maxFastPathBytes) {
-        const QByteArray bytes = file.readAll();
+    if (maxPixel <= 0)
+        return {};
+    // The file is read once: screen captures take the fast path that never builds the full-size
+    // image, everything else goes to Qt's reader from the same bytes.
+    QFile file(path);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    const bool small = file.open(QIODevice::ReadOnly) && file.size() <= maxFastPathBytes;
+    if (small) {
+        bytes = file.readAll();
         if (std::optional<QImage> thumbnail = PngThumbnail::decode(bytes, maxPixel, maxSourcePixels))
             return *std::move(thumbnail);
+        buffer.open(QIODevice::ReadOnly);
     }
-    QImageReader reader(path);
+    QImageReader reader;
+    if (small)
+        reader.setDevice(&buffer);
+    else
+        reader.setFileName(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > maxSourcePixels || maxPixel <= 0)
+    if (!size.isValid() || qint64(size.width()) * size.height() > maxSourcePixels)
         return {};
     // JPEG decodes straight to a fraction of its size, so the reader scales it. Other formats are
     // read whole and scaled here: faster than the reader's own scaled read (a slow path for PNG).

@@ -33,7 +33,6 @@ GridView {
     x: 20 + Math.max(0, (available - usedWidth) / 2)
     width: columns * cellWidth + 0.5
     height: area.height
-    clip: false
     model: appModel.itemsModel
     cellWidth: columnWidth + 18
     cellHeight: cellContentHeight + 20

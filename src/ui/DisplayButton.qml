@@ -8,14 +8,16 @@ QuietButton {
     property bool isPicking: false
     // The long label when it fits the width the header leaves, else the short one.
     property real available: implicitWidth
-    readonly property bool useLong: longMetrics.width + 14 + 9 + 10 + 18 <= available
+    // The long text with the symbols, their gaps and the padding.
+    readonly property real longWidth: longMetrics.width + 14 + 9 + 10 + 18
+    readonly property bool useLong: longWidth <= available
 
     TextMetrics { id: longMetrics; font: button.font; text: views.displayLongText }
     symbol: "display"
     text: useLong ? views.displayLongText : views.displayShortText
     trailingSymbol: "chevron.down"
     help: views.displayHelp
-    implicitWidth: longMetrics.width + 14 + 9 + 10 + 18
+    implicitWidth: longWidth
     onClicked: isPicking = !isPicking
 
     Popup {

@@ -7,8 +7,10 @@ import Glintfold.Ui
 Item {
     id: badge
     readonly property string explanation: views.exclusionExplanation
-    readonly property int variant: views.badgeVariant(width, longMetrics.width + 16 + 18, shortMetrics.width + 16 + 18)
-    readonly property real idealWidth: longMetrics.width + 16 + 18
+    // Around the text: the symbol and its gap, and the padding on both sides.
+    readonly property real chrome: 16 + 18
+    readonly property real idealWidth: longMetrics.width + chrome
+    readonly property int variant: views.badgeVariant(width, idealWidth, shortMetrics.width + chrome)
 
     implicitWidth: idealWidth
     implicitHeight: 22

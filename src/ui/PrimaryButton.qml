@@ -10,6 +10,7 @@ Button {
     property string keyText
     property int contentSpacing: 6
     property string help
+    property bool busy: false // a spinner in the symbol's place
 
     implicitHeight: 30
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -51,7 +52,6 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
         }
     }
-    property bool busy: false
     background: Rectangle {
         implicitHeight: 30
         radius: 8

@@ -93,9 +93,7 @@ const QHash<QString, Draw>& table() {
              p.drawPath(eye);
              p.drawEllipse(QPointF(12, 12), 3, 3);
              cut(p, [&] {
-                 QPen wide = p.pen();
-                 wide.setWidthF(4.5);
-                 p.setPen(wide);
+                 stroke(p, 4.5);
                  p.drawLine(QPointF(4, 3), QPointF(20, 21));
              });
              stroke(p, 1.9);
@@ -181,21 +179,14 @@ const QHash<QString, Draw>& table() {
              p.drawPath(shield);
              cut(p, [&] {
                  p.drawRoundedRect(QRectF(8.5, 11, 7, 5.5), 1, 1);
-                 QPen pen(Qt::black, 1.6);
-                 p.setPen(pen);
-                 p.setBrush(Qt::NoBrush);
+                 stroke(p, 1.6);
                  p.drawArc(QRectF(9.7, 7.5, 4.6, 6), 0, 180 * 16);
              });
          }},
         {u"exclamationmark.triangle.fill"_s,
          [](QPainter& p) {
              fill(p);
-             QPainterPath t;
-             t.moveTo(12, 2.5);
-             t.lineTo(22.5, 20.5);
-             t.lineTo(1.5, 20.5);
-             t.closeSubpath();
-             p.drawPath(t);
+             p.drawPolygon(QPolygonF{{12, 2.5}, {22.5, 20.5}, {1.5, 20.5}});
              cut(p, [&] {
                  p.drawRoundedRect(QRectF(11, 8, 2, 7), 1, 1);
                  p.drawEllipse(QPointF(12, 17.6), 1.2, 1.2);
@@ -206,9 +197,7 @@ const QHash<QString, Draw>& table() {
              fill(p);
              p.drawEllipse(QPointF(12, 12), 10, 10);
              cut(p, [&] {
-                 QPen pen(Qt::black, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-                 p.setPen(pen);
-                 p.setBrush(Qt::NoBrush);
+                 stroke(p, 2.2);
                  p.drawPolyline(QPolygonF{{7.5, 12.5}, {10.5, 15.5}, {16.5, 8.5}});
              });
          }},
@@ -257,14 +246,7 @@ const QHash<QString, Draw>& table() {
         {u"doc.richtext.fill"_s,
          [](QPainter& p) {
              fill(p);
-             QPainterPath doc;
-             doc.moveTo(5, 2);
-             doc.lineTo(14, 2);
-             doc.lineTo(19.5, 7.5);
-             doc.lineTo(19.5, 22);
-             doc.lineTo(5, 22);
-             doc.closeSubpath();
-             p.drawPath(doc);
+             p.drawPolygon(QPolygonF{{5, 2}, {14, 2}, {19.5, 7.5}, {19.5, 22}, {5, 22}});
              cut(p, [&] {
                  p.drawRect(QRectF(8, 12, 8.5, 1.6));
                  p.drawRect(QRectF(8, 15.5, 8.5, 1.6));

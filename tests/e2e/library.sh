@@ -22,7 +22,6 @@ sleep 1
 order="$captures/.glintfold-order.json"
 inode() { stat -c %i "$order" 2>/dev/null || echo none; }
 before=$(inode)
-writes=0
 ( last=$before; while :; do now=$(inode); [ "$now" != "$last" ] && echo "$now" >>"$work/writes"; last=$now; sleep 0.005; done ) &
 watcher=$!
 pids+=($watcher)
