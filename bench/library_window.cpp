@@ -115,13 +115,13 @@ int main(int argc, char** argv) {
     {
         // One thumbnail of a 4K capture: the fast path against Qt's image reader (what a Qt program
         // would use), both at 640 pixels.
-        QFile file(folder + u"/capture-0001.png"_s);
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-        const double ours =
-            bench::medianMs(7, [&] { (void)PngThumbnail::decode(bytes, 640, qint64(1) << 28); });
+        const QString path = folder + u"/capture-0001.png"_s;
+        const double ours = bench::medianMs(7, [&] {
+            std::optional<RegularFile> file = RegularFile::open(path);
+            (void)PngThumbnail::decode(*file, 640, qint64(1) << 28);
+        });
         const double qt = bench::medianMs(7, [&] {
-            QImageReader reader(file.fileName());
+            QImageReader reader(path);
             reader.setScaledSize(QSize(640, 360));
             (void)reader.read();
         });

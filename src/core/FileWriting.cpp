@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace glintfold::FileWriting {
@@ -33,9 +35,9 @@ bool writeAll(int fd, const QByteArray& bytes) {
 }
 
 // Writes, then closes; on any failure the errno of the first failing call.
-int writeAndClose(int fd, const QByteArray& bytes, bool sync) {
+int writeAndClose(int fd, const QByteArray& bytes) {
     int error = 0;
-    if (!writeAll(fd, bytes) || (sync && ::fsync(fd) != 0))
+    if (!writeAll(fd, bytes))
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
@@ -57,7 +59,7 @@ std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& 
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return WriteFailure{errno};
-    if (const int error = writeAndClose(fd, bytes, false)) {
+    if (const int error = writeAndClose(fd, bytes)) {
         // A truncated file under a capture name would be listed as a capture: take it away.
         ::unlink(native.constData());
         return WriteFailure{error};
@@ -65,16 +67,81 @@ std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& 
     return std::nullopt;
 }
 
+mode_t currentUmask() {
+    // umask() can only be read by setting it, which races with other threads creating files;
+    // Linux shows it in /proc (since 4.7).
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    return 022;
+}
+
+std::optional<int> createLockedTemporary(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::nullopt;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        errno = error;
+        return std::nullopt;
+    }
+    return fd;
+}
+
+void removeStaleTemporaries(const QString& folder, const std::function<bool(const QString& name)>& isOurs) {
+    const auto entries = listDirectory(folder);
+    if (!entries)
+        return;
+    const QByteArray base = QFile::encodeName(folder) + '/';
+    for (const DirectoryEntry& e : *entries) {
+        if (!e.isFile || !isOurs(e.name))
+            continue;
+        const QByteArray path = base + QFile::encodeName(e.name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        const bool fresh = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                           (st.st_size == 0 && ::time(nullptr) - st.st_mtim.tv_sec < 60);
+        if (!locked && !fresh)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
 std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes) {
     const QFileInfo target(path);
-    QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                        QStringLiteral(".XXXXXX"));
+    const QString hidden = u'.' + target.fileName() + u'.';
+    removeStaleTemporaries(target.absolutePath(), [&hidden](const QString& name) {
+        return name.size() == hidden.size() + 6 && name.startsWith(hidden);
+    });
+    QByteArray temp = QFile::encodeName(target.absolutePath() + u'/' + hidden + QStringLiteral("XXXXXX"));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return WriteFailure{errno};
-    ::fchmod(fd, 0644);
-    int error = writeAndClose(fd, bytes, true);
-    if (error == 0 && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+    // Locked while written: a later write of this target leaves it alone until it is done.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    struct stat old;
+    const QByteArray native = QFile::encodeName(path);
+    ::fchmod(fd, ::stat(native.constData(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~currentUmask());
+    int error = 0;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+        error = errno;
+    // Renamed while still open, and so still locked: nobody takes it for a leftover in between.
+    if (error == 0 && ::rename(temp.constData(), native.constData()) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0) {
         ::unlink(temp.constData());

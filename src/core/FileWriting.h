@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <sys/types.h>
 
 // The two ways this program puts bytes on disk. Both leave either the whole content or nothing under
 // the final name; failures carry an errno so callers can tell "already exists" apart and describe the
@@ -19,9 +21,23 @@ struct WriteFailure {
 // removes the partial file again.
 [[nodiscard]] std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& bytes);
 
-// Writes a hidden temporary file beside the target and renames it over the target, so a reader sees
-// the old content or the new, never half of it.
+// Writes a hidden temporary file beside the target (".<name>.XXXXXX"), flushes it to the disk and
+// renames it over the target, so a reader sees the old content or the new, never half of it. The new
+// file keeps the old one's permissions, or gets those the umask allows. Temporary files of earlier
+// writes of this target that were killed half-way are removed first.
 [[nodiscard]] std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes);
+
+// A temporary file this program is writing: created exclusively with the permissions the umask
+// allows, and locked (flock) for as long as it is open, so that removeStaleTemporaries can tell it
+// from one whose writer was killed. None on failure, with errno set.
+[[nodiscard]] std::optional<int> createLockedTemporary(const QString& path);
+// Removes the files of `folder` whose names `isOurs` accepts and that nobody holds locked: the
+// leftovers of writers that were killed. Files just created (empty, under a minute old) are left,
+// since their writer may not have locked them yet.
+void removeStaleTemporaries(const QString& folder, const std::function<bool(const QString& name)>& isOurs);
+
+// The process's file creation mask, read without changing it.
+[[nodiscard]] mode_t currentUmask();
 
 // Lists the entry names of a directory (hidden ones included, "." and ".." not), with whether each is
 // a regular file or a link to one. Names that do not survive the round trip to the file system's

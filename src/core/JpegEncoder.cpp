@@ -1,30 +1,12 @@
 #include "ImageWriter.h"
+#include "JpegErrors.h"
 
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 
 namespace glintfold {
-
-namespace {
-
-// libjpeg's default error handler exits the process; ours jumps back into the encoder instead.
-struct JpegErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void onJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
-}
-
-void onJpegMessage(j_common_ptr) {} // warnings are not ours to print
-
-} // namespace
 
 QByteArray JpegEncoder::encode(const QImage& image, double dpi, int quality) {
     if (image.isNull())
@@ -36,9 +18,7 @@ QByteArray JpegEncoder::encode(const QImage& image, double dpi, int quality) {
     JpegErrors errors;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = onJpegError;
-    errors.manager.output_message = onJpegMessage;
+    info.err = errors.install();
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&info);
         std::free(buffer);

@@ -1,14 +1,18 @@
 #include "PDFExporter.h"
 
+#include "FileWriting.h"
 #include "ImageProbe.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <libdeflate.h>
@@ -21,6 +25,8 @@
 #include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -52,56 +58,83 @@ PDFPageLayout PDFExporter::layout(QSizeF pixelSize, double dpi, PDFPageMode mode
     return {page, QRectF((page.width() - w * s) / 2, (page.height() - h * s) / 2, w * s, h * s)};
 }
 
-std::optional<PDFExporter::LoadedImage> PDFExporter::loadImage(const QString& path) {
-    // The probe refuses damaged files and decompression bombs before anything is decoded.
-    const auto probed = ImageProbe::probe(path);
-    if (!probed)
-        return std::nullopt;
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-        return std::nullopt;
-    return LoadedImage{std::move(image), probed->dpi};
-}
-
 QString PDFExporter::temporaryPath(const QString& destination) {
     const QFileInfo info(destination);
     return info.absolutePath() + u"/."_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
            u".pdf.tmp"_s;
 }
 
+bool PDFExporter::isTemporaryName(const QString& name) {
+    static const QRegularExpression pattern(
+        u"^\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.pdf\\.tmp$"_s);
+    return pattern.match(name).hasMatch();
+}
+
 namespace {
 
-// Thrown by a stream-data provider when its file is no longer the one that was checked.
+// Which page's file is no longer the one that was checked: that page is left out and the document
+// written again without it. Shared by the stream-data providers of one writing.
+struct Changes {
+    std::optional<int> page;
+};
+using SharedChanges = std::shared_ptr<Changes>;
+
+// Thrown by a stream-data provider whose file changed, after noting the page.
 struct SourceChanged : std::runtime_error {
+    SourceChanged(Changes& changes, int page)
+        : std::runtime_error("image changed after it was checked") {
+        changes.page = page;
+    }
+};
+
+// Thrown by the output when the disk refuses a write.
+struct OutputFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void requireUnchanged(const Probe& p) {
-    if (ImageProbe::stampOf(p.path) != std::optional(p.stamp))
-        throw SourceChanged("image changed after it was checked");
+// The document's bytes into a file descriptor, every write checked. (qpdf 11's own file output
+// ignores the errors of the writes it leaves to stdio and of fclose, so a full disk went unnoticed.)
+class CheckedOutput final : public Pipeline {
+public:
+    explicit CheckedOutput(int fd)
+        : Pipeline("checked output", nullptr)
+        , m_fd(fd) {}
+
+    void write(unsigned char const* data, size_t length) override {
+        while (length > 0) {
+            const ssize_t n = ::write(m_fd, data, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw OutputFailed("write failed");
+            data += n;
+            length -= std::size_t(n);
+        }
+    }
+    void finish() override {}
+
+private:
+    int m_fd;
+};
+
+// The checked file, opened again, provided it is still that size.
+RegularFile openUnchanged(const Probe& p, Changes& changes, int page) {
+    std::optional<RegularFile> file = RegularFile::open(p.path);
+    if (!file || file->size() != p.size)
+        throw SourceChanged(changes, page);
+    return *std::move(file);
 }
 
-// The checked file, opened for reading, provided it is still the one that was checked.
-void openUnchanged(QFile& file, const Probe& p) {
-    requireUnchanged(p);
-    file.setFileName(p.path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SourceChanged("image cannot be read");
-}
-
-// The next `length` bytes of the file into the pipeline, in pieces, adding them to `crc` when asked.
-void copyTo(Pipeline* pipeline, QFile& file, std::int64_t length, std::uint32_t* crc) {
+// The next `length` bytes of the file into the pipeline, in pieces, adding them to `crc`.
+void copyTo(Pipeline* pipeline, RegularFile& file, std::int64_t length, std::uint32_t& crc, Changes& changes,
+            int page) {
     QByteArray buffer;
     for (std::int64_t left = length; left > 0;) {
         buffer.resize(qsizetype(std::min<std::int64_t>(left, 256 * 1024)));
-        if (file.read(buffer.data(), buffer.size()) != buffer.size())
-            throw SourceChanged("image ended early");
-        if (crc)
-            *crc = libdeflate_crc32(*crc, buffer.constData(), std::size_t(buffer.size()));
-        pipeline->write(reinterpret_cast<const unsigned char*>(buffer.constData()),
-                        std::size_t(buffer.size()));
+        if (!file.readExactly(buffer.data(), buffer.size()))
+            throw SourceChanged(changes, page);
+        crc = libdeflate_crc32(crc, buffer.constData(), std::size_t(buffer.size()));
+        pipeline->write(reinterpret_cast<const unsigned char*>(buffer.constData()), std::size_t(buffer.size()));
         left -= buffer.size();
     }
 }
@@ -110,102 +143,175 @@ void copyTo(Pipeline* pipeline, QFile& file, std::int64_t length, std::uint32_t*
 // chunk's CRC is checked again on the way, so a file rewritten in place is noticed.
 class PngDataProvider final : public QPDFObjectHandle::StreamDataProvider {
 public:
-    explicit PngDataProvider(Probe probe)
-        : m_probe(std::move(probe)) {}
+    PngDataProvider(Probe probe, SharedChanges changes, int page)
+        : m_probe(std::move(probe))
+        , m_changes(std::move(changes))
+        , m_page(page) {}
 
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
-        QFile file;
-        openUnchanged(file, m_probe);
-        for (const ImageProbe::ByteRange& range : m_probe.imageData) {
+        RegularFile file = openUnchanged(m_probe, *m_changes, m_page);
+        for (const PngReader::ByteRange& range : m_probe.imageData) {
             if (!file.seek(range.offset))
-                throw SourceChanged("image cannot be read");
+                throw SourceChanged(*m_changes, m_page);
             std::uint32_t crc = libdeflate_crc32(0, "IDAT", 4);
-            copyTo(pipeline, file, range.length, &crc);
+            copyTo(pipeline, file, range.length, crc, *m_changes, m_page);
             if (crc != range.crc)
-                throw SourceChanged("image data changed");
+                throw SourceChanged(*m_changes, m_page);
         }
         pipeline->finish();
     }
 
 private:
     Probe m_probe;
+    SharedChanges m_changes;
+    int m_page;
 };
 
-// A JPEG file's bytes as they are: PDF's DCTDecode reads JPEG streams directly.
+// A JPEG file's bytes as they are: PDF's DCTDecode reads JPEG streams directly. The whole file's
+// checksum must be the one the check saw.
 class JpegDataProvider final : public QPDFObjectHandle::StreamDataProvider {
 public:
-    explicit JpegDataProvider(Probe probe)
-        : m_probe(std::move(probe)) {}
+    JpegDataProvider(Probe probe, SharedChanges changes, int page)
+        : m_probe(std::move(probe))
+        , m_changes(std::move(changes))
+        , m_page(page) {}
 
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
-        QFile file;
-        openUnchanged(file, m_probe);
-        copyTo(pipeline, file, m_probe.stamp.size, nullptr);
-        if (!file.atEnd())
-            throw SourceChanged("image changed while it was read");
+        RegularFile file = openUnchanged(m_probe, *m_changes, m_page);
+        std::uint32_t crc = 0;
+        copyTo(pipeline, file, m_probe.size, crc, *m_changes, m_page);
+        if (crc != m_probe.crc)
+            throw SourceChanged(*m_changes, m_page);
         pipeline->finish();
     }
 
 private:
     Probe m_probe;
+    SharedChanges m_changes;
+    int m_page;
 };
 
-// Images PDF cannot take as stored (interlaced, alpha, transparency): decoded when written, and kept
-// lossless as 8 or 16 bits per channel, deflated; the alpha channel goes into a soft mask of its own.
+// zlib compression into a pipeline, a piece at a time.
+class Deflating {
+public:
+    explicit Deflating(Pipeline* pipeline)
+        : m_pipeline(pipeline) {
+        if (deflateInit(&m_stream, 6) != Z_OK)
+            throw OutputFailed("zlib");
+    }
+    ~Deflating() { deflateEnd(&m_stream); }
+    Deflating(const Deflating&) = delete;
+    Deflating& operator=(const Deflating&) = delete;
+
+    void write(const std::uint8_t* data, std::size_t size) { run(data, size, Z_NO_FLUSH); }
+    void finish() {
+        run(nullptr, 0, Z_FINISH);
+        m_pipeline->finish();
+    }
+
+private:
+    void run(const std::uint8_t* data, std::size_t size, int flush) {
+        m_stream.next_in = const_cast<Bytef*>(data);
+        m_stream.avail_in = uInt(size);
+        int status = Z_OK;
+        do {
+            m_stream.next_out = m_out;
+            m_stream.avail_out = sizeof m_out;
+            status = deflate(&m_stream, flush);
+            if (status == Z_STREAM_ERROR)
+                throw OutputFailed("zlib");
+            m_pipeline->write(m_out, sizeof m_out - m_stream.avail_out);
+        } while (m_stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+
+    Pipeline* m_pipeline;
+    z_stream m_stream{};
+    unsigned char m_out[64 * 1024];
+};
+
+// Images PDF cannot take as stored (interlaced, alpha, transparency): decoded row by row when written
+// and kept lossless as 8 or 16 bits per channel, deflated; the alpha channel goes into a soft mask of
+// its own. An interlaced image fills its rows out of order, so it is decoded once per band of rows,
+// each band at most bandBytes.
 class DecodedProvider final : public QPDFObjectHandle::StreamDataProvider {
 public:
     enum class Part { colour, alpha };
-    DecodedProvider(Probe probe, Part part, bool sixteenBit)
+    static constexpr std::size_t bandBytes = 32 << 20;
+
+    DecodedProvider(Probe probe, SharedChanges changes, int page, Part part)
         : m_probe(std::move(probe))
-        , m_part(part)
-        , m_wide(sixteenBit) {}
+        , m_changes(std::move(changes))
+        , m_page(page)
+        , m_part(part) {}
 
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
-        requireUnchanged(m_probe);
-        QImageReader reader(m_probe.path);
-        reader.setAutoTransform(false);
-        QImage image = reader.read();
-        if (image.isNull() || image.size() != QSize(m_probe.width, m_probe.height))
-            throw SourceChanged("image no longer decodes");
-        image.convertTo(m_wide ? QImage::Format_RGBA64 : QImage::Format_RGBA8888); // not premultiplied
-        const int channels = m_part == Part::colour ? 3 : 1;
-        const int bytes = m_wide ? 2 : 1;
-        QByteArray raw;
-        raw.resize(qsizetype(image.width()) * image.height() * channels * bytes);
-        auto* out = reinterpret_cast<unsigned char*>(raw.data());
-        for (int y = 0; y < image.height(); ++y) {
-            const uchar* row = image.constScanLine(y);
-            for (int x = 0; x < image.width(); ++x) {
-                for (int c = 0; c < 4; ++c) {
-                    if ((m_part == Part::colour) != (c < 3))
-                        continue;
-                    // RGBA64 holds native-endian 16-bit channels; PDF wants them big-endian.
-                    if (m_wide) {
-                        const quint16 v = reinterpret_cast<const quint16*>(row)[x * 4 + c];
-                        *out++ = uchar(v >> 8);
-                        *out++ = uchar(v);
-                    } else {
-                        *out++ = row[x * 4 + c];
+        const std::size_t channels = m_part == Part::colour ? 3 : 1;
+        const std::size_t bytes = m_probe.bitDepth == 16 ? 2 : 1;
+        const std::size_t rowSize = std::size_t(m_probe.width) * channels * bytes;
+        const std::size_t bandRows = m_probe.interlaced
+                                         ? std::max<std::size_t>(1, bandBytes / std::max<std::size_t>(rowSize, 1))
+                                         : std::size_t(m_probe.height);
+        Deflating out(pipeline);
+        std::vector<std::uint8_t> band;
+        std::vector<std::uint16_t> rgba;
+        for (std::size_t first = 0; first < std::size_t(m_probe.height); first += bandRows) {
+            const std::size_t rows = std::min(bandRows, std::size_t(m_probe.height) - first);
+            RegularFile file = openUnchanged(m_probe, *m_changes, m_page);
+            PngReader reader(file);
+            if (!reader.readHeader(ImageProbe::maxPixels) || reader.header().width != std::uint32_t(m_probe.width) ||
+                reader.header().height != std::uint32_t(m_probe.height) || reader.header().bitDepth != m_probe.bitDepth ||
+                reader.header().colourType != m_probe.colourType ||
+                reader.header().interlaced != m_probe.interlaced)
+                throw SourceChanged(*m_changes, m_page);
+            const bool interlaced = reader.header().interlaced;
+            const QList<PngPass> passes = reader.passes();
+            if (interlaced)
+                band.assign(rows * rowSize, 0);
+            else
+                band.resize(rowSize);
+            const PngReader::RowSink sink = [&](int pass, std::uint32_t row, const std::uint8_t* data) {
+                const PngPass& p = passes[pass];
+                const std::size_t y = p.y0 + std::size_t(row) * p.dy;
+                if (y < first || y >= first + rows)
+                    return true;
+                rgba.resize(std::size_t(p.width) * 4);
+                reader.toRgba16(data, p.width, rgba.data());
+                std::uint8_t* line = interlaced ? band.data() + (y - first) * rowSize : band.data();
+                for (std::size_t i = 0; i < p.width; ++i) {
+                    const std::size_t x = p.x0 + i * p.dx;
+                    std::uint8_t* to = line + x * channels * bytes;
+                    for (std::size_t c = 0; c < channels; ++c) {
+                        const std::uint16_t v = rgba[i * 4 + (m_part == Part::colour ? c : 3)];
+                        if (bytes == 2) { // PDF wants 16-bit samples big-endian
+                            *to++ = std::uint8_t(v >> 8);
+                            *to++ = std::uint8_t(v);
+                        } else {
+                            *to++ = std::uint8_t(v >> 8);
+                        }
                     }
                 }
-            }
+                if (!interlaced)
+                    out.write(band.data(), rowSize);
+                return true;
+            };
+            // The same image data as checked, chunk by chunk, or a changed file.
+            if (!reader.readImage(&sink) || reader.imageData().size() != m_probe.imageData.size())
+                throw SourceChanged(*m_changes, m_page);
+            for (qsizetype i = 0; i < m_probe.imageData.size(); ++i)
+                if (reader.imageData()[i].crc != m_probe.imageData[i].crc ||
+                    reader.imageData()[i].length != m_probe.imageData[i].length)
+                    throw SourceChanged(*m_changes, m_page);
+            if (interlaced)
+                out.write(band.data(), band.size());
         }
-        image = QImage();
-        libdeflate_compressor* c = libdeflate_alloc_compressor(6);
-        std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(c, std::size_t(raw.size())));
-        const std::size_t n = libdeflate_zlib_compress(c, raw.constData(), std::size_t(raw.size()),
-                                                       packed.data(), packed.size());
-        libdeflate_free_compressor(c);
-        if (n == 0)
-            throw SourceChanged("image could not be compressed");
-        pipeline->write(packed.data(), n);
-        pipeline->finish();
+        out.finish();
     }
 
 private:
     Probe m_probe;
+    SharedChanges m_changes;
+    int m_page;
     Part m_part;
-    bool m_wide;
 };
 
 QPDFObjectHandle name(const char* n) {
@@ -240,7 +346,7 @@ QPDFObjectHandle imageDictionary(const Probe& p) {
 }
 
 // The image XObject of a page, with its data still on disk.
-QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, bool& needsPdf15) {
+QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, const SharedChanges& changes, int page, bool& needsPdf15) {
     QPDFObjectHandle image = pdf.newStream();
     QPDFObjectHandle dict = imageDictionary(p);
     switch (p.embedding) {
@@ -263,7 +369,7 @@ QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, bool& needsPdf15) {
         parms.replaceKey("/BitsPerComponent", integer(p.bitDepth));
         parms.replaceKey("/Columns", integer(p.width));
         image.replaceDict(dict);
-        image.replaceStreamData(std::make_shared<PngDataProvider>(p), name("/FlateDecode"), parms);
+        image.replaceStreamData(std::make_shared<PngDataProvider>(p, changes, page), name("/FlateDecode"), parms);
         break;
     }
     case Embedding::jpegData: {
@@ -273,7 +379,7 @@ QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, bool& needsPdf15) {
         if (p.invertedCmyk)
             dict.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
         image.replaceDict(dict);
-        image.replaceStreamData(std::make_shared<JpegDataProvider>(p), name("/DCTDecode"),
+        image.replaceStreamData(std::make_shared<JpegDataProvider>(p, changes, page), name("/DCTDecode"),
                                 QPDFObjectHandle::newNull());
         break;
     }
@@ -288,12 +394,12 @@ QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, bool& needsPdf15) {
             maskDict.replaceKey("/ColorSpace", name("/DeviceGray"));
             maskDict.replaceKey("/BitsPerComponent", integer(wide ? 16 : 8));
             mask.replaceDict(maskDict);
-            mask.replaceStreamData(std::make_shared<DecodedProvider>(p, DecodedProvider::Part::alpha, wide),
+            mask.replaceStreamData(std::make_shared<DecodedProvider>(p, changes, page, DecodedProvider::Part::alpha),
                                    name("/FlateDecode"), QPDFObjectHandle::newNull());
             dict.replaceKey("/SMask", mask);
         }
         image.replaceDict(dict);
-        image.replaceStreamData(std::make_shared<DecodedProvider>(p, DecodedProvider::Part::colour, wide),
+        image.replaceStreamData(std::make_shared<DecodedProvider>(p, changes, page, DecodedProvider::Part::colour),
                                 name("/FlateDecode"), QPDFObjectHandle::newNull());
         break;
     }
@@ -301,14 +407,15 @@ QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, bool& needsPdf15) {
     return image;
 }
 
-void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, PDFPageMode mode, bool& needsPdf15) {
+void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, const SharedChanges& changes, int index,
+             PDFPageMode mode, bool& needsPdf15) {
     const PDFPageLayout l = PDFExporter::layout(QSizeF(p.width, p.height), p.dpi, mode);
     const QRectF& r = l.imageRect;
     const std::string content = "q " + number(r.width()) + " 0 0 " + number(r.height()) + " " +
                                 number(r.x()) + " " + number(r.y()) + " cm /Im0 Do Q\n";
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
-    xobjects.replaceKey("/Im0", imageObject(pdf, p, needsPdf15));
+    xobjects.replaceKey("/Im0", imageObject(pdf, p, changes, index, needsPdf15));
     resources.replaceKey("/XObject", xobjects);
 
     QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
@@ -320,6 +427,35 @@ void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, PDFPageMo
     pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
 }
 
+// Writes the document into the open, locked temporary file and proves it: flushed to the disk and
+// read back with every page. Throws when a page's file changed (noted in `changes`) or the disk
+// refuses.
+void writeDocument(const QList<Probe>& pages, PDFPageMode mode, const SharedChanges& changes, int fd,
+                   const QByteArray& path) {
+    {
+        QPDF pdf;
+        pdf.emptyPDF();
+        QPDFPageDocumentHelper document(pdf);
+        bool needsPdf15 = false;
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            addPage(pdf, document, pages[i], changes, int(i), mode, needsPdf15);
+        CheckedOutput output(fd);
+        QPDFWriter writer(pdf);
+        writer.setOutputPipeline(&output);
+        // Stream data goes out exactly as the providers give it: no second compression, no decoding.
+        writer.setStreamDataMode(qpdf_s_preserve);
+        writer.setMinimumPDFVersion(needsPdf15 ? "1.5" : "1.4");
+        writer.write();
+    }
+    if (::fsync(fd) != 0)
+        throw OutputFailed("fsync failed");
+    QPDF written;
+    written.setSuppressWarnings(true);
+    written.processFile(path.constData());
+    if (QPDFPageDocumentHelper(written).getAllPages().size() != std::size_t(pages.size()) || written.anyWarnings())
+        throw OutputFailed("the document does not read back");
+}
+
 } // namespace
 
 PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
@@ -328,6 +464,7 @@ PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
     const auto probes = QtConcurrent::blockingMapped<QList<std::optional<Probe>>>(
         &pool, images, [](const QString& path) { return ImageProbe::probe(path); });
     CheckedImages checked;
+    checked.inputs = images;
     for (qsizetype i = 0; i < images.size(); ++i) {
         if (probes[i])
             checked.pages.append(*probes[i]);
@@ -339,35 +476,53 @@ PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
 
 Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& checked,
                                                            const QString& destination, PDFPageMode mode) {
-    if (checked.pages.isEmpty())
-        return PDFExportError::noReadableImages();
+    const QFileInfo target(destination);
+    FileWriting::removeStaleTemporaries(target.absolutePath(), &isTemporaryName);
 
-    const QString temporary = temporaryPath(destination);
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    try {
-        QPDF pdf;
-        pdf.emptyPDF();
-        QPDFPageDocumentHelper pages(pdf);
-        bool needsPdf15 = false;
-        for (const Probe& p : checked.pages)
-            addPage(pdf, pages, p, mode, needsPdf15);
-
-        QPDFWriter writer(pdf, temporaryName.constData());
-        // Stream data goes out exactly as the providers give it: no second compression, no decoding.
-        writer.setStreamDataMode(qpdf_s_preserve);
-        writer.setMinimumPDFVersion(needsPdf15 ? "1.5" : "1.4");
-        writer.write();
-    } catch (const std::exception&) {
-        ::unlink(temporaryName.constData()); // it may not exist: the writer could not create it
-        return PDFExportError::cannotWrite(destination);
+    QList<Probe> pages = checked.pages;
+    QSet<QString> dropped; // changed since the check
+    for (;;) {
+        if (pages.isEmpty())
+            return PDFExportError::noReadableImages();
+        const QString temporary = temporaryPath(destination);
+        const QByteArray temporaryName = QFile::encodeName(temporary);
+        const std::optional<int> fd = FileWriting::createLockedTemporary(temporary);
+        if (!fd)
+            return PDFExportError::cannotWrite(destination);
+        std::optional<int> changedPage;
+        bool written = false;
+        const auto changes = std::make_shared<Changes>();
+        try {
+            writeDocument(pages, mode, changes, *fd, temporaryName);
+            written = true;
+        } catch (const std::exception&) {
+            // qpdf 11 rethrows what a stream-data provider throws as a plain runtime_error ("error
+            // while getting stream data for …"), so a changed page is told apart through `changes`.
+            changedPage = changes->page;
+        }
+        // rename() replaces an existing destination in one step, so readers see the old or the new
+        // file; it happens while the temporary file is still open and locked.
+        bool placed = written && ::rename(temporaryName.constData(), QFile::encodeName(destination).constData()) == 0;
+        if (::close(*fd) != 0)
+            placed = false;
+        if (!placed)
+            ::unlink(temporaryName.constData());
+        if (changedPage) {
+            dropped.insert(pages.takeAt(*changedPage).path);
+            continue;
+        }
+        if (!placed)
+            return PDFExportError::cannotWrite(destination);
+        break;
     }
 
-    // rename() replaces an existing destination in one step, so readers see the old or the new file.
-    if (::rename(temporaryName.constData(), QFile::encodeName(destination).constData()) != 0) {
-        ::unlink(temporaryName.constData());
-        return PDFExportError::cannotWrite(destination);
-    }
-    return PDFExportResult{int(checked.pages.size()), checked.skipped};
+    // Skipped files in the order they were given.
+    QStringList skipped;
+    const QSet<QString> unreadable(checked.skipped.begin(), checked.skipped.end());
+    for (const QString& input : checked.inputs.isEmpty() ? checked.skipped : checked.inputs)
+        if (unreadable.contains(input) || dropped.contains(input))
+            skipped.append(input);
+    return PDFExportResult{int(pages.size()), skipped};
 }
 
 Result<PDFExportResult, PDFExportError> PDFExporter::exportPdf(const QStringList& images,

@@ -4,7 +4,6 @@
 #include "ImageProbe.h"
 #include "Result.h"
 
-#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -66,25 +65,23 @@ inline constexpr double a4Margin = 24;
 
 [[nodiscard]] PDFPageLayout layout(QSizeF pixelSize, double dpi, PDFPageMode mode);
 
-struct LoadedImage {
-    QImage image;
-    double dpi = 72; // horizontal
-};
-// The first frame, decoded without applying orientation metadata, with its resolution.
-[[nodiscard]] std::optional<LoadedImage> loadImage(const QString& path);
-
 // The hidden temporary file beside the destination: ".<UUID>.pdf.tmp".
 [[nodiscard]] QString temporaryPath(const QString& destination);
+// Whether a file name is one of those temporary files.
+[[nodiscard]] bool isTemporaryName(const QString& name);
 
 // The inputs proven readable, ready to become pages, and those that are skipped.
 struct CheckedImages {
+    QStringList inputs; // all of them, in order
     QList<ImageProbe::Probe> pages;
     QStringList skipped;
 };
 // Proves every input decodable (on all cores), keeping no pixels.
 [[nodiscard]] CheckedImages check(const QStringList& images);
-// Writes the checked images as pages. A file that vanished or changed since the check fails the export
-// with cannotWrite, leaving the destination untouched.
+// Writes the checked images as pages. A file that vanished or changed since the check is skipped like
+// an unreadable one (its page is never written from other bytes than those checked). Any write,
+// flush or close error, or a document that does not read back whole, fails with cannotWrite and
+// leaves the destination untouched.
 [[nodiscard]] Result<PDFExportResult, PDFExportError> write(const CheckedImages& checked,
                                                             const QString& destination, PDFPageMode mode);
 

@@ -1,181 +1,184 @@
 #include "PngThumbnail.h"
 
-#include <QSize>
-#include <QtEndian>
+#include "PngReader.h"
+
+#include <QTransform>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <libdeflate.h>
-#include <memory>
 #include <vector>
 
 namespace glintfold {
 
 namespace {
 
-inline std::uint8_t paeth(int a, int b, int c) {
-    const int p = b - c, q = a - c;
-    const int pa = std::abs(p), pb = std::abs(q), pc = std::abs(p + q);
-    return std::uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
+// Sums of source pixels per thumbnail pixel: source column x goes to column x·tw/w, row y to row
+// y·th/h. Rows of a plain image arrive in order, so one row of sums is enough and each is written
+// out as soon as the source moves past it; an interlaced image's passes visit rows out of order, so
+// it keeps the sums of every thumbnail row.
+class Averages {
+public:
+    Averages(QSize source, QSize target, bool interlaced, bool alpha)
+        : m_w(std::uint64_t(source.width()))
+        , m_h(std::uint64_t(source.height()))
+        , m_tw(std::uint64_t(target.width()))
+        , m_th(std::uint64_t(target.height()))
+        , m_band(interlaced ? m_th : 1)
+        , m_sums(m_band * m_tw * 4, 0)
+        , m_image(target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32) {}
 
-// Undoes one row's filter in place; `prev` is the row above, already unfiltered (zeros for the
-// first). False for an unknown filter type.
-bool unfilter(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prev, std::size_t n,
-              std::size_t bpp) {
-    switch (type) {
-    case 0:
-        return true;
-    case 1:
-        for (std::size_t i = bpp; i < n; ++i)
-            row[i] = std::uint8_t(row[i] + row[i - bpp]);
-        return true;
-    case 2:
-        for (std::size_t i = 0; i < n; ++i)
-            row[i] = std::uint8_t(row[i] + prev[i]);
-        return true;
-    case 3:
-        for (std::size_t i = 0; i < bpp; ++i)
-            row[i] = std::uint8_t(row[i] + (prev[i] >> 1));
-        for (std::size_t i = bpp; i < n; ++i)
-            row[i] = std::uint8_t(row[i] + ((row[i - bpp] + prev[i]) >> 1));
-        return true;
-    case 4:
-        for (std::size_t i = 0; i < bpp; ++i)
-            row[i] = std::uint8_t(row[i] + prev[i]);
-        for (std::size_t i = bpp; i < n; ++i)
-            row[i] = std::uint8_t(row[i] + paeth(row[i - bpp], prev[i], prev[i - bpp]));
-        return true;
-    default:
-        return false;
-    }
-}
+    [[nodiscard]] bool valid() const { return !m_image.isNull(); }
 
-struct Header {
-    std::uint32_t width = 0, height = 0;
-    std::size_t channels = 0; // 1 grey, 3 RGB
-};
-
-// The header and the concatenated pixel data, or none for anything but a plain 8-bit grey or RGB
-// image. Chunk checksums are left to the inflater's own Adler-32 over the data that matters.
-std::optional<Header> parse(QByteArrayView file, std::vector<std::uint8_t>& data) {
-    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
-    const std::size_t size = std::size_t(file.size());
-    if (size < 8 + 25 || std::memcmp(bytes, signature, 8) != 0)
-        return std::nullopt;
-    Header header;
-    bool seenHeader = false, seenEnd = false;
-    for (std::size_t at = 8; at + 12 <= size && !seenEnd;) {
-        const std::uint32_t length = qFromBigEndian<std::uint32_t>(bytes + at);
-        if (length > size - at - 12)
-            return std::nullopt;
-        const char* type = reinterpret_cast<const char*>(bytes + at + 4);
-        const std::uint8_t* body = bytes + at + 8;
-        if (!seenHeader) {
-            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
-                return std::nullopt;
-            header.width = qFromBigEndian<std::uint32_t>(body);
-            header.height = qFromBigEndian<std::uint32_t>(body + 4);
-            const std::uint8_t depth = body[8], colour = body[9];
-            if (depth != 8 || (colour != 0 && colour != 2) || body[10] != 0 || body[11] != 0 || body[12] != 0)
-                return std::nullopt; // palette, alpha, other depths, interlacing: the general decoder
-            header.channels = colour == 2 ? 3 : 1;
-            seenHeader = true;
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            data.insert(data.end(), body, body + length);
-        } else if (std::memcmp(type, "eXIf", 4) == 0) {
-            return std::nullopt; // an orientation to apply
-        } else if (std::memcmp(type, "IEND", 4) == 0) {
-            seenEnd = true;
+    // Premultiplied 8-bit RGBA pixels of source row y, columns x0, x0 + dx, ...
+    void add(std::uint64_t y, std::uint64_t x0, std::uint64_t dx, const std::uint8_t* rgba, std::uint64_t count) {
+        const std::uint64_t bucketRow = y * m_th / m_h;
+        if (m_band == 1 && bucketRow != m_row) {
+            emitRow(m_row);
+            m_row = bucketRow;
         }
-        at += 12 + std::size_t(length);
+        std::uint32_t* sums = m_sums.data() + (m_band == 1 ? 0 : bucketRow) * m_tw * 4;
+        // The thumbnail column moves on when x reaches the first source column of the next one.
+        std::uint64_t column = x0 * m_tw / m_w;
+        std::uint64_t next = firstSourceColumn(column + 1);
+        for (std::uint64_t i = 0, x = x0; i < count; ++i, x += dx, rgba += 4) {
+            while (x >= next)
+                next = firstSourceColumn(++column + 1);
+            std::uint32_t* s = sums + column * 4;
+            s[0] += rgba[0];
+            s[1] += rgba[1];
+            s[2] += rgba[2];
+            s[3] += rgba[3];
+        }
     }
-    if (!seenEnd || data.empty() || header.width == 0 || header.height == 0)
-        return std::nullopt;
-    return header;
-}
+
+    // RGB rows of 8 bits, the common case of screen captures: no conversion on the way.
+    void addRgb(std::uint64_t y, const std::uint8_t* rgb) {
+        const std::uint64_t bucketRow = y * m_th / m_h;
+        if (bucketRow != m_row) {
+            emitRow(m_row);
+            m_row = bucketRow;
+        }
+        std::uint32_t* s = m_sums.data();
+        std::uint64_t column = 0, next = firstSourceColumn(1);
+        for (std::uint64_t x = 0; x < m_w; ++x, rgb += 3) {
+            if (x == next) {
+                next = firstSourceColumn(++column + 1);
+                s += 4;
+            }
+            s[0] += rgb[0];
+            s[1] += rgb[1];
+            s[2] += rgb[2];
+        }
+        // Alpha is opaque throughout; it is filled in when the row is written.
+        m_opaque = true;
+    }
+
+    QImage finish() {
+        if (m_band == 1)
+            emitRow(m_row);
+        else
+            for (std::uint64_t r = 0; r < m_th; ++r)
+                emitRow(r);
+        return std::move(m_image);
+    }
+
+private:
+    // The first source column (or row, with the other sizes) that maps to thumbnail column c.
+    [[nodiscard]] std::uint64_t firstSourceColumn(std::uint64_t c) const { return (c * m_w + m_tw - 1) / m_tw; }
+    [[nodiscard]] std::uint64_t firstSourceRow(std::uint64_t r) const { return (r * m_h + m_th - 1) / m_th; }
+
+    void emitRow(std::uint64_t r) {
+        std::uint32_t* sums = m_sums.data() + (m_band == 1 ? 0 : r) * m_tw * 4;
+        const std::uint64_t rows = firstSourceRow(r + 1) - firstSourceRow(r);
+        auto* out = reinterpret_cast<QRgb*>(m_image.scanLine(int(r)));
+        for (std::uint64_t c = 0; c < m_tw; ++c) {
+            const std::uint64_t n = (firstSourceColumn(c + 1) - firstSourceColumn(c)) * rows;
+            std::uint32_t* s = sums + c * 4;
+            const auto mean = [n](std::uint64_t v) { return int((v + n / 2) / n); };
+            out[c] = qRgba(mean(s[0]), mean(s[1]), mean(s[2]), m_opaque ? 255 : mean(s[3]));
+            s[0] = s[1] = s[2] = s[3] = 0;
+        }
+    }
+
+    std::uint64_t m_w, m_h, m_tw, m_th;
+    std::uint64_t m_band;
+    std::uint64_t m_row = 0;
+    bool m_opaque = false;
+    std::vector<std::uint32_t> m_sums;
+    QImage m_image;
+};
 
 } // namespace
 
-std::optional<QImage> PngThumbnail::decode(QByteArrayView file, int maxPixel, qint64 maxPixels) {
+std::optional<QImage> PngThumbnail::decode(RegularFile& file, int maxPixel, qint64 maxPixels) {
     if (maxPixel <= 0)
         return std::nullopt;
-    std::vector<std::uint8_t> compressed;
-    const std::optional<Header> header = parse(file, compressed);
-    if (!header || qint64(header->width) * header->height > maxPixels || header->width > (1u << 24))
+    PngReader reader(file);
+    if (!reader.readHeader(maxPixels))
         return std::nullopt;
-    const std::size_t w = header->width, h = header->height, channels = header->channels;
-    const QSize source{int(w), int(h)};
-    const QSize target = std::max(w, h) <= std::size_t(maxPixel)
+    const PngHeader& h = reader.header();
+    if (h.width > maxWidth)
+        return std::nullopt;
+    const QSize source(int(h.width), int(h.height));
+    const QSize target = std::max(h.width, h.height) <= std::uint32_t(maxPixel)
                              ? source
                              : source.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const std::size_t tw = std::size_t(target.width()), th = std::size_t(target.height());
-    // A bucket's sum must stay within 32 bits.
-    if ((w / tw + 1) * (h / th + 1) * 255 >= (std::size_t(1) << 32))
+    // A thumbnail pixel's sums must stay within 32 bits.
+    const std::uint64_t bucket =
+        (h.width / std::uint64_t(target.width()) + 1) * (h.height / std::uint64_t(target.height()) + 1);
+    if (bucket * 255 >= (std::uint64_t(1) << 32))
         return std::nullopt;
 
-    const std::size_t rowBytes = w * channels, stride = rowBytes + 1;
-    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[stride * h]);
-    if (!pixels)
+    const bool alpha = reader.hasAlpha();
+    Averages averages(source, target, h.interlaced, alpha);
+    if (!averages.valid())
         return std::nullopt;
-    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
-        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
-    std::size_t produced = 0;
-    if (!inflater ||
-        libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), pixels.get(),
-                                   stride * h, &produced) != LIBDEFLATE_SUCCESS ||
-        produced != stride * h)
+    const QList<PngPass> passes = reader.passes();
+    std::vector<std::uint16_t> wide;
+    std::vector<std::uint8_t> narrow;
+    const bool plainRgb = h.colourType == 2 && h.bitDepth == 8 && !alpha && !h.interlaced;
+    const PngReader::RowSink sink = [&](int pass, std::uint32_t row, const std::uint8_t* bytes) {
+        if (plainRgb) {
+            averages.addRgb(row, bytes);
+            return true;
+        }
+        const PngPass& p = passes[pass];
+        wide.resize(std::size_t(p.width) * 4);
+        narrow.resize(wide.size());
+        reader.toRgba16(bytes, p.width, wide.data());
+        for (std::size_t i = 0; i < wide.size(); i += 4) {
+            const std::uint32_t a = wide[i + 3] >> 8;
+            for (int c = 0; c < 3; ++c) // premultiplied, so transparent pixels do not tint the mean
+                narrow[i + c] = std::uint8_t(((wide[i + c] >> 8) * a + 127) / 255);
+            narrow[i + 3] = std::uint8_t(a);
+        }
+        averages.add(p.y0 + std::uint64_t(row) * p.dy, p.x0, p.dx, narrow.data(), p.width);
+        return true;
+    };
+    if (!reader.readImage(&sink))
         return std::nullopt;
-    compressed = {};
+    return oriented(averages.finish(), reader.orientation());
+}
 
-    // Area averaging: source column x goes to thumbnail column x·tw/w, row y to row y·th/h.
-    std::vector<std::uint32_t> column(w), columnCount(tw, 0), sums(tw * 3, 0);
-    for (std::size_t x = 0; x < w; ++x) {
-        column[x] = std::uint32_t(x * tw / w);
-        ++columnCount[column[x]];
+QImage PngThumbnail::oriented(const QImage& image, int orientation) {
+    // EXIF orientations: 2 mirrored, 3 turned half, 4 flipped, 5 mirrored and turned left,
+    // 6 turned right, 7 mirrored and turned right, 8 turned left.
+    switch (orientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(true, true);
+    case 4:
+        return image.mirrored(false, true);
+    case 5:
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7:
+        return image.transformed(QTransform().rotate(-90)).mirrored(true, false);
+    case 8:
+        return image.transformed(QTransform().rotate(-90));
+    default:
+        return image;
     }
-    QImage image(int(tw), int(th), QImage::Format_RGB32);
-    if (image.isNull())
-        return std::nullopt;
-    const std::vector<std::uint8_t> zeros(rowBytes, 0);
-    const std::uint8_t* prev = zeros.data();
-    std::size_t rowsInBucket = 0;
-    for (std::size_t y = 0; y < h; ++y) {
-        std::uint8_t* row = pixels.get() + y * stride;
-        if (!unfilter(row[0], row + 1, prev, rowBytes, channels))
-            return std::nullopt;
-        const std::uint8_t* p = row + 1;
-        if (channels == 3) {
-            for (std::size_t x = 0; x < w; ++x, p += 3) {
-                std::uint32_t* s = &sums[column[x] * 3];
-                s[0] += p[0];
-                s[1] += p[1];
-                s[2] += p[2];
-            }
-        } else {
-            for (std::size_t x = 0; x < w; ++x) {
-                std::uint32_t* s = &sums[column[x] * 3];
-                s[0] += p[x];
-            }
-        }
-        prev = row + 1;
-        ++rowsInBucket;
-        const std::size_t bucket = y * th / h;
-        if (y + 1 < h && (y + 1) * th / h == bucket)
-            continue;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(bucket)));
-        for (std::size_t x = 0; x < tw; ++x) {
-            const std::uint32_t n = columnCount[x] * std::uint32_t(rowsInBucket);
-            const std::uint32_t* s = &sums[x * 3];
-            const auto avg = [n](std::uint32_t v) { return int((v + n / 2) / n); };
-            out[x] =
-                channels == 3 ? qRgb(avg(s[0]), avg(s[1]), avg(s[2])) : qRgb(avg(s[0]), avg(s[0]), avg(s[0]));
-        }
-        std::fill(sums.begin(), sums.end(), 0);
-        rowsInBucket = 0;
-    }
-    return image;
 }
 
 } // namespace glintfold

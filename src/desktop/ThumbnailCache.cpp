@@ -2,7 +2,6 @@
 
 #include "PngThumbnail.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -46,29 +45,27 @@ QImage ThumbnailCache::make(const QString& path, int maxPixel) {
     ++m_decodes;
     if (maxPixel <= 0)
         return {};
-    // The file is read once: screen captures take the fast path that never builds the full-size
-    // image, everything else goes to Qt's reader from the same bytes.
-    QFile file(path);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    const bool small = file.open(QIODevice::ReadOnly) && file.size() <= maxFastPathBytes;
-    if (small) {
-        bytes = file.readAll();
-        if (std::optional<QImage> thumbnail = PngThumbnail::decode(bytes, maxPixel, maxSourcePixels))
-            return *std::move(thumbnail);
-        buffer.open(QIODevice::ReadOnly);
+    // Opened once, and only if it is a regular file. PNGs (every capture, and most other pictures)
+    // stream through our own reader in bounded memory; anything else goes to Qt's reader.
+    std::optional<RegularFile> file = RegularFile::open(path);
+    if (!file)
+        return {};
+    char magic[8] = {};
+    const bool png = file->read(magic, 8) == 8 && QByteArrayView(magic, 8) == QByteArrayView("\x89PNG\r\n\x1a\n", 8);
+    if (png) {
+        if (!file->seek(0))
+            return {};
+        return PngThumbnail::decode(*file, maxPixel, maxSourcePixels).value_or(QImage());
     }
-    QImageReader reader;
-    if (small)
-        reader.setDevice(&buffer);
-    else
-        reader.setFileName(path);
+    // Qt's reader gets the file through this descriptor; JPEG decodes straight to a fraction of its size.
+    QFile device;
+    if (!file->seek(0) || !device.open(file->duplicateDescriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    QImageReader reader(&device);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > maxSourcePixels)
         return {};
-    // JPEG decodes straight to a fraction of its size, so the reader scales it. Other formats are
-    // read whole and scaled here: faster than the reader's own scaled read (a slow path for PNG).
     if (reader.format() == "jpeg" && std::max(size.width(), size.height()) > maxPixel) {
         // The orientation may swap the sides; the limit applies to the larger one either way.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;

@@ -19,8 +19,6 @@ public:
     static constexpr int capacity = 400;
     // Larger files are not decoded at all (decompression bombs).
     static constexpr qint64 maxSourcePixels = qint64(1) << 28;
-    // Files read whole for the fast PNG path; larger ones go to the general decoder.
-    static constexpr qint64 maxFastPathBytes = qint64(256) << 20;
 
     explicit ThumbnailCache(int threads = QThread::idealThreadCount());
     [[nodiscard]] static ThumbnailCache& shared();

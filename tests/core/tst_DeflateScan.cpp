@@ -72,6 +72,10 @@ private Q_SLOTS:
                                                               "ab",
                                                               7);
         QTest::newRow("ones") << QByteArray(64, '\xff');
+        // A dynamic block that declares 288 literal and 32 distance codes, more than deflate has, and
+        // then fills all 320 lengths: once a write past the end of the lengths table.
+        QTest::newRow("too many codes") << QByteArray::fromHex("fd1f80e4ff7f08");
+        QTest::newRow("no end-of-block code") << QByteArray::fromHex("05c081000000000010feab01");
     }
 
     void rejectsGarbage() {

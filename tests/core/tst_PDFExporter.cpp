@@ -1,3 +1,4 @@
+#include "FileWriting.h"
 #include "ImageFiles.h"
 #include "ImageWriter.h"
 #include "PDFExporter.h"
@@ -8,12 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace glintfold;
@@ -293,6 +298,8 @@ private Q_SLOTS:
         QTest::newRow("PNG with short image data") << test::withShortImageData(png);
         QTest::newRow("PNG signature only") << png.left(8);
         QTest::newRow("decompression bomb") << test::decompressionBomb(100000, 100000);
+        QTest::newRow("PNG with row filter type 5") << test::withRowFilterType(png, 10, 5);
+        QTest::newRow("PNG with an unknown critical chunk") << test::withChunkAfterHeader(png, "ZZZZ", "x");
         QTest::newRow("JPEG cut short") << jpeg.left(jpeg.size() * 2 / 3);
         QTest::newRow("JPEG header only") << jpeg.left(200);
     }
@@ -303,7 +310,6 @@ private Q_SLOTS:
         const QString good = writeCapturePng(dir.filePath(u"good.png"_s), test::screenLikeImage(10, 10));
         const QString bad = dir.filePath(u"bad.png"_s);
         test::writeFile(bad, bytes);
-        QVERIFY(!PDFExporter::loadImage(bad));
         const QString pdf = dir.filePath(u"out.pdf"_s);
         const auto r = PDFExporter::exportPdf({bad, good, bad}, pdf, PDFPageMode::fitImage);
         QVERIFY(r.ok());
@@ -385,36 +391,128 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(locked), QStringList());
     }
 
+    // A file that changes between the check and the writing is left out like an unreadable one; a
+    // file only touched is still the same picture.
     void changedAfterTheCheck_data() {
         QTest::addColumn<QString>("change");
-        QTest::newRow("PNG removed") << u"remove png"_s;
-        QTest::newRow("PNG rewritten") << u"rewrite png"_s;
-        QTest::newRow("JPEG removed") << u"remove jpg"_s;
-        QTest::newRow("JPEG rewritten") << u"rewrite jpg"_s;
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("PNG removed") << u"remove png"_s << false;
+        QTest::newRow("PNG rewritten") << u"rewrite png"_s << false;
+        QTest::newRow("PNG touched") << u"touch png"_s << true;
+        QTest::newRow("JPEG removed") << u"remove jpg"_s << false;
+        QTest::newRow("JPEG rewritten") << u"rewrite jpg"_s << false;
+        QTest::newRow("JPEG touched") << u"touch jpg"_s << true;
     }
 
     void changedAfterTheCheck() {
         QFETCH(QString, change);
+        QFETCH(bool, kept);
         QTemporaryDir dir;
         const QString png = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
         const QString jpg = writeJpeg(dir.filePath(u"b.jpg"_s), test::screenLikeImage(30, 20), 72);
+        const QString other = writeCapturePng(dir.filePath(u"c.png"_s), test::screenLikeImage(40, 20));
         const QString pdf = dir.filePath(u"out.pdf"_s);
         test::writeFile(pdf, "the previous export");
-        const auto checked = PDFExporter::check({png, jpg});
-        QCOMPARE(checked.pages.size(), 2);
+        const auto checked = PDFExporter::check({png, jpg, other});
+        QCOMPARE(checked.pages.size(), 3);
 
         const QString target = change.endsWith(u"png"_s) ? png : jpg;
-        QFile::remove(target);
-        if (change.startsWith(u"rewrite"_s)) {
-            QTest::qSleep(20); // a different modification time
-            target == png ? (void)writeCapturePng(png, test::screenLikeImage(31, 20))
-                          : (void)writeJpeg(jpg, test::screenLikeImage(31, 20), 72);
+        if (change.startsWith(u"touch"_s)) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        } else {
+            QFile::remove(target);
         }
+        if (change.startsWith(u"rewrite"_s)) // the same size, other pixels: only the content tells
+            target == png ? (void)writeCapturePng(png, test::screenLikeImage(30, 20).mirrored())
+                          : (void)writeJpeg(jpg, test::screenLikeImage(30, 20).mirrored(), 72);
         const auto r = PDFExporter::write(checked, pdf, PDFPageMode::fitImage);
+        QVERIFY(r.ok());
+        QCOMPARE(r.value(), kept ? (PDFExportResult{3, {}}) : (PDFExportResult{2, {target}}));
+        QVERIFY(test::pdfChecksClean(pdf));
+        QCOMPARE(test::pdfPageCount(pdf), kept ? 3 : 2);
+        QCOMPARE(test::entriesOf(dir.path()).filter(u".tmp"_s), QStringList());
+    }
+
+    // The existing document is replaced only by a complete one: a disk that fills up, or a file size
+    // limit, fails the export and leaves the old file as it was, with no temporary file behind.
+    void fullDiskKeepsTheOldDocument_data() {
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("a 4 MB file system") << u"tmpfs"_s;
+        QTest::newRow("a file size limit") << u"rlimit"_s;
+    }
+
+    void fullDiskKeepsTheOldDocument() {
+        QFETCH(QString, limit);
+        QTemporaryDir dir;
+        QStringList inputs;
+        for (int i = 0; i < 5; ++i)
+            inputs << writeCapturePng(dir.filePath(u"%1.png"_s.arg(i)), test::noiseImage(900, 900, i));
+        QString folder = dir.filePath(u"out"_s);
+        QVERIFY(QDir().mkpath(folder));
+        bool mounted = false;
+        if (limit == u"tmpfs"_s) {
+            if (::geteuid() != 0)
+                QSKIP("mounting a small tmpfs needs root; the file size limit row covers the same path");
+            mounted = QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=4m"_s, u"tmpfs"_s, folder}) == 0;
+            if (!mounted)
+                QSKIP("this machine does not allow mounting a tmpfs here");
+        }
+        const QString pdf = folder + u"/report.pdf"_s;
+        const QString small = writeCapturePng(dir.filePath(u"small.png"_s), test::screenLikeImage(30, 20));
+        QVERIFY(PDFExporter::exportPdf({small}, pdf, PDFPageMode::fitImage).ok());
+        const QByteArray before = test::readFile(pdf);
+
+        rlimit old{};
+        if (limit == u"rlimit"_s) {
+            ::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of killing the test
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            const rlimit capped{std::max<rlim_t>(rlim_t(before.size()), 256 * 1024), old.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &capped);
+        }
+        const auto r = PDFExporter::exportPdf(inputs, pdf, PDFPageMode::fitImage);
+        if (limit == u"rlimit"_s)
+            ::setrlimit(RLIMIT_FSIZE, &old);
+        const QByteArray after = test::readFile(pdf);
+        const QStringList left = test::entriesOf(folder);
+        if (mounted)
+            QProcess::execute(u"umount"_s, {folder});
         QVERIFY(!r.ok());
         QCOMPARE(r.error(), PDFExportError::cannotWrite(pdf));
-        QCOMPARE(test::readFile(pdf), QByteArray("the previous export"));
-        QCOMPARE(test::entriesOf(dir.path()).filter(u".tmp"_s), QStringList());
+        QCOMPARE(after, before);
+        QCOMPARE(left, QStringList{u"report.pdf"_s});
+    }
+
+    // Temporary files of exports that were killed are removed by the next export into that folder;
+    // one that an export still writes (locked) and files that are not ours stay.
+    void removesStaleTemporaryFiles() {
+        QTemporaryDir dir;
+        const QString source = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
+        const QString stale = PDFExporter::temporaryPath(dir.filePath(u"x.pdf"_s));
+        const QString busy = PDFExporter::temporaryPath(dir.filePath(u"y.pdf"_s));
+        test::writeFile(stale, "%PDF-1.4 half of a document");
+        const std::optional<int> held = FileWriting::createLockedTemporary(busy);
+        QVERIFY(held);
+        QVERIFY(::write(*held, "%PDF", 4) == 4);
+        test::writeFile(dir.filePath(u".notes.pdf.tmp"_s), "not ours");
+        QVERIFY(PDFExporter::exportPdf({source}, dir.filePath(u"out.pdf"_s), PDFPageMode::fitImage).ok());
+        const QStringList entries = test::entriesOf(dir.path());
+        ::close(*held);
+        QVERIFY(!entries.contains(QFileInfo(stale).fileName()));
+        QVERIFY(entries.contains(QFileInfo(busy).fileName()));
+        QVERIFY(entries.contains(u".notes.pdf.tmp"_s));
+    }
+
+    // A FIFO named like an image is skipped at once instead of blocking the export for ever.
+    void fifoInputIsSkipped() {
+        QTemporaryDir dir;
+        const QString good = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
+        const QString fifo = dir.filePath(u"b.png"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const auto r = PDFExporter::exportPdf({good, fifo}, dir.filePath(u"out.pdf"_s), PDFPageMode::fitImage);
+        QVERIFY(r.ok());
+        QCOMPARE(r.value(), (PDFExportResult{1, {fifo}}));
     }
 
     void temporaryName() {
@@ -425,17 +523,6 @@ private Q_SLOTS:
         QVERIFY(t != PDFExporter::temporaryPath(u"/a/b/out.pdf"_s));
     }
 
-    void loadImageGivesPixelsAndResolution() {
-        QTemporaryDir dir;
-        const QImage pixels = test::screenLikeImage(40, 20);
-        const auto loaded = PDFExporter::loadImage(writeCapturePng(dir.filePath(u"a.png"_s), pixels, 144));
-        QVERIFY(loaded);
-        QCOMPARE(loaded->image.convertToFormat(QImage::Format_RGB32), pixels);
-        QVERIFY(std::abs(loaded->dpi - 144) < 0.01);
-        const auto jpeg = PDFExporter::loadImage(writeJpeg(dir.filePath(u"b.jpg"_s), pixels, 0));
-        QVERIFY(jpeg);
-        QCOMPARE(jpeg->dpi, 72.0);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPDFExporter)

@@ -11,6 +11,7 @@
 #include <libdeflate.h>
 #include <png.h>
 #include <vector>
+#include <zlib.h>
 
 namespace glintfold::test {
 
@@ -167,6 +168,72 @@ QByteArray decompressionBomb(int width, int height) {
     ihdr[9] = 2;
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
            chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+}
+
+QByteArray withRowFilterType(const QByteArray& png, int row, int type) {
+    const QList<PngChunk> chunks = *pngChunks(png);
+    const QByteArray& ihdr = chunks.first().data;
+    const quint32 width = qFromBigEndian<quint32>(ihdr.constData());
+    const quint32 height = qFromBigEndian<quint32>(ihdr.constData() + 4);
+    static constexpr int channelsOf[7] = {1, 0, 3, 1, 2, 0, 4};
+    const qsizetype stride = 1 + (qsizetype(width) * channelsOf[int(ihdr[9])] * int(ihdr[8]) + 7) / 8;
+    QByteArray data = *inflatedImageData(png, stride * qsizetype(height));
+    data[row * stride] = char(type);
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    QByteArray packed(qsizetype(libdeflate_zlib_compress_bound(c, size_t(data.size()))), Qt::Uninitialized);
+    packed.resize(qsizetype(
+        libdeflate_zlib_compress(c, data.constData(), size_t(data.size()), packed.data(), size_t(packed.size()))));
+    libdeflate_free_compressor(c);
+    QList<PngChunk> out;
+    bool written = false;
+    for (const PngChunk& chunk : chunks) {
+        if (chunk.type != "IDAT")
+            out.append(chunk);
+        else if (!std::exchange(written, true))
+            out.append(PngChunk{"IDAT", packed, true});
+    }
+    return rebuilt(out);
+}
+
+QByteArray withChunkAfterHeader(const QByteArray& png, const char* type, const QByteArray& data) {
+    QList<PngChunk> chunks = *pngChunks(png);
+    chunks.insert(1, PngChunk{QByteArray(type, 4), data, true});
+    return rebuilt(chunks);
+}
+
+bool writeBlankPng(const QString& path, int width, int height, int colourType) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray ihdr(13, 0);
+    qToBigEndian(quint32(width), ihdr.data());
+    qToBigEndian(quint32(height), ihdr.data() + 4);
+    ihdr[8] = 8;
+    ihdr[9] = char(colourType);
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    file.write(chunk("IHDR", ihdr));
+    if (colourType == 3)
+        file.write(chunk("PLTE", QByteArray(3, 0)));
+    z_stream z{};
+    deflateInit(&z, 9);
+    const std::vector<unsigned char> row(1 + std::size_t(width) * (colourType == 2 ? 3 : 1), 0);
+    std::vector<unsigned char> out(1 << 20);
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = const_cast<unsigned char*>(row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            const qsizetype n = qsizetype(out.size() - z.avail_out);
+            if (n > 0)
+                file.write(chunk("IDAT", QByteArray(reinterpret_cast<const char*>(out.data()), n)));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    file.write(chunk("IEND", {}));
+    return file.error() == QFile::NoError;
 }
 
 } // namespace glintfold::test

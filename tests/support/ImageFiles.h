@@ -29,5 +29,13 @@ QByteArray withBadCrc(const QByteArray& png);
 QByteArray withShortImageData(const QByteArray& png);
 // A PNG that claims a huge size but holds almost nothing.
 QByteArray decompressionBomb(int width, int height);
+// The PNG with one row's filter type byte set to `type` (5 and up do not exist), its image data
+// compressed again and every checksum correct: only a decoder that reads the rows can tell.
+QByteArray withRowFilterType(const QByteArray& png, int row, int type);
+// The PNG with a chunk of this type and data (its CRC correct) right after IHDR.
+QByteArray withChunkAfterHeader(const QByteArray& png, const char* type, const QByteArray& data);
+// A valid, black, 8-bit RGB (colour type 2) or palette (3) PNG of any size, written a row at a time:
+// a 16000 × 16000 one is a file of under a megabyte that decodes to 768 MB.
+bool writeBlankPng(const QString& path, int width, int height, int colourType = 2);
 
 } // namespace glintfold::test

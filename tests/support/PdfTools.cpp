@@ -67,4 +67,8 @@ QByteArray decodedStream(const QString& pdf, int image) {
     return run(u"qpdf"_s, {u"--show-object="_s + object, u"--filtered-stream-data"_s, pdf});
 }
 
+int pdfPageCount(const QString& pdf) {
+    return run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf}).trimmed().toInt();
+}
+
 } // namespace glintfold::test

@@ -13,6 +13,8 @@ QByteArray run(const QString& program, const QStringList& arguments, bool* ok = 
 
 // qpdf --check reports no problem.
 bool pdfChecksClean(const QString& pdf);
+// The number of pages qpdf counts.
+int pdfPageCount(const QString& pdf);
 // The pages rendered by pdftoppm at 72 dpi: their pixel sizes, in page order.
 QList<QSize> renderedPageSizes(const QString& pdf, const QString& workFolder);
 // pdfimages -all: the files of the embedded images, in page order.

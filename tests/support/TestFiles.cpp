@@ -1,5 +1,8 @@
 #include "TestFiles.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +52,35 @@ QImage screenLikeImage(int width, int height, QImage::Format format) {
             p.drawPoint(x, y);
     p.end();
     return image;
+}
+
+QImage noiseImage(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    return image;
+}
+
+MemoryFile::MemoryFile(const QByteArray& bytes)
+    : m_fd(::memfd_create("test", MFD_CLOEXEC)) {
+    if (m_fd >= 0 && ::write(m_fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+MemoryFile::~MemoryFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString MemoryFile::path() const {
+    return QStringLiteral("/proc/self/fd/") + QString::number(m_fd);
 }
 
 } // namespace glintfold::test
