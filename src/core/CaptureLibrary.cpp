@@ -1,6 +1,7 @@
 #include "CaptureLibrary.h"
 
 #include "CaptureNaming.h"
+#include "RegularFile.h"
 
 #include <QCollator>
 #include <QDir>
@@ -53,10 +54,12 @@ QStringList CaptureLibrary::imageFilenames(const QString& folder) {
 }
 
 QStringList CaptureLibrary::loadOrder(const QString& folder) {
-    QFile file(QDir(folder).filePath(orderFileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxOrderFileSize)
+    // Only a regular file: a FIFO under this name would block every listing.
+    std::optional<RegularFile> file = RegularFile::open(QDir(folder).filePath(orderFileName));
+    const std::optional<QByteArray> bytes = file ? file->readAll(maxOrderFileSize) : std::nullopt;
+    if (!bytes)
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(maxOrderFileSize));
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isArray())
         return {};
     QStringList names;

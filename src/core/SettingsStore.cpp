@@ -35,9 +35,26 @@ std::optional<std::int64_t> wholeNumber(const QJsonValue& v, std::int64_t min, s
     return n;
 }
 
+// JSON's \u escapes can spell half of a surrogate pair on its own ("a\ud800b"). Such a string has
+// no UTF-8 form: as a file name prefix it would make names that numbering never recognises again.
+// The stray halves are dropped.
+QString withoutLoneSurrogates(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out.append(c).append(text.at(++i));
+        } else if (!c.isSurrogate()) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 std::optional<QString> string(const QJsonObject& o, QLatin1StringView key) {
     const QJsonValue v = o.value(key);
-    return v.isString() ? std::optional(v.toString()) : std::nullopt;
+    return v.isString() ? std::optional(withoutLoneSurrogates(v.toString())) : std::nullopt;
 }
 
 std::optional<bool> boolean(const QJsonObject& o, QLatin1StringView key) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -161,6 +162,59 @@ private Q_SLOTS:
         QCOMPARE(CaptureLibrary::loadOrder(root.path()), order);
         // Only the order file itself is left behind: no auxiliary file.
         QCOMPARE(test::entriesOf(root.path()), QStringList{u".glintfold-order.json"_s});
+    }
+
+    // A FIFO under the order file's name reads as no order at once; it is not waited on.
+    void fifoOrderFileIsIgnored() {
+        QTemporaryDir root;
+        test::touchAll(root.path(), {u"b.png"_s, u"a.png"_s});
+        const QByteArray fifo = QFile::encodeName(root.path() + u"/.glintfold-order.json"_s);
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QCOMPARE(CaptureLibrary::loadOrder(root.path()), QStringList());
+        QCOMPARE(namesOf(CaptureLibrary::items(root.path())), (QStringList{u"a.png"_s, u"b.png"_s}));
+    }
+
+    // The order file gets the permissions the umask allows, like the captures beside it, and keeps
+    // those of the file it replaces.
+    void orderFilePermissions_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("umask 077") << 077 << -1 << 0600;
+        QTest::newRow("umask 022") << 022 << -1 << 0644;
+        QTest::newRow("umask 002") << 002 << -1 << 0664;
+        QTest::newRow("replacing a 0640 file") << 022 << 0640 << 0640;
+    }
+
+    void orderFilePermissions() {
+        QFETCH(int, mask);
+        QFETCH(int, existing);
+        QFETCH(int, expected);
+        QTemporaryDir root;
+        const QByteArray path = QFile::encodeName(root.path() + u"/.glintfold-order.json"_s);
+        if (existing >= 0) {
+            test::writeFile(QFile::decodeName(path), "[]");
+            QCOMPARE(::chmod(path.constData(), mode_t(existing)), 0);
+        }
+        const mode_t old = ::umask(mode_t(mask));
+        const bool saved = CaptureLibrary::saveOrder({u"a.png"_s}, root.path()).ok();
+        ::umask(old);
+        QVERIFY(saved);
+        struct stat st;
+        QCOMPARE(::stat(path.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), expected);
+    }
+
+    // Temporary files of order writes that were killed are removed by the next write; other hidden
+    // files are not.
+    void staleTemporaryFilesAreRemoved() {
+        QTemporaryDir root;
+        test::writeFile(root.path() + u"/..glintfold-order.json.Ab12Cd"_s, "[\"half");
+        test::writeFile(root.path() + u"/..glintfold-order.json.keep-me"_s, "not ours");
+        test::writeFile(root.path() + u"/.hidden"_s, "mine");
+        QVERIFY(CaptureLibrary::saveOrder({u"a.png"_s}, root.path()).ok());
+        QCOMPARE(test::entriesOf(root.path()),
+                 (QStringList{u"..glintfold-order.json.keep-me"_s, u".glintfold-order.json"_s, u".hidden"_s}));
     }
 
     void saveOrderFailureIsReported() {
