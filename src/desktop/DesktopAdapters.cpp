@@ -1,5 +1,7 @@
 #include "DesktopAdapters.h"
 
+#include "FreedesktopTrash.h"
+
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -61,7 +63,7 @@ void CanberraShutterSound::play() {
 }
 
 bool SystemFileManager::moveToTrash(const QString& path) {
-    return QFile::moveToTrash(path);
+    return FreedesktopTrash::forCurrentUser().moveToTrash(path).has_value();
 }
 
 void SystemFileManager::openFolder(const QString& path) {

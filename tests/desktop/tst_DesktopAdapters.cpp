@@ -91,14 +91,21 @@ private Q_SLOTS:
         QCOMPARE(data->data(u"image/png"_s), png);
     }
 
+    // The user's own trash, even when ~/.local/share does not exist yet; never the working folder.
     void trash() {
-        QTemporaryDir home;
+        QTemporaryDir home, work;
         qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toUtf8());
         const QString file = home.path() + u"/capture-0001.png"_s;
         test::writeFile(file);
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(work.path());
         SystemFileManager files;
-        QVERIFY(files.moveToTrash(file));
+        const bool moved = files.moveToTrash(file);
+        QDir::setCurrent(before);
+        QVERIFY(moved);
         QVERIFY(!QFile::exists(file));
+        QVERIFY(QFile::exists(home.path() + u"/data/Trash/files/capture-0001.png"_s));
+        QCOMPARE(test::entriesOf(work.path()), QStringList());
         QVERIFY(!files.moveToTrash(file)); // gone already
     }
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+namespace glintfold {
+
+// Moving files to the Trash as the freedesktop.org Trash specification (1.0) says: into the home
+// trash ($XDG_DATA_HOME/Trash, made when missing) for files on its file system; on another file
+// system into $topdir/.Trash/$uid (when $topdir/.Trash is a real, sticky folder) or else
+// $topdir/.Trash-$uid. An info file records where the file came from, so file managers can put it
+// back. Never anywhere else: Qt 6.4's QFile::moveToTrash falls back to files/ and info/ in the
+// current directory when the home trash cannot be made, and reports success.
+class FreedesktopTrash {
+public:
+    // `dataHome` is $XDG_DATA_HOME (or ~/.local/share); `uid` the user's id.
+    FreedesktopTrash(QString dataHome, uid_t uid);
+    // The user's: from the environment.
+    [[nodiscard]] static FreedesktopTrash forCurrentUser();
+
+    // Where the file went; none, with the file left where it was, when it could not be moved.
+    [[nodiscard]] std::optional<QString> moveToTrash(const QString& path) const;
+
+    // The trash folder ("…/Trash", "…/.Trash/1000", "…/.Trash-1000") that takes files of this
+    // device, made (with files/ and info/) when missing; none when there is no usable one.
+    [[nodiscard]] std::optional<QString> trashFor(const QString& path) const;
+
+private:
+    QString m_dataHome;
+    uid_t m_uid;
+};
+
+} // namespace glintfold
