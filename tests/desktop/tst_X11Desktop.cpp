@@ -326,6 +326,32 @@ private Q_SLOTS:
         QCOMPARE(pressed.count(), 2); // released: F1 is no longer ours
     }
 
+    // A held key is one press: the X server's auto-repeat sends the press again and again, but only
+    // the first fires until the key is let go; the next press fires again.
+    void heldKeyFiresOnce() {
+        m_connection->startEvents();
+        X11HotkeyBackend backend(m_connection);
+        QSignalSpy pressed(&backend, &HotkeyBackend::pressed);
+        QVERIFY(backend.registerHotkey(1, Hotkey::defaultHotkey()));
+        const auto f1 = backend.keycode(Hotkey::f1);
+        QVERIFY(f1);
+        auto other = XcbConnection::open();
+        const auto press = [&](uint8_t type) {
+            xcb_test_fake_input(other->get(), type, *f1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            other->sync();
+        };
+        // Auto-repeat on, starting after 100 ms, 50 repeats a second: two seconds give ~95 repeats.
+        QCOMPARE(QProcess::execute(u"xset"_s, {u"r"_s, u"rate"_s, u"100"_s, u"50"_s}), 0);
+        press(XCB_KEY_PRESS);
+        QTest::qWait(2000);
+        press(XCB_KEY_RELEASE);
+        QTest::qWait(200);
+        QCOMPARE(pressed.count(), 1);
+        press(XCB_KEY_PRESS);
+        press(XCB_KEY_RELEASE);
+        QTRY_COMPARE(pressed.count(), 2);
+    }
+
     void combinationHeldByAnotherClient() {
         X11HotkeyBackend backend(m_connection);
         const Hotkey f5{96, {}};

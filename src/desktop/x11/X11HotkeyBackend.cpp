@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cstring>
+// xcb's XKB header names a member `explicit`, a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -49,9 +53,22 @@ X11HotkeyBackend::X11HotkeyBackend(std::shared_ptr<XcbConnection> connection, QO
             loadKeymap(); // a new layout: names map to other keycodes now (grabs stay until re-registered)
             return;
         }
+        if (type == XCB_KEY_RELEASE) {
+            const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(e);
+            m_held.remove(release->detail);
+            m_lastRelease = {release->detail, release->time};
+            return;
+        }
         if (type != XCB_KEY_PRESS)
             return;
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(e);
+        // A held key is one press. With detectable auto-repeat the repeats are presses of a key that
+        // is still down; without it, each repeat is a release and a press at the same instant.
+        const bool repeat = m_held.contains(press->detail) ||
+                            (m_lastRelease.keycode == press->detail && m_lastRelease.time == press->time);
+        m_held.insert(press->detail);
+        if (repeat)
+            return;
         const std::uint16_t state = press->state & relevantModifiers;
         for (auto it = m_grabs.cbegin(); it != m_grabs.cend(); ++it)
             if (it->keycode == press->detail && it->modifiers == state)
@@ -71,8 +88,14 @@ void X11HotkeyBackend::loadKeymap() {
     xcb_connection_t* c = m_connection->get();
     if (!m_context) {
         m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
+        if (xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                        XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+            // Held keys repeat as presses only, with no release in between, so a repeat is told from
+            // a new press by the key still being down.
+            const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+            std::free(xcb_xkb_per_client_flags_reply(
+                c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+        }
     }
     const int32_t device = xkb_x11_get_core_keyboard_device_id(c);
     xkb_keymap* keymap =
@@ -156,6 +179,7 @@ void X11HotkeyBackend::unregisterHotkey(std::uint32_t id) {
     const auto it = m_grabs.constFind(id);
     if (it == m_grabs.cend())
         return;
+    m_held.remove(it->keycode); // its release may never come to us now
     ungrab(*it);
     m_grabs.erase(it);
     // A round trip: the server has released the grab when this returns, so another client may take it.

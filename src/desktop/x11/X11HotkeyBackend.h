@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,11 @@ private:
 
     std::shared_ptr<XcbConnection> m_connection;
     QHash<std::uint32_t, Grab> m_grabs;
+    QSet<xcb_keycode_t> m_held; // keys pressed and not yet released
+    struct {
+        xcb_keycode_t keycode = 0;
+        xcb_timestamp_t time = 0;
+    } m_lastRelease;
     xkb_context* m_context = nullptr;
     xkb_keymap* m_keymap = nullptr;
 };
