@@ -25,11 +25,6 @@ std::optional<CaptureError> ensureFolder(const QString& path) {
     return std::nullopt;
 }
 
-template<typename R> void settle(const std::shared_ptr<QPromise<R>>& promise, R result) {
-    promise->addResult(std::move(result));
-    promise->finish();
-}
-
 // The source's outcome, with its own failures (exceptions, cancellation) turned into captureFailed.
 CaptureOutcome outcomeOf(const QFuture<CaptureOutcome>& future) {
     try {
@@ -77,6 +72,24 @@ void CaptureService::setDirectoryLister(DirectoryLister lister) {
     m_lister = std::move(lister);
 }
 
+// Every request admitted ends here, once: its slot goes to the next request waiting.
+template<typename R> void CaptureService::settle(const std::shared_ptr<QPromise<R>>& promise, R result) {
+    promise->addResult(std::move(result));
+    promise->finish();
+    --m_inFlight;
+    if (!m_waiting.isEmpty())
+        admit(m_waiting.takeFirst());
+}
+
+void CaptureService::admit(std::function<void()> job) {
+    if (m_inFlight >= maxInFlight) {
+        m_waiting.append(std::move(job));
+        return;
+    }
+    ++m_inFlight;
+    job();
+}
+
 Result<CaptureTarget, CaptureError> CaptureService::target(const AppSettings& settings) {
     if (settings.mode == CaptureMode::region) {
         if (!settings.region)
@@ -93,7 +106,7 @@ void CaptureService::shoot(const CaptureTarget& target, std::shared_ptr<QPromise
     // executor and other requests may run while the source works.
     const QFuture<CaptureOutcome> source = m_capturer.capture(target);
     auto* watcher = new QFutureWatcher<CaptureOutcome>(m_executor);
-    connect(watcher, &QFutureWatcherBase::finished, m_executor, [watcher, promise, onImage] {
+    connect(watcher, &QFutureWatcherBase::finished, m_executor, [this, watcher, promise, onImage] {
         watcher->deleteLater();
         CaptureOutcome outcome = outcomeOf(watcher->future());
         if (!outcome.ok())
@@ -109,12 +122,15 @@ QFuture<R> CaptureService::request(const AppSettings& settings, Step step) {
     auto promise = std::make_shared<QPromise<R>>();
     promise->start();
     QFuture<R> future = promise->future();
-    QMetaObject::invokeMethod(m_executor, [settings, promise, step] {
+    QMetaObject::invokeMethod(m_executor, [this, settings, promise, step] {
         // regionNotSet before anything is touched: no folder, no screen source.
         const auto chosen = target(settings);
-        if (!chosen)
-            return settle<R>(promise, chosen.error());
-        step(chosen.value(), promise);
+        if (!chosen) {
+            promise->addResult(chosen.error());
+            promise->finish();
+            return;
+        }
+        admit([chosen, promise, step] { step(chosen.value(), promise); });
     });
     return future;
 }
@@ -131,7 +147,7 @@ QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& s
 
 QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings) {
     return request<CaptureOutcome>(settings, [this](const CaptureTarget& target, auto promise) {
-        shoot<CaptureOutcome>(target, promise, [promise](CapturedImage captured) {
+        shoot<CaptureOutcome>(target, promise, [this, promise](CapturedImage captured) {
             settle<CaptureOutcome>(promise, std::move(captured));
         });
     });

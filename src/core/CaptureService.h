@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QThread>
+#include <QList>
+#include <QPromise>
 #include <functional>
 #include <optional>
 
@@ -41,6 +43,9 @@ public:
 
     // The most names tried, one number after another, before giving up.
     static constexpr int maxWriteAttempts = 1000;
+    // Requests past their target check and not yet finished: each may hold a whole screen's pixels,
+    // so more presses than this wait for a slot (in order) before the screen is taken.
+    static constexpr int maxInFlight = 3;
 
     // Replaces how the save step lists the folder (tests use it to add a file right after the listing).
     void setDirectoryLister(DirectoryLister lister);
@@ -52,11 +57,16 @@ private:
     template<typename R, typename Continue>
     void shoot(const CaptureTarget& target, std::shared_ptr<QPromise<R>> promise, Continue onImage);
     [[nodiscard]] FileResult save(const CapturedImage& captured, const AppSettings& settings) const;
+    // Runs the job now when a slot is free, else when one frees up; executor thread only.
+    void admit(std::function<void()> job);
+    template<typename R> void settle(const std::shared_ptr<QPromise<R>>& promise, R result);
 
     ScreenCapturing& m_capturer;
     QThread m_thread;
     QObject* m_executor; // lives on m_thread; every step of a request runs there
     DirectoryLister m_lister;
+    int m_inFlight = 0;                        // executor thread only
+    QList<std::function<void()>> m_waiting;    // executor thread only
 };
 
 } // namespace glintfold

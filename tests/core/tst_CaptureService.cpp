@@ -298,6 +298,32 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(root.path()), (QStringList{u"capture-0001.png"_s, u"capture-0002.png"_s}));
     }
 
+    // A burst of presses while the screen source is slow keeps at most a few frames in memory: the
+    // other presses wait for a slot, and none is lost.
+    void backlogIsBounded() {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        source.setHolding(true);
+        CaptureService service(source);
+        QList<QFuture<CaptureService::FileResult>> futures;
+        for (int i = 0; i < 12; ++i)
+            futures.append(service.capture(settingsIn(root.path())));
+        QTRY_COMPARE(source.waiting(), CaptureService::maxInFlight);
+        QTest::qWait(50);
+        QCOMPARE(source.targets().size(), CaptureService::maxInFlight); // the rest were not taken yet
+        while (source.targets().size() < 12 || source.waiting() > 0) {
+            if (source.waiting() > 0)
+                source.release();
+            QVERIFY(source.waiting() <= CaptureService::maxInFlight);
+            QCoreApplication::processEvents();
+        }
+        QSet<QString> paths;
+        for (auto& f : futures)
+            paths.insert(resultOf(f).value());
+        QCOMPARE(paths.size(), 12);
+        QCOMPARE(test::entriesOf(root.path()).size(), 12);
+    }
+
     void manyRequestsAtOnce() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
