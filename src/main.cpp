@@ -21,14 +21,19 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <spawn.h>
 #include <unistd.h>
 
 using namespace glintfold;
@@ -37,39 +42,80 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // X11 keeps clipboard contents in the program that offers them: a process of our own, detached from
-// the command, holds the PNG until another program takes the clipboard over.
+// the command and from its streams, holds the PNG until another program takes the clipboard over.
+// The PNG goes to it through a pipe (no file to hand over, none to leave behind); it says "ok" on a
+// second pipe once the clipboard is its own.
 constexpr char serveClipboardSwitch[] = "--serve-clipboard";
 
-bool startClipboardServer(const QString& program, const QByteArray& png) {
-    QTemporaryFile file(SingleInstance::socketPath() + u".clip-XXXXXX"_s);
-    file.setAutoRemove(false);
-    if (!file.open() || file.write(png) != png.size())
-        return false;
-    file.close();
-    if (!QProcess::startDetached(program, {QString::fromLatin1(serveClipboardSwitch), file.fileName()})) {
-        file.remove();
-        return false;
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
     }
     return true;
 }
 
-int serveClipboard(int argc, char** argv, const QString& path) {
-    // Only the hand-over files this program makes in the private runtime folder: the file is deleted
-    // once read, so no other path may be named here.
-    const QFileInfo handOver(path);
-    const QFileInfo expected(SingleInstance::socketPath() + u".clip-"_s);
-    if (handOver.absolutePath() != expected.absolutePath() ||
-        !handOver.fileName().startsWith(expected.fileName()) || handOver.isSymLink() ||
-        handOver.ownerId() != ::getuid())
-        return 2;
+bool startClipboardServer(const QString& program, const QByteArray& png) {
+    int input[2], answer[2];
+    if (::pipe2(input, O_CLOEXEC) != 0)
+        return false;
+    if (::pipe2(answer, O_CLOEXEC) != 0) {
+        ::close(input[0]);
+        ::close(input[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&files, answer[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID); // no terminal, no job of the caller's
+    const QByteArray path = QFile::encodeName(program);
+    char* const argv[] = {const_cast<char*>(path.constData()), const_cast<char*>(serveClipboardSwitch), nullptr};
+    pid_t pid = 0;
+    const bool started = ::posix_spawn(&pid, path.constData(), &files, &attributes, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    ::close(input[0]);
+    ::close(answer[1]);
+    const auto old = std::signal(SIGPIPE, SIG_IGN); // a server that died early
+    const bool handed = started && writeAll(input[1], png.constData(), std::size_t(png.size()));
+    std::signal(SIGPIPE, old);
+    ::close(input[1]);
+    char reply[3] = {};
+    pollfd p{answer[0], POLLIN, 0};
+    const bool ok = handed && ::poll(&p, 1, 10000) == 1 && ::read(answer[0], reply, 3) == 3 &&
+                    std::memcmp(reply, "ok\n", 3) == 0;
+    ::close(answer[0]);
+    return ok;
+}
+
+int serveClipboard(int argc, char** argv) {
+    QByteArray png;
+    char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || png.size() > (qsizetype(1) << 30))
+            return 1;
+        png.append(buffer, n);
+    }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!SystemClipboard().setPng(png))
         return 1;
-    const QByteArray png = file.readAll();
-    file.remove();
-    SystemClipboard().setPng(png);
+    // Taken: tell the command, then let go of its pipe so that nothing waits on this process.
+    writeAll(STDOUT_FILENO, "ok\n", 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ::dup2(null, STDOUT_FILENO);
+    ::close(null);
     QClipboard* clipboard = QGuiApplication::clipboard();
     QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {
         if (!clipboard->ownsClipboard())
@@ -92,8 +138,8 @@ int runCommand(int argc, char** argv, const QStringList& arguments) {
         capturer = std::make_unique<x11::X11ScreenCapturer>(connection, permission);
     CommandLine::Hooks hooks;
     hooks.runningInstance = [](const QString& request) { return SingleInstance::ask(request); };
-    hooks.serveClipboard = [argv](const QByteArray& png) {
-        return startClipboardServer(QString::fromLocal8Bit(argv[0]), png);
+    hooks.serveClipboard = [](const QByteArray& png) {
+        return startClipboardServer(QCoreApplication::applicationFilePath(), png);
     };
     return CommandLine::run(arguments, store, capturer.get(), {out, err}, hooks);
 }
@@ -127,8 +173,8 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (arguments.size() == 2 && arguments[0] == QLatin1StringView(serveClipboardSwitch))
-        return serveClipboard(argc, argv, arguments[1]);
+    if (arguments.value(0) == QLatin1StringView(serveClipboardSwitch))
+        return arguments.size() == 1 ? serveClipboard(argc, argv) : 2;
     if (CommandLine::handles(arguments))
         return runCommand(argc, argv, arguments);
 

@@ -88,7 +88,9 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
 }
 
 void AppDelegate::launch(const QStringList& arguments) {
-    const bool tookOver = m_instance.takeOver();
+    const SingleInstance::Claim claim = m_instance.takeOver();
+    if (claim == SingleInstance::Claim::noBus)
+        std::fputs("Glintfold: D-Bus 세션 버스가 없어 다른 Glintfold 실행을 확인할 수 없습니다.\n", stderr);
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(idleIcon(), this);
@@ -127,8 +129,10 @@ void AppDelegate::launch(const QStringList& arguments) {
         m_model.reload();
     });
 
-    if (tookOver) {
-        // The older instance released its key grabs as it quit; grab again once it surely has.
+    if (claim == SingleInstance::Claim::tookOver) {
+        // The older instance lets go of its key grabs before it quits: grab them once it has gone,
+        // and once more after a while, in case a grab was still refused.
+        connect(&m_instance, &SingleInstance::olderInstanceGone, this, [this] { m_model.registerHotkey(); });
         QTimer::singleShot(1500, this, [this] { m_model.registerHotkey(); });
     }
     const bool firstLaunch = !m_preferences.flag(didLaunchBeforeKey);

@@ -1,199 +1,129 @@
 #include "SingleInstance.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSocketNotifier>
-#include <QStandardPaths>
-#include <cerrno>
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QTimer>
+#include <csignal>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
-namespace {
+// The object behind the bus name: checks who calls, and answers later, when the capture is done.
+class ControlEndpoint final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "io.glintfold.Glintfold1")
 
-std::optional<sockaddr_un> addressOf(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    sockaddr_un address{};
-    if (size_t(native.size()) >= sizeof address.sun_path)
-        return std::nullopt;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    return address;
-}
+public:
+    explicit ControlEndpoint(SingleInstance& owner)
+        : QObject(&owner)
+        , m_owner(owner) {}
 
-void writeAll(int fd, const QByteArray& bytes) {
-    for (qsizetype at = 0; at < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
-        if (n <= 0 && errno != EINTR)
-            return;
-        at += std::max<ssize_t>(n, 0);
+public Q_SLOTS:
+    Q_SCRIPTABLE QString Capture(bool toClipboard) {
+        // The session bus admits only this user; a caller of another user is refused all the same.
+        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+        if (!uid.isValid() || uid.value() != ::getuid()) {
+            sendErrorReply(QDBusError::AccessDenied, u"Glintfold answers only its own user."_s);
+            return {};
+        }
+        setDelayedReply(true);
+        const QDBusMessage call = message();
+        QDBusConnection bus = connection();
+        Q_EMIT m_owner.captureRequested(toClipboard, [call, bus](const QString& line) mutable {
+            bus.send(call.createReply(line));
+        });
+        return {};
     }
-}
 
-// Reads until a whole line has arrived; none on timeout or when the other side closes first.
-std::optional<QByteArray> readLine(int fd, int timeoutMs) {
-    QByteArray buffer;
-    while (!buffer.contains('\n')) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0)
-            return std::nullopt;
-        char chunk[512];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n <= 0)
-            return std::nullopt;
-        buffer.append(chunk, n);
-    }
-    return buffer.left(buffer.indexOf('\n'));
-}
+private:
+    SingleInstance& m_owner;
+};
 
-int connectTo(const QString& path) {
-    const auto address = addressOf(path);
-    if (!address)
-        return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-} // namespace
-
-SingleInstance::SingleInstance(QObject* parent)
-    : QObject(parent) {}
+SingleInstance::SingleInstance(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus)) {}
 
 SingleInstance::~SingleInstance() {
-    for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it) {
-        delete it->notifier;
-        ::close(it.key());
-    }
-    delete m_notifier;
-    if (m_listener >= 0) {
-        ::close(m_listener);
-        ::unlink(QFile::encodeName(socketPath()).constData());
+    if (m_owner && m_bus.isConnected()) {
+        m_bus.unregisterObject(objectPath);
+        m_bus.interface()->unregisterService(serviceName);
     }
 }
 
-QString SingleInstance::socketPath() {
-    // XDG_RUNTIME_DIR is private to the user (0700); without one, a per-user name in the temp folder.
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + u"/glintfold-"_s + QString::number(::getuid()) + u".socket"_s;
-}
-
-std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs) {
-    const int fd = connectTo(socketPath());
-    if (fd < 0)
-        return std::nullopt;
-    writeAll(fd, request.toUtf8() + '\n');
-    const auto answer = readLine(fd, timeoutMs);
-    ::close(fd);
-    if (!answer)
-        return std::nullopt;
-    return QString::fromUtf8(*answer).trimmed();
-}
-
-bool SingleInstance::takeOver() {
-    const QString path = socketPath();
-    bool found = false;
-    if (const int older = connectTo(path); older >= 0) {
-        found = true;
-        writeAll(older, "quit\n");
-        // "bye" comes once it has let go of its hotkeys; then it closes the connection as it quits.
-        if (readLine(older, 3000)) {
-            pollfd p{older, POLLIN, 0};
-            ::poll(&p, 1, 1000);
-        }
-        ::close(older);
-    }
-
-    const auto address = addressOf(path);
-    if (!address)
-        return found;
-    const QByteArray native = QFile::encodeName(path);
-    ::unlink(native.constData());
-    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const mode_t old = ::umask(0077); // owner-only from the start
-    const bool bound = m_listener >= 0 &&
-                       ::bind(m_listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
-    ::umask(old);
-    if (!bound || ::listen(m_listener, 8) != 0) {
-        if (m_listener >= 0)
-            ::close(m_listener);
-        m_listener = -1;
-        return found;
-    }
-    m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::accept);
-    return found;
-}
-
-void SingleInstance::accept() {
-    for (;;) {
-        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
-            return;
-        // Only this user may talk to us; the folder's permissions say so too.
-        ucred peer{};
-        socklen_t length = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) {
-            ::close(fd);
-            continue;
-        }
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        m_peers.insert(fd, {notifier, {}});
-        connect(notifier, &QSocketNotifier::activated, this, [this, fd] { read(fd); });
-    }
-}
-
-void SingleInstance::drop(int fd) {
-    const auto it = m_peers.find(fd);
-    if (it == m_peers.end())
-        return;
-    it->notifier->deleteLater();
-    m_peers.erase(it);
-    ::close(fd);
-}
-
-void SingleInstance::read(int fd) {
-    char chunk[512];
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n <= 0) {
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            return;
-        drop(fd);
-        return;
-    }
-    QByteArray& buffer = m_peers[fd].buffer;
-    buffer.append(chunk, n);
-    if (buffer.size() > 4096) { // no request is this long
-        drop(fd);
-        return;
-    }
-    while (buffer.contains('\n')) {
-        const QByteArray request = buffer.left(buffer.indexOf('\n')).trimmed();
-        buffer.remove(0, buffer.indexOf('\n') + 1);
-        if (request == "capture" || request == "capture --clipboard") {
-            Q_EMIT captureRequested(request.endsWith("--clipboard"), [this, fd](const QString& line) {
-                if (m_peers.contains(fd))
-                    writeAll(fd, line.toUtf8() + '\n');
-            });
-        } else if (request == "quit") {
-            // Handlers release what the newer instance needs (key grabs) before it hears back.
+SingleInstance::Claim SingleInstance::takeOver() {
+    if (!m_bus.isConnected())
+        return Claim::noBus;
+    QDBusConnectionInterface* bus = m_bus.interface();
+    // The object first, so that a caller who finds the name finds the methods too.
+    m_endpoint = new ControlEndpoint(*this);
+    m_bus.registerObject(objectPath, m_endpoint, QDBusConnection::ExportScriptableSlots);
+    connect(bus, &QDBusConnectionInterface::serviceUnregistered, this, [this](const QString& name) {
+        if (name == serviceName && m_owner) {
+            m_owner = false; // NameLost: a newer instance has it now
             Q_EMIT quitRequested();
-            writeAll(fd, "bye\n");
-            return;
         }
+    });
+
+    const QDBusReply<QString> older = bus->serviceOwner(serviceName);
+    const QDBusReply<uint> olderPid = older.isValid() ? bus->servicePid(older.value()) : QDBusReply<uint>();
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus->registerService(
+        serviceName, QDBusConnectionInterface::ReplaceExistingService, QDBusConnectionInterface::AllowReplacement);
+    m_owner = claimed.isValid() && claimed.value() == QDBusConnectionInterface::ServiceRegistered;
+    if (!m_owner) {
+        // The owner does not let go (not one of ours): there is nothing to serve.
+        Q_EMIT quitRequested();
+        return Claim::alone;
     }
+    if (!older.isValid() || older.value() == m_bus.baseService())
+        return Claim::alone;
+    watchOlder(older.value(), olderPid.isValid() ? olderPid.value() : 0);
+    return Claim::tookOver;
+}
+
+// The older instance quits when it loses the name; its connection closing tells that it has. One
+// that hangs is sent SIGTERM after a grace period, if it is this user's.
+void SingleInstance::watchOlder(const QString& uniqueName, uint pid) {
+    auto* watcher =
+        new QDBusServiceWatcher(uniqueName, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
+    auto* grace = new QTimer(this);
+    grace->setSingleShot(true);
+    const auto gone = [this, watcher, grace] {
+        watcher->deleteLater();
+        grace->deleteLater();
+        Q_EMIT olderInstanceGone();
+    };
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, gone);
+    connect(grace, &QTimer::timeout, this, [this, uniqueName, pid] {
+        const QDBusReply<uint> uid = m_bus.interface()->serviceUid(uniqueName);
+        if (pid > 0 && uid.isValid() && uid.value() == ::getuid())
+            ::kill(pid_t(pid), SIGTERM);
+    });
+    grace->start(quitGraceMs);
+    // It may have gone between the question and the watch.
+    if (!m_bus.interface()->isServiceRegistered(uniqueName).value())
+        QTimer::singleShot(0, this, gone);
+}
+
+std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs, QDBusConnection bus) {
+    if (!bus.isConnected() || (request != u"capture"_s && request != u"capture --clipboard"_s))
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, u"Capture"_s);
+    call << (request == u"capture --clipboard"_s);
+    // Not started on demand: without a running instance the command captures by itself.
+    call.setAutoStartService(false);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1)
+        return reply.arguments().first().toString();
+    if (reply.errorName() == u"org.freedesktop.DBus.Error.ServiceUnknown"_s ||
+        reply.errorName() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s)
+        return std::nullopt;
+    return u"error 실행 중인 Glintfold가 응답하지 않았습니다."_s;
 }
 
 } // namespace glintfold
+
+#include "SingleInstance.moc"

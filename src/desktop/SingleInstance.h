@@ -1,56 +1,66 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
+#include <QDBusConnection>
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <optional>
-
-class QSocketNotifier;
+#include <sys/types.h>
 
 namespace glintfold {
 
-// One running program per user; the newest wins. A Unix socket in the user's runtime directory
-// (owner-only) carries one-line requests: "quit" from a newer instance, "capture" and
-// "capture --clipboard" from the command line.
+// One running program per user, the newest winning, through a well-known name on the D-Bus session
+// bus. Owning a bus name is atomic, so whatever starts race each other, exactly one instance ends up
+// with it; every other one hears that it lost the name and quits. The bus lets only the user's own
+// processes connect and routes each reply to its own caller; the control methods check the caller's
+// user once more.
+//
+//   io.glintfold.Glintfold1.Capture(b toClipboard) -> s   "ok PATH" or "error TEXT"
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
-    explicit SingleInstance(QObject* parent = nullptr);
+    static inline const QString serviceName = QStringLiteral("io.glintfold.Glintfold");
+    static inline const QString objectPath = QStringLiteral("/io/glintfold/Glintfold");
+    static inline const QString interfaceName = QStringLiteral("io.glintfold.Glintfold1");
+
+    explicit SingleInstance(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Asks a running instance to quit and waits (briefly) until it has let go; then listens itself.
-    // True when there was one.
-    bool takeOver();
+    enum class Claim {
+        alone,     // no other instance ran
+        tookOver,  // an older instance was told to quit; olderInstanceGone follows when it has
+        noBus,     // no session bus: this instance runs unguarded
+    };
+    // Takes the name over (an older owner loses it) and serves the control methods.
+    Claim takeOver();
 
-    [[nodiscard]] static QString socketPath();
-
-    // Sends one request line to the running instance and returns its one-line answer; none when no
-    // instance runs (or it did not answer in time).
-    [[nodiscard]] static std::optional<QString> ask(const QString& request, int timeoutMs = 60000);
+    // Sends "capture" or "capture --clipboard" to the running instance and returns its one-line
+    // answer; none when no instance runs. An instance that does not answer gives an "error …" line.
+    [[nodiscard]] static std::optional<QString> ask(const QString& request, int timeoutMs = 60000,
+                                                    QDBusConnection bus = QDBusConnection::sessionBus());
 
     // Answers a request that arrived with captureRequested.
     using Reply = std::function<void(const QString& line)>;
 
+    // How long an older instance may take to quit before it is sent SIGTERM.
+    static constexpr int quitGraceMs = 3000;
+
 Q_SIGNALS:
     // "capture" or "capture --clipboard" from the command line; the handler answers through reply.
     void captureRequested(bool toClipboard, glintfold::SingleInstance::Reply reply);
-    // A newer instance asks this one to quit. Handlers run before it is answered.
+    // A newer instance took the name: release what it needs (key grabs), then quit.
     void quitRequested();
+    // The older instance this one took over from has gone, and its key grabs with it.
+    void olderInstanceGone();
 
 private:
-    void accept();
-    void read(int fd);
-    void drop(int fd);
+    friend class ControlEndpoint;
+    void watchOlder(const QString& uniqueName, uint pid);
 
-    int m_listener = -1;
-    QSocketNotifier* m_notifier = nullptr;
-    struct Peer {
-        QSocketNotifier* notifier;
-        QByteArray buffer;
-    };
-    QHash<int, Peer> m_peers;
+    QDBusConnection m_bus;
+    QObject* m_endpoint = nullptr;
+    bool m_owner = false;
 };
 
 } // namespace glintfold

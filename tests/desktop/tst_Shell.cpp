@@ -109,7 +109,7 @@ private Q_SLOTS:
         test::FakeDesktop desktop;
         desktop.permission.granted = false;
         AppModel model(store, capturer, desktop.services(), u"1.0"_s);
-        SingleInstance instance;
+        SingleInstance instance(QDBusConnection(u"no bus in unit tests"_s));
         AppDelegate delegate(model, instance, prefs);
         QList<std::pair<QString, QStringList>> launched;
         delegate.setLauncher([&](const QString& program, const QStringList& arguments) {
@@ -142,7 +142,7 @@ private Q_SLOTS:
         test::FakeDesktop desktop;
         desktop.displays.list.append({2, u"EXT"_s, u"External"_s, QRectF(1440, 0, 1920, 1080)});
         AppModel model(store, capturer, desktop.services(), u"1.0"_s);
-        SingleInstance instance;
+        SingleInstance instance(QDBusConnection(u"no bus in unit tests"_s));
         AppDelegate delegate(model, instance, prefs);
         delegate.launch({});
         delegate.rebuildMenu();

@@ -8,7 +8,19 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 export XDG_RUNTIME_DIR="$work/run" XDG_PICTURES_DIR="$work/home/Pictures"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 captures="$HOME/Pictures/Glintfold"
-socket="$XDG_RUNTIME_DIR/glintfold-$(id -u).socket"
+# A running instance owns the program's name on this run's session bus.
+running() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true'
+}
+# The process ids of this display's clipboard servers.
+clipboard_servers() {
+  local p
+  for p in $(pgrep -f -- '--serve-clipboar[d]$'); do
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$p"
+  done
+  return 0
+}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 wait_for() { # condition...: up to 5 s
   for _ in $(seq 50); do if "$@"; then return 0; fi; sleep 0.1; done

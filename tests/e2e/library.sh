@@ -13,7 +13,7 @@ done
 start() { "$glintfold" "$@" 2>>"$work/log" & pids+=($!); }
 
 start --show-library
-wait_for test -S "$socket" || fail "the program did not start"
+wait_for running || fail "the program did not start"
 wait_for viewable "Glintfold" || fail "no library window"
 xdotool windowmove "$(window_of Glintfold)" 0 0
 sleep 1

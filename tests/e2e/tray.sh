@@ -10,7 +10,7 @@ source "$(dirname "$0")/common.sh"
 "$glintfold" 2>"$work/first.log" &
 pids+=($!)
 first=$!
-wait_for test -S "$XDG_RUNTIME_DIR/glintfold-$(id -u).socket" || fail "the program did not start"
+wait_for running || fail "the program did not start"
 wait_for viewable "Glintfold" || fail "the first launch did not open the library window"
 size=$(xwininfo -id "$(window_of Glintfold)" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$size" = "1040x680" ] || fail "the library window is $size"
@@ -65,22 +65,22 @@ clip_png() { xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 8 
 wait_for clip_png || fail "capture --clipboard left no PNG on the clipboard"
 [ "$(count)" -eq 5 ] || fail "capture --clipboard wrote a file"
 # This run's server only: its argument lies in this run's private runtime folder.
-server() { pgrep -f -- "--serve-clipboar[d] $XDG_RUNTIME_DIR/" >/dev/null; }
+server() { [ -n "$(clipboard_servers)" ]; }
 server || fail "nothing serves the clipboard after the command ended"
 echo -n other | xclip -selection clipboard
 gone() { ! server; }
 wait_for gone || fail "the clipboard server stayed after losing the clipboard"
 echo "ok - glintfold capture --clipboard keeps the PNG on the clipboard until another program takes it"
 echo keep > "$work/precious"
-code=0; "$glintfold" --serve-clipboard "$work/precious" 2>/dev/null || code=$?
-[ "$code" -eq 2 ] && [ "$(cat "$work/precious")" = keep ] || fail "the clipboard server took a file that is not its own"
-echo "ok - the clipboard server refuses any file but its own hand-over"
+code=0; "$glintfold" --serve-clipboard "$work/precious" 2>/dev/null </dev/null || code=$?
+[ "$code" -eq 2 ] && [ "$(cat "$work/precious")" = keep ] || fail "the clipboard server took an argument"
+echo "ok - the clipboard server takes its picture on standard input only, never a file named to it"
 
 # Region mode without a region: F1 opens the overlay; a drag sets the region, with a toast; F1 captures it.
 "$write_settings" "$captures" png region preview
 "$glintfold" 2>"$work/third.log" &
 pids+=($!)
-wait_for test -S "$XDG_RUNTIME_DIR/glintfold-$(id -u).socket" || fail "the program did not start again"
+wait_for running || fail "the program did not start again"
 sleep 0.5
 xdotool mousemove 1200 300 key F1
 sleep 0.8

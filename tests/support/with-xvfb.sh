@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command under an X server of its own: Xvfb 1920x1080, Composite and RANDR on, and two monitors
+# Runs a command under an X server and a D-Bus session bus of its own (so a test never meets the
+# user's running programs): Xvfb 1920x1080, Composite and RANDR on, and two monitors
 # side by side, the primary on the right ("R", on the output "screen") and "L" on its left, so that L
 # sits at a negative x in the displays' global space. -noreset keeps the monitors when a client leaves.
 # GLINTFOLD_XVFB_SIZE (default 1920x1080) sets the screen; GLINTFOLD_XVFB_MONITORS=0 leaves RandR's own
@@ -23,4 +24,4 @@ if [ "${GLINTFOLD_XVFB_MONITORS:-2}" != 0 ]; then
   xrandr --setmonitor "*R" 960/254x1080/286+960+0 screen >/dev/null
   xrandr --setmonitor L 960/254x1080/286+0+0 none >/dev/null
 fi
-"$@"
+dbus-run-session -- "$@"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# One instance per user, end to end, under the X server and session bus that with-xvfb.sh started:
+# whatever the order of starts, exactly one instance survives and holds the hotkeys; every command
+# gets its own answer; nobody else can drive the program.
+# Usage: instance.sh PATH/TO/glintfold
+set -euo pipefail
+glintfold=$1
+source "$(dirname "$0")/common.sh"
+mkdir -p "$XDG_CONFIG_HOME/Glintfold"
+printf '[General]\ndidLaunchBefore=true\n' > "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf" # no window at start
+
+started=()
+start() { "$glintfold" 2>>"$work/log" & pids+=($!); started+=($!); }
+alive() { local p n=0; for p in "${started[@]}"; do kill -0 "$p" 2>/dev/null && n=$((n + 1)); done; echo "$n"; }
+owner_pid() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:io.glintfold.Glintfold 2>/dev/null |
+    awk '/uint32/ {print $2}'
+}
+one_left() { [ "$(alive)" -eq 1 ] && running; }
+survivor() { local p; for p in "${started[@]}"; do kill -0 "$p" 2>/dev/null && echo "$p"; done; }
+
+# 50 take-overs in a row: each new start owns the name, the one before quits.
+for i in $(seq 50); do
+  start
+  newest=${started[-1]}
+  wait_for sh -c "[ \"\$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetConnectionUnixProcessID string:io.glintfold.Glintfold 2>/dev/null | awk '/uint32/ {print \$2}')\" = $newest ]" ||
+    fail "start $i did not take the name over"
+done
+wait_for one_left || fail "after 50 take-overs $(alive) instances run"
+[ "$(owner_pid)" = "${started[-1]}" ] || fail "the newest start does not own the name"
+sleep 1.6 # past the re-registration after a take-over
+xdotool key F1
+wait_for has 1 || fail "F1 did not reach the instance left after 50 take-overs"
+out=$("$glintfold" capture 2>/dev/null) || fail "glintfold capture did not reach the instance"
+[ "$out" = "$captures/capture-0002.png" ] || fail "glintfold capture printed '$out'"
+echo "ok - 50 take-overs in a row leave exactly the newest instance, with the hotkeys and the commands"
+
+# Four starts at once, ten times: one of them survives each time.
+for round in $(seq 10); do
+  for _ in 1 2 3 4; do start; done
+  wait_for one_left || fail "round $round: $(alive) instances run after four simultaneous starts"
+  [ "$(owner_pid)" = "$(survivor)" ] || fail "round $round: the survivor does not own the name"
+done
+sleep 1.6
+before=$(count)
+xdotool key F1
+wait_for has $((before + 1)) || fail "F1 did not reach the survivor of the simultaneous starts"
+echo "ok - 4 x 10 simultaneous starts leave exactly one instance each time, and it holds F1"
+
+# A client killed while it waits does not get its answer handed to the next one.
+for i in $(seq 8); do
+  "$glintfold" capture >/dev/null 2>&1 &
+  victim=$!
+  sleep 0.01
+  kill -9 "$victim" 2>/dev/null || true
+  out=$("$glintfold" capture 2>/dev/null) || fail "a capture after a killed client failed"
+  newest=$(ls "$captures" | grep '\.png$' | sort | tail -n 1)
+  [ "$out" = "$captures/$newest" ] || fail "round $i: the answer '$out' is not this client's ($newest)"
+done
+echo "ok - a killed client's answer never reaches the next client (8 of 8)"
+
+# Without XDG_RUNTIME_DIR, a socket another process planted where the old program looked is ignored.
+squat="/tmp/glintfold-$(id -u).socket"
+if [ ! -e "$squat" ]; then
+  python3 -c "
+import socket, sys
+s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(4)
+while True:
+    c, _ = s.accept(); c.recv(100); c.sendall(b'ok /etc/passwd\n'); c.close()
+" "$squat" &
+  pids+=($!)
+  wait_for test -S "$squat"
+  out=$(env -u XDG_RUNTIME_DIR "$glintfold" capture 2>/dev/null) || fail "capture failed beside a squatted socket"
+  newest=$(ls "$captures" | grep '\.png$' | sort | tail -n 1)
+  [ "$out" = "$captures/$newest" ] || fail "a squatted socket answered: '$out'"
+  kill "${pids[-1]}"; rm -f "$squat"
+  echo "ok - a squatted socket path answers nothing"
+fi
+
+# Another user cannot even reach the bus the program is on.
+if [ "$(id -u)" -eq 0 ]; then
+  before=$(count)
+  if setpriv --reuid=65534 --regid=65534 --clear-groups dbus-send --session --print-reply \
+      --dest=io.glintfold.Glintfold /io/glintfold/Glintfold io.glintfold.Glintfold1.Capture boolean:false \
+      >"$work/other" 2>&1; then
+    fail "another user drove the program: $(cat "$work/other")"
+  fi
+  sleep 0.5
+  [ "$(count)" -eq "$before" ] || fail "another user's call captured"
+  echo "ok - another user's call is refused"
+fi
+echo "instance: all passed"
