@@ -12,6 +12,8 @@ packages=(
   libdeflate-dev libjpeg62-turbo-dev libqpdf-dev
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xtest0-dev
   libxkbcommon-dev libxkbcommon-x11-dev libcanberra-dev
+  # fuzzing (libFuzzer with AddressSanitizer and UBSan)
+  clang libclang-rt-14-dev
   # tests
   xvfb xauth x11-xserver-utils x11-utils xdotool xclip qpdf poppler-utils dbus-daemon dbus-bin
   desktop-file-utils appstream dpkg-dev file

@@ -54,6 +54,8 @@ private Q_SLOTS:
         QTest::newRow("empty prefix") << QByteArray(R"({"filenamePrefix":""})") << AppSettings{};
         QTest::newRow("prefix is repaired") << QByteArray(R"({"filenamePrefix":"../shot"})")
                                             << with([](AppSettings& s) { s.filenamePrefix = u"shot"_s; });
+        QTest::newRow("prefix of dots behind a space") << QByteArray(R"({"filenamePrefix":".. ..b"})")
+                                                       << with([](AppSettings& s) { s.filenamePrefix = u"b"_s; });
         QTest::newRow("prefix with a lone high surrogate") << QByteArray(R"({"filenamePrefix":"a\ud800b"})")
                                                           << with([](AppSettings& s) { s.filenamePrefix = u"ab"_s; });
         QTest::newRow("prefix with a lone low surrogate") << QByteArray(R"({"filenamePrefix":"\udc00x"})")
