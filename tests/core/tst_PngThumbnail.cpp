@@ -227,9 +227,10 @@ private Q_SLOTS:
     // A PNG of under a megabyte that decodes to 768 MB: its thumbnail is made within a memory limit
     // far below that, in a child process whose address space is capped.
     void bombsDecodeInBoundedMemory_data() {
-        QTest::addColumn<int>("colourType");
+        QTest::addColumn<int>("colourType"); // 0: a sparse 2 GiB file
         QTest::newRow("RGB") << 2;
         QTest::newRow("palette") << 3;
+        QTest::newRow("a sparse 2 GiB file") << 0;
     }
 
     void bombsDecodeInBoundedMemory() {
@@ -239,8 +240,16 @@ private Q_SLOTS:
         QFETCH(int, colourType);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"bomb.png"_s);
-        QVERIFY(test::writeBlankPng(path, 16000, 16000, colourType));
-        QVERIFY(QFileInfo(path).size() < 2 << 20);
+        if (colourType == 0) {
+            // A PNG header and an image data chunk that claims two gigabytes of (sparse) zeros.
+            QByteArray start = ourPng(test::screenLikeImage(16, 16)).left(33);
+            start += QByteArray::fromHex("7ffffff0") + "IDAT";
+            test::writeFile(path, start);
+            QVERIFY(QFile::resize(path, qint64(2) << 30));
+        } else {
+            QVERIFY(test::writeBlankPng(path, 16000, 16000, colourType));
+            QVERIFY(QFileInfo(path).size() < 2 << 20);
+        }
         const pid_t child = ::fork();
         if (child == 0) {
             const rlimit cap{700L << 20, 700L << 20}; // the test program itself takes a few hundred
@@ -248,7 +257,8 @@ private Q_SLOTS:
             std::optional<RegularFile> file = RegularFile::open(path);
             const auto thumb = file ? PngThumbnail::decode(*file, 190, noLimit) : std::nullopt;
             const bool black = thumb && thumb->size() == QSize(190, 190) && thumb->pixel(95, 95) == qRgb(0, 0, 0);
-            ::_exit(black ? 0 : 1);
+            // The sparse file is damaged (no valid data, no checksum): refused, without reading it whole.
+            ::_exit((colourType == 0 ? file && !thumb : black) ? 0 : 1);
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
