@@ -5,16 +5,14 @@
 #include "DesktopAdapters.h"
 #include "LazyWindows.h"
 #include "QtDialogs.h"
-#include "RegionSelector.h"
+#include "SessionChoice.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "ThumbnailCache.h"
-#include "ToastHUD.h"
 #include "ViewModel.h"
-#include "X11HotkeyBackend.h"
-#include "X11Monitors.h"
-#include "X11ScreenCapturer.h"
-#include "XcbConnection.h"
+#include "WaylandDesktop.h"
+#include "WaylandDisplay.h"
+#include "X11Desktop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,10 +20,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTextStream>
-#include <QThread>
 #include <QTimer>
-#include <QWidget>
-#include <QWindow>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -97,7 +92,7 @@ bool startClipboardServer(const QString& program, const QByteArray& png) {
     return ok;
 }
 
-int serveClipboard(int argc, char** argv) {
+int serveClipboard(int argc, char** argv, SessionChoice::Session session) {
     QByteArray png;
     char buffer[64 * 1024];
     for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
@@ -107,15 +102,33 @@ int serveClipboard(int argc, char** argv) {
             return 1;
         png.append(buffer, n);
     }
+    // Taken: tell the command, then let go of its pipe so that nothing waits on this process.
+    const auto handedOver = [] {
+        writeAll(STDOUT_FILENO, "ok\n", 3);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(null, STDOUT_FILENO);
+        ::close(null);
+    };
+    if (session == SessionChoice::Session::wayland) {
+        // A process without windows may set the Wayland clipboard only through data control.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        const auto display = wayland::MainThreadDisplay::connect();
+        if (!display || !display->display().dataControl())
+            return 1;
+        wayland::WaylandClipboard clipboard(display.get());
+        clipboard.onLost = [] { QCoreApplication::quit(); };
+        if (!clipboard.setPng(png))
+            return 1;
+        display->flush();
+        handedOver();
+        return app.exec();
+    }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     if (!SystemClipboard().setPng(png))
         return 1;
-    // Taken: tell the command, then let go of its pipe so that nothing waits on this process.
-    writeAll(STDOUT_FILENO, "ok\n", 3);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ::dup2(null, STDOUT_FILENO);
-    ::close(null);
+    handedOver();
     QClipboard* clipboard = QGuiApplication::clipboard();
     QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {
         if (!clipboard->ownsClipboard())
@@ -124,44 +137,32 @@ int serveClipboard(int argc, char** argv) {
     return app.exec();
 }
 
-int runCommand(int argc, char** argv, const QStringList& arguments) {
-    // Commands need no window system of Qt's own: X11 is reached through our own connection.
+int runCommand(int argc, char** argv, const QStringList& arguments, std::optional<SessionChoice::Session> session) {
+    // Commands need no window system of Qt's own: the screen is reached through our own connection.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     SystemPreferences preferences;
     SettingsStore store(preferences);
-    X11ScreenPermission permission;
-    const auto connection = x11::XcbConnection::open();
-    std::unique_ptr<x11::X11ScreenCapturer> capturer;
-    if (connection)
-        capturer = std::make_unique<x11::X11ScreenCapturer>(connection, permission);
+    X11ScreenPermission x11Permission;
+    std::unique_ptr<wayland::PortalPermission> waylandPermission;
+    std::shared_ptr<x11::XcbConnection> connection;
+    std::unique_ptr<ScreenCapturing> capturer;
+    if (session == SessionChoice::Session::wayland) {
+        const auto probe = wayland::WaylandDisplay::connect();
+        if (probe) {
+            waylandPermission = std::make_unique<wayland::PortalPermission>(probe->screencopy() != nullptr);
+            capturer = std::make_unique<wayland::WaylandScreenCapturer>(*waylandPermission);
+        }
+    } else if (session == SessionChoice::Session::x11 && (connection = x11::XcbConnection::open())) {
+        capturer = std::make_unique<x11::X11ScreenCapturer>(connection, x11Permission);
+    }
     CommandLine::Hooks hooks;
     hooks.runningInstance = [](const QString& request) { return SingleInstance::ask(request); };
     hooks.serveClipboard = [](const QByteArray& png) {
         return startClipboardServer(QCoreApplication::applicationFilePath(), png);
     };
     return CommandLine::run(arguments, store, capturer.get(), {out, err}, hooks);
-}
-
-// Runs a job on the main thread and waits for it (at once when already there).
-void onMainThread(const std::function<void()>& job) {
-    if (QThread::currentThread() == qApp->thread())
-        job();
-    else
-        QMetaObject::invokeMethod(qApp, job, Qt::BlockingQueuedConnection);
-}
-
-// All our top-level windows with an X window (widgets and QML windows alike). Hidden ones are listed
-// too: one hidden a moment ago may still be on screen, and unmapped ones are skipped anyway.
-QList<xcb_window_t> ownWindows() {
-    QList<xcb_window_t> ids;
-    onMainThread([&ids] {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->handle())
-                ids.append(xcb_window_t(w->winId()));
-    });
-    return ids;
 }
 
 } // namespace
@@ -173,59 +174,47 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    QString noDisplay;
+    const std::optional<SessionChoice::Session> session =
+        SessionChoice::choose(arguments, SessionChoice::Environment::current(), &noDisplay);
     if (arguments.value(0) == QLatin1StringView(serveClipboardSwitch))
-        return arguments.size() == 1 ? serveClipboard(argc, argv) : 2;
+        return arguments.size() == 1 && session ? serveClipboard(argc, argv, *session) : 2;
     if (CommandLine::handles(arguments))
-        return runCommand(argc, argv, arguments);
-
-    qputenv("QT_QPA_PLATFORM", "xcb"); // global hotkeys and screen grabs are X11's
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false); // the program lives in the tray
-    const auto connection = x11::XcbConnection::open();
-    if (!connection) {
-        std::fputs("Glintfold: X11 화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요.\n", stderr);
+        return runCommand(argc, argv, arguments, session);
+    // Said before Qt loads a platform: Qt's own failure would abort the process.
+    if (!session) {
+        std::fprintf(stderr, "Glintfold: %s\n", noDisplay.toLocal8Bit().constData());
         return 1;
     }
-    connection->startEvents();
 
-    X11ScreenPermission permission;
-    x11::X11HotkeyBackend hotkeys(connection);
-    x11::X11ScreenCapturer capturer(connection, permission);
-    RegionSelector regionSelector(
-        [connection] {
-            QList<RegionSelector::Screen> screens;
-            for (const x11::Monitor& m : x11::monitors(*connection))
-                screens.append({m.id, m.rect});
-            return screens;
-        },
-        [&capturer](const QRect& area) { return capturer.grabArea(area); });
-    ToastHUD toast;
+    const bool onWayland = *session == SessionChoice::Session::wayland;
+    qputenv("QT_QPA_PLATFORM", onWayland ? "wayland" : "xcb");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false); // the program lives in the tray
+    std::unique_ptr<PlatformDesktop> desktop;
+    if (onWayland)
+        desktop = wayland::WaylandDesktop::open();
+    else
+        desktop = x11::X11Desktop::open();
+    if (!desktop) {
+        std::fputs(onWayland ? "Glintfold: Wayland 컴포지터에 연결할 수 없습니다.\n"
+                             : "Glintfold: X11 화면에 연결할 수 없습니다.\n",
+                   stderr);
+        return 1;
+    }
+
     SystemFolderWatching folders;
-    SystemClipboard clipboard;
     CanberraShutterSound sound;
     QtDialogs dialogs;
     SystemFileManager files;
-    x11::X11DisplaySource displays(connection);
     SystemClock clock;
-
-    capturer.setOwnWindows(ownWindows, [](bool hide) {
-        onMainThread([hide] {
-            for (QWindow* w : QGuiApplication::topLevelWindows())
-                if (hide ? w->isVisible() : w->property("glintfoldHidden").toBool()) {
-                    w->setProperty("glintfoldHidden", hide);
-                    w->setVisible(!hide);
-                }
-        });
-    });
-
     SystemPreferences preferences;
     SettingsStore store(preferences);
-    AppModel model(store, capturer,
-                   {hotkeys, regionSelector, toast, folders, clipboard, sound, dialogs, files, permission,
-                    displays, clock},
+    AppModel model(store, desktop->capturer(),
+                   {desktop->hotkeys(), desktop->regionSelector(), desktop->toast(), folders, desktop->clipboard(),
+                    sound, dialogs, files, desktop->permission(), desktop->displays(), clock},
                    QStringLiteral(GLINTFOLD_VERSION));
-    QObject::connect(&displays, &x11::X11DisplaySource::changed, &model, &AppModel::refreshDisplays);
-
+    QObject::connect(desktop.get(), &PlatformDesktop::displaysChanged, &model, &AppModel::refreshDisplays);
     const QString appDir = QCoreApplication::applicationDirPath();
     ViewModel views(model, preferences);
     LazyWindows windows(

@@ -40,7 +40,7 @@ std::optional<T> captureHere(ScreenCapturing* capturer, CommandLine::Streams io,
                              QFuture<Result<T, CaptureError>> (CaptureService::*request)(const AppSettings&),
                              const AppSettings& settings) {
     if (!capturer) {
-        io.err << u"화면에 연결할 수 없습니다. X11 세션에서 실행해 주세요."_s << Qt::endl;
+        io.err << u"화면에 연결할 수 없습니다. X11이나 Wayland 데스크톱 세션에서 실행해 주세요."_s << Qt::endl;
         return std::nullopt;
     }
     CaptureService service(*capturer);

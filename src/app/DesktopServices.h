@@ -73,6 +73,8 @@ public:
     virtual ~Clipboard() = default;
     // Replaces the clipboard's content with a PNG image; true when it was taken.
     virtual bool setPng(const QByteArray& png) = 0;
+    // Why the last setPng was refused, for the user; empty when there is nothing to say.
+    [[nodiscard]] virtual QString lastError() const { return {}; }
 };
 
 class ShutterSound {

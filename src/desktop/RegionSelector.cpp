@@ -19,10 +19,11 @@ const QColor accent = QColor::fromRgbF(1.0f, 0.36f, 0.2f);
 
 class SelectionView final : public QWidget {
 public:
-    SelectionView(const QRect& geometry, QImage frozen, std::optional<QRectF> existing,
+    SelectionView(const QRect& geometry, bool fillScreen, QImage frozen, std::optional<QRectF> existing,
                   std::function<void(std::optional<QRectF>)> onFinish)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::BypassWindowManagerHint)
+        : QWidget(nullptr, fillScreen ? Qt::Window | Qt::FramelessWindowHint
+                                      : Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                            Qt::BypassWindowManagerHint)
         , m_frozen(std::move(frozen))
         , m_existing(existing)
         , m_onFinish(std::move(onFinish)) {
@@ -146,13 +147,19 @@ void RegionSelector::begin(const std::optional<CaptureRegion>& existing,
                                                 ? std::optional(existing->rect)
                                                 : std::nullopt;
         const std::uint32_t id = screen.displayID;
-        auto* view =
-            new SelectionView(screen.geometry, m_grab ? m_grab(screen.geometry) : QImage(), shown,
-                              [this, id](std::optional<QRectF> rect) {
-                                  finish(rect ? std::optional(CaptureRegion{id, *rect}) : std::nullopt);
-                              });
+        auto* view = new SelectionView(screen.geometry, screen.screen != nullptr,
+                                       m_grab ? m_grab(screen) : QImage(), shown,
+                                       [this, id](std::optional<QRectF> rect) {
+                                           finish(rect ? std::optional(CaptureRegion{id, *rect}) : std::nullopt);
+                                       });
         m_windows.append(view);
-        view->show();
+        if (screen.screen) {
+            // A Wayland client cannot place a window; it can ask for one to fill a screen.
+            view->setScreen(screen.screen);
+            view->showFullScreen();
+        } else {
+            view->show();
+        }
         view->raise();
         if (!underPointer && screen.geometry.contains(QCursor::pos()))
             underPointer = view;

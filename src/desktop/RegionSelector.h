@@ -3,6 +3,7 @@
 #include "DesktopServices.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -20,11 +21,12 @@ class RegionSelector final : public QObject, public RegionSelecting {
 public:
     struct Screen {
         std::uint32_t displayID;
-        QRect geometry; // in Qt's global (X11 root) coordinates
+        QRect geometry;           // in Qt's global coordinates
+        QScreen* screen = nullptr; // on Wayland: the overlay fills this screen (it cannot be placed)
     };
     using ScreenList = std::function<QList<Screen>()>;
     // The screen as it is under the overlay, for its frozen background.
-    using Grab = std::function<QImage(const QRect& area)>;
+    using Grab = std::function<QImage(const Screen& screen)>;
 
     RegionSelector(ScreenList screens, Grab grab, QObject* parent = nullptr);
     ~RegionSelector() override;

@@ -193,6 +193,18 @@ QWidget* ToastHUD::card() const {
     return m_card;
 }
 
+QImage ToastHUD::renderCard(const QString& title, const QString& subtitle, const QImage& image, bool isError,
+                           qreal devicePixelRatio) {
+    Card card;
+    card.present(title, subtitle, image, isError);
+    card.clearMask();
+    QImage out(card.size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(devicePixelRatio);
+    out.fill(Qt::transparent);
+    card.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
+    return out;
+}
+
 void ToastHUD::show(const QString& title, const QString& subtitle, const QImage& image, bool isError) {
     if (!m_card) {
         m_card = new Card;

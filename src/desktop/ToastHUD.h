@@ -25,6 +25,11 @@ public:
 
     [[nodiscard]] QWidget* card() const;
 
+    // The card as a picture with a transparent surround, at this device pixel ratio: for desktops
+    // where the toast is drawn by other means than a window of its own.
+    [[nodiscard]] static QImage renderCard(const QString& title, const QString& subtitle, const QImage& image,
+                                           bool isError, qreal devicePixelRatio);
+
 private:
     QWidget* m_card = nullptr;
     QTimer m_wait;

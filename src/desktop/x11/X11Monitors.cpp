@@ -1,5 +1,7 @@
 #include "X11Monitors.h"
 
+#include "DisplayIdentity.h"
+
 #include <QUuid>
 #include <cstring>
 #include <xcb/randr.h>
@@ -68,12 +70,6 @@ QString atomName(xcb_connection_t* c, xcb_atom_t atom) {
 
 } // namespace
 
-QString displayUuid(const QString& key) {
-    // Our own namespace, so the same key always gives the same UUID and nothing else collides with it.
-    static const QUuid ns(u"{5c2d8f3e-6a41-4b7e-9f0d-1e2a3b4c5d6e}"_s);
-    return QUuid::createUuidV5(ns, key).toString(QUuid::WithoutBraces).toUpper();
-}
-
 QList<Monitor> monitors(const XcbConnection& connection) {
     xcb_connection_t* c = connection.get();
     QList<Monitor> list;
@@ -95,16 +91,16 @@ QList<Monitor> monitors(const XcbConnection& connection) {
                 monitor.id = outputs[0];
                 const QString output = outputName(c, outputs[0]);
                 if (const auto edid = edidOf(connection, outputs[0])) {
-                    monitor.uuid = displayUuid(
+                    monitor.uuid = DisplayIdentity::uuid(
                         u"edid:%1:%2:%3"_s.arg(edid->vendor).arg(edid->product).arg(edid->serial));
                     monitor.name = edid->name.isEmpty() ? output : edid->name;
                 } else {
-                    monitor.uuid = displayUuid(u"output:"_s + output);
+                    monitor.uuid = DisplayIdentity::uuid(u"output:"_s + output);
                     monitor.name = output;
                 }
             } else {
                 monitor.id = m->name;
-                monitor.uuid = displayUuid(u"monitor:"_s + monitorName);
+                monitor.uuid = DisplayIdentity::uuid(u"monitor:"_s + monitorName);
                 monitor.name = monitorName;
             }
             list.append(monitor);
@@ -112,18 +108,12 @@ QList<Monitor> monitors(const XcbConnection& connection) {
     }
     if (list.isEmpty()) {
         const xcb_screen_t* s = connection.screen();
-        list.append(Monitor{s->root, displayUuid(u"screen"_s), u"Screen"_s,
+        list.append(Monitor{s->root, DisplayIdentity::uuid(u"screen"_s), u"Screen"_s,
                             QRect(0, 0, s->width_in_pixels, s->height_in_pixels), true});
     }
     // The primary first: the platform's list order that the display list relies on.
     std::stable_partition(list.begin(), list.end(), [](const Monitor& m) { return m.primary; });
     return list;
-}
-
-QRectF globalFrame(const QRect& rect, const QRect& primary) {
-    const int primaryBottom = primary.y() + primary.height();
-    return QRectF(rect.x() - primary.x(), primaryBottom - (rect.y() + rect.height()), rect.width(),
-                  rect.height());
 }
 
 QPointF globalPoint(QPoint p, const QRect& primary) {
@@ -155,7 +145,7 @@ QList<ScreenDescription> X11DisplaySource::screens() const {
     const QRect primary = list.first().rect;
     QList<ScreenDescription> out;
     for (const Monitor& m : list)
-        out.append(ScreenDescription{m.id, m.uuid, m.name, globalFrame(m.rect, primary)});
+        out.append(ScreenDescription{m.id, m.uuid, m.name, DisplayIdentity::globalFrame(m.rect, primary)});
     return out;
 }
 

@@ -25,13 +25,8 @@ struct Monitor {
 // The active monitors, the primary first; the whole screen as one monitor when RandR has none.
 [[nodiscard]] QList<Monitor> monitors(const XcbConnection& connection);
 
-// X11 places the origin at the screen's top-left with y downward; the displays' global space has its
-// origin at the primary monitor's bottom-left with y upward.
-[[nodiscard]] QRectF globalFrame(const QRect& rect, const QRect& primary);
+// The pointer in the displays' global space (origin at the primary's bottom-left, y upward).
 [[nodiscard]] QPointF globalPoint(QPoint rootPoint, const QRect& primary);
-
-// A stable display UUID from EDID fields or a name: name-based (version 5), upper case, 8-4-4-4-12.
-[[nodiscard]] QString displayUuid(const QString& key);
 
 // The displays for the model, and a signal when RandR reports a configuration change.
 class X11DisplaySource final : public QObject, public DisplaySource {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "DesktopServices.h"
+#include "ScreenCapturing.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace glintfold {
+
+// The services that differ between X11 and Wayland, made for the session the program runs in. The
+// rest of the desktop (folders, sound, dialogs, files, clock) is the same everywhere.
+class PlatformDesktop : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    [[nodiscard]] virtual ScreenCapturing& capturer() = 0;
+    [[nodiscard]] virtual HotkeyBackend& hotkeys() = 0;
+    [[nodiscard]] virtual RegionSelecting& regionSelector() = 0;
+    [[nodiscard]] virtual ToastPresenting& toast() = 0;
+    [[nodiscard]] virtual Clipboard& clipboard() = 0;
+    [[nodiscard]] virtual ScreenPermission& permission() = 0;
+    [[nodiscard]] virtual DisplaySource& displays() = 0;
+
+Q_SIGNALS:
+    // Displays came, went or changed.
+    void displaysChanged();
+};
+
+} // namespace glintfold

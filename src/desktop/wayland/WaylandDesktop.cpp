@@ -1,0 +1,40 @@
+#include "WaylandDesktop.h"
+
+#include "DisplayIdentity.h"
+#include "OwnWindows.h"
+#include "WaylandDisplay.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold::wayland {
+
+std::unique_ptr<WaylandDesktop> WaylandDesktop::open() {
+    auto display = MainThreadDisplay::connect();
+    if (!display)
+        return nullptr;
+    PortalPermission::registerApplication();
+    return std::unique_ptr<WaylandDesktop>(new WaylandDesktop(std::move(display)));
+}
+
+WaylandDesktop::WaylandDesktop(std::unique_ptr<MainThreadDisplay> display)
+    : m_display(std::move(display))
+    , m_permission(m_display->display().screencopy() != nullptr)
+    , m_capturer(m_permission)
+    , m_regionSelector(
+          [] {
+              QList<RegionSelector::Screen> screens;
+              for (QScreen* s : QGuiApplication::screens())
+                  screens.append({DisplayIdentity::number(u"output:"_s + s->name()), s->geometry(), s});
+              return screens;
+          },
+          [this](const RegionSelector::Screen& screen) { return m_capturer.grabScreen(screen.screen->name()); })
+    , m_toast(m_display.get())
+    , m_clipboard(m_display.get()) {
+    m_capturer.setOwnWindows([](bool hide) { return OwnWindows::setHidden(hide); });
+    connect(&m_displays, &QtScreenDisplays::changed, this, &PlatformDesktop::displaysChanged);
+}
+
+} // namespace glintfold::wayland

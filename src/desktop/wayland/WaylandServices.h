@@ -1,0 +1,132 @@
+#pragma once
+
+#include "DesktopServices.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <memory>
+
+struct wl_surface;
+struct wl_buffer;
+struct zwlr_layer_surface_v1;
+struct zwlr_data_control_device_v1;
+struct zwlr_data_control_source_v1;
+
+// The model's desktop interfaces on Wayland, where they differ from X11.
+namespace glintfold::wayland {
+
+class WaylandDisplay;
+
+// The displays as Qt's Wayland platform reports its screens (connector names, logical frames).
+class QtScreenDisplays final : public QObject, public DisplaySource {
+    Q_OBJECT
+public:
+    explicit QtScreenDisplays(QObject* parent = nullptr);
+    [[nodiscard]] QList<ScreenDescription> screens() const override;
+Q_SIGNALS:
+    void changed();
+};
+
+// A connection of the main thread's own for the toast and the clipboard, its events read as they
+// come.
+class MainThreadDisplay final : public QObject {
+    Q_OBJECT
+public:
+    // None without a compositor.
+    [[nodiscard]] static std::unique_ptr<MainThreadDisplay> connect();
+    ~MainThreadDisplay() override;
+    [[nodiscard]] WaylandDisplay& display() { return *m_display; }
+    // Sends what was asked (requests wait in a buffer until then).
+    void flush();
+
+private:
+    explicit MainThreadDisplay(std::unique_ptr<WaylandDisplay> display);
+    std::unique_ptr<WaylandDisplay> m_display;
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+// The clipboard through wlr-data-control, which any client may set without focus (sway, KDE); where
+// the compositor lacks it, Qt's clipboard, which Wayland honours only from the focused window.
+class WaylandClipboard final : public Clipboard {
+public:
+    explicit WaylandClipboard(MainThreadDisplay* display);
+    ~WaylandClipboard() override;
+    bool setPng(const QByteArray& png) override;
+    [[nodiscard]] QString lastError() const override { return m_error; }
+    // Called back when another program took the clipboard over.
+    std::function<void()> onLost;
+
+    // Data-control callbacks.
+    void send(const char* mime, int fd);
+    void cancelled(zwlr_data_control_source_v1* source);
+
+private:
+    MainThreadDisplay* m_display;
+    zwlr_data_control_device_v1* m_device = nullptr;
+    zwlr_data_control_source_v1* m_source = nullptr;
+    QByteArray m_png;
+    QString m_error;
+};
+
+// The toast as a layer-shell surface in the bottom-right corner of the first output (sway and other
+// wlroots desktops), never taking input; elsewhere a desktop notification with the same content.
+class WaylandToast final : public QObject, public ToastPresenting {
+    Q_OBJECT
+public:
+    explicit WaylandToast(MainThreadDisplay* display, QObject* parent = nullptr);
+    ~WaylandToast() override;
+    void show(const QString& title, const QString& subtitle, const QImage& image, bool isError) override;
+
+    // Layer-shell callbacks.
+    void configured(std::uint32_t serial);
+    void closed();
+    [[nodiscard]] bool isShown() const { return m_surface != nullptr; }
+
+private:
+    void notify(const QString& title, const QString& subtitle, const QImage& image, bool isError);
+    void present(double opacity);
+    void dismiss();
+
+    MainThreadDisplay* m_display;
+    wl_surface* m_surface = nullptr;
+    zwlr_layer_surface_v1* m_layer = nullptr;
+    QImage m_card; // rendered at the output's scale
+    int m_scale = 1;
+    bool m_configured = false;
+    QTimer m_wait;
+    QTimer m_fade;
+    int m_fadeStep = 0;
+    std::uint32_t m_notification = 0; // the desktop notification this one replaces
+};
+
+// The screenshot portal's permission: read from the portal's permission store (table "screenshot"),
+// asked for through a non-interactive screenshot, erased by deleting our entry. Where the compositor
+// lets every client copy the screen (wlr-screencopy), there is nothing to ask.
+class PortalPermission final : public ScreenPermission {
+public:
+    static inline const QString appId = QStringLiteral("io.glintfold.Glintfold");
+    explicit PortalPermission(bool screenCopyAvailable);
+    bool check() override;
+    bool request() override;
+    void openSettings() override;
+    bool resetRecord() override;
+
+    // Makes our application id known to the portal (org.freedesktop.host.portal.Registry, portal
+    // 1.18 and later); without it the portal derives the id from the systemd scope.
+    static void registerApplication();
+
+private:
+    bool m_screenCopy;
+};
+
+// No global hotkeys: a Wayland client cannot grab keys. The desktop's own shortcut settings bind a key
+// to `glintfold capture`.
+class NoHotkeys final : public HotkeyBackend {
+public:
+    using HotkeyBackend::HotkeyBackend;
+    bool registerHotkey(std::uint32_t, const Hotkey&) override { return false; }
+    void unregisterHotkey(std::uint32_t) override {}
+};
+
+} // namespace glintfold::wayland

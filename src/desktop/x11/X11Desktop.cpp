@@ -1,0 +1,51 @@
+#include "X11Desktop.h"
+
+#include "OwnWindows.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace glintfold::x11 {
+
+namespace {
+
+// All our top-level windows with an X window (widgets and QML windows alike). Hidden ones are listed
+// too: one hidden a moment ago may still be on screen, and unmapped ones are skipped anyway.
+QList<xcb_window_t> ownWindowIds() {
+    QList<xcb_window_t> ids;
+    OwnWindows::onMainThread([&ids] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->handle())
+                ids.append(xcb_window_t(w->winId()));
+    });
+    return ids;
+}
+
+} // namespace
+
+std::unique_ptr<X11Desktop> X11Desktop::open() {
+    auto connection = XcbConnection::open();
+    if (!connection)
+        return nullptr;
+    connection->startEvents();
+    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
+}
+
+X11Desktop::X11Desktop(std::shared_ptr<XcbConnection> connection)
+    : m_connection(std::move(connection))
+    , m_hotkeys(m_connection)
+    , m_capturer(m_connection, m_permission)
+    , m_regionSelector(
+          [connection = m_connection] {
+              QList<RegionSelector::Screen> screens;
+              for (const Monitor& m : monitors(*connection))
+                  screens.append({m.id, m.rect});
+              return screens;
+          },
+          [this](const RegionSelector::Screen& screen) { return m_capturer.grabArea(screen.geometry); })
+    , m_displays(m_connection) {
+    m_capturer.setOwnWindows(ownWindowIds, [](bool hide) { OwnWindows::setHidden(hide); });
+    connect(&m_displays, &X11DisplaySource::changed, this, &PlatformDesktop::displaysChanged);
+}
+
+} // namespace glintfold::x11
