@@ -9,14 +9,18 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
-  libdeflate-dev libjpeg62-turbo-dev libqpdf-dev
+  libdeflate-dev libjpeg62-turbo-dev libqpdf-dev zlib1g-dev
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xtest0-dev
   libxkbcommon-dev libxkbcommon-x11-dev libcanberra-dev
+  libwayland-dev libwayland-bin wayland-protocols qt6-wayland
   # fuzzing (libFuzzer with AddressSanitizer and UBSan)
   clang libclang-rt-14-dev
   # tests
   xvfb xauth x11-xserver-utils x11-utils xdotool xclip qpdf poppler-utils dbus-daemon dbus-bin
   desktop-file-utils appstream dpkg-dev file
+  # Wayland tests: headless sway, the portals, PipeWire (the wlr portal needs it), grim, wl-clipboard
+  sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire grim wl-clipboard
+  python3-dbus python3-gi
   # benchmarks and their peers
   libpng-dev imagemagick fonts-noto-cjk python3 img2pdf scrot maim time
 )

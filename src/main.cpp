@@ -12,6 +12,7 @@
 #include "ViewModel.h"
 #include "WaylandDesktop.h"
 #include "WaylandDisplay.h"
+#include "WaylandScreenCapturer.h"
 #include "X11Desktop.h"
 
 #include <QApplication>
@@ -151,7 +152,7 @@ int runCommand(int argc, char** argv, const QStringList& arguments, std::optiona
     if (session == SessionChoice::Session::wayland) {
         const auto probe = wayland::WaylandDisplay::connect();
         if (probe) {
-            waylandPermission = std::make_unique<wayland::PortalPermission>(probe->screencopy() != nullptr);
+            waylandPermission = std::make_unique<wayland::PortalPermission>(wayland::usesScreenCopy(*probe));
             capturer = std::make_unique<wayland::WaylandScreenCapturer>(*waylandPermission);
         }
     } else if (session == SessionChoice::Session::x11 && (connection = x11::XcbConnection::open())) {

@@ -5,6 +5,8 @@
 #include "PDFExporter.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -45,7 +47,14 @@ std::optional<T> captureHere(ScreenCapturing* capturer, CommandLine::Streams io,
     }
     CaptureService service(*capturer);
     QFuture<Result<T, CaptureError>> future = (service.*request)(settings);
-    future.waitForFinished();
+    // The main thread keeps its event loop going meanwhile: D-Bus answers (the screenshot portal's)
+    // reach their receivers only through it.
+    QEventLoop loop;
+    QFutureWatcher<Result<T, CaptureError>> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
     const Result<T, CaptureError> result = future.result();
     if (!result.ok()) {
         io.err << result.error().errorDescription() << Qt::endl;
@@ -148,7 +157,12 @@ QString CommandLine::usage() {
            "  export-pdf [--page fit|a4] [--from 폴더] 출력.pdf\n"
            "                                보관함을 순서대로 PDF 하나로 내보냅니다\n"
            "  --help                        이 도움말을 보여 줍니다\n"
-           "  --version                     버전을 보여 줍니다\n"_s;
+           "  --version                     버전을 보여 줍니다\n"
+           "\n"
+           "데스크톱 세션은 저절로 고릅니다 (WAYLAND_DISPLAY가 있으면 Wayland, 아니면 X11).\n"
+           "  --wayland, --x11              세션을 직접 고릅니다 (환경 변수 GLINTFOLD_SESSION=wayland|x11과 같습니다)\n"
+           "  GLINTFOLD_WAYLAND_CAPTURE=portal\n"
+           "                                Wayland에서 컴포지터의 화면 복사 대신 스크린샷 포털로 캡처합니다\n"_s;
 }
 
 int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer,

@@ -380,7 +380,7 @@ private Q_SLOTS:
             << CaptureError::regionNotSet() << u"캡처할 영역이 아직 지정되지 않았습니다."_s;
         QTest::newRow("permissionDenied")
             << CaptureError::permissionDenied()
-            << u"화면 기록 권한이 필요합니다. 시스템 설정에서 Glintfold을 허용해 주세요."_s;
+            << u"화면 캡처 권한이 필요합니다. 데스크톱 설정에서 Glintfold를 허용해 주세요."_s;
         QTest::newRow("invalidFolderName") << CaptureError::invalidFolderName()
                                            << u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
         QTest::newRow("displayNotFound")

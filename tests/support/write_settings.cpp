@@ -1,5 +1,9 @@
 // Writes Glintfold's stored settings for an end-to-end test, a benchmark or a look at the program:
 // glintfold_write_settings FOLDER png|jpeg [preview] [region] [copy] [sound]
+//                          [display=OUTPUT] [area=OUTPUT:X,Y,W,H]
+// display= chooses the output (by its connector name) for full-screen captures; area= stores a
+// region on an output, in its points (region mode then captures it).
+#include "DisplayIdentity.h"
 #include "SettingsStore.h"
 
 #include <QCoreApplication>
@@ -20,6 +24,18 @@ int main(int argc, char** argv) {
     s.playSound = args.contains(QStringLiteral("sound"));
     if (args.contains(QStringLiteral("region")))
         s.mode = CaptureMode::region;
+    for (const QString& a : args) {
+        if (a.startsWith(QStringLiteral("display=")))
+            s.fullScreenDisplay = DisplayIdentity::uuid(QStringLiteral("output:") + a.mid(8));
+        if (a.startsWith(QStringLiteral("area="))) {
+            const QStringList parts = a.mid(5).split(QLatin1Char(':'));
+            const QStringList n = parts.value(1).split(QLatin1Char(','));
+            if (parts.size() != 2 || n.size() != 4)
+                return 2;
+            s.region = CaptureRegion{DisplayIdentity::number(QStringLiteral("output:") + parts[0]),
+                                     QRectF(n[0].toDouble(), n[1].toDouble(), n[2].toDouble(), n[3].toDouble())};
+        }
+    }
     SettingsStore(preferences).save(s);
     return 0;
 }

@@ -21,16 +21,29 @@ namespace {
 const QString portal = u"org.freedesktop.portal.Desktop"_s;
 const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
 
-// Receives the Response signal of one request object.
+// Receives the Response signal of one request object, from the portal only.
 class ResponseCatcher final : public QObject {
     Q_OBJECT
 public:
+    QString portalOwner; // the portal's unique name, once known
     std::optional<uint> code;
     QVariantMap results;
     QEventLoop loop;
+    QList<std::tuple<uint, QVariantMap, QString>> early; // before the owner was known
 
 public Q_SLOTS:
-    void onResponse(uint response, const QVariantMap& values) {
+    void onResponse(uint response, const QVariantMap& values, const QDBusMessage& message) {
+        if (portalOwner.isEmpty()) {
+            early.append({response, values, message.service()});
+            return;
+        }
+        take(response, values, message.service());
+    }
+
+public:
+    void take(uint response, const QVariantMap& values, const QString& sender) {
+        if (sender != portalOwner)
+            return; // not the portal: somebody else's word on our request counts for nothing
         code = response;
         results = values;
         loop.quit();
@@ -58,8 +71,10 @@ PortalScreenshot::Outcome PortalScreenshot::take(int timeoutMs) {
     sender.replace(u'.', u'_');
     const QString requestPath = u"/org/freedesktop/portal/desktop/request/"_s + sender + u'/' + token;
     ResponseCatcher catcher;
-    bus.connect(portal, requestPath, u"org.freedesktop.portal.Request"_s, u"Response"_s, &catcher,
-                SLOT(onResponse(uint, QVariantMap)));
+    // Matched on the path alone: the portal may be started by this very call, and Qt resolves a
+    // name given here only later, dropping what comes before. The sender is checked in the slot.
+    bus.connect(QString(), requestPath, u"org.freedesktop.portal.Request"_s, u"Response"_s, &catcher,
+                SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.portal.Screenshot"_s, u"Screenshot"_s);
@@ -67,12 +82,15 @@ PortalScreenshot::Outcome PortalScreenshot::take(int timeoutMs) {
     const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return {Outcome::Status::failed, {}, reply.errorMessage()};
+    catcher.portalOwner = reply.service(); // the portal answered the call: that is its unique name
+    for (const auto& [response, values, sender] : std::exchange(catcher.early, {}))
+        catcher.take(response, values, sender);
     if (!catcher.code) {
         QTimer::singleShot(timeoutMs, &catcher.loop, &QEventLoop::quit);
         catcher.loop.exec();
     }
-    bus.disconnect(portal, requestPath, u"org.freedesktop.portal.Request"_s, u"Response"_s, &catcher,
-                   SLOT(onResponse(uint, QVariantMap)));
+    bus.disconnect(QString(), requestPath, u"org.freedesktop.portal.Request"_s, u"Response"_s, &catcher,
+                   SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
     if (!catcher.code)
         return {Outcome::Status::failed, {}, u"화면 캡처 포털이 답하지 않았습니다"_s};
     // 0 taken, 1 cancelled by the user, 2 anything else (a refusal among it).

@@ -21,7 +21,7 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::open() {
 
 WaylandDesktop::WaylandDesktop(std::unique_ptr<MainThreadDisplay> display)
     : m_display(std::move(display))
-    , m_permission(m_display->display().screencopy() != nullptr)
+    , m_permission(usesScreenCopy(m_display->display()))
     , m_capturer(m_permission)
     , m_regionSelector(
           [] {

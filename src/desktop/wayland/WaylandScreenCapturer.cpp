@@ -18,6 +18,10 @@ constexpr unsigned long repaintMs = 80;
 
 } // namespace
 
+bool usesScreenCopy(const WaylandDisplay& display) {
+    return display.screencopy() && qEnvironmentVariable("GLINTFOLD_WAYLAND_CAPTURE") != u"portal"_s;
+}
+
 WaylandScreenCapturer::WaylandScreenCapturer(ScreenPermission& permission)
     : m_permission(permission)
     , m_worker(new QObject) {
@@ -138,7 +142,7 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
     std::optional<QImage> whole;
     double pixelsPerPoint = p.scale;
     QRect pixels = p.pixels;
-    if (m_display->screencopy()) {
+    if (usesScreenCopy(*m_display)) {
         whole = m_display->copyOutput(m_display->outputs()[p.screen], &error);
     } else {
         // The portal gives the whole layout at one scale: the output's part of it is cut out.

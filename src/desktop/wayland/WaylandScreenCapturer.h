@@ -10,6 +10,10 @@
 
 namespace glintfold::wayland {
 
+// Whether captures copy outputs with wlr-screencopy: where the compositor offers it, unless
+// GLINTFOLD_WAYLAND_CAPTURE=portal asks for the screenshot portal instead.
+[[nodiscard]] bool usesScreenCopy(const WaylandDisplay& display);
+
 // One output as a capture target sees it.
 struct Screen {
     std::uint32_t id = 0; // DisplayIdentity::number of "output:NAME"

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -96,18 +97,33 @@ void MainThreadDisplay::flush() {
 
 namespace {
 
-void writeAll(int fd, const QByteArray& bytes) {
-    // The reader may be slow; a blocking descriptor lets it take its time.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    for (qsizetype at = 0; at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+// Writes the bytes to a reader as it takes them, from the event loop: a slow reader (or one that
+// never reads) must not hold up the program, and one that goes away early must not end it (EPIPE
+// with SIGPIPE ignored for the write).
+void writeAsync(int fd, const QByteArray& bytes) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Write);
+    auto at = std::make_shared<qsizetype>(0);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd, bytes, at] {
+        for (;;) {
+            if (*at == bytes.size())
+                break;
+            const auto old = std::signal(SIGPIPE, SIG_IGN);
+            const ssize_t n = ::write(fd, bytes.constData() + *at, size_t(bytes.size() - *at));
+            const int error = errno;
+            std::signal(SIGPIPE, old);
+            if (n > 0) {
+                *at += n;
+                continue;
+            }
+            if (n < 0 && (error == EAGAIN || error == EINTR))
+                return; // later, when the reader has taken some
             break;
-        at += n;
-    }
-    ::close(fd);
+        }
+        notifier->setEnabled(false);
+        ::close(fd);
+        notifier->deleteLater();
+    });
 }
 
 const zwlr_data_control_source_v1_listener sourceListener = {
@@ -177,7 +193,7 @@ bool WaylandClipboard::setPng(const QByteArray& png) {
 
 void WaylandClipboard::send(const char* mime, int fd) {
     if (QByteArrayView(mime) == "image/png")
-        writeAll(fd, m_png);
+        writeAsync(fd, m_png);
     else
         ::close(fd);
 }
@@ -264,13 +280,17 @@ void WaylandToast::show(const QString& title, const QString& subtitle, const QIm
     const QList<Output>& outputs = d.outputs();
     m_scale = outputs.isEmpty() ? 1 : std::max(1, outputs.first().scale);
     m_card = ToastHUD::renderCard(title, subtitle, image, isError, m_scale);
-    m_fade.stop();
-    m_wait.start(isError ? 4000 : 1600);
+    const auto stay = [this, isError] {
+        m_fade.stop();
+        m_wait.start(isError ? 4000 : 1600);
+    };
     if (m_surface && m_configured) { // a new toast replaces the old one at once
+        stay();
         present(1.0);
         return;
     }
     dismiss();
+    stay();
     m_surface = wl_compositor_create_surface(d.compositor());
     // Clicks go through to whatever lies below.
     wl_region* none = wl_compositor_create_region(d.compositor());

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The screenshot portal path on Wayland (GLINTFOLD_WAYLAND_CAPTURE=portal), inside the headless sway
+# that with-sway.sh started with one output:
+#   real      xdg-desktop-portal with its wlr backend: the capture is grim's picture, and the portal's
+#             own file (/tmp/out.png) is gone afterwards
+#   refused   a portal that refuses (fake_portal.py): the capture fails with the permission text and
+#             the library window opens, where the banner leads on
+# Usage: wayland-portal.sh real|refused PATH/TO/glintfold PATH/TO/glintfold_write_settings PATH/TO/fake_portal.py
+set -euo pipefail
+mode=$1
+glintfold=$2
+write_settings=$3
+fake_portal=$4
+work=$GLINTFOLD_TEST_WORK
+captures="$HOME/Pictures/Glintfold"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() { for _ in $(seq 50); do if "$@"; then return 0; fi; sleep 0.1; done; return 1; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = 0 ]; }
+running() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true'
+}
+export GLINTFOLD_WAYLAND_CAPTURE=portal
+convert -size 640x360 plasma:green-yellow -seed 5 "$work/bg.png"
+swaymsg "output * bg $work/bg.png fill" >/dev/null
+sleep 1
+grim -o HEADLESS-1 "$work/one.png"
+"$write_settings" "$captures" png
+
+if [ "$mode" = real ]; then
+  out=$("$glintfold" capture) || fail "glintfold capture through the portal failed"
+  same "$out" "$work/one.png" || fail "the portal's capture is not grim's picture"
+  [ ! -e /tmp/out.png ] || fail "the portal's file /tmp/out.png was left behind"
+  echo "ok - the screenshot portal: grim's pixels, and the portal's own file is removed"
+  exit 0
+fi
+
+for answer in none no; do
+  "$fake_portal" 2 "$answer" >"$work/portal.log" 2>&1 &
+  pids+=($!)
+  wait_for grep -q ready "$work/portal.log" || fail "the fake portal did not start"
+  "$glintfold" 2>>"$work/tray.log" &
+  pids+=($!)
+  wait_for running || fail "the program did not start"
+  sleep 0.5
+  code=0
+  "$glintfold" capture >"$work/out" 2>"$work/err" || code=$?
+  [ "$code" -eq 1 ] || fail "a refused capture exited with $code"
+  grep -q '화면 캡처 권한' "$work/err" || fail "a refused capture said: $(cat "$work/err")"
+  [ -z "$(ls "$captures" 2>/dev/null)" ] || fail "a refused capture wrote a file"
+  wait_for sh -c 'swaymsg -t get_tree | grep -q "\"name\": \"Glintfold\""' || fail "no library window after the refusal"
+  echo "ok - a refusing portal (store answer: $answer): the permission error, no file, the library window"
+  kill "${pids[-1]}" "${pids[-2]}"
+  wait_for sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Desktop | grep -q true'
+  sleep 0.5
+done
