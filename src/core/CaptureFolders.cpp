@@ -21,10 +21,7 @@ std::optional<QString> sanitizedName(const QString& raw) {
     QString text = TextRules::replacingScalars(raw, TextRules::isLineBreak, u" "_s);
     text.replace(u'/', u'-');
     text.replace(u':', u'-');
-    text = TextRules::trimmed(text, isSpace);
-    while (text.startsWith(u'.'))
-        text.remove(0, 1);
-    text = TextRules::trimmed(text, isSpace);
+    text = TextRules::trimmedNotHidden(text, isSpace);
     text = TextRules::leftCharacters(text, maxNameLength);
     text = TextRules::trimmed(text, isSpace);
     if (text.isEmpty())

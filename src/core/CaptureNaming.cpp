@@ -36,15 +36,7 @@ QString lowerCaseExtension(QStringView fileName) {
 }
 
 QString sanitizedPrefix(const QString& raw) {
-    QString text = TextRules::withoutScalars(raw, isRemovedFromPrefix);
-    // Spaces and dots are taken off the front together, until neither leads: a dot behind a space
-    // would otherwise make every capture a hidden file.
-    for (QString before; before != text;) {
-        before = text;
-        text = TextRules::trimmed(text, isPrefixSpace);
-        while (text.startsWith(u'.'))
-            text.remove(0, 1);
-    }
+    QString text = TextRules::trimmedNotHidden(TextRules::withoutScalars(raw, isRemovedFromPrefix), isPrefixSpace);
     text = TextRules::leftCharacters(text, maxPrefixLength);
     text = TextRules::trimmed(text, isPrefixSpace);
     return text.isEmpty() ? defaultPrefix : text;

@@ -80,4 +80,15 @@ QString leftCharacters(const QString& text, int count) {
     return text.left(position);
 }
 
+QString trimmedNotHidden(const QString& text, const ScalarTest& isSpace) {
+    QString result = text;
+    for (QString before; before != result;) {
+        before = result;
+        result = trimmed(result, isSpace);
+        while (result.startsWith(u'.'))
+            result.remove(0, 1);
+    }
+    return result;
+}
+
 } // namespace glintfold::TextRules

@@ -18,6 +18,9 @@ using ScalarTest = std::function<bool(char32_t)>;
 // Every scalar for which the test holds replaced by the given text.
 [[nodiscard]] QString replacingScalars(const QString& text, const ScalarTest& test, const QString& by);
 [[nodiscard]] QString trimmed(const QString& text, const ScalarTest& isSpace);
+// Spaces off both ends and dots off the front, again and again until neither leads: a name that
+// starts with a dot is hidden, and a dot behind a space would otherwise lead once the space is gone.
+[[nodiscard]] QString trimmedNotHidden(const QString& text, const ScalarTest& isSpace);
 // The first `count` user-perceived characters.
 [[nodiscard]] QString leftCharacters(const QString& text, int count);
 

@@ -37,6 +37,10 @@ private Q_SLOTS:
         QTest::newRow("spaces and line breaks") << u" \n \u2029 "_s << QString();
         QTest::newRow("empty") << u""_s << QString();
         QTest::newRow("dot then space") << u". x"_s << u"x"_s;
+        // Found by fuzzing the stored settings: dots, a tab and a dot again came out as a hidden
+        // folder (".<tab>s"), and a second pass changed the name again.
+        QTest::newRow("dots, a tab, a dot") << u"........\t.\t\u0010s"_s << u"\u0010s"_s;
+        QTest::newRow("dots and spaces, twice") << u". . .x"_s << u"x"_s;
         QTest::newRow("100 characters") << QString(100, u'a') << QString(80, u'a');
         QTest::newRow("80th character is a space") << QString(79, u'b') + u" cc"_s << QString(79, u'b');
         QTest::newRow("graphemes") << QString(90, u'x').replace(u"x"_s, u"\u1112\u1161\u11AB"_s)
@@ -52,6 +56,7 @@ private Q_SLOTS:
         if (name) {
             QCOMPARE(*name, expected);
             QVERIFY(!name->contains(u'/') && !name->startsWith(u'.'));
+            QCOMPARE(CaptureFolders::sanitizedName(*name), name); // a second pass changes nothing
         }
     }
 
