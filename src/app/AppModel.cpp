@@ -635,7 +635,7 @@ void AppModel::resetPermissionAndRequestAgain() {
         return;
     }
     show(Notice::make(
-        u"권한 기록을 지우지 못했습니다. 시스템 설정의 화면 및 시스템 오디오 녹음 목록에서 Glintfold를 지운(−) 뒤 다시 허용해 주세요."_s,
+        u"권한 기록을 지우지 못했습니다. "_s + permissionPlace() + u"에서 Glintfold의 권한을 지운 뒤 다시 허용해 주세요."_s,
         true));
     requestPermission();
 }

@@ -136,6 +136,8 @@ public:
     Q_INVOKABLE void exportPDF();
 
     // --- permission
+    // Where the user grants the permission on this desktop, in Korean.
+    [[nodiscard]] QString permissionPlace() const { return m_desktop.permission.settingsPlace(); }
     Q_INVOKABLE void refreshPermission();
     Q_INVOKABLE void requestPermission();
     Q_INVOKABLE void resetPermissionAndRequestAgain();

@@ -119,6 +119,8 @@ public:
     virtual void openSettings() = 0;
     // Erases the system's record of the program's permission; true on success.
     virtual bool resetRecord() = 0;
+    // Where the user changes it, in Korean, for the banner and the error texts.
+    [[nodiscard]] virtual QString settingsPlace() const { return QStringLiteral("데스크톱 설정"); }
 };
 
 // One attached screen as the platform reports it.

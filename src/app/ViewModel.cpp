@@ -163,19 +163,17 @@ QVariantList ViewModel::pickerRows() const {
 }
 
 QString ViewModel::bannerTitle() const {
-    return m_model.permissionNeedsReset() ? u"화면 기록 권한을 다시 허용해 주세요"_s
-                                          : u"화면 기록 권한이 필요합니다"_s;
+    return m_model.permissionNeedsReset() ? u"화면 캡처 권한을 다시 허용해 주세요"_s
+                                          : u"화면 캡처 권한이 필요합니다"_s;
 }
 
 QString ViewModel::bannerText() const {
-    return m_model.permissionNeedsReset() ? u"앱이 새 버전으로 바뀌면 이전에 허용한 권한이 적용되지 않을 수 "
-                                            u"있습니다. 시스템 설정에 켜져 "
-                                            u"있는 것으로 보여도 마찬가지입니다. \"다시 허용하기\"를 누르면 "
-                                            u"이전 기록을 지우고 권한을 새로 "
-                                            u"요청합니다."_s
-                                          : u"시스템 설정 › 개인정보 보호 및 보안 › 화면 및 시스템 오디오 "
-                                            u"녹음에서 Glintfold을 허용한 뒤 "
-                                            u"앱을 다시 실행해 주세요."_s;
+    const QString place = m_model.permissionPlace();
+    return m_model.permissionNeedsReset()
+               ? u"앱이 새 버전으로 바뀌면 이전에 허용한 권한이 적용되지 않을 수 있습니다. "_s + place +
+                     u"에 켜져 있는 것으로 보여도 마찬가지입니다. \"다시 허용하기\"를 누르면 이전 기록을 지우고 "
+                     u"권한을 새로 요청합니다."_s
+               : place + u"에서 Glintfold의 화면 캡처를 허용한 뒤 앱을 다시 실행해 주세요."_s;
 }
 
 QString ViewModel::bannerButton() const {

@@ -93,8 +93,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("err");
         QTest::newRow("instance captured") << u"ok /home/u/Pictures/Glintfold/capture-0009.png"_s << 0
                                            << u"/home/u/Pictures/Glintfold/capture-0009.png\n"_s << QString();
-        QTest::newRow("instance failed") << u"error 화면 기록 권한이 필요합니다."_s << 1 << QString()
-                                         << u"화면 기록 권한이 필요합니다.\n"_s;
+        QTest::newRow("instance failed") << u"error 화면 캡처 권한이 필요합니다."_s << 1 << QString()
+                                         << u"화면 캡처 권한이 필요합니다.\n"_s;
         QTest::newRow("no instance: captures itself") << QString() << 0 << u"self"_s << QString();
     }
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("err"); // what the error stream starts with
-        QTest::newRow("capture fails") << QStringList{u"capture"_s} << 1 << u"화면 기록 권한이 필요합니다."_s;
+        QTest::newRow("capture fails") << QStringList{u"capture"_s} << 1 << u"화면 캡처 권한이 필요합니다."_s;
         QTest::newRow("nothing to export")
             << QStringList{u"export-pdf"_s, u"/tmp/never.pdf"_s} << 1 << u"PDF로 만들 이미지가 없습니다."_s;
         QTest::newRow("unknown page mode")

@@ -460,9 +460,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("needsReset");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("button");
-        QTest::newRow("first request") << false << u"화면 기록 권한이 필요합니다"_s << u"권한 설정 열기"_s;
+        QTest::newRow("first request") << false << u"화면 캡처 권한이 필요합니다"_s << u"권한 설정 열기"_s;
         QTest::newRow("after an update")
-            << true << u"화면 기록 권한을 다시 허용해 주세요"_s << u"다시 허용하기"_s;
+            << true << u"화면 캡처 권한을 다시 허용해 주세요"_s << u"다시 허용하기"_s;
     }
 
     void permissionBanner() {

@@ -427,6 +427,15 @@ void PortalPermission::openSettings() {
         QProcess::startDetached(u"systemsettings"_s, {u"kcm_app-permissions"_s});
 }
 
+QString PortalPermission::settingsPlace() const {
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    if (desktop.contains(u"GNOME"_s, Qt::CaseInsensitive))
+        return u"설정 › 앱 › Glintfold"_s;
+    if (desktop.contains(u"KDE"_s, Qt::CaseInsensitive))
+        return u"시스템 설정 › 앱 권한 › Glintfold"_s;
+    return u"데스크톱의 화면 캡처(스크린샷 포털) 권한 설정"_s;
+}
+
 bool PortalPermission::resetRecord() {
     if (m_screenCopy)
         return true;

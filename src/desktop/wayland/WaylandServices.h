@@ -111,6 +111,7 @@ public:
     bool request() override;
     void openSettings() override;
     bool resetRecord() override;
+    [[nodiscard]] QString settingsPlace() const override;
 
     // Makes our application id known to the portal (org.freedesktop.host.portal.Registry, portal
     // 1.18 and later); without it the portal derives the id from the systemd scope.
