@@ -273,7 +273,14 @@ bool AppModel::captureToClipboard(CaptureDone done) {
         const auto png = ImageWriter::encode(captured.image, ImageFormat::png, captured.scale * 72, 0.9);
         if (!png.ok())
             return fail(CaptureError::captureFailed(u"이미지 인코딩 실패"_s));
-        m_desktop.clipboard.setPng(png.value()); // a refusal is not reported, as with any clipboard
+        if (!m_desktop.clipboard.setPng(png.value())) {
+            // Said whatever the preview setting: otherwise the user pastes something else unknowing.
+            const QString why = m_desktop.clipboard.lastError();
+            if (done)
+                done(CaptureError::captureFailed(why));
+            m_desktop.toast.show(u"클립보드에 복사하지 못했습니다"_s, why, QImage(), true);
+            return;
+        }
         if (done)
             done(QString());
         refreshPermission();

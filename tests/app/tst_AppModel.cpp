@@ -274,6 +274,18 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(f.folder()), QStringList()); // no file written
     }
 
+    // A desktop that will not take the picture (Wayland without data control, no window in front)
+    // says why instead of a success that did not happen.
+    void refusedClipboardIsSaid() {
+        Fixture f([](AppSettings& s) { s.showPreviewAfterCapture = true; });
+        f.desktop.clipboard.refuse = true;
+        f.model->captureToClipboard();
+        QTRY_COMPARE(f.desktop.toast.shown.size(), 1);
+        QCOMPARE(f.desktop.toast.shown[0].title, u"클립보드에 복사하지 못했습니다"_s);
+        QCOMPARE(f.desktop.toast.shown[0].subtitle, f.desktop.clipboard.refusal);
+        QVERIFY(f.desktop.toast.shown[0].isError);
+    }
+
     void captureFailures_data() {
         QTest::addColumn<CaptureError>("error");
         QTest::addColumn<int>("libraryShown");

@@ -98,8 +98,10 @@ public:
         content = png;
         return true;
     }
+    [[nodiscard]] QString lastError() const override { return refuse ? refusal : QString(); }
     QByteArray content;
     bool refuse = false;
+    QString refusal = QStringLiteral("창이 앞에 있을 때만 복사할 수 있습니다.");
 };
 
 class FakeSound final : public ShutterSound {
