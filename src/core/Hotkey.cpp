@@ -12,96 +12,99 @@ struct KeyEntry {
     std::uint16_t code;
     const char16_t* name;
     bool function;
+    const char* xkb;    // the XKB name of the physical key (X11 grabs it by this)
+    const char* keysym; // its XKB keysym on a US layout (desktop shortcut settings name keys so)
 };
 
-// Virtual key codes of the US ANSI layout and the names shown for them.
+// Virtual key codes of the US ANSI layout: the names shown for them, the XKB name of the same
+// physical key and its keysym.
 constexpr KeyEntry keyTable[] = {
     // Function keys F1 to F20.
-    {122, u"F1", true},
-    {120, u"F2", true},
-    {99, u"F3", true},
-    {118, u"F4", true},
-    {96, u"F5", true},
-    {97, u"F6", true},
-    {98, u"F7", true},
-    {100, u"F8", true},
-    {101, u"F9", true},
-    {109, u"F10", true},
-    {103, u"F11", true},
-    {111, u"F12", true},
-    {105, u"F13", true},
-    {107, u"F14", true},
-    {113, u"F15", true},
-    {106, u"F16", true},
-    {64, u"F17", true},
-    {79, u"F18", true},
-    {80, u"F19", true},
-    {90, u"F20", true},
+    {122, u"F1", true, "FK01", "F1"},
+    {120, u"F2", true, "FK02", "F2"},
+    {99, u"F3", true, "FK03", "F3"},
+    {118, u"F4", true, "FK04", "F4"},
+    {96, u"F5", true, "FK05", "F5"},
+    {97, u"F6", true, "FK06", "F6"},
+    {98, u"F7", true, "FK07", "F7"},
+    {100, u"F8", true, "FK08", "F8"},
+    {101, u"F9", true, "FK09", "F9"},
+    {109, u"F10", true, "FK10", "F10"},
+    {103, u"F11", true, "FK11", "F11"},
+    {111, u"F12", true, "FK12", "F12"},
+    {105, u"F13", true, "FK13", "F13"},
+    {107, u"F14", true, "FK14", "F14"},
+    {113, u"F15", true, "FK15", "F15"},
+    {106, u"F16", true, "FK16", "F16"},
+    {64, u"F17", true, "FK17", "F17"},
+    {79, u"F18", true, "FK18", "F18"},
+    {80, u"F19", true, "FK19", "F19"},
+    {90, u"F20", true, "FK20", "F20"},
     // Letters.
-    {0, u"A", false},
-    {1, u"S", false},
-    {2, u"D", false},
-    {3, u"F", false},
-    {4, u"H", false},
-    {5, u"G", false},
-    {6, u"Z", false},
-    {7, u"X", false},
-    {8, u"C", false},
-    {9, u"V", false},
-    {11, u"B", false},
-    {12, u"Q", false},
-    {13, u"W", false},
-    {14, u"E", false},
-    {15, u"R", false},
-    {16, u"Y", false},
-    {17, u"T", false},
-    {31, u"O", false},
-    {32, u"U", false},
-    {34, u"I", false},
-    {35, u"P", false},
-    {37, u"L", false},
-    {38, u"J", false},
-    {40, u"K", false},
-    {45, u"N", false},
-    {46, u"M", false},
+    {0, u"A", false, "AC01", "a"},
+    {1, u"S", false, "AC02", "s"},
+    {2, u"D", false, "AC03", "d"},
+    {3, u"F", false, "AC04", "f"},
+    {4, u"H", false, "AC06", "h"},
+    {5, u"G", false, "AC05", "g"},
+    {6, u"Z", false, "AB01", "z"},
+    {7, u"X", false, "AB02", "x"},
+    {8, u"C", false, "AB03", "c"},
+    {9, u"V", false, "AB04", "v"},
+    {11, u"B", false, "AB05", "b"},
+    {12, u"Q", false, "AD01", "q"},
+    {13, u"W", false, "AD02", "w"},
+    {14, u"E", false, "AD03", "e"},
+    {15, u"R", false, "AD04", "r"},
+    {16, u"Y", false, "AD06", "y"},
+    {17, u"T", false, "AD05", "t"},
+    {31, u"O", false, "AD09", "o"},
+    {32, u"U", false, "AD07", "u"},
+    {34, u"I", false, "AD08", "i"},
+    {35, u"P", false, "AD10", "p"},
+    {37, u"L", false, "AC09", "l"},
+    {38, u"J", false, "AC07", "j"},
+    {40, u"K", false, "AC08", "k"},
+    {45, u"N", false, "AB06", "n"},
+    {46, u"M", false, "AB07", "m"},
     // Digits.
-    {18, u"1", false},
-    {19, u"2", false},
-    {20, u"3", false},
-    {21, u"4", false},
-    {22, u"6", false},
-    {23, u"5", false},
-    {25, u"9", false},
-    {26, u"7", false},
-    {28, u"8", false},
-    {29, u"0", false},
+    {18, u"1", false, "AE01", "1"},
+    {19, u"2", false, "AE02", "2"},
+    {20, u"3", false, "AE03", "3"},
+    {21, u"4", false, "AE04", "4"},
+    {22, u"6", false, "AE06", "6"},
+    {23, u"5", false, "AE05", "5"},
+    {25, u"9", false, "AE09", "9"},
+    {26, u"7", false, "AE07", "7"},
+    {28, u"8", false, "AE08", "8"},
+    {29, u"0", false, "AE10", "0"},
     // Punctuation.
-    {24, u"=", false},
-    {27, u"-", false},
-    {30, u"]", false},
-    {33, u"[", false},
-    {39, u"'", false},
-    {41, u";", false},
-    {42, u"\\", false},
-    {43, u",", false},
-    {44, u"/", false},
-    {47, u".", false},
-    {50, u"`", false},
+    {24, u"=", false, "AE12", "equal"},
+    {27, u"-", false, "AE11", "minus"},
+    {30, u"]", false, "AD12", "bracketright"},
+    {33, u"[", false, "AD11", "bracketleft"},
+    {39, u"'", false, "AC11", "apostrophe"},
+    {41, u";", false, "AC10", "semicolon"},
+    {42, u"\\", false, "BKSL", "backslash"},
+    {43, u",", false, "AB08", "comma"},
+    {44, u"/", false, "AB10", "slash"},
+    {47, u".", false, "AB09", "period"},
+    {50, u"`", false, "TLDE", "grave"},
     // Other keys.
-    {36, u"↩", false},
-    {48, u"⇥", false},
-    {49, u"Space", false},
-    {51, u"⌫", false},
-    {53, u"⎋", false},
-    {115, u"Home", false},
-    {116, u"Page Up", false},
-    {117, u"⌦", false},
-    {119, u"End", false},
-    {121, u"Page Down", false},
-    {123, u"←", false},
-    {124, u"→", false},
-    {125, u"↓", false},
-    {126, u"↑", false},
+    {36, u"↩", false, "RTRN", "Return"},
+    {48, u"⇥", false, "TAB", "Tab"},
+    {49, u"Space", false, "SPCE", "space"},
+    {51, u"⌫", false, "BKSP", "BackSpace"},
+    {53, u"⎋", false, "ESC", "Escape"},
+    {115, u"Home", false, "HOME", "Home"},
+    {116, u"Page Up", false, "PGUP", "Prior"},
+    {117, u"⌦", false, "DELE", "Delete"},
+    {119, u"End", false, "END", "End"},
+    {121, u"Page Down", false, "PGDN", "Next"},
+    {123, u"←", false, "LEFT", "Left"},
+    {124, u"→", false, "RGHT", "Right"},
+    {125, u"↓", false, "DOWN", "Down"},
+    {126, u"↑", false, "UP", "Up"},
 };
 static_assert(std::size(keyTable) == 81);
 
@@ -145,6 +148,54 @@ std::uint32_t HotkeyModifiers::carbonFlags() const {
     if (contains(shift))
         flags |= 512;
     return flags;
+}
+
+std::optional<QByteArray> Hotkey::xkbKeyName(std::uint16_t keyCode) {
+    if (const KeyEntry* e = entry(keyCode))
+        return QByteArray(e->xkb);
+    return std::nullopt;
+}
+
+std::optional<std::uint16_t> Hotkey::keyCodeOfXkbName(QByteArrayView xkb) {
+    for (const KeyEntry& e : keyTable)
+        if (xkb == e.xkb)
+            return e.code;
+    return std::nullopt;
+}
+
+std::optional<QString> Hotkey::keysymName(std::uint16_t keyCode) {
+    if (const KeyEntry* e = entry(keyCode))
+        return QString::fromLatin1(e->keysym);
+    return std::nullopt;
+}
+
+QString Hotkey::shortcutTrigger() const {
+    // The freedesktop shortcut syntax the GlobalShortcuts portal takes: "CTRL+ALT+SHIFT+LOGO+F1".
+    QStringList parts;
+    if (modifiers.contains(HotkeyModifiers::control))
+        parts << u"CTRL"_s;
+    if (modifiers.contains(HotkeyModifiers::option))
+        parts << u"ALT"_s;
+    if (modifiers.contains(HotkeyModifiers::shift))
+        parts << u"SHIFT"_s;
+    if (modifiers.contains(HotkeyModifiers::command))
+        parts << u"LOGO"_s;
+    parts << keysymName(keyCode).value_or(QString::number(keyCode));
+    return parts.join(u'+');
+}
+
+QString Hotkey::swayBinding() const {
+    QStringList parts;
+    if (modifiers.contains(HotkeyModifiers::command))
+        parts << u"Mod4"_s;
+    if (modifiers.contains(HotkeyModifiers::control))
+        parts << u"Ctrl"_s;
+    if (modifiers.contains(HotkeyModifiers::option))
+        parts << u"Mod1"_s;
+    if (modifiers.contains(HotkeyModifiers::shift))
+        parts << u"Shift"_s;
+    parts << keysymName(keyCode).value_or(QString::number(keyCode));
+    return parts.join(u'+');
 }
 
 std::optional<QString> Hotkey::keyName(std::uint16_t keyCode) {

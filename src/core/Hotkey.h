@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -73,6 +74,16 @@ struct Hotkey {
     [[nodiscard]] static bool isFunctionKey(std::uint16_t keyCode);
     // The 81 key codes that have a name, ascending.
     [[nodiscard]] static QList<std::uint16_t> namedKeyCodes();
+    // The XKB name of the physical key behind a code ("AC01" for A, "FK01" for F1), and back.
+    [[nodiscard]] static std::optional<QByteArray> xkbKeyName(std::uint16_t keyCode);
+    [[nodiscard]] static std::optional<std::uint16_t> keyCodeOfXkbName(QByteArrayView xkb);
+    // The keysym of that key on a US layout ("a", "F1", "bracketleft").
+    [[nodiscard]] static std::optional<QString> keysymName(std::uint16_t keyCode);
+
+    // The combination as the GlobalShortcuts portal writes triggers: "CTRL+SHIFT+9", "LOGO+F1".
+    [[nodiscard]] QString shortcutTrigger() const;
+    // The combination as sway's bindsym writes it: "Mod4+Ctrl+Shift+9".
+    [[nodiscard]] QString swayBinding() const;
 
     friend constexpr bool operator==(const Hotkey&, const Hotkey&) = default;
 };

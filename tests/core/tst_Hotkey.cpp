@@ -11,6 +11,42 @@ class TestHotkey : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The same combination as the GlobalShortcuts portal and sway's bindsym write it.
+    void desktopForms_data() {
+        QTest::addColumn<Hotkey>("hotkey");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("sway");
+        using M = HotkeyModifiers;
+        QTest::newRow("F1") << Hotkey::defaultHotkey() << u"F1"_s << u"F1"_s;
+        QTest::newRow("Ctrl+Shift+9") << Hotkey{25, {M::control, M::shift}} << u"CTRL+SHIFT+9"_s
+                                      << u"Ctrl+Shift+9"_s;
+        QTest::newRow("Super+Alt+A") << Hotkey{0, {M::command, M::option}} << u"ALT+LOGO+a"_s << u"Mod4+Mod1+a"_s;
+        QTest::newRow("every modifier, [") << Hotkey{33, {M::command, M::option, M::control, M::shift}}
+                                           << u"CTRL+ALT+SHIFT+LOGO+bracketleft"_s
+                                           << u"Mod4+Ctrl+Mod1+Shift+bracketleft"_s;
+        QTest::newRow("Page Down") << Hotkey{121, {}} << u"Next"_s << u"Next"_s;
+    }
+
+    void desktopForms() {
+        QFETCH(Hotkey, hotkey);
+        QFETCH(QString, trigger);
+        QFETCH(QString, sway);
+        QCOMPARE(hotkey.shortcutTrigger(), trigger);
+        QCOMPARE(hotkey.swayBinding(), sway);
+    }
+
+    // Every named key has an XKB key name and a keysym, and the XKB name leads back to the code.
+    void everyKeyHasItsXkbNames() {
+        for (const std::uint16_t code : Hotkey::namedKeyCodes()) {
+            const auto xkb = Hotkey::xkbKeyName(code);
+            QVERIFY2(xkb && !xkb->isEmpty(), qPrintable(QString::number(code)));
+            QCOMPARE(Hotkey::keyCodeOfXkbName(*xkb), std::optional(code));
+            QVERIFY(Hotkey::keysymName(code).has_value());
+        }
+        QCOMPARE(Hotkey::xkbKeyName(Hotkey::f1), std::optional(QByteArray("FK01")));
+        QVERIFY(!Hotkey::xkbKeyName(10));
+    }
+
     void rules_data() {
         QTest::addColumn<int>("keyCode");
         QTest::addColumn<qint64>("modifiers");
