@@ -1,5 +1,7 @@
 #include "PortalScreenshot.h"
 
+#include "PortalRequest.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -21,35 +23,6 @@ namespace {
 const QString portal = u"org.freedesktop.portal.Desktop"_s;
 const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
 
-// Receives the Response signal of one request object, from the portal only.
-class ResponseCatcher final : public QObject {
-    Q_OBJECT
-public:
-    QString portalOwner; // the portal's unique name, once known
-    std::optional<uint> code;
-    QVariantMap results;
-    QEventLoop loop;
-    QList<std::tuple<uint, QVariantMap, QString>> early; // before the owner was known
-
-public Q_SLOTS:
-    void onResponse(uint response, const QVariantMap& values, const QDBusMessage& message) {
-        if (portalOwner.isEmpty()) {
-            early.append({response, values, message.service()});
-            return;
-        }
-        take(response, values, message.service());
-    }
-
-public:
-    void take(uint response, const QVariantMap& values, const QString& sender) {
-        if (sender != portalOwner)
-            return; // not the portal: somebody else's word on our request counts for nothing
-        code = response;
-        results = values;
-        loop.quit();
-    }
-};
-
 } // namespace
 
 bool PortalScreenshot::available() {
@@ -64,39 +37,34 @@ PortalScreenshot::Outcome PortalScreenshot::take(int timeoutMs) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {Outcome::Status::failed, {}, u"D-Bus 세션 버스가 없습니다"_s};
-    // The request object's path is known before the call (sender and token), so the answer cannot
-    // arrive before we listen for it.
-    const QString token = u"glintfold"_s + QUuid::createUuid().toString(QUuid::Id128);
-    QString sender = bus.baseService().mid(1);
-    sender.replace(u'.', u'_');
-    const QString requestPath = u"/org/freedesktop/portal/desktop/request/"_s + sender + u'/' + token;
-    ResponseCatcher catcher;
-    // Matched on the path alone: the portal may be started by this very call, and Qt resolves a
-    // name given here only later, dropping what comes before. The sender is checked in the slot.
-    bus.connect(QString(), requestPath, u"org.freedesktop.portal.Request"_s, u"Response"_s, &catcher,
-                SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
-
+    QEventLoop loop;
+    std::optional<uint> code;
+    QVariantMap results;
+    QString error;
+    bool answered = false;
     QDBusMessage call =
         QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.portal.Screenshot"_s, u"Screenshot"_s);
-    call << QString() << QVariantMap{{u"interactive"_s, false}, {u"handle_token"_s, token}};
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return {Outcome::Status::failed, {}, reply.errorMessage()};
-    catcher.portalOwner = reply.service(); // the portal answered the call: that is its unique name
-    for (const auto& [response, values, sender] : std::exchange(catcher.early, {}))
-        catcher.take(response, values, sender);
-    if (!catcher.code) {
-        QTimer::singleShot(timeoutMs, &catcher.loop, &QEventLoop::quit);
-        catcher.loop.exec();
+    call << QString();
+    PortalRequest::start(bus, call, {{u"interactive"_s, false}}, &loop,
+                         [&](std::optional<uint> response, const QVariantMap& values, const QString& why) {
+                             code = response;
+                             results = values;
+                             error = why;
+                             answered = true;
+                             loop.quit();
+                         });
+    if (!answered) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
     }
-    bus.disconnect(QString(), requestPath, u"org.freedesktop.portal.Request"_s, u"Response"_s, &catcher,
-                   SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
-    if (!catcher.code)
+    if (!answered)
         return {Outcome::Status::failed, {}, u"화면 캡처 포털이 답하지 않았습니다"_s};
+    if (!code)
+        return {Outcome::Status::failed, {}, error};
     // 0 taken, 1 cancelled by the user, 2 anything else (a refusal among it).
-    if (*catcher.code != 0)
+    if (*code != 0)
         return {Outcome::Status::denied, {}, {}};
-    const QUrl uri(catcher.results.value(u"uri"_s).toString());
+    const QUrl uri(results.value(u"uri"_s).toString());
     if (!uri.isLocalFile())
         return {Outcome::Status::failed, {}, u"화면 캡처 포털이 파일을 주지 않았습니다"_s};
     const QString path = uri.toLocalFile();
@@ -112,4 +80,3 @@ PortalScreenshot::Outcome PortalScreenshot::take(int timeoutMs) {
 
 } // namespace glintfold::wayland
 
-#include "PortalScreenshot.moc"
