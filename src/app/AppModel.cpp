@@ -48,6 +48,17 @@ AppModel::AppModel(SettingsStore& store, ScreenCapturing& capturer, const Deskto
     , m_displays(DisplayInfo::current(desktop.displays)) {
     runLaunchBookkeeping();
     m_settings = m_store.load(); // the initial value: nothing is saved or registered yet
+    // A desktop that binds the keys itself answers later, and may change its mind.
+    connect(&desktop.hotkeys, &HotkeyBackend::registrationChanged, this, [this](std::uint32_t id, bool registered) {
+        if (id == m_hotkeys.id() && m_hotkeyRegistered != registered) {
+            m_hotkeyRegistered = registered;
+            Q_EMIT hotkeyRegisteredChanged();
+        } else if (id == m_clipboardHotkeys.id() && m_clipboardHotkeyRegistered != registered) {
+            m_clipboardHotkeyRegistered = registered;
+            Q_EMIT clipboardHotkeyRegisteredChanged();
+        }
+    });
+    connect(&desktop.hotkeys, &HotkeyBackend::triggersChanged, this, &AppModel::hotkeyTriggersChanged);
 }
 
 AppModel::~AppModel() = default;

@@ -135,6 +135,16 @@ public:
     Q_INVOKABLE void reverseOrder();
     Q_INVOKABLE void exportPDF();
 
+    // --- hotkeys the desktop binds (Wayland)
+    // The desktop's description of the key it gave the capture (1) or clipboard (2) hotkey.
+    [[nodiscard]] std::optional<QString> hotkeyTrigger(std::uint32_t id) const {
+        return m_desktop.hotkeys.triggerDescription(id);
+    }
+    [[nodiscard]] bool canConfigureHotkeys() const { return m_desktop.hotkeys.canConfigure(); }
+    Q_INVOKABLE void configureHotkeys() { m_desktop.hotkeys.configure(); }
+    [[nodiscard]] QString hotkeysUnavailableHint() const { return m_desktop.hotkeys.unavailableHint(); }
+    [[nodiscard]] QString hotkeyBindingLines() const { return m_desktop.hotkeys.bindingLines(); }
+
     // --- permission
     // Where the user grants the permission on this desktop, in Korean.
     [[nodiscard]] QString permissionPlace() const { return m_desktop.permission.settingsPlace(); }
@@ -155,6 +165,8 @@ Q_SIGNALS:
     void isExportingChanged();
     void hotkeyRegisteredChanged();
     void clipboardHotkeyRegisteredChanged();
+    // What the desktop says about the keys it bound changed.
+    void hotkeyTriggersChanged();
     void displaysChanged();
 
 private:

@@ -33,8 +33,28 @@ public:
         Q_UNUSED(nativeKey)
         return std::nullopt;
     }
+
+    // Where the desktop, not this program, has the last word on the keys (Wayland's GlobalShortcuts
+    // portal): the key it gave this id, in its own words; none where the program's key holds.
+    [[nodiscard]] virtual std::optional<QString> triggerDescription(std::uint32_t id) const {
+        Q_UNUSED(id)
+        return std::nullopt;
+    }
+    // Whether the desktop has a dialog of its own for changing the keys, and opening it.
+    [[nodiscard]] virtual bool canConfigure() const { return false; }
+    virtual void configure() {}
+    // Where no system-wide hotkeys exist at all: what the user can do instead (Korean, plain), and
+    // the lines to give the desktop (to copy); both empty where hotkeys work.
+    [[nodiscard]] virtual QString unavailableHint() const { return {}; }
+    [[nodiscard]] virtual QString bindingLines() const { return {}; }
+
 Q_SIGNALS:
     void pressed(std::uint32_t id);
+    // The outcome of a registration changed after registerHotkey returned: the desktop answered
+    // later, or the user changed the binding there.
+    void registrationChanged(std::uint32_t id, bool registered);
+    // triggerDescription changed.
+    void triggersChanged();
 };
 
 // The overlay on which the user draws the capture region.

@@ -1,5 +1,8 @@
 #include "ViewModel.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "RegionGeometry.h"
 
 #include <QFileInfo>
@@ -35,7 +38,7 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
                         &AppModel::draggingIDChanged, &AppModel::hasScreenPermissionChanged,
                         &AppModel::permissionNeedsResetChanged, &AppModel::isExportingChanged,
                         &AppModel::hotkeyRegisteredChanged, &AppModel::clipboardHotkeyRegisteredChanged,
-                        &AppModel::displaysChanged})
+                        &AppModel::hotkeyTriggersChanged, &AppModel::displaysChanged})
         connect(&model, signal, this, &ViewModel::changed);
     for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged})
         connect(&model, signal, this, &ViewModel::foldersChanged);
@@ -456,6 +459,16 @@ void ViewModel::setImageFormat(int format) {
 
 QString ViewModel::prefixSuffix() const {
     return PrefixField::previewSuffix(m_model.settings().imageFormat);
+}
+
+QString ViewModel::triggerText(std::uint32_t id) const {
+    const std::optional<QString> trigger = m_model.hotkeyTrigger(id);
+    return trigger ? u"데스크톱에 등록된 키: "_s + *trigger : QString();
+}
+
+void ViewModel::copyBindingLines() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(hotkeyBindingLines());
 }
 
 } // namespace glintfold

@@ -73,6 +73,12 @@ class ViewModel final : public QObject {
     Q_PROPERTY(bool hotkeyWarning READ hotkeyWarning NOTIFY changed FINAL)
     Q_PROPERTY(bool functionKeyHint READ functionKeyHint NOTIFY changed FINAL)
     Q_PROPERTY(bool clipboardHotkeyWarning READ clipboardHotkeyWarning NOTIFY changed FINAL)
+    // Where the desktop binds the keys (Wayland): its words for them, its dialog, or how to bind them.
+    Q_PROPERTY(QString hotkeyTrigger READ hotkeyTrigger NOTIFY changed FINAL)
+    Q_PROPERTY(QString clipboardHotkeyTrigger READ clipboardHotkeyTrigger NOTIFY changed FINAL)
+    Q_PROPERTY(bool canConfigureHotkeys READ canConfigureHotkeys NOTIFY changed FINAL)
+    Q_PROPERTY(QString hotkeysUnavailableHint READ hotkeysUnavailableHint NOTIFY changed FINAL)
+    Q_PROPERTY(QString hotkeyBindingLines READ hotkeyBindingLines NOTIFY changed FINAL)
     Q_PROPERTY(QStringList displayChoices READ displayChoices NOTIFY displaysChanged FINAL)
     Q_PROPERTY(int displayChoice READ displayChoice WRITE setDisplayChoice NOTIFY displaysChanged FINAL)
     Q_PROPERTY(QString regionText READ regionText NOTIFY changed FINAL)
@@ -158,9 +164,22 @@ public:
 
     [[nodiscard]] HotkeyRecorder* captureRecorder() { return &m_captureRecorder; }
     [[nodiscard]] HotkeyRecorder* clipboardRecorder() { return &m_clipboardRecorder; }
-    [[nodiscard]] bool hotkeyWarning() const { return !m_model.hotkeyRegistered(); }
+    // A refused registration is worth a warning only where the program registers keys at all.
+    [[nodiscard]] bool hotkeyWarning() const {
+        return !m_model.hotkeyRegistered() && m_model.hotkeysUnavailableHint().isEmpty();
+    }
+    [[nodiscard]] QString hotkeyTrigger() const { return triggerText(1); }
+    [[nodiscard]] QString clipboardHotkeyTrigger() const { return triggerText(2); }
+    [[nodiscard]] bool canConfigureHotkeys() const { return m_model.canConfigureHotkeys(); }
+    Q_INVOKABLE void configureHotkeys() { m_model.configureHotkeys(); }
+    [[nodiscard]] QString hotkeysUnavailableHint() const { return m_model.hotkeysUnavailableHint(); }
+    [[nodiscard]] QString hotkeyBindingLines() const { return m_model.hotkeyBindingLines(); }
+    // The binding lines on the clipboard, for the desktop's settings.
+    Q_INVOKABLE void copyBindingLines();
     [[nodiscard]] bool functionKeyHint() const;
-    [[nodiscard]] bool clipboardHotkeyWarning() const { return !m_model.clipboardHotkeyRegistered(); }
+    [[nodiscard]] bool clipboardHotkeyWarning() const {
+        return !m_model.clipboardHotkeyRegistered() && m_model.hotkeysUnavailableHint().isEmpty();
+    }
     // "마우스가 있는 화면 (자동)", then "N · name (W × H)" per display.
     [[nodiscard]] QStringList displayChoices() const;
     // 0 for the automatic choice (also when the chosen display is missing), else 1 + its position.
@@ -270,6 +289,8 @@ private:
 
     AppModel& m_model;
     Preferences& m_preferences;
+    [[nodiscard]] QString triggerText(std::uint32_t id) const;
+
     HotkeyRecorder m_captureRecorder;
     HotkeyRecorder m_clipboardRecorder;
     double m_thumbnailSize;

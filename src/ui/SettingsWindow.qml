@@ -56,6 +56,11 @@ ApplicationWindow {
                     text: window.takenWarning
                 }
                 FormNote {
+                    objectName: "hotkeyTrigger"
+                    visible: text !== ""
+                    text: views.hotkeyTrigger
+                }
+                FormNote {
                     objectName: "functionKeyHint"
                     visible: views.functionKeyHint
                     text: "맥북 키보드에서는 fn 키와 함께 눌러야 할 수 있습니다. 시스템 설정 › 키보드에서 ‘F1, F2 등의 키를 표준 기능 키로 사용’을 켜면 단독으로 동작합니다."
@@ -74,6 +79,55 @@ ApplicationWindow {
                     visible: views.clipboardHotkeyWarning
                     warning: true
                     text: window.takenWarning
+                }
+                FormNote {
+                    objectName: "clipboardHotkeyTrigger"
+                    visible: text !== ""
+                    text: views.clipboardHotkeyTrigger
+                }
+                FormButton {
+                    objectName: "configureHotkeys"
+                    visible: views.canConfigureHotkeys
+                    text: "데스크톱 단축키 설정 열기"
+                    onClicked: views.configureHotkeys()
+                }
+                // No global hotkeys on this desktop: the keys are bound in its own settings.
+                Column {
+                    objectName: "hotkeysUnavailable"
+                    visible: views.hotkeysUnavailableHint !== ""
+                    width: parent.width
+                    spacing: 6
+                    bottomPadding: 8
+                    FormNote {
+                        text: views.hotkeysUnavailableHint
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: bindingLines.implicitHeight + 16
+                        radius: 6
+                        color: Theme.cardBackground
+                        border.color: Theme.hairline
+                        TextEdit {
+                            id: bindingLines
+                            objectName: "hotkeyBindingLines"
+                            x: 8
+                            y: 8
+                            width: parent.width - 16
+                            readOnly: true
+                            selectByMouse: true
+                            text: views.hotkeyBindingLines
+                            textFormat: TextEdit.PlainText
+                            wrapMode: TextEdit.WrapAnywhere
+                            font.family: "monospace"
+                            font.pixelSize: 11
+                            color: Theme.primaryText
+                        }
+                    }
+                    FormButton {
+                        objectName: "copyBindingLines"
+                        text: "복사"
+                        onClicked: views.copyBindingLines()
+                    }
                 }
                 FormRow {
                     title: "캡처 범위"

@@ -389,6 +389,41 @@ private Q_SLOTS:
             << true << u"화면 캡처 권한을 다시 허용해 주세요"_s << u"다시 허용하기"_s;
     }
 
+    // Where the desktop binds the keys: a late refusal warns, the desktop's words for the keys show,
+    // its dialog opens; where nothing binds them, the way to bind them shows instead of a warning.
+    void desktopBoundHotkeys() {
+        test::ModelFixture f;
+        f.make();
+        f.model->start();
+        auto views = std::make_unique<ViewModel>(*f.model, f.prefs);
+        QSignalSpy changed(views.get(), &ViewModel::changed);
+        QVERIFY(!views->hotkeyWarning());
+        f.desktop.hotkeys.answer(1, false);
+        QVERIFY(views->hotkeyWarning());
+        QVERIFY(!views->clipboardHotkeyWarning());
+        f.desktop.hotkeys.answer(2, false);
+        QVERIFY(views->clipboardHotkeyWarning());
+        f.desktop.hotkeys.answer(1, true);
+        QVERIFY(!views->hotkeyWarning());
+        QVERIFY(changed.count() >= 3);
+
+        QCOMPARE(views->hotkeyTrigger(), QString());
+        f.desktop.hotkeys.rebind(1, u"Super+Print"_s);
+        QCOMPARE(views->hotkeyTrigger(), u"데스크톱에 등록된 키: Super+Print"_s);
+        QCOMPARE(views->clipboardHotkeyTrigger(), QString());
+        QVERIFY(!views->canConfigureHotkeys());
+        f.desktop.hotkeys.configurable = true;
+        QVERIFY(views->canConfigureHotkeys());
+        views->configureHotkeys();
+        QCOMPARE(f.desktop.hotkeys.configured, 1);
+
+        f.desktop.hotkeys.hint = u"이 데스크톱에는 …"_s;
+        f.desktop.hotkeys.lines = u"bindsym F1 exec glintfold capture"_s;
+        QCOMPARE(views->hotkeysUnavailableHint(), f.desktop.hotkeys.hint);
+        QCOMPARE(views->hotkeyBindingLines(), f.desktop.hotkeys.lines);
+        QVERIFY(!views->clipboardHotkeyWarning()); // no warning: nothing could be registered here
+    }
+
     void banner() {
         QFETCH(bool, needsReset);
         QFETCH(QString, title);

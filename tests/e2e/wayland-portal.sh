@@ -5,7 +5,9 @@
 #             own file (/tmp/out.png) is gone afterwards
 #   refused   a portal that refuses (fake_portal.py): the capture fails with the permission text and
 #             the library window opens, where the banner leads on
-# Usage: wayland-portal.sh real|refused PATH/TO/glintfold PATH/TO/glintfold_write_settings PATH/TO/fake_portal.py
+#   shortcuts a GlobalShortcuts portal (fake_portal.py): an activation captures to a file, the
+#             clipboard shortcut to the clipboard, a held shortcut once
+# Usage: wayland-portal.sh real|refused|shortcuts PATH/TO/glintfold PATH/TO/glintfold_write_settings PATH/TO/fake_portal.py
 set -euo pipefail
 mode=$1
 glintfold=$2
@@ -23,7 +25,7 @@ running() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
     string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true'
 }
-export GLINTFOLD_WAYLAND_CAPTURE=portal
+[ "$mode" = shortcuts ] || export GLINTFOLD_WAYLAND_CAPTURE=portal
 convert -size 640x360 plasma:green-yellow -seed 5 "$work/bg.png"
 swaymsg "output * bg $work/bg.png fill" >/dev/null
 sleep 1
@@ -38,8 +40,43 @@ if [ "$mode" = real ]; then
   exit 0
 fi
 
+if [ "$mode" = shortcuts ]; then
+  hand() { dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
+             "io.glintfold.FakePortal.$1" "string:$2" >/dev/null; }
+  count() { ls "$captures" 2>/dev/null | grep -c '\.png$' || true; }
+  "$fake_portal" --shortcuts bind >"$work/portal.log" 2>&1 &
+  pids+=($!)
+  wait_for grep -q ready "$work/portal.log" || fail "the fake portal did not start"
+  "$glintfold" 2>>"$work/tray.log" &
+  pids+=($!)
+  wait_for running || fail "the program did not start"
+  binds() { dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
+              io.glintfold.FakePortal.Binds | awk '/uint32/ {print $2}'; }
+  wait_for sh -c "[ \"\$(dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop io.glintfold.FakePortal.Binds | awk '/uint32/ {print \$2}')\" -ge 1 ]" ||
+    fail "the program bound no shortcuts"
+  sleep 0.3
+  hand Press capture
+  wait_for sh -c "[ \$(ls '$captures' 2>/dev/null | grep -c png) -ge 1 ]" || fail "an activation wrote no capture"
+  same "$captures/capture-0001.png" "$work/one.png" || fail "the activation's capture is not grim's picture"
+  echo "ok - a GlobalShortcuts activation captures to the next file"
+  hand Press capture; hand Press capture; hand Press capture # held: the desktop repeats
+  sleep 1
+  [ "$(count)" -eq 1 ] || fail "a held shortcut captured $(count) times"
+  hand Release capture
+  hand Press capture
+  wait_for sh -c "[ \$(ls '$captures' | grep -c png) -ge 2 ]" || fail "a new press after the release captured nothing"
+  hand Release capture
+  echo "ok - a held shortcut is one capture; the next press is the next"
+  echo -n text | wl-copy
+  hand Press clipboard
+  wait_for sh -c 'wl-paste -n -t image/png 2>/dev/null | head -c 8 | grep -q PNG' || fail "the clipboard shortcut left no PNG"
+  [ "$(count)" -eq 2 ] || fail "the clipboard shortcut wrote a file"
+  echo "ok - the clipboard shortcut puts a PNG on the clipboard (wl-paste) and writes nothing"
+  exit 0
+fi
+
 for answer in none no; do
-  "$fake_portal" 2 "$answer" >"$work/portal.log" 2>&1 &
+  "$fake_portal" --screenshot 2 --store "$answer" >"$work/portal.log" 2>&1 &
   pids+=($!)
   wait_for grep -q ready "$work/portal.log" || fail "the fake portal did not start"
   "$glintfold" 2>>"$work/tray.log" &

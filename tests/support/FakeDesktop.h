@@ -20,10 +20,29 @@ public:
     }
     void unregisterHotkey(std::uint32_t id) override { registered.erase(id); }
     void press(std::uint32_t id) { Q_EMIT pressed(id); }
+    // As a desktop that binds the keys itself: its words for them, its dialog, or none at all.
+    [[nodiscard]] std::optional<QString> triggerDescription(std::uint32_t id) const override {
+        return triggers.contains(id) ? std::optional(triggers.value(id)) : std::nullopt;
+    }
+    [[nodiscard]] bool canConfigure() const override { return configurable; }
+    void configure() override { ++configured; }
+    [[nodiscard]] QString unavailableHint() const override { return hint; }
+    [[nodiscard]] QString bindingLines() const override { return lines; }
+    // The desktop answers late, or the user rebinds there.
+    void answer(std::uint32_t id, bool ok) { Q_EMIT registrationChanged(id, ok); }
+    void rebind(std::uint32_t id, const QString& trigger) {
+        triggers.insert(id, trigger);
+        Q_EMIT triggersChanged();
+    }
 
     std::map<std::uint32_t, Hotkey> registered;
     QSet<Hotkey> refused; // combinations "another application holds"
     int registrations = 0;
+    QHash<std::uint32_t, QString> triggers;
+    bool configurable = false;
+    int configured = 0;
+    QString hint;
+    QString lines;
 };
 
 class FakeRegionSelector final : public RegionSelecting {

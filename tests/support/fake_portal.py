@@ -1,10 +1,15 @@
 #!/usr/bin/python3
-# A desktop portal that refuses, for tests: org.freedesktop.portal.Desktop with the published
-# Screenshot interface (each request answers through its own org.freedesktop.portal.Request object
-# with the Response signal), and the permission store with one answer for Glintfold. The real portal
-# never refuses a program that is not sandboxed, so a refusal can only be played.
-# Usage: fake_portal.py RESPONSE STORE_ANSWER   (RESPONSE 0 taken, 1 cancelled, 2 refused;
-#                                                STORE_ANSWER yes, no or none)
+# A desktop portal for tests, on the session bus, following the published interfaces:
+#   org.freedesktop.portal.Screenshot        each request answers through its own
+#                                            org.freedesktop.portal.Request object (Response signal)
+#   org.freedesktop.portal.GlobalShortcuts   sessions, BindShortcuts, ListShortcuts,
+#                                            ConfigureShortcuts, Activated/Deactivated/ShortcutsChanged
+#   org.freedesktop.impl.portal.PermissionStore   one answer for Glintfold in table "screenshot"
+# The real portal never refuses a program that is not sandboxed, and no desktop that implements
+# GlobalShortcuts runs headless here; this one plays both. io.glintfold.FakePortal lets the test
+# press, hold and release shortcuts and rebind them as a user would in the desktop's settings.
+# Usage: fake_portal.py [--screenshot N] [--store yes|no|none] [--shortcuts bind|refuse|none]
+import argparse
 import sys
 
 import dbus
@@ -12,9 +17,14 @@ import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
 
-RESPONSE = int(sys.argv[1])
-ANSWER = sys.argv[2]
+options = argparse.ArgumentParser()
+options.add_argument('--screenshot', type=int, default=2)  # 0 taken, 1 cancelled, 2 refused
+options.add_argument('--store', default='none')
+options.add_argument('--shortcuts', default='none')
+args = options.parse_args()
 APP = 'io.glintfold.Glintfold'
+PORTAL = '/org/freedesktop/portal/desktop'
+SHORTCUTS = 'org.freedesktop.portal.GlobalShortcuts'
 
 
 class Request(dbus.service.Object):
@@ -23,31 +33,125 @@ class Request(dbus.service.Object):
         pass
 
 
+class Session(dbus.service.Object):
+    def __init__(self, bus, path, owner):
+        super().__init__(bus, path)
+        self.owner = owner
+        self.shortcuts = {}  # id -> properties as given back
+
+    @dbus.service.method('org.freedesktop.portal.Session', in_signature='', out_signature='')
+    def Close(self):
+        self.owner.sessions.pop(self.__dbus_object_path__, None)
+        self.remove_from_connection()
+
+
+def described(trigger):
+    # The desktop's own words for a trigger, as a user would see them.
+    return trigger.replace('LOGO', 'Super').replace('CTRL', 'Ctrl').replace('SHIFT', 'Shift').replace('ALT', 'Alt')
+
+
 class Portal(dbus.service.Object):
     def __init__(self, bus):
-        super().__init__(bus, '/org/freedesktop/portal/desktop')
+        super().__init__(bus, PORTAL)
         self.bus = bus
-        self.requests = []
+        self.keep = []
+        self.sessions = {}
+        self.binds = 0
 
+    def answer(self, sender, token, response, results):
+        path = '/org/freedesktop/portal/desktop/request/%s/%s' % (sender[1:].replace('.', '_'), token)
+        request = Request(self.bus, path)
+        self.keep.append(request)
+        GLib.timeout_add(30, lambda: request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature='sv')))
+        return dbus.ObjectPath(path)
+
+    # --- Screenshot
     @dbus.service.method('org.freedesktop.portal.Screenshot', in_signature='sa{sv}', out_signature='o',
                          sender_keyword='sender')
     def Screenshot(self, parent_window, options, sender):
-        token = str(options.get('handle_token', 'request'))
-        path = '/org/freedesktop/portal/desktop/request/%s/%s' % (sender[1:].replace('.', '_'), token)
-        request = Request(self.bus, path)
-        self.requests.append(request)
-        GLib.timeout_add(50, lambda: request.Response(dbus.UInt32(RESPONSE), dbus.Dictionary({}, signature='sv')))
-        return dbus.ObjectPath(path)
+        return self.answer(sender, str(options.get('handle_token', 'r')), args.screenshot, {})
+
+    # --- GlobalShortcuts
+    @dbus.service.method(SHORTCUTS, in_signature='a{sv}', out_signature='o', sender_keyword='sender')
+    def CreateSession(self, options, sender):
+        path = '/org/freedesktop/portal/desktop/session/%s/%s' % (
+            sender[1:].replace('.', '_'), str(options.get('session_handle_token', 's')))
+        self.sessions[path] = Session(self.bus, path, self)
+        return self.answer(sender, str(options.get('handle_token', 'r')), 0,
+                           {'session_handle': dbus.String(path)})
+
+    def listed(self, session):
+        return dbus.Array([dbus.Struct((k, dbus.Dictionary(v, signature='sv')), signature=None)
+                           for k, v in session.shortcuts.items()], signature='(sa{sv})')
+
+    @dbus.service.method(SHORTCUTS, in_signature='oa(sa{sv})sa{sv}', out_signature='o', sender_keyword='sender')
+    def BindShortcuts(self, session_handle, shortcuts, parent_window, options, sender):
+        self.binds += 1
+        session = self.sessions[str(session_handle)]
+        token = str(options.get('handle_token', 'r'))
+        if args.shortcuts == 'refuse':
+            return self.answer(sender, token, 2, {})
+        for shortcut_id, properties in shortcuts:
+            trigger = str(properties.get('preferred_trigger', ''))
+            session.shortcuts[str(shortcut_id)] = {
+                'description': properties.get('description', ''),
+                'trigger_description': described(trigger) if trigger else 'Unassigned'}
+        return self.answer(sender, token, 0, {'shortcuts': self.listed(session)})
+
+    @dbus.service.method(SHORTCUTS, in_signature='oa{sv}', out_signature='o', sender_keyword='sender')
+    def ListShortcuts(self, session_handle, options, sender):
+        session = self.sessions[str(session_handle)]
+        return self.answer(sender, str(options.get('handle_token', 'r')), 0, {'shortcuts': self.listed(session)})
+
+    @dbus.service.method(SHORTCUTS, in_signature='osa{sv}', out_signature='')
+    def ConfigureShortcuts(self, session_handle, parent_window, options):
+        self.configured = True
+
+    @dbus.service.signal(SHORTCUTS, signature='osta{sv}')
+    def Activated(self, session_handle, shortcut_id, timestamp, options):
+        pass
+
+    @dbus.service.signal(SHORTCUTS, signature='osta{sv}')
+    def Deactivated(self, session_handle, shortcut_id, timestamp, options):
+        pass
+
+    @dbus.service.signal(SHORTCUTS, signature='oa(sa{sv})')
+    def ShortcutsChanged(self, session_handle, shortcuts):
+        pass
 
     @dbus.service.method('org.freedesktop.DBus.Properties', in_signature='ss', out_signature='v')
     def Get(self, interface, name):
+        if interface == SHORTCUTS and args.shortcuts == 'none':
+            raise dbus.exceptions.DBusException('No such interface', name='org.freedesktop.DBus.Error.UnknownInterface')
         return dbus.UInt32(2)
+
+    # --- the test's hands
+    @dbus.service.method('io.glintfold.FakePortal', in_signature='s', out_signature='')
+    def Press(self, shortcut_id):
+        for path in self.sessions:
+            self.Activated(dbus.ObjectPath(path), shortcut_id, dbus.UInt64(0), dbus.Dictionary({}, signature='sv'))
+
+    @dbus.service.method('io.glintfold.FakePortal', in_signature='s', out_signature='')
+    def Release(self, shortcut_id):
+        for path in self.sessions:
+            self.Deactivated(dbus.ObjectPath(path), shortcut_id, dbus.UInt64(0), dbus.Dictionary({}, signature='sv'))
+
+    @dbus.service.method('io.glintfold.FakePortal', in_signature='ss', out_signature='')
+    def Rebind(self, shortcut_id, description):
+        for path, session in self.sessions.items():
+            if shortcut_id in session.shortcuts:
+                session.shortcuts[shortcut_id]['trigger_description'] = description
+                self.ShortcutsChanged(dbus.ObjectPath(path), self.listed(session))
+
+    @dbus.service.method('io.glintfold.FakePortal', in_signature='', out_signature='u')
+    def Binds(self):
+        return dbus.UInt32(self.binds)
 
 
 class Store(dbus.service.Object):
     def __init__(self, bus):
         super().__init__(bus, '/org/freedesktop/impl/portal/PermissionStore')
-        self.answer = ANSWER
+        self.answer = args.store
 
     @dbus.service.method('org.freedesktop.impl.portal.PermissionStore', in_signature='ss', out_signature='a{sas}v')
     def Lookup(self, table, ident):

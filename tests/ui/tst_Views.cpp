@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QClipboard>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -673,6 +674,41 @@ private Q_SLOTS:
         QCOMPARE(textOf(one(w, u"regionButton"_s)), u"다시 지정…"_s);
         click(w, one(w, u"soundSwitch"_s));
         QVERIFY(v.store.load().playSound);
+    }
+
+    // Where the desktop binds the keys: its words and its dialog; where nothing can bind them, the
+    // way to do it in the desktop's settings, with the lines to copy, and no "taken" warning.
+    void settingsWithDesktopBoundKeys() {
+        Views v({}, [](Views& f) {
+            f.desktop.hotkeys.triggers.insert(1, u"Super+Print"_s);
+            f.desktop.hotkeys.configurable = true;
+        });
+        v.windows->showSettings();
+        QQuickWindow* w = v.windows->settingsWindow();
+        QVERIFY(shown(one(w, u"hotkeyTrigger"_s)));
+        QCOMPARE(one(w, u"hotkeyTrigger"_s)->property("text").toString(), u"데스크톱에 등록된 키: Super+Print"_s);
+        QVERIFY(!shown(one(w, u"clipboardHotkeyTrigger"_s)));
+        QVERIFY(!shown(one(w, u"hotkeysUnavailable"_s)));
+        click(w, one(w, u"configureHotkeys"_s));
+        QCOMPARE(v.desktop.hotkeys.configured, 1);
+        saveLook(w, u"settings-desktop-keys"_s);
+    }
+
+    void settingsWithoutGlobalHotkeys() {
+        Views v({}, [](Views& f) {
+            f.desktop.hotkeys.refused = {Hotkey::defaultHotkey(), Hotkey::clipboardDefault()};
+            f.desktop.hotkeys.hint = u"이 데스크톱에는 앱이 전역 단축키를 등록하는 방법이 없습니다."_s;
+            f.desktop.hotkeys.lines = u"bindsym F1 exec glintfold capture\nbindsym F2 exec glintfold capture --clipboard"_s;
+        });
+        v.windows->showSettings();
+        QQuickWindow* w = v.windows->settingsWindow();
+        QVERIFY(shown(one(w, u"hotkeysUnavailable"_s)));
+        QVERIFY(!shown(one(w, u"hotkeyWarning"_s)));
+        QVERIFY(!shown(one(w, u"clipboardHotkeyWarning"_s)));
+        QCOMPARE(one(w, u"hotkeyBindingLines"_s)->property("text").toString(), v.desktop.hotkeys.lines);
+        click(w, one(w, u"copyBindingLines"_s));
+        QCOMPARE(QGuiApplication::clipboard()->text(), v.desktop.hotkeys.lines);
+        saveLook(w, u"settings-no-global-hotkeys"_s);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "DisplayIdentity.h"
 #include "OwnWindows.h"
+#include "PortalShortcuts.h"
 #include "WaylandDisplay.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,8 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<MainThreadDisplay> display)
     : m_display(std::move(display))
     , m_permission(usesScreenCopy(m_display->display()))
     , m_capturer(m_permission)
+    , m_hotkeys(PortalShortcuts::available() ? std::unique_ptr<HotkeyBackend>(std::make_unique<PortalShortcuts>())
+                                             : std::make_unique<DesktopBoundHotkeys>())
     , m_regionSelector(
           [] {
               QList<RegionSelector::Screen> screens;

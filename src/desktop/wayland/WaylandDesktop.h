@@ -17,7 +17,7 @@ public:
     [[nodiscard]] static std::unique_ptr<WaylandDesktop> open();
 
     ScreenCapturing& capturer() override { return m_capturer; }
-    HotkeyBackend& hotkeys() override { return m_hotkeys; }
+    HotkeyBackend& hotkeys() override { return *m_hotkeys; }
     RegionSelecting& regionSelector() override { return m_regionSelector; }
     ToastPresenting& toast() override { return m_toast; }
     Clipboard& clipboard() override { return m_clipboard; }
@@ -30,7 +30,7 @@ private:
     std::unique_ptr<MainThreadDisplay> m_display;
     PortalPermission m_permission;
     WaylandScreenCapturer m_capturer;
-    NoHotkeys m_hotkeys;
+    std::unique_ptr<HotkeyBackend> m_hotkeys;
     RegionSelector m_regionSelector;
     WaylandToast m_toast;
     WaylandClipboard m_clipboard;

@@ -2,6 +2,7 @@
 
 #include "DesktopServices.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -121,13 +122,25 @@ private:
     bool m_screenCopy;
 };
 
-// No global hotkeys: a Wayland client cannot grab keys. The desktop's own shortcut settings bind a key
-// to `glintfold capture`.
-class NoHotkeys final : public HotkeyBackend {
+// No global hotkeys: a Wayland client cannot grab keys, and this desktop has no GlobalShortcuts
+// portal. The desktop's own settings bind a key to `glintfold capture`, which reaches the running
+// program; this says how, for the desktop at hand, with the stored keys.
+class DesktopBoundHotkeys final : public HotkeyBackend {
 public:
     using HotkeyBackend::HotkeyBackend;
-    bool registerHotkey(std::uint32_t, const Hotkey&) override { return false; }
+    bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) override {
+        m_keys.insert(id, hotkey);
+        return false;
+    }
     void unregisterHotkey(std::uint32_t) override {}
+    [[nodiscard]] QString unavailableHint() const override;
+    [[nodiscard]] QString bindingLines() const override;
+
+    // The command that captures as the hotkey does (this program, as installed or as built).
+    [[nodiscard]] static QString command(bool toClipboard);
+
+private:
+    QHash<std::uint32_t, Hotkey> m_keys;
 };
 
 } // namespace glintfold::wayland
