@@ -306,7 +306,7 @@ bool AppModel::captureToClipboard(CaptureDone done) {
             m_desktop.toast.show(
                 u"클립보드에 복사했습니다"_s,
                 sizeInPoints(captured.image.width() / scale, captured.image.height() / scale) +
-                    u" · ⌘V로 붙여 넣을 수 있습니다"_s,
+                    u" · Ctrl+V로 붙여 넣을 수 있습니다"_s,
                 shown, false);
         }
     });

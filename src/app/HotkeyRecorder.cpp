@@ -114,7 +114,7 @@ bool HotkeyRecorder::handleKeyEvent(quint32 nativeKey, int qtKey, int qtModifier
 std::optional<std::uint16_t> HotkeyRecorder::keyCodeForQtKey(int qtKey) {
     // The stored codes come from the one key table, by the name it shows for each key: letters,
     // digits and punctuation are their own characters in Qt's key numbering, F1–F20 are "F" and the
-    // number, and the remaining keys are named by their symbols.
+    // number, and the remaining keys are named by words.
     static const QHash<QString, std::uint16_t> byName = [] {
         QHash<QString, std::uint16_t> names;
         for (const std::uint16_t code : Hotkey::namedKeyCodes())
@@ -122,13 +122,14 @@ std::optional<std::uint16_t> HotkeyRecorder::keyCodeForQtKey(int qtKey) {
         return names;
     }();
     static const QHash<int, QString> symbolNames = {
-        {Qt::Key_Return, u"↩"_s},       {Qt::Key_Tab, u"⇥"_s},
-        {Qt::Key_Space, u"Space"_s},    {Qt::Key_Backspace, u"⌫"_s},
-        {Qt::Key_Escape, u"⎋"_s},       {Qt::Key_Home, u"Home"_s},
-        {Qt::Key_PageUp, u"Page Up"_s}, {Qt::Key_Delete, u"⌦"_s},
-        {Qt::Key_End, u"End"_s},        {Qt::Key_PageDown, u"Page Down"_s},
-        {Qt::Key_Left, u"←"_s},         {Qt::Key_Right, u"→"_s},
-        {Qt::Key_Down, u"↓"_s},         {Qt::Key_Up, u"↑"_s}};
+        {Qt::Key_Return, u"Enter"_s},   {Qt::Key_Enter, u"Enter"_s},
+        {Qt::Key_Tab, u"Tab"_s},        {Qt::Key_Space, u"Space"_s},
+        {Qt::Key_Backspace, u"Backspace"_s}, {Qt::Key_Escape, u"Esc"_s},
+        {Qt::Key_Home, u"Home"_s},      {Qt::Key_PageUp, u"Page Up"_s},
+        {Qt::Key_Delete, u"Delete"_s},  {Qt::Key_End, u"End"_s},
+        {Qt::Key_PageDown, u"Page Down"_s}, {Qt::Key_Left, u"Left"_s},
+        {Qt::Key_Right, u"Right"_s},    {Qt::Key_Down, u"Down"_s},
+        {Qt::Key_Up, u"Up"_s}};
     QString name = symbolNames.value(qtKey);
     if (name.isEmpty() && qtKey > Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde)
         name = QChar(qtKey);

@@ -91,20 +91,20 @@ constexpr KeyEntry keyTable[] = {
     {47, u".", false, "AB09", "period"},
     {50, u"`", false, "TLDE", "grave"},
     // Other keys.
-    {36, u"↩", false, "RTRN", "Return"},
-    {48, u"⇥", false, "TAB", "Tab"},
+    {36, u"Enter", false, "RTRN", "Return"},
+    {48, u"Tab", false, "TAB", "Tab"},
     {49, u"Space", false, "SPCE", "space"},
-    {51, u"⌫", false, "BKSP", "BackSpace"},
-    {53, u"⎋", false, "ESC", "Escape"},
+    {51, u"Backspace", false, "BKSP", "BackSpace"},
+    {53, u"Esc", false, "ESC", "Escape"},
     {115, u"Home", false, "HOME", "Home"},
     {116, u"Page Up", false, "PGUP", "Prior"},
-    {117, u"⌦", false, "DELE", "Delete"},
+    {117, u"Delete", false, "DELE", "Delete"},
     {119, u"End", false, "END", "End"},
     {121, u"Page Down", false, "PGDN", "Next"},
-    {123, u"←", false, "LEFT", "Left"},
-    {124, u"→", false, "RGHT", "Right"},
-    {125, u"↓", false, "DOWN", "Down"},
-    {126, u"↑", false, "UP", "Up"},
+    {123, u"Left", false, "LEFT", "Left"},
+    {124, u"Right", false, "RGHT", "Right"},
+    {125, u"Down", false, "DOWN", "Down"},
+    {126, u"Up", false, "UP", "Up"},
 };
 static_assert(std::size(keyTable) == 81);
 
@@ -124,30 +124,17 @@ const KeyEntry* entry(std::uint16_t code) {
 
 } // namespace
 
-QString HotkeyModifiers::symbols() const {
-    QString s;
+QStringList HotkeyModifiers::names() const {
+    QStringList names;
     if (contains(control))
-        s += u"⌃"_s;
+        names << u"Ctrl"_s;
     if (contains(option))
-        s += u"⌥"_s;
+        names << u"Alt"_s;
     if (contains(shift))
-        s += u"⇧"_s;
+        names << u"Shift"_s;
     if (contains(command))
-        s += u"⌘"_s;
-    return s;
-}
-
-std::uint32_t HotkeyModifiers::carbonFlags() const {
-    std::uint32_t flags = 0;
-    if (contains(command))
-        flags |= 256;
-    if (contains(option))
-        flags |= 2048;
-    if (contains(control))
-        flags |= 4096;
-    if (contains(shift))
-        flags |= 512;
-    return flags;
+        names << u"Super"_s;
+    return names;
 }
 
 std::optional<QByteArray> Hotkey::xkbKeyName(std::uint16_t keyCode) {
@@ -226,7 +213,8 @@ std::optional<QString> Hotkey::keyName() const {
 }
 
 QString Hotkey::displayString() const {
-    return modifiers.symbols() + keyName().value_or(u"키 "_s + QString::number(keyCode));
+    // The Linux way: words joined by "+", Ctrl, Alt, Shift and Super in that order.
+    return (modifiers.names() << keyName().value_or(u"키 "_s + QString::number(keyCode))).join(u'+');
 }
 
 bool Hotkey::isValid() const {

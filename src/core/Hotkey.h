@@ -4,6 +4,7 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -41,10 +42,8 @@ public:
     }
     friend constexpr bool operator==(HotkeyModifiers, HotkeyModifiers) = default;
 
-    // The members' symbols in the fixed order control, option, shift, command: "⌃⌥⇧⌘".
-    [[nodiscard]] QString symbols() const;
-    // The Carbon hot-key modifier mask of the members; the stored form keeps these values.
-    [[nodiscard]] std::uint32_t carbonFlags() const;
+    // The members as Linux desktops name them, in their order: Ctrl, Alt, Shift, Super.
+    [[nodiscard]] QStringList names() const;
 
 private:
     std::int64_t m_rawValue = 0;

@@ -164,7 +164,7 @@ GridView {
         objectName: "cellMenu"
         property string captureId
         MenuItem { text: "크게 보기"; onTriggered: views.openPreview(contextMenu.captureId) }
-        MenuItem { text: "Finder에서 보기"; onTriggered: views.revealCapture(contextMenu.captureId) }
+        MenuItem { text: "파일 관리자에서 보기"; onTriggered: views.revealCapture(contextMenu.captureId) }
         MenuSeparator {}
         MenuItem { text: "맨 앞으로 이동"; onTriggered: views.moveToFront(contextMenu.captureId) }
         MenuItem { text: "맨 뒤로 이동"; onTriggered: views.moveToBack(contextMenu.captureId) }

@@ -87,7 +87,7 @@ Item {
                 }
                 MenuSeparator {}
                 MenuItem { text: "새 폴더…"; onTriggered: views.promptNewFolder() }
-                MenuItem { text: "Finder에서 열기"; onTriggered: views.openSaveDirectory() }
+                MenuItem { text: "파일 관리자에서 열기"; onTriggered: views.openSaveDirectory() }
             }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }

@@ -47,7 +47,7 @@ Rectangle {
         FormButton {
             objectName: "noticeReveal"
             visible: views.noticeHasFile
-            text: "Finder에서 보기"
+            text: "파일 관리자에서 보기"
             font.pixelSize: 11
             onClicked: views.revealNoticeFile()
         }

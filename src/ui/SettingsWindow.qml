@@ -63,11 +63,11 @@ ApplicationWindow {
                 FormNote {
                     objectName: "functionKeyHint"
                     visible: views.functionKeyHint
-                    text: "맥북 키보드에서는 fn 키와 함께 눌러야 할 수 있습니다. 시스템 설정 › 키보드에서 ‘F1, F2 등의 키를 표준 기능 키로 사용’을 켜면 단독으로 동작합니다."
+                    text: "노트북 키보드에서는 F1, F2가 밝기나 소리 키로 먼저 동작해 Fn 키와 함께 눌러야 할 수 있습니다. Fn Lock(대개 Fn+Esc)을 켜면 단독으로 동작합니다."
                 }
                 FormRow {
                     title: "클립보드 복사 단축키"
-                    description: "캡처한 화면을 파일로 쌓지 않고 클립보드에만 복사합니다. 바로 ⌘V로 붙여 넣을 수 있습니다."
+                    description: "캡처한 화면을 파일로 쌓지 않고 클립보드에만 복사합니다. 바로 Ctrl+V로 붙여 넣을 수 있습니다."
                     HotkeyRecorderButton {
                         objectName: "clipboardRecorder"
                         recorder: views.clipboardRecorder

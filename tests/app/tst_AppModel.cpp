@@ -267,7 +267,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.captured, 1);
         QCOMPARE(f.desktop.toast.shown.size(), 1);
         QCOMPARE(f.desktop.toast.shown[0].title, u"클립보드에 복사했습니다"_s);
-        QCOMPARE(f.desktop.toast.shown[0].subtitle, u"1440 × 900 · ⌘V로 붙여 넣을 수 있습니다"_s);
+        QCOMPARE(f.desktop.toast.shown[0].subtitle, u"1440 × 900 · Ctrl+V로 붙여 넣을 수 있습니다"_s);
         QCOMPARE(f.desktop.toast.shown[0].image.deviceIndependentSize(), QSizeF(1440, 900));
         QVERIFY(f.desktop.clipboard.content.startsWith("\x89PNG"));
         QVERIFY(f.model->items().isEmpty());

@@ -266,8 +266,8 @@ private Q_SLOTS:
             s.mode = CaptureMode::region;
             s.region = CaptureRegion{1, QRectF(10, 10, 799.9, 450.5)};
         });
-        QCOMPARE(f.views->hotkeyText(), u"⌥A"_s);
-        QCOMPARE(f.views->captureHelp(), u"지금 캡처 (⌥A) · 클립보드로만 복사하려면 F2"_s);
+        QCOMPARE(f.views->hotkeyText(), u"Alt+A"_s);
+        QCOMPARE(f.views->captureHelp(), u"지금 캡처 (Alt+A) · 클립보드로만 복사하려면 F2"_s);
         QCOMPARE(f.views->folderHelp(), u"캡처가 쌓이는 폴더: "_s + f.dir.path());
         QVERIFY(f.views->regionMode() && f.views->showRegionButton() && !f.views->showDisplayButton());
         QCOMPARE(f.views->regionLabel(), u"799 × 450"_s);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(f.views->regionButtonText(), u"다시 지정…"_s);
         QCOMPARE(
             f.views->copyDescription(),
-            u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. ⌥A 한 번으로 쌓기와 복사를 함께 합니다."_s);
+            u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. Alt+A 한 번으로 쌓기와 복사를 함께 합니다."_s);
         f.views->setRegionMode(false);
         QCOMPARE(f.model->settings().mode, CaptureMode::fullScreen);
         QVERIFY(!f.views->showRegionButton() && !f.views->showDisplayButton()); // one display

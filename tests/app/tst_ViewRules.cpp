@@ -94,7 +94,7 @@ private Q_SLOTS:
                  u"지금 캡처 (F1) · 클립보드로만 복사하려면 F2"_s);
         QCOMPARE(captureHelpText(Hotkey{0, HotkeyModifiers{HotkeyModifiers::control, HotkeyModifiers::shift}},
                                  Hotkey{120, HotkeyModifiers(9)}),
-                 u"지금 캡처 (⌃⇧A) · 클립보드로만 복사하려면 ⇧⌘F2"_s);
+                 u"지금 캡처 (Ctrl+Shift+A) · 클립보드로만 복사하려면 Shift+Super+F2"_s);
     }
 
     void displayButton() {

@@ -55,22 +55,22 @@ private Q_SLOTS:
         QTest::newRow("F1 default") << 122 << qint64(0) << true << u"F1"_s;
         QTest::newRow("F2 clipboard default") << 120 << qint64(0) << true << u"F2"_s;
         QTest::newRow("A alone") << 0 << qint64(0) << false << u"A"_s;
-        QTest::newRow("A with shift only") << 0 << qint64(M::shift) << false << u"⇧A"_s;
-        QTest::newRow("A with option") << 0 << qint64(M::option) << true << u"⌥A"_s;
-        QTest::newRow("control shift A") << 0 << qint64(M::control | M::shift) << true << u"⌃⇧A"_s;
-        QTest::newRow("command Escape") << 53 << qint64(M::command) << true << u"⌘⎋"_s;
-        QTest::newRow("F13 with shift only") << 105 << qint64(M::shift) << true << u"⇧F13"_s;
-        QTest::newRow("ISO extra key") << 10 << qint64(M::command) << false << u"⌘키 10"_s;
-        QTest::newRow("modifier key itself") << 56 << qint64(M::command) << false << u"⌘키 56"_s;
-        QTest::newRow("code beyond the table") << 4000 << qint64(M::control) << false << u"⌃키 4000"_s;
+        QTest::newRow("A with shift only") << 0 << qint64(M::shift) << false << u"Shift+A"_s;
+        QTest::newRow("A with option") << 0 << qint64(M::option) << true << u"Alt+A"_s;
+        QTest::newRow("control shift A") << 0 << qint64(M::control | M::shift) << true << u"Ctrl+Shift+A"_s;
+        QTest::newRow("command Escape") << 53 << qint64(M::command) << true << u"Super+Esc"_s;
+        QTest::newRow("F13 with shift only") << 105 << qint64(M::shift) << true << u"Shift+F13"_s;
+        QTest::newRow("ISO extra key") << 10 << qint64(M::command) << false << u"Super+키 10"_s;
+        QTest::newRow("modifier key itself") << 56 << qint64(M::command) << false << u"Super+키 56"_s;
+        QTest::newRow("code beyond the table") << 4000 << qint64(M::control) << false << u"Ctrl+키 4000"_s;
         QTest::newRow("raw 16 on an F-key") << 122 << qint64(16) << false << u"F1"_s;
-        QTest::newRow("raw -1 on an F-key") << 122 << qint64(-1) << false << u"⌃⌥⇧⌘F1"_s;
-        QTest::newRow("all four with Space") << 49 << qint64(15) << true << u"⌃⌥⇧⌘Space"_s;
-        QTest::newRow("control Return") << 36 << qint64(M::control) << true << u"⌃↩"_s;
-        QTest::newRow("option arrow") << 126 << qint64(M::option) << true << u"⌥↑"_s;
-        QTest::newRow("backslash") << 42 << qint64(M::command) << true << u"⌘\\"_s;
+        QTest::newRow("raw -1 on an F-key") << 122 << qint64(-1) << false << u"Ctrl+Alt+Shift+Super+F1"_s;
+        QTest::newRow("all four with Space") << 49 << qint64(15) << true << u"Ctrl+Alt+Shift+Super+Space"_s;
+        QTest::newRow("control Return") << 36 << qint64(M::control) << true << u"Ctrl+Enter"_s;
+        QTest::newRow("option arrow") << 126 << qint64(M::option) << true << u"Alt+Up"_s;
+        QTest::newRow("backslash") << 42 << qint64(M::command) << true << u"Super+\\"_s;
         QTest::newRow("F20") << 90 << qint64(0) << true << u"F20"_s;
-        QTest::newRow("Page Down") << 121 << qint64(M::control) << true << u"⌃Page Down"_s;
+        QTest::newRow("Page Down") << 121 << qint64(M::control) << true << u"Ctrl+Page Down"_s;
     }
 
     void rules() {
@@ -83,25 +83,23 @@ private Q_SLOTS:
         QCOMPARE(h.displayString(), display);
     }
 
-    void carbonFlags_data() {
+    // Linux names the modifiers Ctrl, Alt, Shift and Super, in that order; other bits name nothing.
+    void modifierNames_data() {
         QTest::addColumn<qint64>("raw");
-        QTest::addColumn<uint>("flags");
-        QTest::addColumn<QString>("symbols");
-        QTest::newRow("none") << qint64(0) << 0u << QString();
-        QTest::newRow("command") << qint64(1) << 256u << u"⌘"_s;
-        QTest::newRow("option") << qint64(2) << 2048u << u"⌥"_s;
-        QTest::newRow("control") << qint64(4) << 4096u << u"⌃"_s;
-        QTest::newRow("shift") << qint64(8) << 512u << u"⇧"_s;
-        QTest::newRow("all four") << qint64(15) << 6912u << u"⌃⌥⇧⌘"_s;
-        QTest::newRow("other bits add nothing") << qint64(16 | 32 | 1) << 256u << u"⌘"_s;
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("none") << qint64(0) << QStringList();
+        QTest::newRow("command is Super") << qint64(1) << QStringList{u"Super"_s};
+        QTest::newRow("option is Alt") << qint64(2) << QStringList{u"Alt"_s};
+        QTest::newRow("control") << qint64(4) << QStringList{u"Ctrl"_s};
+        QTest::newRow("shift") << qint64(8) << QStringList{u"Shift"_s};
+        QTest::newRow("all four") << qint64(15) << QStringList{u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"Super"_s};
+        QTest::newRow("other bits add nothing") << qint64(16 | 32 | 1) << QStringList{u"Super"_s};
     }
 
-    void carbonFlags() {
+    void modifierNames() {
         QFETCH(qint64, raw);
-        QFETCH(uint, flags);
-        QFETCH(QString, symbols);
-        QCOMPARE(HotkeyModifiers(raw).carbonFlags(), flags);
-        QCOMPARE(HotkeyModifiers(raw).symbols(), symbols);
+        QFETCH(QStringList, names);
+        QCOMPARE(HotkeyModifiers(raw).names(), names);
     }
 
     void keyTable() {

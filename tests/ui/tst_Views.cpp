@@ -324,7 +324,7 @@ private Q_SLOTS:
         click(w, cellOf(w, rightClicked), {}, Qt::RightButton);
         QTRY_VERIFY(menu->property("opened").toBool());
         QCOMPARE(menuTexts(menu),
-                 (QStringList{u"크게 보기"_s, u"Finder에서 보기"_s, u"—"_s, u"맨 앞으로 이동"_s,
+                 (QStringList{u"크게 보기"_s, u"파일 관리자에서 보기"_s, u"—"_s, u"맨 앞으로 이동"_s,
                               u"맨 뒤로 이동"_s, u"—"_s, u"휴지통으로 이동"_s}));
         choose(menu, entry);
         QCOMPARE(v.order(), order);
@@ -414,7 +414,7 @@ private Q_SLOTS:
         click(w, one(w, u"folderMenuButton"_s));
         QTRY_VERIFY(menu->property("opened").toBool());
         QCOMPARE(menuTexts(menu),
-                 (QStringList{u"기본 폴더"_s, u"Slides"_s, u"—"_s, u"새 폴더…"_s, u"Finder에서 열기"_s}));
+                 (QStringList{u"기본 폴더"_s, u"Slides"_s, u"—"_s, u"새 폴더…"_s, u"파일 관리자에서 열기"_s}));
         QVERIFY(menuItem(menu, u"기본 폴더"_s)->property("checked").toBool());
         choose(menu, u"Slides"_s);
         QCOMPARE(v.model->settings().subfolder, std::optional(u"Slides"_s));
@@ -580,7 +580,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hint"); // while still recording; empty: it stopped
         QTest::addColumn<QString>("hotkey");
         QTest::newRow("A alone refused, then option A stored")
-            << QList<QKeyCombination>{Qt::Key_A, Qt::AltModifier | Qt::Key_A} << QString() << u"⌥A"_s;
+            << QList<QKeyCombination>{Qt::Key_A, Qt::AltModifier | Qt::Key_A} << QString() << u"Alt+A"_s;
         QTest::newRow("A alone refused")
             << QList<QKeyCombination>{Qt::Key_A} << HotkeyRecorder::invalidText << u"F1"_s;
         QTest::newRow("the other hotkey's combination")
@@ -588,9 +588,9 @@ private Q_SLOTS:
         QTest::newRow("Escape alone cancels")
             << QList<QKeyCombination>{Qt::Key_Escape} << QString() << u"F1"_s;
         QTest::newRow("command Escape is stored")
-            << QList<QKeyCombination>{Qt::MetaModifier | Qt::Key_Escape} << QString() << u"⌘⎋"_s;
+            << QList<QKeyCombination>{Qt::MetaModifier | Qt::Key_Escape} << QString() << u"Super+Esc"_s;
         QTest::newRow("window shortcuts are recorded, not run")
-            << QList<QKeyCombination>{Qt::ControlModifier | Qt::Key_W} << QString() << u"⌃W"_s;
+            << QList<QKeyCombination>{Qt::ControlModifier | Qt::Key_W} << QString() << u"Ctrl+W"_s;
     }
 
     void hotkeyRecorder() {
