@@ -260,6 +260,47 @@ private Q_SLOTS:
         QVERIFY(shared == m_picture.copy(area));
     }
 
+    // Every grabbed pixel is opaque (X leaves the fourth byte 0), so a smoothly scaled grab, as the
+    // clipboard toast shows it, keeps its colours instead of turning transparent or pink.
+    void grabsAreOpaque_data() {
+        QTest::addColumn<bool>("sharedMemory");
+        QTest::newRow("shared memory") << true;
+        QTest::newRow("plain GetImage") << false;
+    }
+
+    void grabsAreOpaque() {
+        QFETCH(bool, sharedMemory);
+        X11ScreenGrabber grabber(m_connection);
+        const QRect area(100, 100, 640, 400);
+        const QImage grab = sharedMemory ? grabber.grab(area) : grabber.grabPlain(area);
+        QVERIFY(!grab.isNull());
+        for (int y = 0; y < grab.height(); y += 7)
+            for (int x = 0; x < grab.width(); x += 5)
+                QCOMPARE(qAlpha(grab.pixel(x, y)), 255);
+        const QImage thumb = grab.scaled(64, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage expected = m_picture.copy(area).scaled(64, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(thumb.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // The shared-memory segments are kept and given out again; while every kept one is in use, a
+    // grab still works (with one of its own), and each picture keeps its own pixels.
+    void segmentsAreKeptAndShared() {
+        X11ScreenGrabber grabber(m_connection);
+        QList<QImage> alive;
+        for (int i = 0; i < X11ScreenGrabber::keptSegments + 2; ++i) {
+            const QRect area(10 * i, 20 * i, 300, 200);
+            alive.append(grabber.grab(area));
+            QVERIFY(!alive.last().isNull());
+        }
+        for (int i = 0; i < alive.size(); ++i)
+            QVERIFY(alive[i] == m_picture.copy(QRect(10 * i, 20 * i, 300, 200)));
+        const uchar* first = alive.first().constBits();
+        alive.clear(); // all given back
+        const QImage again = grabber.grab(QRect(0, 0, 300, 200));
+        QCOMPARE(again.constBits(), first); // the same kept segment
+        QVERIFY(again == m_picture.copy(QRect(0, 0, 300, 200)));
+    }
+
     void planRules_data() {
         QTest::addColumn<double>("scale");
         QTest::addColumn<QRectF>("region");

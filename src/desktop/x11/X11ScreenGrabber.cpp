@@ -1,6 +1,9 @@
 #include "X11ScreenGrabber.h"
 
+#include <QMutex>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -11,18 +14,49 @@ namespace glintfold::x11 {
 
 namespace {
 
-struct SharedSegment {
-    std::shared_ptr<XcbConnection> connection;
-    xcb_shm_seg_t segment = 0;
+// One segment attached to the server and to us.
+struct Segment {
+    xcb_shm_seg_t id = 0;
     void* memory = nullptr;
+    std::size_t size = 0;
+    bool busy = false;   // an image still shows its pixels
+    bool kept = true;    // one of the pool's, or made for one grab while all were busy
 };
 
-void releaseSegment(void* info) {
-    auto* s = static_cast<SharedSegment*>(info);
-    xcb_shm_detach(s->connection->get(), s->segment);
-    xcb_flush(s->connection->get());
-    shmdt(s->memory);
-    delete s;
+std::unique_ptr<Segment> attach(XcbConnection& connection, std::size_t size) {
+    xcb_connection_t* c = connection.get();
+    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0)
+        return nullptr;
+    void* memory = shmat(id, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
+    // Marked for removal at once: the kernel frees it when the last attachment goes.
+    shmctl(id, IPC_RMID, nullptr);
+    if (error) {
+        std::free(error);
+        shmdt(memory);
+        return nullptr;
+    }
+    return std::unique_ptr<Segment>(new Segment{segment, memory, size});
+}
+
+void detach(XcbConnection& connection, const Segment& s) {
+    xcb_shm_detach(connection.get(), s.id);
+    xcb_flush(connection.get());
+    shmdt(s.memory);
+}
+
+// X leaves the fourth byte of a 24-bit pixel as it likes (0 on Xvfb); Qt's RGB32 wants it 0xFF, or
+// smooth scaling and drawing take the pixels as transparent.
+void setOpaque(uchar* pixels, std::size_t count) {
+    auto* p = reinterpret_cast<std::uint32_t*>(pixels);
+    for (std::size_t i = 0; i < count; ++i)
+        p[i] |= 0xFF000000u;
 }
 
 // Depth-24 and depth-32 root windows use 32 bits per pixel, B G R X in memory on little-endian
@@ -39,10 +73,47 @@ bool isRgb32(const XcbConnection& c) {
 
 } // namespace
 
+// The kept segments; shared with the images that show their pixels, so that a segment outlives the
+// grabber while an image still uses it.
+struct X11ScreenGrabber::Pool {
+    std::shared_ptr<XcbConnection> connection;
+    QMutex mutex;
+    std::vector<std::unique_ptr<Segment>> segments;
+    bool closed = false; // the grabber is gone: segments are detached once free
+};
+
+namespace {
+
+// What an image of a segment does when it goes: gives the segment back.
+using Lease = std::function<void()>;
+
+void endLease(void* info) {
+    auto* lease = static_cast<Lease*>(info);
+    (*lease)();
+    delete lease;
+}
+
+} // namespace
+
 X11ScreenGrabber::X11ScreenGrabber(std::shared_ptr<XcbConnection> connection)
-    : m_connection(std::move(connection)) {
+    : m_connection(std::move(connection))
+    , m_pool(std::make_shared<Pool>()) {
+    m_pool->connection = m_connection;
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(m_connection->get(), &xcb_shm_id);
     m_shm = ext && ext->present;
+}
+
+X11ScreenGrabber::~X11ScreenGrabber() {
+    QMutexLocker lock(&m_pool->mutex);
+    m_pool->closed = true;
+    for (auto it = m_pool->segments.begin(); it != m_pool->segments.end();) {
+        if ((*it)->busy) {
+            ++it;
+            continue;
+        }
+        detach(*m_connection, **it);
+        it = m_pool->segments.erase(it);
+    }
 }
 
 QImage X11ScreenGrabber::grab(const QRect& rect, QString* error) const {
@@ -58,42 +129,71 @@ QImage X11ScreenGrabber::grabShared(const QRect& rect, QString* error) const {
     xcb_connection_t* c = m_connection->get();
     if (!isRgb32(*m_connection))
         return {};
-    const qsizetype bytes = qsizetype(rect.width()) * rect.height() * 4;
-    const int id = shmget(IPC_PRIVATE, size_t(bytes), IPC_CREAT | 0600);
-    if (id < 0)
-        return {};
-    void* memory = shmat(id, nullptr, 0);
-    if (memory == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return {};
+    const std::size_t bytes = std::size_t(rect.width()) * std::size_t(rect.height()) * 4;
+    // A free kept segment, grown when the screen has grown; else a new kept one; else (all in
+    // use) one for this grab only.
+    Segment* segment = nullptr;
+    {
+        QMutexLocker lock(&m_pool->mutex);
+        for (auto& s : m_pool->segments) {
+            if (s->busy)
+                continue;
+            if (s->size < bytes) {
+                detach(*m_connection, *s);
+                s = attach(*m_connection, bytes);
+                if (!s) {
+                    m_pool->segments.erase(std::find(m_pool->segments.begin(), m_pool->segments.end(), s));
+                    break;
+                }
+            }
+            segment = s.get();
+            break;
+        }
+        if (!segment) {
+            std::unique_ptr<Segment> fresh = attach(*m_connection, bytes);
+            if (!fresh)
+                return {};
+            segment = fresh.get();
+            if (int(m_pool->segments.size()) < keptSegments)
+                m_pool->segments.push_back(std::move(fresh));
+            else
+                fresh.release()->kept = false;
+        }
+        segment->busy = true;
     }
-    const xcb_shm_seg_t segment = xcb_generate_id(c);
-    xcb_generic_error_t* attachError =
-        xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
-    // Marked for removal at once: the kernel frees it when the last attachment goes.
-    shmctl(id, IPC_RMID, nullptr);
-    if (attachError) {
-        std::free(attachError);
-        shmdt(memory);
-        return {};
-    }
-    auto* info = new SharedSegment{m_connection, segment, memory};
+    const std::shared_ptr<Pool> pool = m_pool;
+    const auto release = [pool, segment] {
+        QMutexLocker lock(&pool->mutex);
+        if (!segment->kept) {
+            detach(*pool->connection, *segment);
+            delete segment;
+            return;
+        }
+        segment->busy = false;
+        if (pool->closed) {
+            detach(*pool->connection, *segment);
+            pool->segments.erase(std::find_if(pool->segments.begin(), pool->segments.end(),
+                                              [segment](const auto& s) { return s.get() == segment; }));
+        }
+    };
     xcb_generic_error_t* e = nullptr;
     const Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         c,
         xcb_shm_get_image(c, m_connection->root(), int16_t(rect.x()), int16_t(rect.y()),
                           uint16_t(rect.width()), uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment, 0),
+                          segment->id, 0),
         &e));
     if (!reply) {
         if (error)
             *error = u"X 서버가 화면을 돌려주지 않았습니다 (오류 %1)"_s.arg(e ? e->error_code : 0);
         std::free(e);
-        releaseSegment(info);
+        release();
         return {};
     }
-    return QImage(static_cast<uchar*>(memory), rect.width(), rect.height(), rect.width() * 4,
-                  QImage::Format_RGB32, releaseSegment, info);
+    auto* pixels = static_cast<uchar*>(segment->memory);
+    setOpaque(pixels, std::size_t(rect.width()) * std::size_t(rect.height()));
+    return QImage(pixels, rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32, endLease,
+                  new Lease(release));
 }
 
 QImage X11ScreenGrabber::grabPlain(const QRect& rect, QString* error) const {
@@ -122,9 +222,11 @@ QImage X11ScreenGrabber::grabPlain(const QRect& rect, QString* error) const {
             return {};
         }
         const uint8_t* data = xcb_get_image_data(reply.get());
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < rows; ++r) {
             std::memcpy(image.scanLine(y + r), data + qsizetype(r) * rect.width() * 4,
                         size_t(rect.width()) * 4);
+            setOpaque(image.scanLine(y + r), std::size_t(rect.width()));
+        }
     }
     return image;
 }

@@ -12,9 +12,19 @@ namespace glintfold::x11 {
 // Reads pixels of the root window: through MIT-SHM when the server offers it (the server writes
 // straight into shared memory, which the image then wraps without a copy), else with a plain GetImage.
 // The pointer is never part of the picture. Safe to use from any thread.
+//
+// The shared-memory segments are kept for the program's life and used again, a few of them so that
+// the captures in flight each have one: a fresh 33 MB segment per 4K grab costs the X server about
+// 100 ms of page faults.
 class X11ScreenGrabber {
 public:
+    // Segments kept: one per capture that may be in flight at once.
+    static constexpr int keptSegments = 3;
+
     explicit X11ScreenGrabber(std::shared_ptr<XcbConnection> connection);
+    ~X11ScreenGrabber();
+    X11ScreenGrabber(const X11ScreenGrabber&) = delete;
+    X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
 
     // Format_RGB32 pixels of the rectangle (root coordinates), or a null image with the reason.
     [[nodiscard]] QImage grab(const QRect& rect, QString* error = nullptr) const;
@@ -26,6 +36,8 @@ private:
 
     std::shared_ptr<XcbConnection> m_connection;
     bool m_shm = false;
+    struct Pool;
+    std::shared_ptr<Pool> m_pool;
 };
 
 } // namespace glintfold::x11
