@@ -156,7 +156,7 @@ int runCommand(int argc, char** argv, const QStringList& arguments, std::optiona
             capturer = std::make_unique<wayland::WaylandScreenCapturer>(*waylandPermission);
         }
     } else if (session == SessionChoice::Session::x11 && (connection = x11::XcbConnection::open())) {
-        capturer = std::make_unique<x11::X11ScreenCapturer>(connection, x11Permission);
+        capturer = std::make_unique<x11::X11ScreenCapturer>(connection, x11Permission, x11::qtScale(*connection));
     }
     CommandLine::Hooks hooks;
     hooks.runningInstance = [](const QString& request) { return SingleInstance::ask(request); };

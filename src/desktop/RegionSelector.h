@@ -21,8 +21,9 @@ class RegionSelector final : public QObject, public RegionSelecting {
 public:
     struct Screen {
         std::uint32_t displayID;
-        QRect geometry;           // in Qt's global coordinates
+        QRect geometry;            // in Qt's global coordinates (points)
         QScreen* screen = nullptr; // on Wayland: the overlay fills this screen (it cannot be placed)
+        QRect pixels;              // on X11: the same area in root-window pixels, for the frozen picture
     };
     using ScreenList = std::function<QList<Screen>()>;
     // The screen as it is under the overlay, for its frozen background.

@@ -113,7 +113,7 @@ private Q_SLOTS:
     }
 
     void displays() {
-        X11DisplaySource source(m_connection);
+        X11DisplaySource source(m_connection, 1);
         const QList<DisplayInfo> displays = DisplayInfo::current(source);
         QCOMPARE(displays.size(), qsizetype(2));
         QCOMPARE(displays[0].name, u"L"_s); // left: number 1
@@ -128,7 +128,7 @@ private Q_SLOTS:
             QVERIFY2(uuid.match(d.uuid).hasMatch(), qPrintable(d.uuid));
         QVERIFY(displays[0].uuid != displays[1].uuid);
         // The same displays give the same UUIDs on another connection (and so in another run).
-        X11DisplaySource again(XcbConnection::open());
+        X11DisplaySource again(XcbConnection::open(), 1);
         const QList<DisplayInfo> second = DisplayInfo::current(again);
         QCOMPARE(second[0].uuid, displays[0].uuid);
         QCOMPARE(second[1].uuid, displays[1].uuid);
@@ -247,6 +247,44 @@ private Q_SLOTS:
         X11ScreenGrabber grabber(m_connection);
         const QRect screen(0, 0, 1920, 1080);
         QTRY_VERIFY(grabber.grab(screen) == m_picture);
+    }
+
+    // The scale a process off Qt's xcb platform (the command line) uses must be the one Qt gives the
+    // running program: QT_SCALE_FACTOR times Xft.dpi / 96.
+    void qtScaleFollowsXftDpi_data() {
+        QTest::addColumn<QByteArray>("resources");
+        QTest::addColumn<QByteArray>("factor");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << 1.0;
+        QTest::newRow("Xft.dpi 192") << QByteArray("Xcursor.size:\t24\nXft.dpi:\t192\n") << QByteArray() << 2.0;
+        QTest::newRow("Xft.dpi 144") << QByteArray("Xft.dpi: 144\n") << QByteArray() << 1.5;
+        QTest::newRow("QT_SCALE_FACTOR 2") << QByteArray() << QByteArray("2") << 2.0;
+        QTest::newRow("both") << QByteArray("Xft.dpi:\t192\n") << QByteArray("1.5") << 3.0;
+    }
+
+    void qtScaleFollowsXftDpi() {
+        QFETCH(QByteArray, resources);
+        QFETCH(QByteArray, factor);
+        QFETCH(double, scale);
+        xcb_connection_t* c = m_connection->get();
+        if (resources.isEmpty())
+            xcb_delete_property(c, m_connection->root(), XCB_ATOM_RESOURCE_MANAGER);
+        else
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_connection->root(), XCB_ATOM_RESOURCE_MANAGER,
+                                XCB_ATOM_STRING, 8, uint32_t(resources.size()), resources.constData());
+        m_connection->sync();
+        const QByteArray before = qgetenv("QT_SCALE_FACTOR");
+        factor.isEmpty() ? qunsetenv("QT_SCALE_FACTOR") : qputenv("QT_SCALE_FACTOR", factor);
+        const double got = qtScale(*m_connection);
+        before.isEmpty() ? qunsetenv("QT_SCALE_FACTOR") : qputenv("QT_SCALE_FACTOR", before);
+        xcb_delete_property(c, m_connection->root(), XCB_ATOM_RESOURCE_MANAGER);
+        m_connection->sync();
+        QCOMPARE(got, scale);
+        // The displays' frames come in points at that scale.
+        X11DisplaySource source(m_connection, got);
+        const QList<ScreenDescription> screens = source.screens();
+        QCOMPARE(screens.size(), 2);
+        QCOMPARE(screens[0].frame.width(), std::round(960 / got));
     }
 
     void sharedMemoryAndPlainAgree() {
@@ -420,7 +458,7 @@ private Q_SLOTS:
     // without any event; a real output change is what a desktop reports.)
     void configurationChangesAreReported() {
         m_connection->startEvents();
-        X11DisplaySource source(m_connection);
+        X11DisplaySource source(m_connection, 1);
         QSignalSpy changed(&source, &X11DisplaySource::changed);
         QProcess::execute(u"xrandr"_s, {u"--output"_s, u"screen"_s, u"--off"_s});
         QTRY_VERIFY(changed.count() >= 1);

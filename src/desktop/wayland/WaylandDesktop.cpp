@@ -30,7 +30,7 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<MainThreadDisplay> display)
           [] {
               QList<RegionSelector::Screen> screens;
               for (QScreen* s : QGuiApplication::screens())
-                  screens.append({DisplayIdentity::number(u"output:"_s + s->name()), s->geometry(), s});
+                  screens.append({DisplayIdentity::number(u"output:"_s + s->name()), s->geometry(), s, {}});
               return screens;
           },
           [this](const RegionSelector::Screen& screen) { return m_capturer.grabScreen(screen.screen->name()); })

@@ -3,6 +3,7 @@
 #include "OwnWindows.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 namespace glintfold::x11 {
@@ -28,22 +29,29 @@ std::unique_ptr<X11Desktop> X11Desktop::open() {
     if (!connection)
         return nullptr;
     connection->startEvents();
-    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
+    // Qt scales the whole X screen by one factor (Xft.dpi, QT_SCALE_FACTOR): windows and the
+    // overlay work in points, captures in pixels.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double scale = screen ? screen->devicePixelRatio() : qtScale(*connection);
+    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection), scale));
 }
 
-X11Desktop::X11Desktop(std::shared_ptr<XcbConnection> connection)
+X11Desktop::X11Desktop(std::shared_ptr<XcbConnection> connection, double scale)
     : m_connection(std::move(connection))
+    , m_scale(scale)
     , m_hotkeys(m_connection)
-    , m_capturer(m_connection, m_permission)
+    , m_capturer(m_connection, m_permission, scale)
     , m_regionSelector(
-          [connection = m_connection] {
+          [connection = m_connection, scale] {
+              // Qt places a scaled screen at its pixel position and divides only its size: a window
+              // covering a monitor has the monitor's top-left and its size in points.
               QList<RegionSelector::Screen> screens;
               for (const Monitor& m : monitors(*connection))
-                  screens.append({m.id, m.rect});
+                  screens.append({m.id, QRect(m.rect.topLeft(), toPoints(m.rect, scale).size()), nullptr, m.rect});
               return screens;
           },
-          [this](const RegionSelector::Screen& screen) { return m_capturer.grabArea(screen.geometry); })
-    , m_displays(m_connection) {
+          [this](const RegionSelector::Screen& screen) { return m_capturer.grabArea(screen.pixels); })
+    , m_displays(m_connection, scale) {
     m_capturer.setOwnWindows(ownWindowIds, [](bool hide) { OwnWindows::setHidden(hide); });
     connect(&m_displays, &X11DisplaySource::changed, this, &PlatformDesktop::displaysChanged);
 }

@@ -27,9 +27,10 @@ public:
     DisplaySource& displays() override { return m_displays; }
 
 private:
-    explicit X11Desktop(std::shared_ptr<XcbConnection> connection);
+    X11Desktop(std::shared_ptr<XcbConnection> connection, double scale);
 
     std::shared_ptr<XcbConnection> m_connection;
+    double m_scale;
     X11ScreenPermission m_permission;
     X11HotkeyBackend m_hotkeys;
     X11ScreenCapturer m_capturer;

@@ -3,6 +3,7 @@
 #include "DisplayIdentity.h"
 
 #include <QUuid>
+#include <cmath>
 #include <cstring>
 #include <xcb/randr.h>
 
@@ -120,9 +121,40 @@ QPointF globalPoint(QPoint p, const QRect& primary) {
     return QPointF(p.x() - primary.x(), primary.y() + primary.height() - p.y());
 }
 
-X11DisplaySource::X11DisplaySource(std::shared_ptr<XcbConnection> connection, QObject* parent)
+double qtScale(const XcbConnection& connection) {
+    bool ok = false;
+    double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (!ok || !(factor > 0))
+        factor = 1;
+    if (qEnvironmentVariable("QT_ENABLE_HIGHDPI_SCALING") == u"0"_s)
+        return factor;
+    // Xft.dpi lives in the RESOURCE_MANAGER property of the root window, one "name:\tvalue" a line.
+    xcb_connection_t* c = connection.get();
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, connection.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 65536), nullptr));
+    if (!reply)
+        return factor;
+    const QByteArray resources(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                               xcb_get_property_value_length(reply.get()));
+    for (const QByteArray& line : resources.split('\n')) {
+        if (!line.startsWith("Xft.dpi:"))
+            continue;
+        const double dpi = line.mid(8).trimmed().toDouble(&ok);
+        if (ok && dpi > 0)
+            return factor * dpi / 96;
+    }
+    return factor;
+}
+
+QRect toPoints(const QRect& pixels, double scale) {
+    const auto point = [scale](int v) { return int(std::lround(v / scale)); };
+    return QRect(point(pixels.x()), point(pixels.y()), point(pixels.width()), point(pixels.height()));
+}
+
+X11DisplaySource::X11DisplaySource(std::shared_ptr<XcbConnection> connection, double scale, QObject* parent)
     : QObject(parent)
-    , m_connection(std::move(connection)) {
+    , m_connection(std::move(connection))
+    , m_scale(std::isfinite(scale) && scale > 0 ? scale : 1) {
     xcb_connection_t* c = m_connection->get();
     if (const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
         randr && randr->present) {
@@ -142,10 +174,11 @@ X11DisplaySource::X11DisplaySource(std::shared_ptr<XcbConnection> connection, QO
 
 QList<ScreenDescription> X11DisplaySource::screens() const {
     const QList<Monitor> list = monitors(*m_connection);
-    const QRect primary = list.first().rect;
+    const QRect primary = toPoints(list.first().rect, m_scale);
     QList<ScreenDescription> out;
     for (const Monitor& m : list)
-        out.append(ScreenDescription{m.id, m.uuid, m.name, DisplayIdentity::globalFrame(m.rect, primary)});
+        out.append(ScreenDescription{m.id, m.uuid, m.name,
+                                     DisplayIdentity::globalFrame(toPoints(m.rect, m_scale), primary)});
     return out;
 }
 

@@ -28,11 +28,20 @@ struct Monitor {
 // The pointer in the displays' global space (origin at the primary's bottom-left, y upward).
 [[nodiscard]] QPointF globalPoint(QPoint rootPoint, const QRect& primary);
 
-// The displays for the model, and a signal when RandR reports a configuration change.
+// The pixels per point of the X screen as Qt scales it: QT_SCALE_FACTOR times Xft.dpi / 96 (unless
+// QT_ENABLE_HIGHDPI_SCALING=0). X11 has one scale for all its monitors. For processes not on Qt's
+// xcb platform (the command line), which must agree with the running program.
+[[nodiscard]] double qtScale(const XcbConnection& connection);
+
+// A rectangle of X pixels in Qt's scaled coordinates (points).
+[[nodiscard]] QRect toPoints(const QRect& pixels, double scale);
+
+// The displays for the model, frames in points, and a signal when RandR reports a configuration
+// change.
 class X11DisplaySource final : public QObject, public DisplaySource {
     Q_OBJECT
 public:
-    explicit X11DisplaySource(std::shared_ptr<XcbConnection> connection, QObject* parent = nullptr);
+    X11DisplaySource(std::shared_ptr<XcbConnection> connection, double scale, QObject* parent = nullptr);
     [[nodiscard]] QList<ScreenDescription> screens() const override;
 
 Q_SIGNALS:
@@ -40,6 +49,7 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<XcbConnection> m_connection;
+    double m_scale;
     std::uint8_t m_randrEventBase = 0;
 };
 
