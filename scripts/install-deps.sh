@@ -22,7 +22,7 @@ packages=(
   sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire grim wl-clipboard
   python3-dbus python3-gi
   # benchmarks and their peers
-  libpng-dev imagemagick fonts-noto-cjk python3 img2pdf scrot maim time
+  libpng-dev imagemagick fonts-noto-cjk python3 img2pdf scrot maim time inotify-tools
 )
 
 missing=()

@@ -109,6 +109,24 @@ private Q_SLOTS:
         QVERIFY(!shortcuts.triggerDescription(1));
     }
 
+    // The portal lists the interface, but no desktop backend makes a session (xdg-desktop-portal 1.16
+    // on sway): the keys are refused, and the way to bind them in the desktop's settings is given.
+    void listedButNoSession() {
+        startPortal(u"nosession"_s);
+        QVERIFY(PortalShortcuts::available());
+        PortalShortcuts shortcuts;
+        QSignalSpy registrations(&shortcuts, &HotkeyBackend::registrationChanged);
+        QSignalSpy triggers(&shortcuts, &HotkeyBackend::triggersChanged);
+        QVERIFY(shortcuts.unavailableHint().isEmpty());
+        shortcuts.registerHotkey(1, Hotkey::defaultHotkey());
+        shortcuts.registerHotkey(2, Hotkey::clipboardDefault());
+        QTRY_COMPARE(registrations.count(), 2);
+        QCOMPARE(triggers.count(), 1);
+        QVERIFY(!shortcuts.unavailableHint().isEmpty());
+        QVERIFY(shortcuts.bindingLines().contains(u"capture --clipboard"_s));
+        QVERIFY(!shortcuts.canConfigure());
+    }
+
     void noPortalNoShortcuts() {
         startPortal(u"none"_s);
         QVERIFY(!PortalShortcuts::available());

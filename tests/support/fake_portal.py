@@ -8,7 +8,9 @@
 # The real portal never refuses a program that is not sandboxed, and no desktop that implements
 # GlobalShortcuts runs headless here; this one plays both. io.glintfold.FakePortal lets the test
 # press, hold and release shortcuts and rebind them as a user would in the desktop's settings.
-# Usage: fake_portal.py [--screenshot N] [--store yes|no|none] [--shortcuts bind|refuse|none]
+# Usage: fake_portal.py [--screenshot N] [--store yes|no|none] [--shortcuts bind|refuse|nosession|none]
+#   (nosession: the interface is listed but no session can be made, as xdg-desktop-portal 1.16 does
+#   on a desktop without a GlobalShortcuts backend)
 import argparse
 import sys
 
@@ -74,6 +76,8 @@ class Portal(dbus.service.Object):
     # --- GlobalShortcuts
     @dbus.service.method(SHORTCUTS, in_signature='a{sv}', out_signature='o', sender_keyword='sender')
     def CreateSession(self, options, sender):
+        if args.shortcuts == 'nosession':
+            return self.answer(sender, str(options.get('handle_token', 'r')), 2, {})
         path = '/org/freedesktop/portal/desktop/session/%s/%s' % (
             sender[1:].replace('.', '_'), str(options.get('session_handle_token', 's')))
         self.sessions[path] = Session(self.bus, path, self)

@@ -1,6 +1,7 @@
 #include "PortalShortcuts.h"
 
 #include "PortalRequest.h"
+#include "WaylandServices.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -89,6 +90,8 @@ PortalShortcuts::~PortalShortcuts() {
 
 bool PortalShortcuts::registerHotkey(std::uint32_t id, const Hotkey& hotkey) {
     m_wanted.insert(id, hotkey);
+    if (m_fallback)
+        return m_fallback->registerHotkey(id, hotkey);
     if (m_bound.value(id) == hotkey && m_bound.contains(id))
         return m_registered.value(id, true);
     // Both shortcuts go to the portal in one bind, once the session exists.
@@ -122,10 +125,15 @@ void PortalShortcuts::createSession() {
                              m_creating = false;
                              const QString session = results.value(u"session_handle"_s).toString();
                              if (response != 0u || session.isEmpty()) {
+                                 // No global shortcuts here after all: say how to bind the keys instead.
+                                 m_fallback = std::make_unique<DesktopBoundHotkeys>();
+                                 for (auto it = m_wanted.cbegin(); it != m_wanted.cend(); ++it)
+                                     m_fallback->registerHotkey(it.key(), it.value());
                                  for (std::uint32_t id : m_wanted.keys()) {
                                      m_registered.insert(id, false);
                                      Q_EMIT registrationChanged(id, false);
                                  }
+                                 Q_EMIT triggersChanged();
                                  return;
                              }
                              m_session = session;
@@ -171,6 +179,14 @@ void PortalShortcuts::take(const QList<PortalShortcut>& shortcuts) {
     }
     if (triggersChanged)
         Q_EMIT this->triggersChanged();
+}
+
+QString PortalShortcuts::unavailableHint() const {
+    return m_fallback ? m_fallback->unavailableHint() : QString();
+}
+
+QString PortalShortcuts::bindingLines() const {
+    return m_fallback ? m_fallback->bindingLines() : QString();
 }
 
 void PortalShortcuts::configure() {

@@ -8,6 +8,7 @@
 #include <QDBusObjectPath>
 #include <QHash>
 #include <QSet>
+#include <memory>
 
 namespace glintfold::wayland {
 
@@ -39,6 +40,10 @@ public:
     [[nodiscard]] std::optional<QString> triggerDescription(std::uint32_t id) const override;
     [[nodiscard]] bool canConfigure() const override { return m_version >= 2 && !m_session.isEmpty(); }
     void configure() override;
+    // Where the portal lists the interface but the desktop cannot make a session (xdg-desktop-portal
+    // 1.16 on sway does so): the way to bind the keys in the desktop's settings instead.
+    [[nodiscard]] QString unavailableHint() const override;
+    [[nodiscard]] QString bindingLines() const override;
 
     static inline const QString captureId = QStringLiteral("capture");
     static inline const QString clipboardId = QStringLiteral("clipboard");
@@ -63,6 +68,7 @@ private:
     QHash<std::uint32_t, QString> m_triggers;     // the desktop's words for the keys it gave
     QHash<std::uint32_t, bool> m_registered;
     QSet<QString> m_held;                         // activated and not yet deactivated
+    std::unique_ptr<HotkeyBackend> m_fallback;    // once a session was refused
 };
 
 } // namespace glintfold::wayland

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# F1 in the running program, on a 3840x2160 X screen showing the shared desktop picture: from the key
+# press (XTEST, as xdotool sends it) to the new file closed (inotify), against scrot as a whole
+# process in the same run; then a burst of 20 presses, captures per second. Prints medians and ratios.
+# Usage: bench/hotkey.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+if [ -z "${GLINTFOLD_BENCH_INNER:-}" ]; then
+  export GLINTFOLD_BENCH_INNER=1 GLINTFOLD_XVFB_SIZE=3840x2160 GLINTFOLD_XVFB_MONITORS=0
+  exec "$root/tests/support/with-xvfb.sh" "$0" "$build"
+fi
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+fixture=${TMPDIR:-/tmp}/glintfold-bench-desktop.png
+[ -f "$fixture" ] || sh "$root/../shared/fixtures/make-desktop.sh" "$fixture"
+"$build/bench/bench_show_picture" "$fixture"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glintfold" && chmod 700 "$XDG_RUNTIME_DIR"
+printf '[General]\ndidLaunchBefore=true\n' > "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf"
+captures="$work/captures"
+"$build/tests/support/glintfold_write_settings" "$captures" png
+mkdir -p "$captures"
+"$build/src/glintfold" 2>/dev/null &
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true' && break
+  sleep 0.05
+done
+sleep 2 # settled, as in everyday use
+
+python3 - "$captures" "$work" <<'PY'
+import os, statistics, subprocess, sys, time
+captures, work = sys.argv[1], sys.argv[2]
+# inotifywait reports each file as it is closed after writing.
+watch = subprocess.Popen(['inotifywait', '-m', '-q', '-e', 'close_write', '--format', '%f', captures],
+                         stdout=subprocess.PIPE, text=True)
+time.sleep(0.5)
+def press(times=1):
+    keys = ['F1'] * times
+    start = time.perf_counter()
+    subprocess.run(['xdotool', 'key', '--delay', '0'] + keys, check=True)
+    for _ in range(times):
+        watch.stdout.readline()
+    return (time.perf_counter() - start) * 1000
+singles = [press() for _ in range(11)]
+for _ in range(3):
+    time.sleep(0.3)
+bursts = []
+for _ in range(3):
+    time.sleep(1)
+    bursts.append(press(20))
+scrot = []
+for i in range(7):
+    start = time.perf_counter()
+    subprocess.run(['scrot', '-o', f'{work}/scrot-{i}.png'], check=True, stdout=subprocess.DEVNULL)
+    scrot.append((time.perf_counter() - start) * 1000)
+watch.kill()
+ours_ms, scrot_ms = statistics.median(singles), statistics.median(scrot)
+ours_size = os.path.getsize(os.path.join(captures, sorted(os.listdir(captures))[0]))
+scrot_size = os.path.getsize(f'{work}/scrot-0.png')
+burst = statistics.median(bursts)
+print(f'F1 to a closed file (running program): {ours_ms:7.1f} ms median of 11, {ours_size} bytes')
+print(f'scrot (whole process):                 {scrot_ms:7.1f} ms median of 7,  {scrot_size} bytes')
+print(f'20 presses in a burst:                 {burst:7.1f} ms median of 3 = {20000 / burst:.1f} captures a second')
+print(f'F1 is {scrot_ms / ours_ms:.2f}x scrot, file {ours_size / scrot_size:.3f}x scrot\'s '
+      f'(targets: >= 5x, <= 0.9x; a burst >= 10 captures a second)')
+PY
