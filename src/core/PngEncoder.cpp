@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -172,7 +173,10 @@ template<int Channels> const RowKernels& rowKernels() {
 struct Strip {
     int firstRow = 0;
     int rows = 0;
-    std::vector<quint8> compressed;
+    // Not zero-filled: every byte used is written first (zeroing 25 MB twice per 4K capture costs
+    // more than the filtering).
+    std::unique_ptr<quint8[]> compressed;
+    std::size_t compressedSize = 0;
     quint32 adler = 1;
     std::size_t rawSize = 0;
     bool ok = false;
@@ -185,10 +189,11 @@ void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compr
     const quint32 mask = Channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
     const RowKernels& kernels = rowKernels<Channels>();
     strip.rawSize = std::size_t(strip.rows) * (rowBytes + 1);
-    std::vector<quint8> raw(strip.rawSize + rowSlack);
+    const std::unique_ptr<quint8[]> rawBuffer(new quint8[strip.rawSize + rowSlack]);
+    quint8* const raw = rawBuffer.get();
     const std::vector<quint32> blankRow(strip.firstRow == 0 ? std::size_t(width) : 0, 0);
     ColourSet colours;
-    quint8* out = raw.data();
+    quint8* out = raw;
     for (int y = strip.firstRow; y < strip.firstRow + strip.rows; ++y) {
         const auto* src = reinterpret_cast<const quint32*>(image.constScanLine(y));
         if (colours.atMost256(src, width, mask)) {
@@ -203,16 +208,16 @@ void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compr
         out += rowBytes;
     }
 
-    strip.adler = libdeflate_adler32(1, raw.data(), strip.rawSize);
-    strip.compressed.resize(libdeflate_deflate_compress_bound(compressor, strip.rawSize) + 8);
-    std::size_t size = libdeflate_deflate_compress(compressor, raw.data(), strip.rawSize,
-                                                   strip.compressed.data(), strip.compressed.size());
+    strip.adler = libdeflate_adler32(1, raw, strip.rawSize);
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor, strip.rawSize) + 8;
+    strip.compressed.reset(new quint8[bound]);
+    std::size_t size = libdeflate_deflate_compress(compressor, raw, strip.rawSize, strip.compressed.get(), bound);
     if (size == 0)
         return;
     if (!last) {
         // Turn the strip's last block into an ordinary one and end on a byte boundary with an empty
         // stored block, so that the next strip's stream can follow it directly.
-        const auto end = DeflateScan::scan(strip.compressed.data(), size);
+        const auto end = DeflateScan::scan(strip.compressed.get(), size);
         if (!end)
             return;
         strip.compressed[end->finalHeaderBit / 8] &= quint8(~(1u << (end->finalHeaderBit % 8)));
@@ -223,10 +228,10 @@ void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compr
         for (std::size_t i = (end->endBit + 7) / 8; i < size; ++i)
             strip.compressed[i] = 0;
         const quint8 emptyStored[4] = {0x00, 0x00, 0xFF, 0xFF};
-        std::memcpy(strip.compressed.data() + size, emptyStored, 4);
+        std::memcpy(strip.compressed.get() + size, emptyStored, 4);
         size += 4;
     }
-    strip.compressed.resize(size);
+    strip.compressedSize = size;
     strip.ok = true;
 }
 
@@ -332,7 +337,7 @@ template<int Channels> QByteArray encodeImage(const QImage& image, double dpi, i
         if (!s.ok)
             return {};
         adler = adlerCombine(adler, s.adler, s.rawSize);
-        compressedSize += s.compressed.size();
+        compressedSize += s.compressedSize;
     }
 
     QByteArray out;
@@ -360,14 +365,14 @@ template<int Channels> QByteArray encodeImage(const QImage& image, double dpi, i
     out.append("\x78\x9c", 2); // deflate, 32 KiB window, default level
     std::size_t inChunk = 2;
     for (const Strip& s : strips) {
-        for (std::size_t at = 0; at < s.compressed.size();) {
+        for (std::size_t at = 0; at < s.compressedSize;) {
             if (inChunk == maxChunkData) {
                 writer.finish();
                 writer.begin("IDAT");
                 inChunk = 0;
             }
-            const std::size_t n = std::min(s.compressed.size() - at, maxChunkData - inChunk);
-            out.append(reinterpret_cast<const char*>(s.compressed.data() + at), qsizetype(n));
+            const std::size_t n = std::min(s.compressedSize - at, maxChunkData - inChunk);
+            out.append(reinterpret_cast<const char*>(s.compressed.get() + at), qsizetype(n));
             at += n;
             inChunk += n;
         }

@@ -333,10 +333,18 @@ private Q_SLOTS:
         for (int i = 0; i < alive.size(); ++i)
             QVERIFY(alive[i] == m_picture.copy(QRect(10 * i, 20 * i, 300, 200)));
         const uchar* first = alive.first().constBits();
+        QCOMPARE(grabber.keptSegmentCount(), X11ScreenGrabber::keptSegments);
         alive.clear(); // all given back
-        const QImage again = grabber.grab(QRect(0, 0, 300, 200));
+        QImage again = grabber.grab(QRect(0, 0, 300, 200));
         QCOMPARE(again.constBits(), first); // the same kept segment
         QVERIFY(again == m_picture.copy(QRect(0, 0, 300, 200)));
+        // Idle again: only a segment still in use stays.
+        grabber.releaseIdleSegments();
+        QCOMPARE(grabber.keptSegmentCount(), 1);
+        again = QImage();
+        grabber.releaseIdleSegments();
+        QCOMPARE(grabber.keptSegmentCount(), 0);
+        QVERIFY(grabber.grab(QRect(0, 0, 30, 20)) == m_picture.copy(QRect(0, 0, 30, 20)));
     }
 
     void planRules_data() {

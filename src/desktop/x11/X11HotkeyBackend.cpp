@@ -41,9 +41,11 @@ X11HotkeyBackend::X11HotkeyBackend(std::shared_ptr<XcbConnection> connection, QO
             return;
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(e);
         // A held key is one press. With detectable auto-repeat the repeats are presses of a key that
-        // is still down; without it, each repeat is a release and a press at the same instant.
+        // is still down; without it, each repeat is a release and a press at the same instant (a test
+        // can press that fast too, so this guess is made only where the server cannot tell).
         const bool repeat = m_held.contains(press->detail) ||
-                            (m_lastRelease.keycode == press->detail && m_lastRelease.time == press->time);
+                            (!m_detectableRepeat && m_lastRelease.keycode == press->detail &&
+                             m_lastRelease.time == press->time);
         m_held.insert(press->detail);
         if (repeat)
             return;
@@ -71,8 +73,10 @@ void X11HotkeyBackend::loadKeymap() {
             // Held keys repeat as presses only, with no release in between, so a repeat is told from
             // a new press by the key still being down.
             const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-            std::free(xcb_xkb_per_client_flags_reply(
-                c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+            xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(
+                c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
+            m_detectableRepeat = reply && (reply->value & flag);
+            std::free(reply);
         }
     }
     const int32_t device = xkb_x11_get_core_keyboard_device_id(c);

@@ -46,6 +46,7 @@ private:
     std::shared_ptr<XcbConnection> m_connection;
     QHash<std::uint32_t, Grab> m_grabs;
     QSet<xcb_keycode_t> m_held; // keys pressed and not yet released
+    bool m_detectableRepeat = false;
     struct {
         xcb_keycode_t keycode = 0;
         xcb_timestamp_t time = 0;

@@ -18,6 +18,9 @@ X11ScreenCapturer::X11ScreenCapturer(std::shared_ptr<XcbConnection> connection, 
     , m_exclusion(m_connection)
     , m_scale(std::isfinite(scale) && scale > 0 ? scale : 1) {
     m_pool.setMaxThreadCount(1);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(keepMemoryMs);
+    QObject::connect(&m_idle, &QTimer::timeout, [this] { m_grabber.releaseIdleSegments(); });
 }
 
 X11ScreenCapturer::~X11ScreenCapturer() {
@@ -48,7 +51,11 @@ QImage X11ScreenCapturer::grabWithoutOwnWindows(const QRect& rect, QString* erro
 }
 
 QFuture<CaptureOutcome> X11ScreenCapturer::capture(const CaptureTarget& target) {
-    return QtConcurrent::run(&m_pool, [this, target] { return captureNow(target); });
+    return QtConcurrent::run(&m_pool, [this, target] {
+        CaptureOutcome outcome = captureNow(target);
+        QMetaObject::invokeMethod(&m_idle, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        return outcome;
+    });
 }
 
 QPoint X11ScreenCapturer::pointer() const {

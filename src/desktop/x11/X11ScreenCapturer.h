@@ -7,6 +7,7 @@
 #include "X11WindowExclusion.h"
 
 #include <QThreadPool>
+#include <QTimer>
 #include <memory>
 
 namespace glintfold::x11 {
@@ -41,6 +42,9 @@ public:
 
     // Our windows are left out of every capture, without being hidden where Composite allows.
     void setOwnWindows(OwnWindows ownWindows, HideOwnWindows hide = {});
+    // How long after the last capture the grab's shared memory is kept for the next one.
+    static constexpr int keepMemoryMs = 5000;
+
     // Pixels of an area of the screen (root coordinates) without our windows, at once.
     [[nodiscard]] QImage grabArea(const QRect& area) const { return grabWithoutOwnWindows(area, nullptr); }
 
@@ -57,6 +61,8 @@ private:
     HideOwnWindows m_hideOwnWindows;
     double m_scale;
     QThreadPool m_pool;
+    // Started after each capture (main thread): when it runs out, the grab's memory goes.
+    QTimer m_idle;
 };
 
 } // namespace glintfold::x11

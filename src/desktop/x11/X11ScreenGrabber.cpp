@@ -104,8 +104,13 @@ X11ScreenGrabber::X11ScreenGrabber(std::shared_ptr<XcbConnection> connection)
 }
 
 X11ScreenGrabber::~X11ScreenGrabber() {
+    releaseIdleSegments();
     QMutexLocker lock(&m_pool->mutex);
-    m_pool->closed = true;
+    m_pool->closed = true; // the busy ones go when their pictures do
+}
+
+void X11ScreenGrabber::releaseIdleSegments() {
+    QMutexLocker lock(&m_pool->mutex);
     for (auto it = m_pool->segments.begin(); it != m_pool->segments.end();) {
         if ((*it)->busy) {
             ++it;
@@ -114,6 +119,11 @@ X11ScreenGrabber::~X11ScreenGrabber() {
         detach(*m_connection, **it);
         it = m_pool->segments.erase(it);
     }
+}
+
+int X11ScreenGrabber::keptSegmentCount() const {
+    QMutexLocker lock(&m_pool->mutex);
+    return int(m_pool->segments.size());
 }
 
 QImage X11ScreenGrabber::grab(const QRect& rect, QString* error) const {

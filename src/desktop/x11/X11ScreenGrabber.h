@@ -18,8 +18,9 @@ namespace glintfold::x11 {
 // 100 ms of page faults.
 class X11ScreenGrabber {
 public:
-    // Segments kept: one per capture that may be in flight at once.
-    static constexpr int keptSegments = 3;
+    // Segments kept: one per capture that may be in flight at once, and one for the grab that starts
+    // as the oldest of them is being let go.
+    static constexpr int keptSegments = 4;
 
     explicit X11ScreenGrabber(std::shared_ptr<XcbConnection> connection);
     ~X11ScreenGrabber();
@@ -30,6 +31,11 @@ public:
     [[nodiscard]] QImage grab(const QRect& rect, QString* error = nullptr) const;
     [[nodiscard]] QImage grabPlain(const QRect& rect, QString* error = nullptr) const;
     [[nodiscard]] bool hasSharedMemory() const { return m_shm; }
+
+    // Lets go of the kept segments no picture uses: a program idling in the tray keeps no screens'
+    // worth of memory.
+    void releaseIdleSegments();
+    [[nodiscard]] int keptSegmentCount() const;
 
 private:
     [[nodiscard]] QImage grabShared(const QRect& rect, QString* error) const;
