@@ -33,7 +33,7 @@ python3 - "$captures" "$work" <<'PY'
 import os, statistics, subprocess, sys, time
 captures, work = sys.argv[1], sys.argv[2]
 # inotifywait reports each file as it is closed after writing.
-watch = subprocess.Popen(['inotifywait', '-m', '-q', '-e', 'close_write', '--format', '%f', captures],
+watch = subprocess.Popen(['stdbuf', '-oL', 'inotifywait', '-m', '-q', '-e', 'close_write', '--format', '%f', captures],
                          stdout=subprocess.PIPE, text=True)
 time.sleep(0.5)
 def press(times=1):

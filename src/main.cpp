@@ -139,9 +139,10 @@ int serveClipboard(int argc, char** argv, SessionChoice::Session session) {
 }
 
 int runCommand(int argc, char** argv, const QStringList& arguments, std::optional<SessionChoice::Session> session) {
-    // Commands need no window system of Qt's own: the screen is reached through our own connection.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Commands need no window system of Qt's own (the screen is reached through our own connection),
+    // and a GUI application would spend a quarter of a capture's time setting up and tearing down
+    // its font database.
+    QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     SystemPreferences preferences;
     SettingsStore store(preferences);

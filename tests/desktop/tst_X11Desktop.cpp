@@ -289,8 +289,11 @@ private Q_SLOTS:
 
     void sharedMemoryAndPlainAgree() {
         X11ScreenGrabber grabber(m_connection);
+        grabber.setKeepsSegments(true);
         QVERIFY(grabber.hasSharedMemory());
         const QRect area(123, 45, 1500, 700);
+        (void)grabber.grab(area); // the first one makes a segment ready
+        QTRY_COMPARE(grabber.keptSegmentCount(), 1);
         const QImage shared = grabber.grab(area);
         const QImage plain = grabber.grabPlain(area);
         QVERIFY(!shared.isNull() && !plain.isNull());
@@ -309,7 +312,10 @@ private Q_SLOTS:
     void grabsAreOpaque() {
         QFETCH(bool, sharedMemory);
         X11ScreenGrabber grabber(m_connection);
+        grabber.setKeepsSegments(true);
         const QRect area(100, 100, 640, 400);
+        (void)grabber.grab(area);
+        QTRY_COMPARE(grabber.keptSegmentCount(), 1);
         const QImage grab = sharedMemory ? grabber.grab(area) : grabber.grabPlain(area);
         QVERIFY(!grab.isNull());
         for (int y = 0; y < grab.height(); y += 7)
@@ -320,27 +326,33 @@ private Q_SLOTS:
         QCOMPARE(thumb.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
     }
 
-    // The shared-memory segments are kept and given out again; while every kept one is in use, a
-    // grab still works (with one of its own), and each picture keeps its own pixels.
+    // The first grab goes the plain way while a shared-memory segment is made ready; then the kept
+    // segments are given out again, up to their number (beyond it, plain grabs), and each picture
+    // keeps its own pixels; idle, they are let go.
     void segmentsAreKeptAndShared() {
         X11ScreenGrabber grabber(m_connection);
+        grabber.setKeepsSegments(true);
+        const QRect area(0, 0, 300, 200);
+        QVERIFY(grabber.grab(area) == m_picture.copy(area));
+        QTRY_COMPARE(grabber.keptSegmentCount(), 1);
         QList<QImage> alive;
-        for (int i = 0; i < X11ScreenGrabber::keptSegments + 2; ++i) {
-            const QRect area(10 * i, 20 * i, 300, 200);
-            alive.append(grabber.grab(area));
-            QVERIFY(!alive.last().isNull());
+        for (int round = 0; round < 8 && grabber.keptSegmentCount() < X11ScreenGrabber::keptSegments; ++round) {
+            alive.append(grabber.grab(area)); // all held: each grab wants a segment of its own
+            QTest::qWait(50);
         }
-        for (int i = 0; i < alive.size(); ++i)
-            QVERIFY(alive[i] == m_picture.copy(QRect(10 * i, 20 * i, 300, 200)));
-        const uchar* first = alive.first().constBits();
-        QCOMPARE(grabber.keptSegmentCount(), X11ScreenGrabber::keptSegments);
+        QTRY_COMPARE(grabber.keptSegmentCount(), X11ScreenGrabber::keptSegments);
+        for (int i = 0; i < 3; ++i) {
+            const QRect moved(10 * i, 20 * i, 300, 200);
+            alive.append(grabber.grab(moved));
+            QVERIFY(alive.last() == m_picture.copy(moved));
+        }
+        for (const QImage& image : alive)
+            QVERIFY(!image.isNull());
         alive.clear(); // all given back
-        QImage again = grabber.grab(QRect(0, 0, 300, 200));
-        QCOMPARE(again.constBits(), first); // the same kept segment
-        QVERIFY(again == m_picture.copy(QRect(0, 0, 300, 200)));
-        // Idle again: only a segment still in use stays.
+        QImage again = grabber.grab(area);
+        QVERIFY(again == m_picture.copy(area));
         grabber.releaseIdleSegments();
-        QCOMPARE(grabber.keptSegmentCount(), 1);
+        QCOMPARE(grabber.keptSegmentCount(), 1); // the one still in use stays
         again = QImage();
         grabber.releaseIdleSegments();
         QCOMPARE(grabber.keptSegmentCount(), 0);

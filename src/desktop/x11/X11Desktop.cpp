@@ -53,6 +53,7 @@ X11Desktop::X11Desktop(std::shared_ptr<XcbConnection> connection, double scale)
           [this](const RegionSelector::Screen& screen) { return m_capturer.grabArea(screen.pixels); })
     , m_displays(m_connection, scale) {
     m_capturer.setOwnWindows(ownWindowIds, [](bool hide) { OwnWindows::setHidden(hide); });
+    m_capturer.keepGrabMemory();
     connect(&m_displays, &X11DisplaySource::changed, this, &PlatformDesktop::displaysChanged);
 }
 

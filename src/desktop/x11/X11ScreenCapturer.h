@@ -45,6 +45,10 @@ public:
     // How long after the last capture the grab's shared memory is kept for the next one.
     static constexpr int keepMemoryMs = 5000;
 
+    // For the running program: the grab's shared memory is kept between captures (see
+    // X11ScreenGrabber), and let go after keepMemoryMs without one.
+    void keepGrabMemory() { m_grabber.setKeepsSegments(true); }
+
     // Pixels of an area of the screen (root coordinates) without our windows, at once.
     [[nodiscard]] QImage grabArea(const QRect& area) const { return grabWithoutOwnWindows(area, nullptr); }
 

@@ -1,6 +1,9 @@
 #include "X11ScreenGrabber.h"
 
+#include "LargeBuffer.h"
+
 #include <QMutex>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -19,8 +22,7 @@ struct Segment {
     xcb_shm_seg_t id = 0;
     void* memory = nullptr;
     std::size_t size = 0;
-    bool busy = false;   // an image still shows its pixels
-    bool kept = true;    // one of the pool's, or made for one grab while all were busy
+    bool busy = false; // an image still shows its pixels
 };
 
 std::unique_ptr<Segment> attach(XcbConnection& connection, std::size_t size) {
@@ -79,6 +81,7 @@ struct X11ScreenGrabber::Pool {
     std::shared_ptr<XcbConnection> connection;
     QMutex mutex;
     std::vector<std::unique_ptr<Segment>> segments;
+    int warming = 0;     // segments being made ready
     bool closed = false; // the grabber is gone: segments are detached once free
 };
 
@@ -127,7 +130,7 @@ int X11ScreenGrabber::keptSegmentCount() const {
 }
 
 QImage X11ScreenGrabber::grab(const QRect& rect, QString* error) const {
-    if (m_shm) {
+    if (m_shm && m_keep) {
         QImage image = grabShared(rect, error);
         if (!image.isNull())
             return image;
@@ -135,50 +138,64 @@ QImage X11ScreenGrabber::grab(const QRect& rect, QString* error) const {
     return grabPlain(rect, error);
 }
 
+void X11ScreenGrabber::warmUp(std::size_t bytes) const {
+    {
+        QMutexLocker lock(&m_pool->mutex);
+        if (int(m_pool->segments.size()) + m_pool->warming >= keptSegments)
+            return;
+        ++m_pool->warming;
+    }
+    // Off the capture's way: a fresh segment's pages are made (and zeroed) when first touched, which
+    // for a 4K screen takes longer than a plain GetImage.
+    const std::shared_ptr<Pool> pool = m_pool;
+    QThreadPool::globalInstance()->start([pool, bytes] {
+        std::unique_ptr<Segment> segment = attach(*pool->connection, bytes);
+        if (segment)
+            std::memset(segment->memory, 0, segment->size);
+        QMutexLocker lock(&pool->mutex);
+        --pool->warming;
+        if (!segment)
+            return;
+        if (pool->closed)
+            detach(*pool->connection, *segment);
+        else
+            pool->segments.push_back(std::move(segment));
+    });
+}
+
 QImage X11ScreenGrabber::grabShared(const QRect& rect, QString* error) const {
     xcb_connection_t* c = m_connection->get();
     if (!isRgb32(*m_connection))
         return {};
     const std::size_t bytes = std::size_t(rect.width()) * std::size_t(rect.height()) * 4;
-    // A free kept segment, grown when the screen has grown; else a new kept one; else (all in
-    // use) one for this grab only.
+    // A free, warm segment that is large enough; without one this grab goes the plain way and a
+    // segment is made ready for the next. One too small for the screen now is let go.
     Segment* segment = nullptr;
     {
         QMutexLocker lock(&m_pool->mutex);
-        for (auto& s : m_pool->segments) {
-            if (s->busy)
+        for (auto it = m_pool->segments.begin(); it != m_pool->segments.end();) {
+            if ((*it)->busy) {
+                ++it;
                 continue;
-            if (s->size < bytes) {
-                detach(*m_connection, *s);
-                s = attach(*m_connection, bytes);
-                if (!s) {
-                    m_pool->segments.erase(std::find(m_pool->segments.begin(), m_pool->segments.end(), s));
-                    break;
-                }
             }
-            segment = s.get();
+            if ((*it)->size < bytes) {
+                detach(*m_connection, **it);
+                it = m_pool->segments.erase(it);
+                continue;
+            }
+            segment = it->get();
             break;
         }
-        if (!segment) {
-            std::unique_ptr<Segment> fresh = attach(*m_connection, bytes);
-            if (!fresh)
-                return {};
-            segment = fresh.get();
-            if (int(m_pool->segments.size()) < keptSegments)
-                m_pool->segments.push_back(std::move(fresh));
-            else
-                fresh.release()->kept = false;
-        }
-        segment->busy = true;
+        if (segment)
+            segment->busy = true;
+    }
+    if (!segment) {
+        warmUp(bytes);
+        return {};
     }
     const std::shared_ptr<Pool> pool = m_pool;
     const auto release = [pool, segment] {
         QMutexLocker lock(&pool->mutex);
-        if (!segment->kept) {
-            detach(*pool->connection, *segment);
-            delete segment;
-            return;
-        }
         segment->busy = false;
         if (pool->closed) {
             detach(*pool->connection, *segment);
@@ -213,7 +230,23 @@ QImage X11ScreenGrabber::grabPlain(const QRect& rect, QString* error) const {
             *error = u"지원하지 않는 화면 형식입니다 (깊이 %1)"_s.arg(m_connection->screen()->root_depth);
         return {};
     }
-    QImage image(rect.size(), QImage::Format_RGB32);
+    LargeBuffer memory(std::size_t(rect.width()) * std::size_t(rect.height()) * 4);
+    if (!memory)
+        return {};
+    struct Owned {
+        std::uint8_t* data;
+        std::size_t size;
+    };
+    auto* owned = new Owned{nullptr, memory.size()};
+    owned->data = memory.take();
+    QImage image(
+        owned->data, rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32,
+        [](void* info) {
+            auto* o = static_cast<Owned*>(info);
+            LargeBuffer::release(o->data, o->size);
+            delete o;
+        },
+        owned);
     // One request is limited in size; big areas come in bands of rows.
     const int rowsPerBand =
         std::max(1, int((xcb_get_maximum_request_length(c) * 4 - 64) / (rect.width() * 4)));

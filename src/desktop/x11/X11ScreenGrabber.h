@@ -13,9 +13,10 @@ namespace glintfold::x11 {
 // straight into shared memory, which the image then wraps without a copy), else with a plain GetImage.
 // The pointer is never part of the picture. Safe to use from any thread.
 //
-// The shared-memory segments are kept for the program's life and used again, a few of them so that
-// the captures in flight each have one: a fresh 33 MB segment per 4K grab costs the X server about
-// 100 ms of page faults.
+// The shared-memory segments are kept and used again, a few of them so that the captures in flight
+// each have one: a fresh 33 MB segment per 4K grab costs about 150 ms of page faults. Without a warm
+// one at hand (the first grab, a one-shot command) the grab goes the plain way, and a segment is made
+// ready in the background for the next.
 class X11ScreenGrabber {
 public:
     // Segments kept: one per capture that may be in flight at once, and one for the grab that starts
@@ -32,16 +33,23 @@ public:
     [[nodiscard]] QImage grabPlain(const QRect& rect, QString* error = nullptr) const;
     [[nodiscard]] bool hasSharedMemory() const { return m_shm; }
 
+    // Whether to keep segments for grabs to come (the running program); a one-shot command grabs
+    // the plain way and keeps nothing. Off by default.
+    void setKeepsSegments(bool keep) { m_keep = keep; }
+
     // Lets go of the kept segments no picture uses: a program idling in the tray keeps no screens'
     // worth of memory.
     void releaseIdleSegments();
     [[nodiscard]] int keptSegmentCount() const;
 
 private:
+    // Null when no warm segment is free (one is then made ready for the next grab).
     [[nodiscard]] QImage grabShared(const QRect& rect, QString* error) const;
+    void warmUp(std::size_t bytes) const;
 
     std::shared_ptr<XcbConnection> m_connection;
     bool m_shm = false;
+    bool m_keep = false;
     struct Pool;
     std::shared_ptr<Pool> m_pool;
 };
