@@ -193,6 +193,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", onWayland ? "wayland" : "xcb");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false); // the program lives in the tray
+    // Started again from the application menu: the running program shows its library instead.
+    // Any switch (a relaunch, "--replace") means this process is to take over.
+    if (arguments.isEmpty() && SingleInstance::reopen(QCoreApplication::applicationVersion()))
+        return 0;
     std::unique_ptr<PlatformDesktop> desktop;
     if (onWayland)
         desktop = wayland::WaylandDesktop::open();

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -90,9 +91,14 @@ int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Stream
 }
 
 int list(const QStringList& args, SettingsStore& store, CommandLine::Streams io) {
-    if (args.size() > 1)
+    if (args.size() > 1 || (args.size() == 1 && args.first().startsWith(u'-')))
         return usageError;
     const QString folder = args.isEmpty() ? store.load().captureDirectoryPath() : args.first();
+    // An empty listing would read as an empty archive; a folder that is not there is a mistake to report.
+    if (!QFileInfo(folder).isDir()) {
+        io.err << u"폴더가 없습니다: %1"_s.arg(folder) << Qt::endl;
+        return 1;
+    }
     for (const CaptureItem& item : CaptureLibrary::items(folder))
         io.out << item.id() << u'\n';
     io.out.flush();
@@ -138,31 +144,48 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io) {
     return 0;
 }
 
+int unknown(const QStringList& arguments, CommandLine::Streams io) {
+    const auto word = std::ranges::find_if(arguments, [](const QString& a) {
+        return !CommandLine::traySwitches.contains(a);
+    });
+    io.err << (word->startsWith(u'-') ? u"알 수 없는 옵션입니다: %1"_s : u"알 수 없는 명령입니다: %1"_s).arg(*word)
+           << Qt::endl
+           << u"사용법은 glintfold --help로 볼 수 있습니다."_s << Qt::endl;
+    return usageError;
+}
+
 } // namespace
 
 bool CommandLine::handles(const QStringList& arguments) {
-    static const QStringList commands{u"capture"_s, u"list"_s, u"export-pdf"_s,
-                                      u"--help"_s,  u"-h"_s,   u"--version"_s};
-    return !arguments.isEmpty() && commands.contains(arguments.first());
+    // Everything but the tray program's own switches is ours, mistakes included: a misspelt command
+    // must be reported, not start a second tray program.
+    return std::ranges::any_of(arguments, [](const QString& a) { return !traySwitches.contains(a); });
 }
 
-QString CommandLine::usage() {
+QString CommandLine::usage(const AppSettings& settings) {
     return u"사용법: glintfold [명령]\n"
            "\n"
-           "명령 없이 실행하면 트레이에 머무는 Glintfold가 시작됩니다 (F1 캡처, F2 클립보드로 캡처).\n"
+           "명령 없이 실행하면 트레이에 머무는 Glintfold가 시작됩니다 (%1 캡처, %2 클립보드로 캡처).\n"
+           "이미 실행 중이면 보관함 창을 보여 줍니다.\n"
            "\n"
            "  capture                       저장된 설정대로 캡처하고 새 파일의 경로를 출력합니다\n"
            "  capture --clipboard           파일 없이 클립보드로만 캡처합니다\n"
            "  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"
            "  export-pdf [--page fit|a4] [--from 폴더] 출력.pdf\n"
            "                                보관함을 순서대로 PDF 하나로 내보냅니다\n"
+           "  --show-library                보관함 창을 엽니다\n"
+           "  --show-mini                   미니 창을 엽니다\n"
+           "  --show-settings               설정 창을 엽니다\n"
+           "  --request-permission          화면 캡처 권한을 요청합니다\n"
+           "  --replace                     실행 중인 Glintfold를 끝내고 새로 시작합니다\n"
            "  --help                        이 도움말을 보여 줍니다\n"
            "  --version                     버전을 보여 줍니다\n"
            "\n"
            "데스크톱 세션은 저절로 고릅니다 (WAYLAND_DISPLAY가 있으면 Wayland, 아니면 X11).\n"
            "  --wayland, --x11              세션을 직접 고릅니다 (환경 변수 GLINTFOLD_SESSION=wayland|x11과 같습니다)\n"
            "  GLINTFOLD_WAYLAND_CAPTURE=portal\n"
-           "                                Wayland에서 컴포지터의 화면 복사 대신 스크린샷 포털로 캡처합니다\n"_s;
+           "                                Wayland에서 컴포지터의 화면 복사 대신 스크린샷 포털로 캡처합니다\n"_s
+        .arg(settings.hotkey.displayString(), settings.clipboardHotkey.displayString());
 }
 
 int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer,
@@ -171,7 +194,7 @@ int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenC
     const QStringList rest = arguments.mid(1);
     int code = usageError;
     if (command == u"--help"_s || command == u"-h"_s) {
-        io.out << usage();
+        io.out << usage(store.load());
         io.out.flush();
         return 0;
     }
@@ -179,16 +202,19 @@ int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenC
         io.out << u"Glintfold "_s << QStringLiteral(GLINTFOLD_VERSION) << Qt::endl;
         return 0;
     }
-    if (command == u"capture"_s && rest.isEmpty())
-        code = capture(store, capturer, io, hooks);
-    else if (command == u"capture"_s && rest == QStringList{u"--clipboard"_s})
-        code = captureToClipboard(store, capturer, io, hooks);
-    else if (command == u"list"_s)
+    if (command == u"capture"_s) {
+        if (rest.isEmpty())
+            code = capture(store, capturer, io, hooks);
+        else if (rest == QStringList{u"--clipboard"_s})
+            code = captureToClipboard(store, capturer, io, hooks);
+    } else if (command == u"list"_s)
         code = list(rest, store, io);
     else if (command == u"export-pdf"_s)
         code = exportPdf(rest, store, io);
+    else
+        return unknown(arguments, io);
     if (code == usageError)
-        io.err << usage();
+        io.err << usage(store.load());
     io.err.flush();
     return code;
 }

@@ -23,9 +23,16 @@ public:
         QTextStream& err;
     };
 
-    // Whether the arguments (without the program name) name a command of this class.
+    // The switches of the tray program itself, not commands.
+    static inline const QStringList traySwitches{QStringLiteral("--show-library"), QStringLiteral("--show-mini"),
+                                                 QStringLiteral("--show-settings"),
+                                                 QStringLiteral("--request-permission"), QStringLiteral("--replace")};
+
+    // Whether the arguments (without the program name) are for this class: anything but the tray
+    // program's switches, so that unknown words are reported rather than ignored.
     [[nodiscard]] static bool handles(const QStringList& arguments);
-    [[nodiscard]] static QString usage();
+    // The help text, naming the user's hotkeys.
+    [[nodiscard]] static QString usage(const AppSettings& settings);
 
     // What the commands need from the rest of the program.
     struct Hooks {

@@ -80,6 +80,10 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
                 if (!started)
                     reply(u"error 영역 지정 화면이 열려 있어 캡처하지 않았습니다."_s);
             });
+    connect(&m_instance, &SingleInstance::reopenRequested, this, [this] {
+        if (m_windows)
+            m_windows->showLibrary();
+    });
     connect(&m_instance, &SingleInstance::quitRequested, this, [this] {
         m_model.hotkeys().unregisterHotkey();
         m_model.clipboardHotkeys().unregisterHotkey();

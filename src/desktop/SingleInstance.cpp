@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -24,12 +25,8 @@ public:
 
 public Q_SLOTS:
     Q_SCRIPTABLE QString Capture(bool toClipboard) {
-        // The session bus admits only this user; a caller of another user is refused all the same.
-        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != ::getuid()) {
-            sendErrorReply(QDBusError::AccessDenied, u"Glintfold answers only its own user."_s);
+        if (!callerIsOurUser())
             return {};
-        }
         setDelayedReply(true);
         const QDBusMessage call = message();
         QDBusConnection bus = connection();
@@ -39,7 +36,24 @@ public Q_SLOTS:
         return {};
     }
 
+    Q_SCRIPTABLE bool Reopen(const QString& version) {
+        // Another version is not a second start of this program but its replacement.
+        if (!callerIsOurUser() || version != QCoreApplication::applicationVersion())
+            return false;
+        Q_EMIT m_owner.reopenRequested();
+        return true;
+    }
+
 private:
+    // The session bus admits only this user; a caller of another user is refused all the same.
+    bool callerIsOurUser() {
+        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+        if (uid.isValid() && uid.value() == ::getuid())
+            return true;
+        sendErrorReply(QDBusError::AccessDenied, u"Glintfold answers only its own user."_s);
+        return false;
+    }
+
     SingleInstance& m_owner;
 };
 
@@ -106,6 +120,17 @@ void SingleInstance::watchOlder(const QString& uniqueName, uint pid) {
     // It may have gone between the question and the watch.
     if (!m_bus.interface()->isServiceRegistered(uniqueName).value())
         QTimer::singleShot(0, this, gone);
+}
+
+bool SingleInstance::reopen(const QString& version, int timeoutMs, QDBusConnection bus) {
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, u"Reopen"_s);
+    call << version;
+    call.setAutoStartService(false);
+    // An instance too old to know the method, or one that hangs, is replaced.
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 
 std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs, QDBusConnection bus) {

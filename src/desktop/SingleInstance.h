@@ -16,6 +16,7 @@ namespace glintfold {
 // user once more.
 //
 //   io.glintfold.Glintfold1.Capture(b toClipboard) -> s   "ok PATH" or "error TEXT"
+//   io.glintfold.Glintfold1.Reopen(s version) -> b        shows the library; false for another version
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -40,6 +41,12 @@ public:
     [[nodiscard]] static std::optional<QString> ask(const QString& request, int timeoutMs = 60000,
                                                     QDBusConnection bus = QDBusConnection::sessionBus());
 
+    // The program started again, without switches, while this version runs: the running instance
+    // shows its library (the desktop's "reopen") and the caller has nothing left to do. False when
+    // no instance runs, or one of another version does, which the caller then replaces.
+    [[nodiscard]] static bool reopen(const QString& version, int timeoutMs = 5000,
+                                     QDBusConnection bus = QDBusConnection::sessionBus());
+
     // Answers a request that arrived with captureRequested.
     using Reply = std::function<void(const QString& line)>;
 
@@ -49,6 +56,8 @@ public:
 Q_SIGNALS:
     // "capture" or "capture --clipboard" from the command line; the handler answers through reply.
     void captureRequested(bool toClipboard, glintfold::SingleInstance::Reply reply);
+    // The program was started again while it runs: show the library.
+    void reopenRequested();
     // A newer instance took the name: release what it needs (key grabs), then quit.
     void quitRequested();
     // The older instance this one took over from has gone, and its key grabs with it.

@@ -57,6 +57,10 @@ private Q_SLOTS:
         QTest::newRow("export") << QStringList{u"export-pdf"_s} << true;
         QTest::newRow("help") << QStringList{u"--help"_s} << true;
         QTest::newRow("tray switch") << QStringList{u"--show-library"_s} << false;
+        QTest::newRow("tray switches") << QStringList{u"--show-mini"_s, u"--request-permission"_s} << false;
+        QTest::newRow("misspelt command") << QStringList{u"captrue"_s} << true;
+        QTest::newRow("unknown option") << QStringList{u"--shwo-library"_s} << true;
+        QTest::newRow("unknown after a switch") << QStringList{u"--show-library"_s, u"now"_s} << true;
     }
 
     void handles() {
@@ -166,6 +170,32 @@ private Q_SLOTS:
             << QStringList{u"export-pdf"_s, u"--page"_s, u"letter"_s, u"x.pdf"_s} << 2 << u"사용법"_s;
         QTest::newRow("export without output") << QStringList{u"export-pdf"_s} << 2 << u"사용법"_s;
         QTest::newRow("capture with junk") << QStringList{u"capture"_s, u"now"_s} << 2 << u"사용법"_s;
+        QTest::newRow("list with an option") << QStringList{u"list"_s, u"--all"_s} << 2 << u"사용법"_s;
+        QTest::newRow("misspelt command")
+            << QStringList{u"captrue"_s} << 2 << u"알 수 없는 명령입니다: captrue\n사용법은 glintfold --help"_s;
+        QTest::newRow("unknown option")
+            << QStringList{u"--verbose"_s} << 2 << u"알 수 없는 옵션입니다: --verbose\n"_s;
+        QTest::newRow("unknown beside a switch")
+            << QStringList{u"--show-library"_s, u"--nope"_s} << 2 << u"알 수 없는 옵션입니다: --nope\n"_s;
+        QTest::newRow("list of a missing folder")
+            << QStringList{u"list"_s, u"/nonexistent/glintfold"_s} << 1 << u"폴더가 없습니다: /nonexistent/glintfold\n"_s;
+        QTest::newRow("list of a file") << QStringList{u"list"_s, u"/etc/hostname"_s} << 1 << u"폴더가 없습니다"_s;
+    }
+
+    void helpNamesTheStoredHotkeys() {
+        Setup setup;
+        AppSettings s = setup.store.load();
+        s.hotkey = Hotkey{/*F5*/ 96, {}};
+        s.clipboardHotkey = Hotkey{/*9*/ 25, {HotkeyModifiers::control, HotkeyModifiers::shift}};
+        setup.store.save(s);
+        const Run r = run({u"--help"_s}, setup.store, &setup.source);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(u"(F5 캡처, Ctrl+Shift+9 클립보드로 캡처)"_s), qPrintable(r.out));
+        for (const QString& command : {u"capture --clipboard"_s, u"list"_s, u"export-pdf"_s, u"--show-library"_s,
+                                       u"--show-mini"_s, u"--show-settings"_s, u"--request-permission"_s, u"--replace"_s,
+                                       u"--version"_s, u"--wayland"_s, u"--x11"_s})
+            QVERIFY2(r.out.contains(command), qPrintable(command));
+        QCOMPARE(r.err, QString());
     }
 
     void failures() {

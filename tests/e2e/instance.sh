@@ -10,7 +10,7 @@ mkdir -p "$XDG_CONFIG_HOME/Glintfold"
 printf '[General]\ndidLaunchBefore=true\n' > "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf" # no window at start
 
 started=()
-start() { "$glintfold" 2>>"$work/log" & pids+=($!); started+=($!); }
+start() { "$glintfold" --replace 2>>"$work/log" & pids+=($!); started+=($!); }
 alive() { local p n=0; for p in "${started[@]}"; do kill -0 "$p" 2>/dev/null && n=$((n + 1)); done; echo "$n"; }
 owner_pid() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
@@ -20,7 +20,7 @@ owner_pid() {
 one_left() { [ "$(alive)" -eq 1 ] && running; }
 survivor() { local p; for p in "${started[@]}"; do kill -0 "$p" 2>/dev/null && echo "$p"; done; }
 
-# 50 take-overs in a row: each new start owns the name, the one before quits.
+# 50 take-overs in a row ("--replace"): each new start owns the name, the one before quits.
 for i in $(seq 50); do
   start
   newest=${started[-1]}
@@ -47,6 +47,16 @@ before=$(count)
 xdotool key F1
 wait_for has $((before + 1)) || fail "F1 did not reach the survivor of the simultaneous starts"
 echo "ok - 4 x 10 simultaneous starts leave exactly one instance each time, and it holds F1"
+
+# Started again from the application menu (no switches): the running instance shows its library,
+# the new process ends at once and takes nothing over.
+keeper=$(owner_pid)
+! viewable "Glintfold" || fail "the library window was open before the second start"
+code=0; timeout 10 "$glintfold" 2>>"$work/log" || code=$?
+[ "$code" -eq 0 ] || fail "a second start exited with $code"
+wait_for viewable "Glintfold" || fail "a second start did not show the running instance's library"
+[ "$(owner_pid)" = "$keeper" ] && kill -0 "$keeper" || fail "a second start replaced the running instance"
+echo "ok - starting the program again shows the running instance's library"
 
 # A client killed while it waits does not get its answer handed to the next one.
 for i in $(seq 8); do

@@ -43,13 +43,13 @@ out=$("$glintfold" capture 2>/dev/null) || fail "glintfold capture failed beside
 [ "$out" = "$captures/capture-0003.png" ] || fail "glintfold capture printed '$out'"
 echo "ok - glintfold capture beside a running instance"
 
-"$glintfold" 2>"$work/second.log" &
+"$glintfold" --replace 2>"$work/second.log" &
 pids+=($!)
 wait_for sh -c "! kill -0 $first 2>/dev/null" || fail "the first instance did not quit for the second"
 sleep 0.5
 xdotool key F1
 wait_for has 4 || fail "F1 did not reach the second instance"
-echo "ok - a second start takes over from the first"
+echo "ok - a start with --replace takes over from the first"
 
 kill "${pids[-1]}"
 sleep 0.3
