@@ -18,6 +18,8 @@ packages=(
   # tests
   xvfb xauth x11-xserver-utils x11-utils xdotool xclip qpdf poppler-utils dbus-daemon dbus-bin
   desktop-file-utils appstream dpkg-dev file
+  # tray hosts that start late: a StatusNotifierItem watcher and host, an X11 (XEmbed) tray
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer
   # Wayland tests: headless sway, the portals, PipeWire (the wlr portal needs it), grim, wl-clipboard
   sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire grim wl-clipboard
   python3-dbus python3-gi

@@ -9,6 +9,7 @@
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "ThumbnailCache.h"
+#include "TrayHost.h"
 #include "ViewModel.h"
 #include "WaylandDesktop.h"
 #include "WaylandDisplay.h"
@@ -235,8 +236,10 @@ int main(int argc, char** argv) {
         {appDir + QStringLiteral("/" GLINTFOLD_UI_MODULE_RELATIVE "/libglintfold_ui.so"),
          appDir + QStringLiteral("/../lib/glintfold/libglintfold_ui.so")});
     SingleInstance instance;
+    TrayHost trayHost(onWayland ? std::function<bool()>() : [&desktop] { return desktop->hasXEmbedTray(); });
     AppDelegate delegate(model, instance, preferences);
     delegate.setWindows(&windows);
+    delegate.setTrayHost(&trayHost);
     delegate.launch(arguments);
     // Start-up leaves freed heap behind (keymap compilation, font set-up, the first listing); hand
     // it back once the program has settled, since it will mostly idle in the tray.

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "SingleInstance.h"
+#include "TrayHost.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -96,16 +97,11 @@ void AppDelegate::launch(const QStringList& arguments) {
     if (claim == SingleInstance::Claim::noBus)
         std::fputs("Glintfold: D-Bus 세션 버스가 없어 다른 Glintfold 실행을 확인할 수 없습니다.\n", stderr);
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(idleIcon(), this);
-        m_tray->setToolTip(u"Glintfold"_s);
-        m_tray->setContextMenu(&m_menu);
-        m_tray->show();
-    } else {
-        std::fputs(
-            "Glintfold: 시스템 트레이가 없습니다. 단축키와 명령줄(glintfold --help)로 계속 쓸 수 있습니다.\n",
-            stderr);
-    }
+    const bool trayPresent = m_trayHost ? m_trayHost->isPresent() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (trayPresent)
+        showTrayIcon();
+    if (m_trayHost)
+        connect(m_trayHost, &TrayHost::appeared, this, &AppDelegate::showTrayIcon);
 
     const QPointer<AppDelegate> self(this);
     m_model.onCaptured = [self] {
@@ -140,9 +136,17 @@ void AppDelegate::launch(const QStringList& arguments) {
         QTimer::singleShot(1500, this, [this] { m_model.registerHotkey(); });
     }
     const bool firstLaunch = !m_preferences.flag(didLaunchBeforeKey);
-    if (m_windows && (firstLaunch || arguments.contains(u"--show-library"_s))) {
+    const bool showsLibrary = firstLaunch || arguments.contains(u"--show-library"_s);
+    if (m_windows && showsLibrary) {
         m_preferences.setValue(didLaunchBeforeKey, true);
         m_windows->showLibrary();
+    }
+    if (!trayPresent) {
+        // Without a tray the program would have no surface once its windows close: the mini window
+        // stands in until a tray appears, and starting the program again shows the library.
+        std::fputs("Glintfold: 시스템 트레이가 없어 미니 창을 띄웁니다. 트레이가 생기면 아이콘이 나타납니다.\n", stderr);
+        if (m_windows && !showsLibrary && !arguments.contains(u"--show-settings"_s))
+            m_windows->showMini();
     }
     if (arguments.contains(u"--request-permission"_s))
         m_model.requestPermission();
@@ -160,6 +164,20 @@ void AppDelegate::relaunchToRequestPermission() {
         QTimer::singleShot(0, this, [this] { m_model.requestPermission(); });
 }
 
+void AppDelegate::showTrayIcon() {
+    if (m_tray)
+        return;
+    m_tray = new QSystemTrayIcon(idleIcon(), this);
+    m_tray->setToolTip(u"Glintfold"_s);
+    m_tray->setContextMenu(&m_menu);
+    // The Linux convention: a left click opens the program's window, the right one the menu.
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_windows)
+            m_windows->showLibrary();
+    });
+    m_tray->show();
+}
+
 void AppDelegate::flash() {
     if (m_tray)
         m_tray->setIcon(capturedIcon());
@@ -167,7 +185,10 @@ void AppDelegate::flash() {
 }
 
 void AppDelegate::rebuildMenu() {
+    // clear() drops the actions only: the submenus made last time would pile up, one set per opening.
+    const QList<QMenu*> submenus = m_menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
     m_menu.clear();
+    qDeleteAll(submenus);
     fill(m_menu, StatusMenu::entries(m_model));
 }
 

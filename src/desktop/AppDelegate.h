@@ -13,6 +13,7 @@
 namespace glintfold {
 
 class SingleInstance;
+class TrayHost;
 
 // The program in the tray: the status icon and its menu (rebuilt from the model each time it opens),
 // the check-mark flash after each capture, the switches, and taking over from an older instance.
@@ -27,6 +28,8 @@ public:
 
     // The library, mini and settings windows; without them those menu items are disabled.
     void setWindows(WindowCoordinating* windows) { m_windows = windows; }
+    // Tells when a tray is there for the status icon. Without it, Qt's answer at launch is taken.
+    void setTrayHost(TrayHost* host) { m_trayHost = host; }
 
     // Finished launching: take over, tray, callbacks, start, the first-launch library and the
     // switches "--show-library", "--request-permission", "--show-mini", "--show-settings".
@@ -45,6 +48,8 @@ public:
     // The menu as it would open now (for tests and for the tray).
     void rebuildMenu();
     [[nodiscard]] QMenu& menu() { return m_menu; }
+    // The status icon, once a tray took it.
+    [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
 
     // The viewfinder, and the check mark shown for 450 ms after each capture.
     [[nodiscard]] static QIcon idleIcon();
@@ -52,6 +57,7 @@ public:
     [[nodiscard]] bool isFlashing() const { return m_flash.isActive(); }
 
 private:
+    void showTrayIcon();
     void flash();
     void fill(QMenu& menu, const QList<MenuEntry>& entries);
 
@@ -59,6 +65,7 @@ private:
     SingleInstance& m_instance;
     Preferences& m_preferences;
     WindowCoordinating* m_windows = nullptr;
+    TrayHost* m_trayHost = nullptr;
     QMenu m_menu;
     QSystemTrayIcon* m_tray = nullptr;
     QTimer m_flash;

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] virtual Clipboard& clipboard() = 0;
     [[nodiscard]] virtual ScreenPermission& permission() = 0;
     [[nodiscard]] virtual DisplaySource& displays() = 0;
+    // Whether an X11 system tray (XEmbed) takes icons now; Wayland has none.
+    [[nodiscard]] virtual bool hasXEmbedTray() const { return false; }
 
 Q_SIGNALS:
     // Displays came, went or changed.

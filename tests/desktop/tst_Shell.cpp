@@ -171,6 +171,13 @@ private Q_SLOTS:
         QCOMPARE(folders->actions()[1]->text(), u"A&&B"_s);
         QCOMPARE(folders->actions()[1]->data().toString(), u"A&B"_s);
 
+        // Each opening builds the menu anew and lets go of the submenus it built before.
+        const qsizetype menus = delegate.menu().findChildren<QMenu*>().size();
+        QVERIFY(menus >= 2);
+        for (int i = 0; i < 20; ++i)
+            delegate.rebuildMenu();
+        QCOMPARE(delegate.menu().findChildren<QMenu*>().size(), menus);
+
         // A capture shows the check mark until 450 ms after the last one.
         model.captureNow();
         QTRY_VERIFY(delegate.isFlashing());

@@ -31,3 +31,13 @@ has() { [ "$(count)" -ge "$1" ]; }
 # Our windows carry the class "glintfold" (Qt's own helper windows of the same name carry none).
 window_of() { xwininfo -root -tree | awk -v name="\"$1\": (\"glintfold\"" 'index($0, name) {print $1; exit}'; }
 viewable() { local id; id=$(window_of "$1"); [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; }
+# Every viewable window named "Glintfold" (the library, the mini window, a tray icon), as "WIDTHxHEIGHT"
+# lines; the library is 1040 x 680 and the mini window 378 wide.
+glintfold_windows() {
+  local id
+  for id in $(xwininfo -root -tree | awk 'index($0, "\"Glintfold\": (\"glintfold\"") {print $1}'); do
+    xwininfo -id "$id" | awk '/Map State: IsViewable/ {v=1} /Width:/ {w=$2} /Height:/ {h=$2} END {if (v) print w "x" h}'
+  done
+}
+library_shown() { glintfold_windows | grep -qx 1040x680; }
+mini_shown() { glintfold_windows | grep -q '^378x'; }

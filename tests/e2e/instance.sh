@@ -51,10 +51,10 @@ echo "ok - 4 x 10 simultaneous starts leave exactly one instance each time, and 
 # Started again from the application menu (no switches): the running instance shows its library,
 # the new process ends at once and takes nothing over.
 keeper=$(owner_pid)
-! viewable "Glintfold" || fail "the library window was open before the second start"
+! library_shown || fail "the library window was open before the second start"
 code=0; timeout 10 "$glintfold" 2>>"$work/log" || code=$?
 [ "$code" -eq 0 ] || fail "a second start exited with $code"
-wait_for viewable "Glintfold" || fail "a second start did not show the running instance's library"
+wait_for library_shown || fail "a second start did not show the running instance's library"
 [ "$(owner_pid)" = "$keeper" ] && kill -0 "$keeper" || fail "a second start replaced the running instance"
 echo "ok - starting the program again shows the running instance's library"
 

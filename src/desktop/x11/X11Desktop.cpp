@@ -57,4 +57,15 @@ X11Desktop::X11Desktop(std::shared_ptr<XcbConnection> connection, double scale)
     connect(&m_displays, &X11DisplaySource::changed, this, &PlatformDesktop::displaysChanged);
 }
 
+// The tray manager owns the selection _NET_SYSTEM_TRAY_S<screen> while it runs.
+bool X11Desktop::hasXEmbedTray() const {
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_connection->screenNumber());
+    const xcb_atom_t selection = m_connection->atom(name.constData());
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        m_connection->get(), xcb_get_selection_owner(m_connection->get(), selection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 } // namespace glintfold::x11

@@ -25,6 +25,7 @@ public:
     Clipboard& clipboard() override { return m_clipboard; }
     ScreenPermission& permission() override { return m_permission; }
     DisplaySource& displays() override { return m_displays; }
+    bool hasXEmbedTray() const override;
 
 private:
     X11Desktop(std::shared_ptr<XcbConnection> connection, double scale);

@@ -23,12 +23,13 @@ std::shared_ptr<XcbConnection> XcbConnection::open(const QString& display) {
         xcb_disconnect(c);
         return nullptr;
     }
-    return std::shared_ptr<XcbConnection>(new XcbConnection(c, it.data));
+    return std::shared_ptr<XcbConnection>(new XcbConnection(c, it.data, screenNumber));
 }
 
-XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen)
+XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen, int screenNumber)
     : m_connection(connection)
-    , m_screen(screen) {}
+    , m_screen(screen)
+    , m_screenNumber(screenNumber) {}
 
 XcbConnection::~XcbConnection() {
     delete m_notifier;

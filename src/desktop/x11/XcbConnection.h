@@ -25,6 +25,7 @@ public:
     [[nodiscard]] xcb_connection_t* get() const { return m_connection; }
     [[nodiscard]] xcb_screen_t* screen() const { return m_screen; }
     [[nodiscard]] xcb_window_t root() const { return m_screen->root; }
+    [[nodiscard]] int screenNumber() const { return m_screenNumber; }
     // Looked up once per connection; none while no client has created it yet.
     [[nodiscard]] xcb_atom_t atom(const char* name) const;
     // A round trip: every request sent before it has been handled by the server when it returns.
@@ -38,11 +39,12 @@ Q_SIGNALS:
     void event(const xcb_generic_event_t* event);
 
 private:
-    XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen);
+    XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen, int screenNumber);
     void drainEvents();
 
     xcb_connection_t* m_connection;
     xcb_screen_t* m_screen;
+    int m_screenNumber;
     QSocketNotifier* m_notifier = nullptr;
     mutable QMutex m_atomsMutex; // atoms are asked for from the grabber's thread too
     mutable QHash<QByteArray, xcb_atom_t> m_atoms;

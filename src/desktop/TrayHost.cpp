@@ -1,0 +1,59 @@
+#include "TrayHost.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+TrayHost::TrayHost(std::function<bool()> xembedTray, QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_xembedTray(std::move(xembedTray))
+    , m_bus(std::move(bus)) {
+    if (m_bus.isConnected()) {
+        auto* watcher = new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayHost::check);
+        // A watcher may come first and its host a moment later.
+        m_bus.connect(watcherService, watcherPath, watcherService, u"StatusNotifierHostRegistered"_s, this,
+                      SLOT(check()));
+        m_bus.connect(watcherService, watcherPath, watcherService, u"StatusNotifierHostUnregistered"_s, this,
+                      SLOT(check()));
+    }
+    m_poll.setInterval(2000);
+    connect(&m_poll, &QTimer::timeout, this, &TrayHost::check);
+    m_present = isPresent();
+    if (!m_present && m_xembedTray)
+        m_poll.start();
+}
+
+bool TrayHost::isPresent() const {
+    return hasStatusNotifierHost() || (m_xembedTray && m_xembedTray());
+}
+
+// The same question Qt asks before it makes a StatusNotifierItem.
+bool TrayHost::hasStatusNotifierHost() const {
+    if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(watcherService).value())
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
+                                                      u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get << watcherService << u"IsStatusNotifierHostRegistered"_s;
+    const QDBusMessage reply = m_bus.call(get, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage &&
+           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
+
+void TrayHost::check() {
+    const bool present = isPresent();
+    if (present == m_present)
+        return;
+    m_present = present;
+    if (m_xembedTray)
+        present ? m_poll.stop() : m_poll.start();
+    if (present)
+        Q_EMIT appeared();
+}
+
+} // namespace glintfold

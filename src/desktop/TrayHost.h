@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace glintfold {
+
+// Whether the desktop has a tray to show our status icon in, and the moment one turns up: a panel
+// started after the program (a session that brings its panel up late, a panel restarted) must still
+// get the icon.
+//
+// Two kinds of tray exist. A StatusNotifierItem host announces itself on the session bus through
+// org.kde.StatusNotifierWatcher; Qt 6.4 looks at that only once per process, when the first tray icon
+// is made, so no icon may be made before a host is there. An X11 tray (XEmbed) owns a selection,
+// which is asked for every two seconds while no tray is known.
+class TrayHost final : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+    static inline const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+    explicit TrayHost(std::function<bool()> xembedTray, QDBusConnection bus = QDBusConnection::sessionBus(),
+                      QObject* parent = nullptr);
+
+    [[nodiscard]] bool isPresent() const;
+
+Q_SIGNALS:
+    // A tray became present; emitted once per appearance.
+    void appeared();
+
+private Q_SLOTS:
+    void check();
+
+private:
+    [[nodiscard]] bool hasStatusNotifierHost() const;
+
+    std::function<bool()> m_xembedTray;
+    QDBusConnection m_bus;
+    QTimer m_poll;
+    bool m_present = false;
+};
+
+} // namespace glintfold
