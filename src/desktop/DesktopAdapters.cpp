@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -62,26 +63,51 @@ void CanberraShutterSound::play() {
                     "Screenshot taken", nullptr);
 }
 
+SystemFileManager::SystemFileManager()
+    : SystemFileManager(QDBusConnection::sessionBus(), [](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+
+SystemFileManager::SystemFileManager(QDBusConnection bus, UrlOpener open, std::chrono::milliseconds timeout)
+    : m_bus(std::move(bus))
+    , m_open(std::move(open))
+    , m_timeout(timeout) {}
+
 bool SystemFileManager::moveToTrash(const QString& path) {
     return FreedesktopTrash::forCurrentUser().moveToTrash(path).has_value();
 }
 
 void SystemFileManager::openFolder(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    m_open(QUrl::fromLocalFile(path));
 }
 
 void SystemFileManager::openFile(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    m_open(QUrl::fromLocalFile(path));
 }
 
 void SystemFileManager::revealFile(const QString& path) {
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (!m_bus.isConnected()) {
+        m_open(folder);
+        return;
+    }
     QDBusMessage call =
         QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
                                        u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        openFolder(QFileInfo(path).absolutePath());
+    // Never on the window thread's time: a file manager that is slow to start would freeze the
+    // captures meanwhile.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(m_timeout.count())));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [open = m_open, folder](QDBusPendingCallWatcher* done) {
+                         done->deleteLater();
+                         if (!done->isError())
+                             return;
+                         // A file manager that has the call but answers late still shows the file:
+                         // opening the folder as well would show it twice.
+                         const QDBusError::ErrorType error = done->error().type();
+                         if (error != QDBusError::NoReply && error != QDBusError::Timeout &&
+                             error != QDBusError::TimedOut)
+                             open(folder);
+                     });
 }
 
 void SystemClock::after(std::chrono::milliseconds delay, QObject* context, std::function<void()> job) {

@@ -2,7 +2,11 @@
 
 #include "DesktopServices.h"
 
+#include <QDBusConnection>
 #include <QFileSystemWatcher>
+#include <QUrl>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 struct ca_context;
@@ -50,11 +54,25 @@ private:
 // Trash, reveal and open on a freedesktop desktop.
 class SystemFileManager final : public FileManager {
 public:
+    using UrlOpener = std::function<void(const QUrl&)>;
+
+    // A file manager may take many seconds to start; it still shows the file then.
+    static constexpr std::chrono::milliseconds revealTimeout{25'000};
+
+    SystemFileManager();
+    SystemFileManager(QDBusConnection bus, UrlOpener open, std::chrono::milliseconds timeout = revealTimeout);
+
     bool moveToTrash(const QString& path) override;
     void openFolder(const QString& path) override;
     void openFile(const QString& path) override;
-    // org.freedesktop.FileManager1.ShowItems, else the folder opened.
+    // org.freedesktop.FileManager1.ShowItems, asked without waiting; where no file manager answers
+    // to that name, the folder is opened instead.
     void revealFile(const QString& path) override;
+
+private:
+    QDBusConnection m_bus;
+    UrlOpener m_open;
+    std::chrono::milliseconds m_timeout;
 };
 
 // X11 lets every client read the screen: the permission is always there and there is no record to
