@@ -13,6 +13,8 @@ packages=(
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xtest0-dev
   libxkbcommon-dev libxkbcommon-x11-dev libcanberra-dev
   libwayland-dev libwayland-bin wayland-protocols qt6-wayland
+  # run: the symbolic tray icons (SVG), Qt's own Korean texts
+  libqt6svg6 qt6-translations-l10n
   # fuzzing (libFuzzer with AddressSanitizer and UBSan)
   clang libclang-rt-14-dev
   # tests

@@ -1,5 +1,6 @@
 // Wiring only: the command line, or the program in the tray with the real desktop services.
 #include "AppDelegate.h"
+#include "Appearance.h"
 #include "AppModel.h"
 #include "CommandLine.h"
 #include "DesktopAdapters.h"
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
     // Any switch (a relaunch, "--replace") means this process is to take over.
     if (arguments.isEmpty() && SingleInstance::reopen(QCoreApplication::applicationVersion()))
         return 0;
+    QApplication::setWindowIcon(AppDelegate::applicationIcon());
     std::unique_ptr<PlatformDesktop> desktop;
     if (onWayland)
         desktop = wayland::WaylandDesktop::open();
@@ -236,10 +238,15 @@ int main(int argc, char** argv) {
         {appDir + QStringLiteral("/" GLINTFOLD_UI_MODULE_RELATIVE "/libglintfold_ui.so"),
          appDir + QStringLiteral("/../lib/glintfold/libglintfold_ui.so")});
     SingleInstance instance;
-    TrayHost trayHost(onWayland ? std::function<bool()>() : [&desktop] { return desktop->hasXEmbedTray(); });
+    TrayHost trayHost(onWayland ? TrayHost::XEmbed{}
+                                : TrayHost::XEmbed{[&desktop] { return desktop->hasXEmbedTray(); },
+                                                   [&desktop] { return desktop->xembedTrayForeground(); }});
+    Appearance appearance;
+    PaletteFollower palette(appearance);
     AppDelegate delegate(model, instance, preferences);
     delegate.setWindows(&windows);
     delegate.setTrayHost(&trayHost);
+    delegate.setAppearance(&appearance);
     delegate.launch(arguments);
     // Start-up leaves freed heap behind (keymap compilation, font set-up, the first listing); hand
     // it back once the program has settled, since it will mostly idle in the tray.

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "Appearance.h"
 #include "SingleInstance.h"
 #include "TrayHost.h"
 
@@ -26,36 +27,69 @@ QPixmap drawn(int size, const std::function<void(QPainter&, double)>& draw) {
 
 } // namespace
 
-QIcon AppDelegate::idleIcon() {
+QIcon AppDelegate::applicationIcon() {
+    QIcon drawnIcon;
+    for (int size : {16, 22, 32, 48, 64, 128, 256}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 128.0, size / 128.0);
+        // The installed glintfold.svg, drawn: a white viewfinder on the accent colour.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xff, 0x5c, 0x33));
+        p.drawRoundedRect(QRectF(4, 4, 120, 120), 28, 28);
+        p.setPen(QPen(Qt::white, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        for (auto [x, y, dx, dy] : {std::tuple{30, 30, 1, 1}, {98, 30, -1, 1}, {30, 98, 1, -1}, {98, 98, -1, -1}})
+            p.drawPolyline(QList<QPointF>{{double(x), double(y + dy * 18)}, {double(x), double(y)},
+                                          {double(x + dx * 18), double(y)}});
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(64, 64), 13, 13);
+        p.end();
+        drawnIcon.addPixmap(pm);
+    }
+    return QIcon::fromTheme(u"glintfold"_s, drawnIcon);
+}
+
+QColor AppDelegate::iconColor(bool darkPanel) {
+    // The symbolic icons' own grey on light panels; near-white on dark ones.
+    return darkPanel ? QColor(0xeb, 0xeb, 0xeb) : QColor(0x2e, 0x34, 0x36);
+}
+
+QIcon AppDelegate::idleIcon(bool darkPanel, bool themed) {
+    const QColor color = iconColor(darkPanel);
     QIcon icon;
     for (int size : {16, 22, 32, 44, 64}) {
-        icon.addPixmap(drawn(size, [](QPainter& p, double k) {
+        icon.addPixmap(drawn(size, [color](QPainter& p, double k) {
             // A viewfinder: four corner brackets around a dot.
-            p.setPen(QPen(QColor(235, 235, 235), 1.8 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(QPen(color, 1.8 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             const double a = 3 * k, b = 19 * k, l = 5 * k;
             for (auto [x, y, dx, dy] : {std::tuple{a, a, 1, 1}, {b, a, -1, 1}, {a, b, 1, -1}, {b, b, -1, -1}})
                 p.drawPolyline(QList<QPointF>{{x, y + dy * l}, {x, y}, {x + dx * l, y}});
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(235, 235, 235));
+            p.setBrush(color);
             p.drawEllipse(QPointF(11 * k, 11 * k), 2.6 * k, 2.6 * k);
         }));
     }
-    return icon;
+    return themed ? QIcon::fromTheme(idleIconName, icon) : icon;
 }
 
-QIcon AppDelegate::capturedIcon() {
+QIcon AppDelegate::capturedIcon(bool darkPanel, bool themed) {
+    const QColor color = iconColor(darkPanel);
     QIcon icon;
     for (int size : {16, 22, 32, 44, 64}) {
-        icon.addPixmap(drawn(size, [](QPainter& p, double k) {
+        icon.addPixmap(drawn(size, [color](QPainter& p, double k) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(235, 235, 235));
+            p.setBrush(color);
             p.drawEllipse(QRectF(2 * k, 2 * k, 18 * k, 18 * k));
             p.setCompositionMode(QPainter::CompositionMode_Clear); // the check mark cut out of the disc
             p.setPen(QPen(Qt::black, 2.2 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPolyline(QList<QPointF>{{6.5 * k, 11 * k}, {9.5 * k, 14 * k}, {15.5 * k, 8 * k}});
         }));
     }
-    return icon;
+    return themed ? QIcon::fromTheme(capturedIconName, icon) : icon;
 }
 
 AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences& preferences, QObject* parent)
@@ -66,8 +100,7 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
     m_flash.setSingleShot(true);
     m_flash.setInterval(450);
     connect(&m_flash, &QTimer::timeout, this, [this] {
-        if (m_tray)
-            m_tray->setIcon(idleIcon());
+        updateTrayIcon();
     });
     connect(&m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
     connect(&m_instance, &SingleInstance::captureRequested, this,
@@ -167,7 +200,8 @@ void AppDelegate::relaunchToRequestPermission() {
 void AppDelegate::showTrayIcon() {
     if (m_tray)
         return;
-    m_tray = new QSystemTrayIcon(idleIcon(), this);
+    m_statusNotifier = !m_trayHost || m_trayHost->hasStatusNotifierHost();
+    m_tray = new QSystemTrayIcon(idleIcon(darkPanel(), m_statusNotifier), this);
     m_tray->setToolTip(u"Glintfold"_s);
     m_tray->setContextMenu(&m_menu);
     // The Linux convention: a left click opens the program's window, the right one the menu.
@@ -178,9 +212,28 @@ void AppDelegate::showTrayIcon() {
     m_tray->show();
 }
 
+void AppDelegate::setAppearance(Appearance* appearance) {
+    m_appearance = appearance;
+    connect(appearance, &Appearance::schemeChanged, this, &AppDelegate::updateTrayIcon);
+}
+
+bool AppDelegate::darkPanel() const {
+    // An X11 tray may say which colour it wants; otherwise panels follow the desktop's preference.
+    if (m_trayHost && !m_statusNotifier)
+        if (const std::optional<QColor> foreground = m_trayHost->xembedForeground())
+            return foreground->lightnessF() > 0.5;
+    return m_appearance && m_appearance->isDark();
+}
+
+void AppDelegate::updateTrayIcon() {
+    if (m_tray)
+        m_tray->setIcon(m_flash.isActive() ? capturedIcon(darkPanel(), m_statusNotifier)
+                                            : idleIcon(darkPanel(), m_statusNotifier));
+}
+
 void AppDelegate::flash() {
     if (m_tray)
-        m_tray->setIcon(capturedIcon());
+        m_tray->setIcon(capturedIcon(darkPanel(), m_statusNotifier));
     m_flash.start(); // restarted by every capture: the mark stays until 450 ms after the last one
 }
 

@@ -12,6 +12,7 @@
 
 namespace glintfold {
 
+class Appearance;
 class SingleInstance;
 class TrayHost;
 
@@ -30,6 +31,8 @@ public:
     void setWindows(WindowCoordinating* windows) { m_windows = windows; }
     // Tells when a tray is there for the status icon. Without it, Qt's answer at launch is taken.
     void setTrayHost(TrayHost* host) { m_trayHost = host; }
+    // The desktop's light or dark preference, which the drawn status icon follows.
+    void setAppearance(Appearance* appearance);
 
     // Finished launching: take over, tray, callbacks, start, the first-launch library and the
     // switches "--show-library", "--request-permission", "--show-mini", "--show-settings".
@@ -51,13 +54,24 @@ public:
     // The status icon, once a tray took it.
     [[nodiscard]] QSystemTrayIcon* trayIcon() const { return m_tray; }
 
-    // The viewfinder, and the check mark shown for 450 ms after each capture.
-    [[nodiscard]] static QIcon idleIcon();
-    [[nodiscard]] static QIcon capturedIcon();
+    // The viewfinder, and the check mark shown for 450 ms after each capture. Themed: the installed
+    // symbolic icons, which a StatusNotifierItem host recolours for its panel. Drawn, dark for a
+    // light panel or light for a dark one: for an X11 tray, which shows the pixels it is given, and
+    // where the symbolic icons are not installed.
+    static inline const QString idleIconName = QStringLiteral("glintfold-symbolic");
+    static inline const QString capturedIconName = QStringLiteral("glintfold-captured-symbolic");
+    [[nodiscard]] static QIcon idleIcon(bool darkPanel, bool themed);
+    [[nodiscard]] static QIcon capturedIcon(bool darkPanel, bool themed);
+    // The program's own icon for every window: the installed one, else the same picture drawn.
+    [[nodiscard]] static QIcon applicationIcon();
+    // The colour the icons are drawn in on a light or a dark panel.
+    [[nodiscard]] static QColor iconColor(bool darkPanel);
     [[nodiscard]] bool isFlashing() const { return m_flash.isActive(); }
 
 private:
     void showTrayIcon();
+    void updateTrayIcon();
+    [[nodiscard]] bool darkPanel() const;
     void flash();
     void fill(QMenu& menu, const QList<MenuEntry>& entries);
 
@@ -66,6 +80,8 @@ private:
     Preferences& m_preferences;
     WindowCoordinating* m_windows = nullptr;
     TrayHost* m_trayHost = nullptr;
+    Appearance* m_appearance = nullptr;
+    bool m_statusNotifier = false; // the icon went to a StatusNotifierItem host rather than an X11 tray
     QMenu m_menu;
     QSystemTrayIcon* m_tray = nullptr;
     QTimer m_flash;

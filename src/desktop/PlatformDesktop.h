@@ -3,9 +3,11 @@
 #include "DesktopServices.h"
 #include "ScreenCapturing.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace glintfold {
 
@@ -24,6 +26,8 @@ public:
     [[nodiscard]] virtual DisplaySource& displays() = 0;
     // Whether an X11 system tray (XEmbed) takes icons now; Wayland has none.
     [[nodiscard]] virtual bool hasXEmbedTray() const { return false; }
+    // The colour that tray asks symbolic icons to be drawn in, where it says.
+    [[nodiscard]] virtual std::optional<QColor> xembedTrayForeground() const { return std::nullopt; }
 
 Q_SIGNALS:
     // Displays came, went or changed.

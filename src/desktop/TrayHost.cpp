@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
-TrayHost::TrayHost(std::function<bool()> xembedTray, QDBusConnection bus, QObject* parent)
+TrayHost::TrayHost(XEmbed xembed, QDBusConnection bus, QObject* parent)
     : QObject(parent)
-    , m_xembedTray(std::move(xembedTray))
+    , m_xembed(std::move(xembed))
     , m_bus(std::move(bus)) {
     if (m_bus.isConnected()) {
         auto* watcher = new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -25,12 +25,16 @@ TrayHost::TrayHost(std::function<bool()> xembedTray, QDBusConnection bus, QObjec
     m_poll.setInterval(2000);
     connect(&m_poll, &QTimer::timeout, this, &TrayHost::check);
     m_present = isPresent();
-    if (!m_present && m_xembedTray)
+    if (!m_present && m_xembed.present)
         m_poll.start();
 }
 
 bool TrayHost::isPresent() const {
-    return hasStatusNotifierHost() || (m_xembedTray && m_xembedTray());
+    return hasStatusNotifierHost() || (m_xembed.present && m_xembed.present());
+}
+
+std::optional<QColor> TrayHost::xembedForeground() const {
+    return m_xembed.foreground ? m_xembed.foreground() : std::nullopt;
 }
 
 // The same question Qt asks before it makes a StatusNotifierItem.
@@ -50,7 +54,7 @@ void TrayHost::check() {
     if (present == m_present)
         return;
     m_present = present;
-    if (m_xembedTray)
+    if (m_xembed.present)
         present ? m_poll.stop() : m_poll.start();
     if (present)
         Q_EMIT appeared();

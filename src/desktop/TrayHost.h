@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace glintfold {
 
@@ -22,10 +24,20 @@ public:
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
     static inline const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
-    explicit TrayHost(std::function<bool()> xembedTray, QDBusConnection bus = QDBusConnection::sessionBus(),
-                      QObject* parent = nullptr);
+    // How to ask the X server about its tray; empty on Wayland.
+    struct XEmbed {
+        std::function<bool()> present;
+        std::function<std::optional<QColor>()> foreground;
+    };
+
+    explicit TrayHost(XEmbed xembed, QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
 
     [[nodiscard]] bool isPresent() const;
+    // A StatusNotifierItem host is there: an icon made now is handed over by name and pixels, and
+    // the host draws it.
+    [[nodiscard]] bool hasStatusNotifierHost() const;
+    // The X11 tray's colour for symbolic icons, where it publishes one.
+    [[nodiscard]] std::optional<QColor> xembedForeground() const;
 
 Q_SIGNALS:
     // A tray became present; emitted once per appearance.
@@ -35,9 +47,7 @@ private Q_SLOTS:
     void check();
 
 private:
-    [[nodiscard]] bool hasStatusNotifierHost() const;
-
-    std::function<bool()> m_xembedTray;
+    XEmbed m_xembed;
     QDBusConnection m_bus;
     QTimer m_poll;
     bool m_present = false;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -21,6 +22,20 @@ QStringList titles(const QMenu& menu) {
     for (const QAction* a : menu.actions())
         out.append(a->isSeparator() ? u"-"_s : (a->isChecked() ? u"✓ "_s : QString()) + a->text());
     return out;
+}
+
+} // namespace
+
+namespace {
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -186,6 +201,63 @@ private Q_SLOTS:
         QTest::qWait(350); // 550 ms after the first, 350 after the second
         QVERIFY(delegate.isFlashing());
         QTRY_VERIFY_WITH_TIMEOUT(!delegate.isFlashing(), 1000);
+    }
+
+    void statusIconsStandOutOnTheirPanel_data() {
+        QTest::addColumn<bool>("darkPanel");
+        QTest::addColumn<QColor>("panel");
+        QTest::newRow("light panel") << false << QColor(0xf6, 0xf5, 0xf4);
+        QTest::newRow("dark panel") << true << QColor(0x30, 0x30, 0x30);
+    }
+
+    // The drawn icons (an X11 tray, no installed theme) keep text-like contrast on the panel they
+    // are drawn for, at every size a tray asks for.
+    void statusIconsStandOutOnTheirPanel() {
+        QFETCH(bool, darkPanel);
+        QFETCH(QColor, panel);
+        for (const QIcon& icon : {AppDelegate::idleIcon(darkPanel, false), AppDelegate::capturedIcon(darkPanel, false)}) {
+            QVERIFY(icon.name().isEmpty());
+            for (int size : {16, 22, 32}) {
+                const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+                QColor strongest = panel;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (qAlpha(image.pixel(x, y)) == 255)
+                            strongest = QColor::fromRgb(image.pixel(x, y));
+                QVERIFY2(contrast(strongest, panel) >= 4.5,
+                         qPrintable(u"%1 px: %2 on %3"_s.arg(size).arg(strongest.name(), panel.name())));
+            }
+        }
+    }
+
+    // Installed, the symbolic icons are handed to a StatusNotifierItem host by name, for it to colour.
+    void statusIconsComeFromTheTheme() {
+        QTemporaryDir themes;
+        // A theme of its own name: Qt 6.4 keeps the themes it has read, search paths or not.
+        const QString folder = themes.filePath(u"glintfold-test/symbolic/apps"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QFile index(themes.filePath(u"glintfold-test/index.theme"_s));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=Hicolor\nDirectories=symbolic/apps\n\n"
+                    "[symbolic/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        index.close();
+        for (const QString& name : {AppDelegate::idleIconName, AppDelegate::capturedIconName})
+            QVERIFY(QFile::copy(u"" GLINTFOLD_SOURCE_DIR "/data/icons/"_s + name + u".svg"_s,
+                                folder + u"/"_s + name + u".svg"_s));
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString theme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(u"glintfold-test"_s);
+        // An icon from a theme looks itself up again when the theme changes: asked before that.
+        const QIcon idle = AppDelegate::idleIcon(false, true);
+        const QIcon captured = AppDelegate::capturedIcon(true, true);
+        const QIcon drawn = AppDelegate::idleIcon(false, false);
+        const QString idleName = idle.name(), capturedName = captured.name(), drawnName = drawn.name();
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setThemeName(theme);
+        QCOMPARE(idleName, AppDelegate::idleIconName);
+        QCOMPARE(capturedName, AppDelegate::capturedIconName);
+        QVERIFY(drawnName.isEmpty()); // an X11 tray gets the drawn pixels, never the theme's grey
     }
 };
 

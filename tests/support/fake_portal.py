@@ -5,10 +5,12 @@
 #   org.freedesktop.portal.GlobalShortcuts   sessions, BindShortcuts, ListShortcuts,
 #                                            ConfigureShortcuts, Activated/Deactivated/ShortcutsChanged
 #   org.freedesktop.impl.portal.PermissionStore   one answer for Glintfold in table "screenshot"
+#   org.freedesktop.portal.Settings         org.freedesktop.appearance color-scheme, and SettingChanged
 # The real portal never refuses a program that is not sandboxed, and no desktop that implements
 # GlobalShortcuts runs headless here; this one plays both. io.glintfold.FakePortal lets the test
 # press, hold and release shortcuts and rebind them as a user would in the desktop's settings.
 # Usage: fake_portal.py [--screenshot N] [--store yes|no|none] [--shortcuts bind|refuse|nosession|none]
+#                       [--color-scheme 0|1|2]
 #   (nosession: the interface is listed but no session can be made, as xdg-desktop-portal 1.16 does
 #   on a desktop without a GlobalShortcuts backend)
 import argparse
@@ -23,6 +25,7 @@ options = argparse.ArgumentParser()
 options.add_argument('--screenshot', type=int, default=2)  # 0 taken, 1 cancelled, 2 refused
 options.add_argument('--store', default='none')
 options.add_argument('--shortcuts', default='none')
+options.add_argument('--color-scheme', type=int, default=0)  # 0 no preference, 1 dark, 2 light
 args = options.parse_args()
 APP = 'io.glintfold.Glintfold'
 PORTAL = '/org/freedesktop/portal/desktop'
@@ -58,6 +61,7 @@ class Portal(dbus.service.Object):
         self.bus = bus
         self.keep = []
         self.sessions = {}
+        self.color_scheme = args.color_scheme
         self.binds = 0
 
     def answer(self, sender, token, response, results):
@@ -129,7 +133,23 @@ class Portal(dbus.service.Object):
             raise dbus.exceptions.DBusException('No such interface', name='org.freedesktop.DBus.Error.UnknownInterface')
         return dbus.UInt32(2)
 
+    @dbus.service.method('org.freedesktop.portal.Settings', in_signature='ss', out_signature='v')
+    def Read(self, namespace, key):
+        if (namespace, key) != ('org.freedesktop.appearance', 'color-scheme'):
+            raise dbus.exceptions.DBusException('Requested setting not found', name='org.freedesktop.portal.Error.NotFound')
+        # Version 1 of the interface wraps the value in one more variant.
+        return dbus.types.UInt32(self.color_scheme, variant_level=1)
+
+    @dbus.service.signal('org.freedesktop.portal.Settings', signature='ssv')
+    def SettingChanged(self, namespace, key, value):
+        pass
+
     # --- the test's hands
+    @dbus.service.method('io.glintfold.FakePortal', in_signature='u', out_signature='')
+    def SetColorScheme(self, scheme):
+        self.color_scheme = scheme
+        self.SettingChanged('org.freedesktop.appearance', 'color-scheme', dbus.types.UInt32(scheme, variant_level=1))
+
     @dbus.service.method('io.glintfold.FakePortal', in_signature='s', out_signature='')
     def Press(self, shortcut_id):
         for path in self.sessions:

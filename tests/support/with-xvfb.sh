@@ -25,4 +25,5 @@ if [ "${GLINTFOLD_XVFB_MONITORS:-2}" != 0 ]; then
   xrandr --setmonitor "*R" "$half/254x$height/286+$half+0" screen >/dev/null
   xrandr --setmonitor L "$half/254x$height/286+0+0" none >/dev/null
 fi
-dbus-run-session -- "$@"
+# A bus that starts no service on demand: the machine's own portals, once started, would outlive the run.
+dbus-run-session --config-file="$(dirname "$0")/bare-session-bus.conf" -- "$@"

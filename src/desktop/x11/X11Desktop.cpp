@@ -58,14 +58,35 @@ X11Desktop::X11Desktop(std::shared_ptr<XcbConnection> connection, double scale)
 }
 
 // The tray manager owns the selection _NET_SYSTEM_TRAY_S<screen> while it runs.
-bool X11Desktop::hasXEmbedTray() const {
-    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_connection->screenNumber());
-    const xcb_atom_t selection = m_connection->atom(name.constData());
+static xcb_window_t trayManager(const XcbConnection& connection) {
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(connection.screenNumber());
+    const xcb_atom_t selection = connection.atom(name.constData());
     if (selection == XCB_ATOM_NONE)
-        return false;
+        return XCB_WINDOW_NONE;
     const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        m_connection->get(), xcb_get_selection_owner(m_connection->get(), selection), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
+        connection.get(), xcb_get_selection_owner(connection.get(), selection), nullptr));
+    return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+bool X11Desktop::hasXEmbedTray() const {
+    return trayManager(*m_connection) != XCB_WINDOW_NONE;
+}
+
+// A panel that wants symbolic icons in its own colours says so in _NET_SYSTEM_TRAY_COLORS on the
+// manager window: twelve CARDINALs, 16-bit red, green, blue for the normal, error, warning and
+// success colours; the first three are the foreground.
+std::optional<QColor> X11Desktop::xembedTrayForeground() const {
+    const xcb_window_t manager = trayManager(*m_connection);
+    const xcb_atom_t colors = m_connection->atom("_NET_SYSTEM_TRAY_COLORS");
+    if (manager == XCB_WINDOW_NONE || colors == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_connection_t* c = m_connection->get();
+    const Reply<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, manager, colors, XCB_ATOM_CARDINAL, 0, 12), nullptr));
+    if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 3 * 4)
+        return std::nullopt;
+    const auto* rgb = static_cast<const uint32_t*>(xcb_get_property_value(property.get()));
+    return QColor::fromRgba64(uint16_t(rgb[0]), uint16_t(rgb[1]), uint16_t(rgb[2]));
 }
 
 } // namespace glintfold::x11

@@ -26,6 +26,7 @@ public:
     ScreenPermission& permission() override { return m_permission; }
     DisplaySource& displays() override { return m_displays; }
     bool hasXEmbedTray() const override;
+    std::optional<QColor> xembedTrayForeground() const override;
 
 private:
     X11Desktop(std::shared_ptr<XcbConnection> connection, double scale);
