@@ -200,6 +200,9 @@ int main(int argc, char** argv) {
     if (arguments.isEmpty() && SingleInstance::reopen(QCoreApplication::applicationVersion()))
         return 0;
     QApplication::setWindowIcon(AppDelegate::applicationIcon());
+    if (!QtDialogs::installQtTranslations())
+        std::fputs("Glintfold: Qt의 한국어 번역(qt6-translations-l10n)이 없어 파일 대화상자 일부가 영어로 보입니다.\n",
+                   stderr);
     std::unique_ptr<PlatformDesktop> desktop;
     if (onWayland)
         desktop = wayland::WaylandDesktop::open();

@@ -1,12 +1,140 @@
 #include "QtDialogs.h"
 
+#include "PortalRequest.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 namespace glintfold {
+
+namespace {
+
+const QString portalService = u"org.freedesktop.portal.Desktop"_s;
+const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
+const QString fileChooser = u"org.freedesktop.portal.FileChooser"_s;
+
+// A path as the portal takes it: bytes ending in a NUL.
+QByteArray portalPathBytes(const QString& path) {
+    QByteArray bytes = QFile::encodeName(path);
+    bytes.append('\0');
+    return bytes;
+}
+
+// One filter: a name and its (kind, pattern) pairs, the a(sa(us)) of the portal.
+struct Filter {
+    QString name;
+    QList<std::pair<uint, QString>> patterns;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Filter& filter) {
+    argument.beginStructure();
+    argument << filter.name;
+    argument.beginArray(qMetaTypeId<std::pair<uint, QString>>());
+    for (const auto& [kind, pattern] : filter.patterns) {
+        argument.beginStructure();
+        argument << kind << pattern;
+        argument.endStructure();
+    }
+    argument.endArray();
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Filter& filter) {
+    argument.beginStructure();
+    argument >> filter.name;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        uint kind = 0;
+        QString pattern;
+        argument.beginStructure();
+        argument >> kind >> pattern;
+        argument.endStructure();
+        filter.patterns.append({kind, pattern});
+    }
+    argument.endArray();
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const std::pair<uint, QString>& pair) {
+    argument.beginStructure();
+    argument << pair.first << pair.second;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, std::pair<uint, QString>& pair) {
+    argument.beginStructure();
+    argument >> pair.first >> pair.second;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+bool QtDialogs::installQtTranslations() {
+    // Every text of the program is Korean, whatever the session's locale: Qt's own must match.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), u"qtbase"_s, u"_"_s,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
+}
+
+QtDialogs::QtDialogs(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus)) {
+    qDBusRegisterMetaType<std::pair<uint, QString>>();
+    qDBusRegisterMetaType<Filter>();
+    qDBusRegisterMetaType<QList<Filter>>();
+}
+
+void QtDialogs::askPortal(const QString& method, const QString& title, const QVariantMap& options,
+                          uint minimumVersion, Answer answer, std::function<void()> fallback) {
+    if (!m_bus.isConnected())
+        return fallback();
+    QDBusMessage version = QDBusMessage::createMethodCall(portalService, portalPath,
+                                                         u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    version << fileChooser << u"version"_s;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(version), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [=, this](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        const uint found =
+            done->isError() ? 0 : done->reply().arguments().value(0).value<QDBusVariant>().variant().toUInt();
+        if (found < minimumVersion)
+            return fallback();
+        QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, fileChooser, method);
+        call << QString() << title;
+        PortalRequest::start(m_bus, call, options, this,
+                             [answer, fallback](std::optional<uint> response, const QVariantMap& results,
+                                                const QString&) {
+                                 if (!response || *response == 2)
+                                     return fallback(); // the chooser failed: Qt's own dialog instead
+                                 const QUrl chosen(results.value(u"uris"_s).toStringList().value(0));
+                                 if (*response != 0 || !chosen.isLocalFile())
+                                     return answer(std::nullopt);
+                                 answer(chosen.toLocalFile());
+                             });
+    });
+}
 
 void QtDialogs::askNewFolderName(const QString& suggested, Answer answer) {
     auto* dialog = new QInputDialog;
@@ -25,6 +153,16 @@ void QtDialogs::askNewFolderName(const QString& suggested, Answer answer) {
 }
 
 void QtDialogs::chooseFolder(const QString& start, Answer answer) {
+    // Choosing a folder came with version 3 of the file chooser.
+    askPortal(u"OpenFile"_s, u"캡처를 저장할 폴더"_s,
+              {{u"directory"_s, true},
+               {u"modal"_s, true},
+               {u"accept_label"_s, u"선택"_s},
+               {u"current_folder"_s, portalPathBytes(start)}},
+              3, answer, [start, answer] { chooseFolderInQt(start, answer); });
+}
+
+void QtDialogs::chooseFolderInQt(const QString& start, Answer answer) {
     auto* dialog = new QFileDialog(nullptr, u"캡처를 저장할 폴더"_s, start);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
@@ -39,6 +177,25 @@ void QtDialogs::chooseFolder(const QString& start, Answer answer) {
 }
 
 void QtDialogs::choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) {
+    const QList<Filter> filters{{u"PDF"_s, {{0u, u"*.pdf"_s}}}};
+    askPortal(u"SaveFile"_s, u"PDF로 내보내기"_s,
+              {{u"modal"_s, true},
+               {u"accept_label"_s, u"내보내기"_s},
+               {u"current_name"_s, proposedName},
+               {u"current_folder"_s, portalPathBytes(folder)},
+               {u"filters"_s, QVariant::fromValue(filters)},
+               {u"current_filter"_s, QVariant::fromValue(filters.first())}},
+              1,
+              [answer](std::optional<QString> path) {
+                  // As Qt's dialog does: a name typed without a suffix gets ".pdf".
+                  if (path && QFileInfo(*path).suffix().isEmpty())
+                      path->append(u".pdf"_s);
+                  answer(path);
+              },
+              [folder, proposedName, answer] { choosePdfDestinationInQt(folder, proposedName, answer); });
+}
+
+void QtDialogs::choosePdfDestinationInQt(const QString& folder, const QString& proposedName, Answer answer) {
     auto* dialog =
         new QFileDialog(nullptr, u"PDF로 내보내기"_s, QDir(folder).filePath(proposedName), u"PDF (*.pdf)"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

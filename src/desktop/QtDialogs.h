@@ -2,15 +2,39 @@
 
 #include "DesktopServices.h"
 
+#include <QDBusConnection>
+#include <QObject>
+
 namespace glintfold {
 
-// The model's dialogs as Qt Widgets dialogs, opened window-modal-free with open(): the event loop keeps
-// running while they are up, and the answer arrives through the completion.
-class QtDialogs final : public Dialogs {
+// The model's dialogs. Folders and the PDF's destination are chosen in the desktop's own file
+// chooser (org.freedesktop.portal.FileChooser) where one answers; otherwise, and for the folder name,
+// in Qt Widgets dialogs (in Korean), opened without a nested event loop: the program keeps running
+// while they are up, and the answer arrives through the completion.
+class QtDialogs final : public QObject, public Dialogs {
+    Q_OBJECT
+
 public:
+    explicit QtDialogs(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+
     void askNewFolderName(const QString& suggested, Answer answer) override;
     void chooseFolder(const QString& start, Answer answer) override;
     void choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) override;
+
+    // Qt's own texts ("Cancel", "Look in:", "File name:") in Korean, from the translations Qt
+    // installs; false when they are not there.
+    static bool installQtTranslations();
+
+    // The same choices in Qt's own dialogs, where no portal file chooser answers.
+    static void chooseFolderInQt(const QString& start, Answer answer);
+    static void choosePdfDestinationInQt(const QString& folder, const QString& proposedName, Answer answer);
+
+private:
+    // Asks the portal; runs `fallback` when no file chooser answers (none, too old, failed).
+    void askPortal(const QString& method, const QString& title, const QVariantMap& options, uint minimumVersion,
+                   Answer answer, std::function<void()> fallback);
+
+    QDBusConnection m_bus;
 };
 
 } // namespace glintfold

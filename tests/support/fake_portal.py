@@ -6,11 +6,13 @@
 #                                            ConfigureShortcuts, Activated/Deactivated/ShortcutsChanged
 #   org.freedesktop.impl.portal.PermissionStore   one answer for Glintfold in table "screenshot"
 #   org.freedesktop.portal.Settings         org.freedesktop.appearance color-scheme, and SettingChanged
+#   org.freedesktop.portal.FileChooser      OpenFile and SaveFile, answered at once as the user of the
+#                                            test would: "picked" in the folder given, or the name given
 # The real portal never refuses a program that is not sandboxed, and no desktop that implements
 # GlobalShortcuts runs headless here; this one plays both. io.glintfold.FakePortal lets the test
 # press, hold and release shortcuts and rebind them as a user would in the desktop's settings.
 # Usage: fake_portal.py [--screenshot N] [--store yes|no|none] [--shortcuts bind|refuse|nosession|none]
-#                       [--color-scheme 0|1|2]
+#                       [--color-scheme 0|1|2] [--chooser pick|cancel|fail|none] [--chooser-version N]
 #   (nosession: the interface is listed but no session can be made, as xdg-desktop-portal 1.16 does
 #   on a desktop without a GlobalShortcuts backend)
 import argparse
@@ -26,6 +28,9 @@ options.add_argument('--screenshot', type=int, default=2)  # 0 taken, 1 cancelle
 options.add_argument('--store', default='none')
 options.add_argument('--shortcuts', default='none')
 options.add_argument('--color-scheme', type=int, default=0)  # 0 no preference, 1 dark, 2 light
+options.add_argument('--chooser', default='none')
+options.add_argument('--chooser-version', type=int, default=3)
+CHOOSER = 'org.freedesktop.portal.FileChooser'
 args = options.parse_args()
 APP = 'io.glintfold.Glintfold'
 PORTAL = '/org/freedesktop/portal/desktop'
@@ -129,9 +134,31 @@ class Portal(dbus.service.Object):
 
     @dbus.service.method('org.freedesktop.DBus.Properties', in_signature='ss', out_signature='v')
     def Get(self, interface, name):
-        if interface == SHORTCUTS and args.shortcuts == 'none':
+        if (interface == SHORTCUTS and args.shortcuts == 'none') or (interface == CHOOSER and args.chooser == 'none'):
             raise dbus.exceptions.DBusException('No such interface', name='org.freedesktop.DBus.Error.UnknownInterface')
-        return dbus.UInt32(2)
+        return dbus.UInt32(args.chooser_version if interface == CHOOSER else 2)
+
+    def choose(self, sender, options, name):
+        if args.chooser == 'none':
+            raise dbus.exceptions.DBusException('No such interface', name='org.freedesktop.DBus.Error.UnknownMethod')
+        self.chooser_options = options
+        folder = bytes(options.get('current_folder', b'/')).rstrip(b'\0').decode()
+        uri = 'file://' + folder.rstrip('/') + '/' + name
+        response = {'pick': 0, 'cancel': 1, 'fail': 2}[args.chooser]
+        results = dbus.Dictionary({'uris': dbus.Array([uri], signature='s')} if response == 0 else {}, signature='sv')
+        return self.answer(sender, options['handle_token'], response, results)
+
+    @dbus.service.method(CHOOSER, in_signature='ssa{sv}', out_signature='o', sender_keyword='sender')
+    def OpenFile(self, parent_window, title, options, sender):
+        return self.choose(sender, options, 'picked' if options.get('directory') else 'picked.png')
+
+    @dbus.service.method(CHOOSER, in_signature='ssa{sv}', out_signature='o', sender_keyword='sender')
+    def SaveFile(self, parent_window, title, options, sender):
+        return self.choose(sender, options, str(options.get('current_name', 'untitled')))
+
+    @dbus.service.method('io.glintfold.FakePortal', in_signature='', out_signature='a{sv}')
+    def ChooserOptions(self):
+        return getattr(self, 'chooser_options', dbus.Dictionary({}, signature='sv'))
 
     @dbus.service.method('org.freedesktop.portal.Settings', in_signature='ss', out_signature='v')
     def Read(self, namespace, key):

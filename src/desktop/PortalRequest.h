@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace glintfold::wayland {
+namespace glintfold {
 
 // One call to an xdg-desktop-portal method that answers through a Request object: the call goes out
 // with a handle token of ours, and the answer is the Response signal of the request object named
@@ -44,4 +44,4 @@ private:
     Done m_done;
 };
 
-} // namespace glintfold::wayland
+} // namespace glintfold

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace glintfold::wayland {
+namespace glintfold {
 
 QString PortalRequest::newToken() {
     return u"glintfold"_s + QUuid::createUuid().toString(QUuid::Id128);
@@ -63,4 +63,4 @@ void PortalRequest::finish(std::optional<uint> response, const QVariantMap& resu
     deleteLater();
 }
 
-} // namespace glintfold::wayland
+} // namespace glintfold
