@@ -36,6 +36,8 @@ QString systemErrorDescription(int errorNumber) {
         return u"디스크 공간이 부족합니다."_s;
     case EDQUOT:
         return u"디스크 사용 한도를 넘었습니다."_s;
+    case EFBIG:
+        return u"파일이 너무 큽니다."_s;
     case EACCES:
     case EPERM:
         return u"접근 권한이 없습니다."_s;
@@ -47,11 +49,36 @@ QString systemErrorDescription(int errorNumber) {
         return u"파일이나 폴더가 없습니다."_s;
     case ENOTDIR:
         return u"폴더가 아닙니다."_s;
+    case EISDIR:
+        return u"같은 이름의 폴더가 있습니다."_s;
+    case EEXIST:
+        return u"같은 이름의 파일이 이미 있습니다."_s;
     case ENAMETOOLONG:
         return u"파일 이름이 너무 깁니다."_s;
-    default:
-        // Anything rarer keeps the system's own wording, so that it can still be looked up.
-        return QString::fromLocal8Bit(std::strerror(errorNumber));
+    case ELOOP:
+        return u"심볼릭 링크가 너무 많이 이어집니다."_s;
+    case EMFILE:
+    case ENFILE:
+        return u"열린 파일이 너무 많습니다."_s;
+    case EBUSY:
+    case ETXTBSY:
+        return u"다른 프로그램이 사용 중입니다."_s;
+    case ENOTEMPTY:
+        return u"폴더가 비어 있지 않습니다."_s;
+    case EXDEV:
+        return u"다른 파일 시스템으로는 옮길 수 없습니다."_s;
+    case ENOMEM:
+        return u"메모리가 부족합니다."_s;
+    case EINTR:
+    case EAGAIN:
+        return u"작업이 중단되었습니다. 다시 시도해 주세요."_s;
+    default: {
+        // Anything rarer is named by its symbol, which can still be looked up; the system's own
+        // sentence would be English.
+        const char* name = strerrorname_np(errorNumber);
+        return name ? u"시스템 오류가 발생했습니다 (%1)."_s.arg(QLatin1StringView(name))
+                    : u"시스템 오류가 발생했습니다 (오류 번호 %1)."_s.arg(errorNumber);
+    }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "CaptureError.h"
 #include "ImageWriter.h"
 #include "PngChunks.h"
 #include "TestFiles.h"
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -183,6 +185,35 @@ private Q_SLOTS:
         const QString fresh = dir.filePath(u"capture-0002.jpg"_s);
         QVERIFY(ImageWriter::write(test::screenLikeImage(8, 8), fresh, ImageFormat::jpeg, 144).ok());
         QCOMPARE(decoded(test::readFile(fresh)).size(), QSize(8, 8));
+    }
+
+    void systemErrorsInKorean_data() {
+        QTest::addColumn<int>("errorNumber");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a folder in the way") << int(EISDIR) << u"같은 이름의 폴더가 있습니다."_s;
+        QTest::newRow("disk full") << int(ENOSPC) << u"디스크 공간이 부족합니다."_s;
+        QTest::newRow("too large") << int(EFBIG) << u"파일이 너무 큽니다."_s;
+        QTest::newRow("a rare one, by its symbol") << int(EOVERFLOW) << u"시스템 오류가 발생했습니다 (EOVERFLOW)."_s;
+        QTest::newRow("an unknown number") << 4242 << u"시스템 오류가 발생했습니다 (오류 번호 4242)."_s;
+    }
+
+    // What the system says goes to the user in Korean, never as strerror's English sentence.
+    void systemErrorsInKorean() {
+        QFETCH(int, errorNumber);
+        QFETCH(QString, text);
+        QCOMPARE(systemErrorDescription(errorNumber), text);
+    }
+
+    // A real failure: a folder where the file is to go.
+    void writeOntoAFolderSaysSoInKorean() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"capture-0001.png"_s);
+        QVERIFY(QDir().mkdir(path));
+        const auto written = ImageWriter::write(test::screenLikeImage(8, 8), path, ImageFormat::png, 72);
+        QVERIFY(!written.ok());
+        const QString said = std::get<FileWriting::WriteFailure>(written.error()).description();
+        QVERIFY2(said == u"같은 이름의 파일이 이미 있습니다."_s || said == u"같은 이름의 폴더가 있습니다."_s,
+                 qPrintable(said));
     }
 };
 

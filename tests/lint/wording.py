@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+# The words a Linux user sees: every string literal of the program (C++ and QML) and the texts of
+# its desktop entry and AppStream metadata, checked for what belongs to another platform and for the
+# one particle form after "Glintfold" (it reads 글린트폴드, so 를, 가, 는, 와, 로).
+# Usage: wording.py SOURCE-ROOT
+import pathlib
+import re
+import sys
+
+root = pathlib.Path(sys.argv[1])
+# ("시스템 설정" stays allowed: it is KDE's own name for its settings.)
+foreign = ['Finder', '⌘', '⌥', '⌃', '⇧', '맥북', 'MacBook', 'Dock', 'macOS', 'Command-']
+# The consonant-final forms: wrong after a name that ends in a vowel sound.
+particles = re.compile(r'Glintfold(을|이(?![가-힣])|은|과|으로)')
+literal = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+
+
+def texts(path):
+    for number, line in enumerate(path.read_text(encoding='utf-8').splitlines(), 1):
+        if path.suffix in ('.cpp', '.h', '.qml'):
+            code = line.split('//', 1)[0] if not re.search(r'"[^"]*//', line) else line
+            if code.lstrip().startswith(('*', '/*', '#include')):
+                continue
+            for match in literal.finditer(code):
+                yield number, match.group(1)
+        else:
+            yield number, re.sub(r'<[^>]+>', ' ', line)
+
+
+problems = []
+files = [p for p in (root / 'src').rglob('*') if p.suffix in ('.cpp', '.h', '.qml')]
+files += [root / 'data' / 'glintfold.desktop', root / 'data' / 'io.glintfold.Glintfold.metainfo.xml']
+files += [p for p in (root / 'data').glob('*.desktop')]
+for path in sorted(set(f for f in files if f.exists())):
+    for number, text in texts(path):
+        for word in foreign:
+            if word in text:
+                problems.append(f'{path.relative_to(root)}:{number}: "{word}" in "{text}"')
+        if particles.search(text):
+            problems.append(f'{path.relative_to(root)}:{number}: particle after Glintfold in "{text}"')
+checked = len(files)
+for p in problems:
+    print(p)
+print(f'{len(problems)} problems in the texts of {checked} files')
+sys.exit(1 if problems else 0)
