@@ -1,5 +1,6 @@
 // Wiring only: the command line, or the program in the tray with the real desktop services.
 #include "AppDelegate.h"
+#include "Autostart.h"
 #include "Appearance.h"
 #include "AppModel.h"
 #include "CommandLine.h"
@@ -229,6 +230,8 @@ int main(int argc, char** argv) {
     QObject::connect(desktop.get(), &PlatformDesktop::displaysChanged, &model, &AppModel::refreshDisplays);
     const QString appDir = QCoreApplication::applicationDirPath();
     ViewModel views(model, preferences);
+    const Autostart autostart;
+    views.setAutostart(&autostart);
     LazyWindows windows(
         {&model, &views,
          [](const QString& path, int maxPixel) { return ThumbnailCache::shared().image(path, maxPixel); },

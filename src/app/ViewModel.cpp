@@ -428,6 +428,14 @@ QString ViewModel::copyDescription() const {
            u" 한 번으로 쌓기와 복사를 함께 합니다."_s;
 }
 
+void ViewModel::setStartAtLogin(bool on) {
+    if (!m_autostart || on == startAtLogin())
+        return;
+    if (const std::optional<QString> failed = m_autostart->setEnabled(on))
+        m_model.show(Notice::make(*failed, true));
+    Q_EMIT startAtLoginChanged(); // also when it failed: the switch goes back to what is on disk
+}
+
 void ViewModel::setPlaySound(bool on) {
     edit([on](AppSettings& s) { s.playSound = on; });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppModel.h"
+#include "Autostart.h"
 #include "HotkeyRecorder.h"
 #include "Preferences.h"
 #include "ViewRules.h"
@@ -89,6 +90,7 @@ class ViewModel final : public QObject {
                    NOTIFY changed FINAL)
     Q_PROPERTY(QString copyDescription READ copyDescription NOTIFY changed FINAL)
     Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY changed FINAL)
+    Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged FINAL)
     Q_PROPERTY(QString saveDirectory READ saveDirectory NOTIFY changed FINAL)
     Q_PROPERTY(QStringList subfolderChoices READ subfolderChoices NOTIFY foldersChanged FINAL)
     Q_PROPERTY(int subfolderChoice READ subfolderChoice WRITE setSubfolderChoice NOTIFY foldersChanged FINAL)
@@ -195,6 +197,11 @@ public:
     void setCopyToClipboardOnCapture(bool on);
     [[nodiscard]] QString copyDescription() const;
     [[nodiscard]] bool playSound() const { return m_model.settings().playSound; }
+    // "로그인할 때 시작": the autostart entry, read from disk each time (the desktop's own settings
+    // may change it too).
+    void setAutostart(const Autostart* autostart) { m_autostart = autostart; }
+    [[nodiscard]] bool startAtLogin() const { return m_autostart && m_autostart->isEnabled(); }
+    void setStartAtLogin(bool on);
     void setPlaySound(bool on);
     [[nodiscard]] QString saveDirectory() const { return m_model.settings().saveDirectoryPath; }
     // "기본 폴더", then every folder.
@@ -275,6 +282,7 @@ Q_SIGNALS:
     void displaysChanged();
     void dragChanged();
     void thumbnailSizeChanged();
+    void startAtLoginChanged();
 
 private:
     // The arrangement map: the displays' tiles, moved up to the map's top edge, and its height.
@@ -296,6 +304,7 @@ private:
     double m_thumbnailSize;
     std::optional<QPointF> m_dragLocation;
     mutable std::optional<QStringList> m_itemIds; // of m_model.items(), made on first use
+    const Autostart* m_autostart = nullptr;
 };
 
 } // namespace glintfold

@@ -271,6 +271,24 @@ ApplicationWindow {
                     }
                 }
             }
+
+            FormSection {
+                title: "시작"
+                FormRow {
+                    title: "로그인할 때 시작"
+                    description: "로그인하면 Glintfold가 트레이에서 캡처를 기다립니다."
+                    ToggleSwitch {
+                        objectName: "startAtLoginSwitch"
+                        checked: views.startAtLogin
+                        // What is on disk decides, also when the change failed.
+                        onToggled: {
+                            views.startAtLogin = checked
+                            checked = Qt.binding(() => views.startAtLogin)
+                        }
+                        Accessible.name: "로그인할 때 시작"
+                    }
+                }
+            }
         }
     }
 }

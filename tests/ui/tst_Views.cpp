@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -79,9 +80,25 @@ QPoint centre(QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// Scrolls the views that hold the item until it is in the window, as a user would before clicking.
+void reveal(QQuickWindow* w, QQuickItem* item) {
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->property("contentY").isValid() || !p->property("flicking").isValid())
+            continue;
+        const double inView = item->mapToItem(p, QPointF(0, item->height() / 2)).y();
+        if (inView < 0 || inView > p->height()) {
+            const double room = p->property("contentHeight").toDouble() - p->height();
+            const double y = p->property("contentY").toDouble() + inView - p->height() / 2;
+            p->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, room)));
+        }
+    }
+    QVERIFY2(QRect(QPoint(0, 0), w->size()).contains(centre(item)), "the item cannot be scrolled into the window");
+}
+
 void click(QQuickWindow* w, QQuickItem* item, Qt::KeyboardModifiers modifiers = {},
            Qt::MouseButton button = Qt::LeftButton) {
     QVERIFY2(item, "no such item");
+    reveal(w, item);
     QTest::mouseClick(w, button, modifiers, centre(item));
 }
 
@@ -674,6 +691,32 @@ private Q_SLOTS:
         QCOMPARE(textOf(one(w, u"regionButton"_s)), u"다시 지정…"_s);
         click(w, one(w, u"soundSwitch"_s));
         QVERIFY(v.store.load().playSound);
+    }
+
+    // "로그인할 때 시작" writes and removes the autostart entry; where that fails, the notice says why
+    // and the switch shows what is on disk.
+    void startAtLoginSwitch() {
+        Views v;
+        QTemporaryDir config;
+        const Autostart autostart(config.filePath(u"autostart"_s), u"/usr/bin/glintfold"_s);
+        v.views->setAutostart(&autostart);
+        v.windows->showSettings();
+        QQuickWindow* w = v.windows->settingsWindow();
+        QQuickItem* toggle = one(w, u"startAtLoginSwitch"_s);
+        QVERIFY(!toggle->property("checked").toBool());
+        click(w, toggle);
+        QVERIFY(QFile::exists(autostart.entryPath()));
+        QVERIFY(toggle->property("checked").toBool());
+        click(w, toggle);
+        QVERIFY(!QFile::exists(autostart.entryPath()));
+        QVERIFY(!toggle->property("checked").toBool());
+
+        QVERIFY(QDir(config.path()).rmdir(u"autostart"_s));
+        test::writeFile(config.filePath(u"autostart"_s), "in the way");
+        click(w, toggle);
+        QVERIFY(!toggle->property("checked").toBool());
+        QVERIFY(v.model->notice().text.startsWith(u"로그인할 때 시작을 켜지 못했습니다: "_s));
+        saveLook(w, u"settings-start-at-login"_s);
     }
 
     // Where the desktop binds the keys: its words and its dialog; where nothing can bind them, the

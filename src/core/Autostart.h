@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace glintfold {
+
+// Starting the program when the user logs in: an XDG autostart entry
+// ($XDG_CONFIG_HOME/autostart/io.glintfold.Glintfold.desktop) that runs this very executable.
+// The entry's presence is the setting, so a desktop's own autostart settings and ours agree.
+class Autostart {
+public:
+    static inline const QString entryName = QStringLiteral("io.glintfold.Glintfold.desktop");
+
+    // `program` is the executable the entry runs (the running one by default).
+    explicit Autostart(QString folder = defaultFolder(), QString program = {});
+
+    [[nodiscard]] static QString defaultFolder();
+    [[nodiscard]] QString entryPath() const;
+
+    // On when our entry is there and not switched off by the desktop (Hidden, or GNOME's
+    // X-GNOME-Autostart-enabled=false).
+    [[nodiscard]] bool isEnabled() const;
+    // Writes or removes the entry; the reason in Korean when that failed.
+    [[nodiscard]] std::optional<QString> setEnabled(bool enabled) const;
+
+    // The entry's text: Exec quoted as the Desktop Entry specification asks, so that a path with
+    // spaces, quotes, "$" or "%" runs as itself.
+    [[nodiscard]] static QByteArray entry(const QString& program);
+    // One argument of an Exec line, quoted and escaped.
+    [[nodiscard]] static QString quotedExecArgument(const QString& argument);
+
+private:
+    QString m_folder;
+    QString m_program;
+};
+
+} // namespace glintfold
