@@ -129,7 +129,7 @@ std::optional<std::uint16_t> HotkeyRecorder::keyCodeForQtKey(int qtKey) {
         {Qt::Key_Delete, u"Delete"_s},  {Qt::Key_End, u"End"_s},
         {Qt::Key_PageDown, u"Page Down"_s}, {Qt::Key_Left, u"Left"_s},
         {Qt::Key_Right, u"Right"_s},    {Qt::Key_Down, u"Down"_s},
-        {Qt::Key_Up, u"Up"_s}};
+        {Qt::Key_Up, u"Up"_s},          {Qt::Key_Print, u"PrtSc"_s}, {Qt::Key_SysReq, u"PrtSc"_s}};
     QString name = symbolNames.value(qtKey);
     if (name.isEmpty() && qtKey > Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde)
         name = QChar(qtKey);

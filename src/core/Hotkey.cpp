@@ -1,6 +1,7 @@
 #include "Hotkey.h"
 
 #include <array>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -11,7 +12,8 @@ namespace {
 struct KeyEntry {
     std::uint16_t code;
     const char16_t* name;
-    bool function;
+    bool function; // F1–F20
+    bool alone;    // a hotkey by itself, without Ctrl, Alt or Super (the function keys, PrtSc)
     const char* xkb;    // the XKB name of the physical key (X11 grabs it by this)
     const char* keysym; // its XKB keysym on a US layout (desktop shortcut settings name keys so)
 };
@@ -20,95 +22,101 @@ struct KeyEntry {
 // physical key and its keysym.
 constexpr KeyEntry keyTable[] = {
     // Function keys F1 to F20.
-    {122, u"F1", true, "FK01", "F1"},
-    {120, u"F2", true, "FK02", "F2"},
-    {99, u"F3", true, "FK03", "F3"},
-    {118, u"F4", true, "FK04", "F4"},
-    {96, u"F5", true, "FK05", "F5"},
-    {97, u"F6", true, "FK06", "F6"},
-    {98, u"F7", true, "FK07", "F7"},
-    {100, u"F8", true, "FK08", "F8"},
-    {101, u"F9", true, "FK09", "F9"},
-    {109, u"F10", true, "FK10", "F10"},
-    {103, u"F11", true, "FK11", "F11"},
-    {111, u"F12", true, "FK12", "F12"},
-    {105, u"F13", true, "FK13", "F13"},
-    {107, u"F14", true, "FK14", "F14"},
-    {113, u"F15", true, "FK15", "F15"},
-    {106, u"F16", true, "FK16", "F16"},
-    {64, u"F17", true, "FK17", "F17"},
-    {79, u"F18", true, "FK18", "F18"},
-    {80, u"F19", true, "FK19", "F19"},
-    {90, u"F20", true, "FK20", "F20"},
+    {122, u"F1", true, true, "FK01", "F1"},
+    {120, u"F2", true, true, "FK02", "F2"},
+    {99, u"F3", true, true, "FK03", "F3"},
+    {118, u"F4", true, true, "FK04", "F4"},
+    {96, u"F5", true, true, "FK05", "F5"},
+    {97, u"F6", true, true, "FK06", "F6"},
+    {98, u"F7", true, true, "FK07", "F7"},
+    {100, u"F8", true, true, "FK08", "F8"},
+    {101, u"F9", true, true, "FK09", "F9"},
+    {109, u"F10", true, true, "FK10", "F10"},
+    {103, u"F11", true, true, "FK11", "F11"},
+    {111, u"F12", true, true, "FK12", "F12"},
+    {105, u"F13", true, true, "FK13", "F13"},
+    {107, u"F14", true, true, "FK14", "F14"},
+    {113, u"F15", true, true, "FK15", "F15"},
+    {106, u"F16", true, true, "FK16", "F16"},
+    {64, u"F17", true, true, "FK17", "F17"},
+    {79, u"F18", true, true, "FK18", "F18"},
+    {80, u"F19", true, true, "FK19", "F19"},
+    {90, u"F20", true, true, "FK20", "F20"},
     // Letters.
-    {0, u"A", false, "AC01", "a"},
-    {1, u"S", false, "AC02", "s"},
-    {2, u"D", false, "AC03", "d"},
-    {3, u"F", false, "AC04", "f"},
-    {4, u"H", false, "AC06", "h"},
-    {5, u"G", false, "AC05", "g"},
-    {6, u"Z", false, "AB01", "z"},
-    {7, u"X", false, "AB02", "x"},
-    {8, u"C", false, "AB03", "c"},
-    {9, u"V", false, "AB04", "v"},
-    {11, u"B", false, "AB05", "b"},
-    {12, u"Q", false, "AD01", "q"},
-    {13, u"W", false, "AD02", "w"},
-    {14, u"E", false, "AD03", "e"},
-    {15, u"R", false, "AD04", "r"},
-    {16, u"Y", false, "AD06", "y"},
-    {17, u"T", false, "AD05", "t"},
-    {31, u"O", false, "AD09", "o"},
-    {32, u"U", false, "AD07", "u"},
-    {34, u"I", false, "AD08", "i"},
-    {35, u"P", false, "AD10", "p"},
-    {37, u"L", false, "AC09", "l"},
-    {38, u"J", false, "AC07", "j"},
-    {40, u"K", false, "AC08", "k"},
-    {45, u"N", false, "AB06", "n"},
-    {46, u"M", false, "AB07", "m"},
+    {0, u"A", false, false, "AC01", "a"},
+    {1, u"S", false, false, "AC02", "s"},
+    {2, u"D", false, false, "AC03", "d"},
+    {3, u"F", false, false, "AC04", "f"},
+    {4, u"H", false, false, "AC06", "h"},
+    {5, u"G", false, false, "AC05", "g"},
+    {6, u"Z", false, false, "AB01", "z"},
+    {7, u"X", false, false, "AB02", "x"},
+    {8, u"C", false, false, "AB03", "c"},
+    {9, u"V", false, false, "AB04", "v"},
+    {11, u"B", false, false, "AB05", "b"},
+    {12, u"Q", false, false, "AD01", "q"},
+    {13, u"W", false, false, "AD02", "w"},
+    {14, u"E", false, false, "AD03", "e"},
+    {15, u"R", false, false, "AD04", "r"},
+    {16, u"Y", false, false, "AD06", "y"},
+    {17, u"T", false, false, "AD05", "t"},
+    {31, u"O", false, false, "AD09", "o"},
+    {32, u"U", false, false, "AD07", "u"},
+    {34, u"I", false, false, "AD08", "i"},
+    {35, u"P", false, false, "AD10", "p"},
+    {37, u"L", false, false, "AC09", "l"},
+    {38, u"J", false, false, "AC07", "j"},
+    {40, u"K", false, false, "AC08", "k"},
+    {45, u"N", false, false, "AB06", "n"},
+    {46, u"M", false, false, "AB07", "m"},
     // Digits.
-    {18, u"1", false, "AE01", "1"},
-    {19, u"2", false, "AE02", "2"},
-    {20, u"3", false, "AE03", "3"},
-    {21, u"4", false, "AE04", "4"},
-    {22, u"6", false, "AE06", "6"},
-    {23, u"5", false, "AE05", "5"},
-    {25, u"9", false, "AE09", "9"},
-    {26, u"7", false, "AE07", "7"},
-    {28, u"8", false, "AE08", "8"},
-    {29, u"0", false, "AE10", "0"},
+    {18, u"1", false, false, "AE01", "1"},
+    {19, u"2", false, false, "AE02", "2"},
+    {20, u"3", false, false, "AE03", "3"},
+    {21, u"4", false, false, "AE04", "4"},
+    {22, u"6", false, false, "AE06", "6"},
+    {23, u"5", false, false, "AE05", "5"},
+    {25, u"9", false, false, "AE09", "9"},
+    {26, u"7", false, false, "AE07", "7"},
+    {28, u"8", false, false, "AE08", "8"},
+    {29, u"0", false, false, "AE10", "0"},
     // Punctuation.
-    {24, u"=", false, "AE12", "equal"},
-    {27, u"-", false, "AE11", "minus"},
-    {30, u"]", false, "AD12", "bracketright"},
-    {33, u"[", false, "AD11", "bracketleft"},
-    {39, u"'", false, "AC11", "apostrophe"},
-    {41, u";", false, "AC10", "semicolon"},
-    {42, u"\\", false, "BKSL", "backslash"},
-    {43, u",", false, "AB08", "comma"},
-    {44, u"/", false, "AB10", "slash"},
-    {47, u".", false, "AB09", "period"},
-    {50, u"`", false, "TLDE", "grave"},
+    {24, u"=", false, false, "AE12", "equal"},
+    {27, u"-", false, false, "AE11", "minus"},
+    {30, u"]", false, false, "AD12", "bracketright"},
+    {33, u"[", false, false, "AD11", "bracketleft"},
+    {39, u"'", false, false, "AC11", "apostrophe"},
+    {41, u";", false, false, "AC10", "semicolon"},
+    {42, u"\\", false, false, "BKSL", "backslash"},
+    {43, u",", false, false, "AB08", "comma"},
+    {44, u"/", false, false, "AB10", "slash"},
+    {47, u".", false, false, "AB09", "period"},
+    {50, u"`", false, false, "TLDE", "grave"},
     // Other keys.
-    {36, u"Enter", false, "RTRN", "Return"},
-    {48, u"Tab", false, "TAB", "Tab"},
-    {49, u"Space", false, "SPCE", "space"},
-    {51, u"Backspace", false, "BKSP", "BackSpace"},
-    {53, u"Esc", false, "ESC", "Escape"},
-    {115, u"Home", false, "HOME", "Home"},
-    {116, u"Page Up", false, "PGUP", "Prior"},
-    {117, u"Delete", false, "DELE", "Delete"},
-    {119, u"End", false, "END", "End"},
-    {121, u"Page Down", false, "PGDN", "Next"},
-    {123, u"Left", false, "LEFT", "Left"},
-    {124, u"Right", false, "RGHT", "Right"},
-    {125, u"Down", false, "DOWN", "Down"},
-    {126, u"Up", false, "UP", "Up"},
+    {36, u"Enter", false, false, "RTRN", "Return"},
+    {48, u"Tab", false, false, "TAB", "Tab"},
+    {49, u"Space", false, false, "SPCE", "space"},
+    {51, u"Backspace", false, false, "BKSP", "BackSpace"},
+    {53, u"Esc", false, false, "ESC", "Escape"},
+    {115, u"Home", false, false, "HOME", "Home"},
+    {116, u"Page Up", false, false, "PGUP", "Prior"},
+    {117, u"Delete", false, false, "DELE", "Delete"},
+    {119, u"End", false, false, "END", "End"},
+    {121, u"Page Down", false, false, "PGDN", "Next"},
+    {123, u"Left", false, false, "LEFT", "Left"},
+    {124, u"Right", false, false, "RGHT", "Right"},
+    {125, u"Down", false, false, "DOWN", "Down"},
+    {126, u"Up", false, false, "UP", "Up"},
 };
 static_assert(std::size(keyTable) == 81);
 
 constexpr std::size_t maxKeyCode = 127;
+
+// Keys the US ANSI layout's codes (0–127) have no place for.
+constexpr KeyEntry extraKeys[] = {
+    {Hotkey::printScreen, u"PrtSc", false, true, "PRSC", "Print"},
+};
+static_assert(Hotkey::printScreen > maxKeyCode);
 
 // Direct lookup by code; null where the code has no name.
 constexpr auto keyIndex = [] {
@@ -119,7 +127,12 @@ constexpr auto keyIndex = [] {
 }();
 
 const KeyEntry* entry(std::uint16_t code) {
-    return code <= maxKeyCode ? keyIndex[code] : nullptr;
+    if (code <= maxKeyCode)
+        return keyIndex[code];
+    for (const KeyEntry& e : extraKeys)
+        if (e.code == code)
+            return &e;
+    return nullptr;
 }
 
 } // namespace
@@ -144,9 +157,10 @@ std::optional<QByteArray> Hotkey::xkbKeyName(std::uint16_t keyCode) {
 }
 
 std::optional<std::uint16_t> Hotkey::keyCodeOfXkbName(QByteArrayView xkb) {
-    for (const KeyEntry& e : keyTable)
-        if (xkb == e.xkb)
-            return e.code;
+    for (const std::span<const KeyEntry> table : {std::span<const KeyEntry>(keyTable), std::span<const KeyEntry>(extraKeys)})
+        for (const KeyEntry& e : table)
+            if (xkb == e.xkb)
+                return e.code;
     return std::nullopt;
 }
 
@@ -201,6 +215,8 @@ QList<std::uint16_t> Hotkey::namedKeyCodes() {
     for (std::uint16_t code = 0; code <= maxKeyCode; ++code)
         if (keyIndex[code])
             codes.append(code);
+    for (const KeyEntry& e : extraKeys)
+        codes.append(e.code);
     return codes;
 }
 
@@ -225,7 +241,7 @@ bool Hotkey::isValid() const {
         return false;
     const bool hasChordModifier =
         (raw & (HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control)) != 0;
-    return hasChordModifier || isFunctionKey();
+    return hasChordModifier || entry(keyCode)->alone;
 }
 
 } // namespace glintfold

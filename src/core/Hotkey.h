@@ -57,6 +57,11 @@ struct Hotkey {
 
     static constexpr std::uint16_t f1 = 122;
     static constexpr std::uint16_t f2 = 120;
+    // Print Screen, the usual screenshot key on Linux, which the US ANSI layout's codes (0–127) lack.
+    // Stored as 0x8000 plus the key's Linux input code (KEY_SYSRQ, 99): no code of that layout can
+    // ever be mistaken for it, and a version that does not know it reads a hotkey it cannot name,
+    // which it replaces by its default.
+    static constexpr std::uint16_t printScreen = 0x8000 | 99;
 
     // The capture hotkey: F1 alone.
     [[nodiscard]] static constexpr Hotkey defaultHotkey() { return {f1, {}}; }
@@ -71,7 +76,7 @@ struct Hotkey {
     // The name of a key code, absent for codes that no hotkey may use.
     [[nodiscard]] static std::optional<QString> keyName(std::uint16_t keyCode);
     [[nodiscard]] static bool isFunctionKey(std::uint16_t keyCode);
-    // The 81 key codes that have a name, ascending.
+    // The 82 key codes that have a name: the layout's 81 ascending, then PrtSc.
     [[nodiscard]] static QList<std::uint16_t> namedKeyCodes();
     // The XKB name of the physical key behind a code ("AC01" for A, "FK01" for F1), and back.
     [[nodiscard]] static std::optional<QByteArray> xkbKeyName(std::uint16_t keyCode);

@@ -50,6 +50,8 @@ private Q_SLOTS:
             << QList<Press>{{105, 0}} << false << QString() << Hotkey{105, {}};
         QTest::newRow("other bits are ignored")
             << QList<Press>{{96, M::command | 0x100}} << false << QString() << Hotkey{96, M{M::command}};
+        QTest::newRow("PrtSc alone is stored")
+            << QList<Press>{{Hotkey::printScreen, 0}} << false << QString() << Hotkey{Hotkey::printScreen, {}};
         QTest::newRow("an unnamed key")
             << QList<Press>{{10, M::command}} << true << HotkeyRecorder::invalidText << f1;
     }

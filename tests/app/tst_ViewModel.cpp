@@ -514,6 +514,9 @@ private Q_SLOTS:
         QTest::newRow("F13") << int(Qt::Key_F13) << 0 << 105 << qint64(0);
         QTest::newRow("F20") << int(Qt::Key_F20) << 0 << 90 << qint64(0);
         QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 53 << qint64(0);
+        QTest::newRow("Print") << int(Qt::Key_Print) << 0 << int(Hotkey::printScreen) << qint64(0);
+        QTest::newRow("SysReq (Alt+Print)") << int(Qt::Key_SysReq) << int(Qt::AltModifier) << int(Hotkey::printScreen)
+                                            << qint64(HotkeyModifiers::option);
         QTest::newRow("Super+Alt+Ctrl+Shift")
             << int(Qt::Key_A)
             << int(Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier) << 0

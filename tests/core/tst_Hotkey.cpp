@@ -25,6 +25,9 @@ private Q_SLOTS:
                                            << u"CTRL+ALT+SHIFT+LOGO+bracketleft"_s
                                            << u"Mod4+Ctrl+Mod1+Shift+bracketleft"_s;
         QTest::newRow("Page Down") << Hotkey{121, {}} << u"Next"_s << u"Next"_s;
+        QTest::newRow("PrtSc") << Hotkey{Hotkey::printScreen, {}} << u"Print"_s << u"Print"_s;
+        QTest::newRow("Shift+PrtSc") << Hotkey{Hotkey::printScreen, {M::shift}} << u"SHIFT+Print"_s
+                                     << u"Shift+Print"_s;
     }
 
     void desktopForms() {
@@ -44,6 +47,7 @@ private Q_SLOTS:
             QVERIFY(Hotkey::keysymName(code).has_value());
         }
         QCOMPARE(Hotkey::xkbKeyName(Hotkey::f1), std::optional(QByteArray("FK01")));
+        QCOMPARE(Hotkey::xkbKeyName(Hotkey::printScreen), std::optional(QByteArray("PRSC")));
         QVERIFY(!Hotkey::xkbKeyName(10));
     }
 
@@ -53,6 +57,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("display");
         QTest::newRow("F1 default") << 122 << qint64(0) << true << u"F1"_s;
+        QTest::newRow("PrtSc alone") << int(Hotkey::printScreen) << qint64(0) << true << u"PrtSc"_s;
+        QTest::newRow("Shift+PrtSc") << int(Hotkey::printScreen) << qint64(M::shift) << true << u"Shift+PrtSc"_s;
+        QTest::newRow("PrtSc's Linux code alone is no key")
+            << int(Hotkey::printScreen & 0x7FFF) << qint64(M::control) << true << u"Ctrl+F3"_s;
         QTest::newRow("F2 clipboard default") << 120 << qint64(0) << true << u"F2"_s;
         QTest::newRow("A alone") << 0 << qint64(0) << false << u"A"_s;
         QTest::newRow("A with shift only") << 0 << qint64(M::shift) << false << u"Shift+A"_s;
@@ -104,7 +112,9 @@ private Q_SLOTS:
 
     void keyTable() {
         const QList<std::uint16_t> codes = Hotkey::namedKeyCodes();
-        QCOMPARE(codes.size(), 81);
+        QCOMPARE(codes.size(), 82);
+        QCOMPARE(codes.last(), Hotkey::printScreen);
+        QCOMPARE(codes.count(Hotkey::printScreen), 1);
         int functionKeys = 0;
         for (std::uint16_t code : codes) {
             QVERIFY(Hotkey::keyName(code).has_value());

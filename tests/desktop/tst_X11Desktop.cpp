@@ -452,6 +452,24 @@ private Q_SLOTS:
         QTRY_COMPARE(pressed.count(), 2);
     }
 
+    // PrtSc, stored outside the layout's codes, is grabbed as the server's Print key and fires.
+    void printScreenFires() {
+        m_connection->startEvents();
+        X11HotkeyBackend backend(m_connection);
+        QSignalSpy pressed(&backend, &HotkeyBackend::pressed);
+        QVERIFY(backend.registerHotkey(7, Hotkey{Hotkey::printScreen, {}}));
+        const auto print = backend.keycode(Hotkey::printScreen);
+        QVERIFY(print);
+        QCOMPARE(*print, xcb_keycode_t(107)); // PRSC on the server's evdev map
+        auto other = XcbConnection::open();
+        for (uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+            xcb_test_fake_input(other->get(), type, *print, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            other->sync();
+        }
+        QTRY_COMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.first().first().value<std::uint32_t>(), 7u);
+    }
+
     void combinationHeldByAnotherClient() {
         X11HotkeyBackend backend(m_connection);
         const Hotkey f5{96, {}};
