@@ -19,7 +19,7 @@ packages=(
   clang libclang-rt-14-dev
   # tests
   xvfb xauth x11-xserver-utils x11-utils xdotool xclip qpdf poppler-utils dbus-daemon dbus-bin
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion
   # tray hosts that start late: a StatusNotifierItem watcher and host, an X11 (XEmbed) tray
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer
   # Wayland tests: headless sway, the portals, PipeWire (the wlr portal needs it), grim, wl-clipboard

@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
          },
          [&model] { model.reload(); }},
         {appDir + QStringLiteral("/" GLINTFOLD_UI_MODULE_RELATIVE "/libglintfold_ui.so"),
-         appDir + QStringLiteral("/../lib/glintfold/libglintfold_ui.so")});
+         appDir + QStringLiteral("/../lib/glintfold/modules/libglintfold_ui.so")});
     SingleInstance instance;
     TrayHost trayHost(onWayland ? TrayHost::XEmbed{}
                                 : TrayHost::XEmbed{[&desktop] { return desktop->hasXEmbedTray(); },

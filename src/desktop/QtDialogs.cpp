@@ -71,20 +71,6 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, Filter& filter) {
     return argument;
 }
 
-QDBusArgument& operator<<(QDBusArgument& argument, const std::pair<uint, QString>& pair) {
-    argument.beginStructure();
-    argument << pair.first << pair.second;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, std::pair<uint, QString>& pair) {
-    argument.beginStructure();
-    argument >> pair.first >> pair.second;
-    argument.endStructure();
-    return argument;
-}
-
 } // namespace
 
 bool QtDialogs::installQtTranslations() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs into a temporary DESTDIR and runs the installed program; validates the desktop entry and
-# the AppStream file; builds the Debian package and lists its dependencies.
+# Installs into a temporary DESTDIR and runs the installed program; validates the desktop entry, the
+# AppStream file and the manual page; builds the Debian package, lists its dependencies and has
+# lintian check it.
 # Usage: install.sh BUILD_DIR   (under an X server: tests/support/with-xvfb.sh starts one)
 set -euo pipefail
 build=$1
@@ -11,12 +12,16 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 bin="$work/root/usr/bin/glintfold"
 [ -x "$bin" ] || fail "no installed executable"
-ls "$work"/root/usr/lib*/glintfold/libglintfold_ui.so >/dev/null 2>&1 || fail "the UI module is not installed"
-for f in usr/share/applications/glintfold.desktop usr/share/icons/hicolor/scalable/apps/glintfold.svg \
-         usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml; do
+ls "$work"/root/usr/lib*/glintfold/modules/libglintfold_ui.so >/dev/null 2>&1 || fail "the UI module is not installed"
+for f in usr/share/applications/io.glintfold.Glintfold.desktop usr/share/icons/hicolor/scalable/apps/glintfold.svg \
+         usr/share/icons/hicolor/symbolic/apps/glintfold-symbolic.svg \
+         usr/share/icons/hicolor/symbolic/apps/glintfold-captured-symbolic.svg \
+         usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml usr/share/man/man1/glintfold.1.gz \
+         usr/share/bash-completion/completions/glintfold usr/share/zsh/vendor-completions/_glintfold \
+         usr/share/doc/glintfold/copyright usr/share/doc/glintfold/changelog.gz; do
   [ -f "$work/root/$f" ] || fail "$f is not installed"
 done
-echo "ok - cmake --install puts the program, desktop entry, icon and metainfo in place"
+echo "ok - cmake --install puts the program, desktop entry, icons, metainfo, manual page and completions in place"
 
 help=$("$bin" --help)
 grep -q 'capture' <<<"$help" || fail "installed --help"
@@ -33,11 +38,25 @@ xwininfo -name "Glintfold 설정" >/dev/null 2>&1 || { cat "$work/ui.log" >&2; f
 kill "$ui"
 echo "ok - the installed glintfold runs --help, --version, a one-shot capture, and opens its windows"
 
-desktop-file-validate "$work/root/usr/share/applications/glintfold.desktop" | grep -v '^.*hint:' || true
-desktop-file-validate "$work/root/usr/share/applications/glintfold.desktop" >/dev/null || fail "desktop entry"
+entry="$work/root/usr/share/applications/io.glintfold.Glintfold.desktop"
+desktop-file-validate "$entry" | grep -v '^.*hint:' || true
+desktop-file-validate "$entry" >/dev/null || fail "desktop entry"
+grep -q '^Actions=capture;library;$' "$entry" || fail "the desktop entry lacks its quick actions"
+grep -q '<launchable type="desktop-id">io.glintfold.Glintfold.desktop</launchable>' \
+  "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml" || fail "AppStream names another desktop entry"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml" >/dev/null \
   || fail "AppStream metainfo"
-echo "ok - desktop-file-validate and appstreamcli validate accept the files"
+echo "ok - desktop-file-validate and appstreamcli validate accept the files; the ids match"
+
+# The manual page renders without warnings and names every command and switch --help lists.
+page=$(MANWIDTH=100 man --warnings -l "$work/root/usr/share/man/man1/glintfold.1.gz" 2>"$work/man.log")
+[ ! -s "$work/man.log" ] || fail "the manual page has warnings: $(cat "$work/man.log")"
+for word in $(grep -oE '(^| )(--[a-z-]+|capture|list|export-pdf)' <<<"$help" | sort -u); do
+  grep -q -- "$word" <<<"$page" || fail "the manual page lacks $word"
+done
+bash -c "source /usr/share/bash-completion/bash_completion 2>/dev/null; source '$work/root/usr/share/bash-completion/completions/glintfold'; complete -p glintfold" \
+  >/dev/null || fail "the bash completion does not load"
+echo "ok - the manual page and the bash completion cover every command and switch"
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >/dev/null) || fail "cpack -G DEB"
 deb=$(ls "$work"/pkg/glintfold_*_amd64.deb)
@@ -47,9 +66,23 @@ grep -q 'Depends:.*libqt6widgets6' <<<"$info" || fail "the package does not depe
 grep -q 'Depends:.*qt6-qpa-plugins' <<<"$info" || fail "the package lacks the platform plugins"
 contents=$(dpkg-deb --contents "$deb")
 grep -q ' \./usr/bin/glintfold$' <<<"$contents" || fail "the package lacks the program"
-grep -q 'glintfold.desktop$' <<<"$contents" || fail "the package lacks the desktop entry"
+grep -q 'applications/io.glintfold.Glintfold.desktop$' <<<"$contents" || fail "the package lacks the desktop entry"
 if [ "$(id -u)" = 0 ]; then
   apt-get install -s "$deb" >/dev/null 2>&1 || fail "apt cannot resolve the package's dependencies"
 fi
+grep -q 'Depends:.*fonts-noto-cjk | fonts-nanum' <<<"$info" || fail "the package does not bring a Korean font"
+grep -q 'Depends:.*xdg-utils' <<<"$info" || fail "the package lacks xdg-utils"
 echo "ok - the Debian package builds with its dependencies computed from the binary"
-echo "4 passed, 0 failed"
+
+# lintian: no errors and no warnings (information tags are listed).
+if command -v lintian >/dev/null; then
+  lintian --no-tag-display-limit "$deb" > "$work/lintian.log" 2>&1 || true
+  cat "$work/lintian.log"
+  ! grep -qE '^(E|W): ' "$work/lintian.log" || fail "lintian found errors or warnings"
+  hardening=$(readelf -d "$work/root/usr/bin/glintfold")
+  grep -q 'BIND_NOW' <<<"$hardening" && grep -q 'PIE' <<<"$hardening" || fail "the program is not hardened (PIE, BIND_NOW)"
+  echo "ok - lintian finds no errors or warnings; the program is PIE with read-only relocations"
+else
+  fail "lintian is not installed"
+fi
+echo "6 passed, 0 failed"

@@ -29,7 +29,7 @@ def texts(path):
 
 problems = []
 files = [p for p in (root / 'src').rglob('*') if p.suffix in ('.cpp', '.h', '.qml')]
-files += [root / 'data' / 'glintfold.desktop', root / 'data' / 'io.glintfold.Glintfold.metainfo.xml']
+files += [root / 'data' / 'io.glintfold.Glintfold.metainfo.xml', root / 'data' / 'glintfold.1']
 files += [p for p in (root / 'data').glob('*.desktop')]
 for path in sorted(set(f for f in files if f.exists())):
     for number, text in texts(path):
