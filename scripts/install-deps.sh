@@ -10,6 +10,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
   libdeflate-dev libjpeg62-turbo-dev libqpdf-dev zlib1g-dev
+  libtesseract-dev tesseract-ocr-script-hang tesseract-ocr-eng tesseract-ocr-kor tesseract-ocr
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xtest0-dev
   libxkbcommon-dev libxkbcommon-x11-dev libcanberra-dev
   libwayland-dev libwayland-bin wayland-protocols qt6-wayland

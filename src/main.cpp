@@ -1,8 +1,8 @@
 // Wiring only: the command line, or the program in the tray with the real desktop services.
 #include "AppDelegate.h"
-#include "Autostart.h"
-#include "Appearance.h"
 #include "AppModel.h"
+#include "Appearance.h"
+#include "Autostart.h"
 #include "CommandLine.h"
 #include "DesktopAdapters.h"
 #include "LazyWindows.h"
@@ -10,6 +10,8 @@
 #include "SessionChoice.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
+#include "TesseractRecognizer.h"
+#include "TextIndex.h"
 #include "ThumbnailCache.h"
 #include "TrayHost.h"
 #include "ViewModel.h"
@@ -167,6 +169,13 @@ int runCommand(int argc, char** argv, const QStringList& arguments, std::optiona
     hooks.serveClipboard = [](const QByteArray& png) {
         return startClipboardServer(QCoreApplication::applicationFilePath(), png);
     };
+    hooks.makeRecognizer = []() -> std::unique_ptr<TextRecognizer> {
+        auto recognizer = std::make_unique<TesseractRecognizer>();
+        if (!recognizer->isReady())
+            return nullptr;
+        return recognizer;
+    };
+    hooks.textCacheFolder = TextIndex::defaultFolder(TesseractRecognizer::engineTag());
     return CommandLine::run(arguments, store, capturer.get(), {out, err}, hooks);
 }
 

@@ -10,6 +10,9 @@ _glintfold() {
     list)
       [ "$cword" -eq 2 ] && _filedir -d
       return ;;
+    search)
+      if [ "$prev" = --from ]; then _filedir -d; elif [[ "$cur" == -* ]]; then COMPREPLY=($(compgen -W "--from" -- "$cur")); fi
+      return ;;
     export-pdf)
       case "$prev" in
         --page) COMPREPLY=($(compgen -W "fit a4" -- "$cur")); return ;;
@@ -23,7 +26,7 @@ _glintfold() {
       return ;;
   esac
   if [ "$cword" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "capture list export-pdf $switches" -- "$cur"))
+    COMPREPLY=($(compgen -W "capture list export-pdf search $switches" -- "$cur"))
   else
     COMPREPLY=($(compgen -W "$switches" -- "$cur"))
   fi

@@ -3,12 +3,14 @@
 #include "CaptureLibrary.h"
 #include "ImageWriter.h"
 #include "PDFExporter.h"
+#include "TextIndex.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -144,6 +146,49 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io) {
     return 0;
 }
 
+int search(QStringList args, SettingsStore& store, CommandLine::Streams io, const CommandLine::Hooks& hooks) {
+    QString folder = store.load().captureDirectoryPath();
+    QStringList words;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == u"--from"_s && !args.isEmpty())
+            folder = args.takeFirst();
+        else if (a.startsWith(u"--"_s))
+            return usageError;
+        else
+            words.append(a);
+    }
+    if (TextSearch(words.join(u' ')).isEmpty())
+        return usageError;
+    if (!QFileInfo(folder).isDir()) {
+        io.err << u"폴더가 없습니다: %1"_s.arg(folder) << Qt::endl;
+        return 1;
+    }
+    QStringList paths;
+    for (const CaptureItem& item : CaptureLibrary::items(folder))
+        paths.append(item.path);
+    const TextIndex index(hooks.textCacheFolder);
+    std::atomic<bool> noRecognizer = false;
+    const auto make = [&]() -> std::unique_ptr<TextRecognizer> {
+        std::unique_ptr<TextRecognizer> recognizer = hooks.makeRecognizer ? hooks.makeRecognizer() : nullptr;
+        if (!recognizer)
+            noRecognizer = true;
+        return recognizer;
+    };
+    const SearchResult result = searchCaptures(paths, words.join(u' '), index, make);
+    for (const QString& path : result.found)
+        io.out << QFileInfo(path).fileName() << u'\n';
+    io.out.flush();
+    if (noRecognizer)
+        io.err << u"글자 인식 데이터가 없어 아직 읽지 않은 캡처 %1장은 찾지 못했습니다. "
+                  "tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치해 주세요."_s.arg(result.unread)
+               << Qt::endl;
+    else if (result.unread > 0)
+        io.err << u"글자를 읽을 수 없어 뺀 캡처 %1장"_s.arg(result.unread) << Qt::endl;
+    // As grep does: 1 when nothing matched.
+    return result.found.isEmpty() ? 1 : 0;
+}
+
 int unknown(const QStringList& arguments, CommandLine::Streams io) {
     const auto word = std::ranges::find_if(arguments, [](const QString& a) {
         return !CommandLine::traySwitches.contains(a);
@@ -173,6 +218,8 @@ QString CommandLine::usage(const AppSettings& settings) {
            "  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"
            "  export-pdf [--page fit|a4] [--from 폴더] 출력.pdf\n"
            "                                보관함을 순서대로 PDF 하나로 내보냅니다\n"
+           "  search 낱말… [--from 폴더]    낱말이 모두 들어 있는 캡처를 정한 순서대로 출력합니다\n"
+           "                                (처음 찾을 때 캡처의 글자를 읽어 두므로 오래 걸릴 수 있습니다)\n"
            "  --show-library                보관함 창을 엽니다\n"
            "  --show-mini                   미니 창을 엽니다\n"
            "  --show-settings               설정 창을 엽니다\n"
@@ -211,6 +258,8 @@ int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenC
         code = list(rest, store, io);
     else if (command == u"export-pdf"_s)
         code = exportPdf(rest, store, io);
+    else if (command == u"search"_s)
+        code = search(rest, store, io, hooks);
     else
         return unknown(arguments, io);
     if (code == usageError)

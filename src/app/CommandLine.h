@@ -2,10 +2,12 @@
 
 #include "CaptureService.h"
 #include "SettingsStore.h"
+#include "TextRecognition.h"
 
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace glintfold {
@@ -15,6 +17,7 @@ namespace glintfold {
 //   capture --clipboard  capture to the clipboard only, as the clipboard hotkey does
 //   list [FOLDER]        the archive in the user's order, one file name per line
 //   export-pdf [--page fit|a4] [--from FOLDER] OUTPUT.pdf
+//   search WORDS… [--from FOLDER]   the captures whose text holds the words, in the user's order
 //   --help, --version
 class CommandLine {
 public:
@@ -41,6 +44,10 @@ public:
         std::function<std::optional<QString>(const QString& request)> runningInstance;
         // Keeps a PNG on the clipboard after this process has ended; false when it cannot.
         std::function<bool(const QByteArray& png)> serveClipboard;
+        // Reads the text of captures for "search"; gives none when no recogniser is installed.
+        std::function<std::unique_ptr<TextRecognizer>()> makeRecognizer;
+        // Where recognised text is kept.
+        QString textCacheFolder;
     };
 
     // The process's exit code. Failures print the Korean error on the error stream. "capture" goes to

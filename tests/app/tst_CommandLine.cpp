@@ -3,8 +3,10 @@
 #include "FakeScreenCapturer.h"
 #include "ImageWriter.h"
 #include "MemoryPreferences.h"
+#include "TesseractRecognizer.h"
 #include "TestFiles.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +90,64 @@ private Q_SLOTS:
         QCOMPARE(exported.code, 0);
         QCOMPARE(exported.out, u"2쪽, 읽을 수 없어 뺀 이미지 0장\n"_s);
         QVERIFY(test::readFile(pdf).startsWith("%PDF-"));
+    }
+
+    // "search" with the real recogniser: the captures whose text holds the words, in the user's
+    // order; read once, then from the cache.
+    void searchFindsText() {
+        if (!TesseractRecognizer::available())
+            QSKIP("the Tesseract models (tesseract-ocr-script-hang, tesseract-ocr-eng) are not installed");
+        Setup setup(u"capture"_s);
+        auto& [dir, prefs, store, source] = setup;
+        const auto page = [&](const QString& name, const QString& text) {
+            QImage image(900, 120, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QFont font(u"Noto Sans CJK KR"_s);
+            font.setPixelSize(28);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(30, 70, text);
+            painter.end();
+            QVERIFY(image.save(dir.filePath(name)));
+        };
+        page(u"capture-0001.png"_s, u"분기별 매출 보고서"_s);
+        page(u"capture-0002.png"_s, u"Quarterly revenue table"_s);
+        page(u"capture-0003.png"_s, u"다음 분기 매출 목표"_s);
+        QVERIFY(CaptureLibrary::saveOrder({u"capture-0003.png"_s, u"capture-0001.png"_s, u"capture-0002.png"_s},
+                                          dir.path()).ok());
+        QTemporaryDir cache;
+        int made = 0;
+        CommandLine::Hooks hooks;
+        hooks.makeRecognizer = [&made]() -> std::unique_ptr<TextRecognizer> {
+            ++made;
+            return std::make_unique<TesseractRecognizer>();
+        };
+        hooks.textCacheFolder = cache.path();
+
+        const Run found = run({u"search"_s, u"매출"_s}, store, nullptr, hooks);
+        QVERIFY2(found.code == 0, qPrintable(found.err + found.out));
+        QCOMPARE(found.out, u"capture-0003.png\ncapture-0001.png\n"_s);
+        QCOMPARE(run({u"search"_s, u"REVENUE"_s, u"--from"_s, dir.path()}, store, nullptr, hooks).out,
+                 u"capture-0002.png\n"_s);
+        const int recognisers = made;
+        const Run none = run({u"search"_s, u"그래프"_s}, store, nullptr, hooks);
+        QCOMPARE(none.code, 1); // as grep: nothing matched
+        QCOMPARE(none.out, QString());
+        QCOMPARE(made, recognisers); // all three read already: no recogniser needed
+
+        // No models installed: what was read is still found, the rest is said.
+        hooks.makeRecognizer = [] { return std::unique_ptr<TextRecognizer>(); };
+        page(u"capture-0004.png"_s, u"새 매출 자료"_s);
+        const Run partly = run({u"search"_s, u"매출"_s}, store, nullptr, hooks);
+        QCOMPARE(partly.out, u"capture-0003.png\ncapture-0001.png\n"_s);
+        QVERIFY2(partly.err.contains(u"글자 인식 데이터가 없어 아직 읽지 않은 캡처 1장"_s), qPrintable(partly.err));
+
+        QCOMPARE(run({u"search"_s}, store, nullptr, hooks).code, 2);
+        QCOMPARE(run({u"search"_s, u"  "_s}, store, nullptr, hooks).code, 2);
+        const Run missing = run({u"search"_s, u"매출"_s, u"--from"_s, dir.filePath(u"none"_s)}, store, nullptr, hooks);
+        QCOMPARE(missing.code, 1);
+        QVERIFY(missing.err.startsWith(u"폴더가 없습니다: "_s));
     }
 
     void runningInstanceCaptures_data() {
@@ -212,5 +272,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+// Drawing the test pages needs a GUI application.
+QTEST_MAIN(TestCommandLine)
 #include "tst_CommandLine.moc"

@@ -1,0 +1,124 @@
+#include "TextIndex.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+// A cache entry of a 4K page of dense text is about 100 KB; anything far larger is not ours.
+constexpr qint64 maxEntryBytes = 16 << 20;
+
+} // namespace
+
+TextIndex::TextIndex(QString folder)
+    : m_folder(std::move(folder)) {}
+
+QString TextIndex::defaultFolder(const QString& engineTag) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u"/glintfold/text/"_s +
+           engineTag;
+}
+
+std::optional<QString> TextIndex::contentKey(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString TextIndex::entryPath(const QString& key) const {
+    return m_folder + u'/' + key + u".json"_s;
+}
+
+std::optional<RecognizedPage> TextIndex::load(const QString& key) const {
+    QFile file(entryPath(key));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxEntryBytes)
+        return std::nullopt;
+    return RecognizedPage::decode(file.readAll());
+}
+
+bool TextIndex::store(const QString& key, const RecognizedPage& page) const {
+    if (!QDir().mkpath(m_folder))
+        return false;
+    QSaveFile file(entryPath(key));
+    return file.open(QIODevice::WriteOnly) && file.write(page.encode()) >= 0 && file.commit();
+}
+
+std::optional<RecognizedPage> TextIndex::cached(const QString& path) const {
+    const std::optional<QString> key = contentKey(path);
+    return key ? load(*key) : std::nullopt;
+}
+
+std::optional<RecognizedPage> TextIndex::text(const QString& path, TextRecognizer& recognizer) const {
+    const std::optional<QString> key = contentKey(path);
+    if (!key)
+        return std::nullopt;
+    if (std::optional<RecognizedPage> page = load(*key))
+        return page;
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    std::optional<RecognizedPage> page = recognizer.recognize(image);
+    // The file may have changed while it was read: kept under the key of what was hashed only if
+    // it is still that content.
+    if (page && contentKey(path) == key)
+        store(*key, *page); // a cache that cannot be written still gives the answer
+    return page;
+}
+
+SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,
+                           const std::function<std::unique_ptr<TextRecognizer>()>& makeRecognizer,
+                           const std::function<void(int done, int total)>& progress) {
+    const TextSearch search(query);
+    // One recogniser per worker thread, made when that thread first needs one.
+    QMutex made;
+    QHash<QThread*, std::shared_ptr<TextRecognizer>> recognizers;
+    std::atomic<int> done = 0, unread = 0;
+    QMutex reporting;
+    const QList<bool> matched = QtConcurrent::blockingMapped<QList<bool>>(paths, [&](const QString& path) -> bool {
+        std::optional<RecognizedPage> page = index.cached(path);
+        if (!page) {
+            std::shared_ptr<TextRecognizer> recognizer;
+            {
+                const QMutexLocker lock(&made);
+                std::shared_ptr<TextRecognizer>& mine = recognizers[QThread::currentThread()];
+                if (!mine)
+                    mine = makeRecognizer();
+                recognizer = mine;
+            }
+            if (recognizer)
+                page = index.text(path, *recognizer);
+        }
+        if (!page)
+            ++unread;
+        if (progress) {
+            const QMutexLocker lock(&reporting);
+            progress(++done, int(paths.size()));
+        }
+        return page && search.matches(page->text());
+    });
+    SearchResult result;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (matched[i])
+            result.found.append(paths[i]);
+    result.unread = unread;
+    return result;
+}
+
+} // namespace glintfold

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TextRecognition.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace glintfold {
+
+// The text of captures, kept per file content under the user's cache folder
+// ($XDG_CACHE_HOME/glintfold/text/<engine>/<SHA-256 of the file>.json): a renamed or reordered
+// capture keeps its text, a changed one is read again. Entries are written atomically and trusted
+// only after a full check; a damaged one is recognised again and replaced.
+class TextIndex {
+public:
+    explicit TextIndex(QString folder);
+
+    // The cache folder for one recogniser's results.
+    [[nodiscard]] static QString defaultFolder(const QString& engineTag);
+
+    // The cache key of a file's content; none when the file cannot be read.
+    [[nodiscard]] static std::optional<QString> contentKey(const QString& path);
+
+    // The cached text of a file, none when it has not been recognised (or its entry is damaged).
+    [[nodiscard]] std::optional<RecognizedPage> cached(const QString& path) const;
+    // The text of a file: cached, or recognised now with `recognizer` and kept. None when the file
+    // is not a readable image or the recogniser failed.
+    [[nodiscard]] std::optional<RecognizedPage> text(const QString& path, TextRecognizer& recognizer) const;
+
+    [[nodiscard]] QString entryPath(const QString& key) const;
+
+private:
+    [[nodiscard]] std::optional<RecognizedPage> load(const QString& key) const;
+    bool store(const QString& key, const RecognizedPage& page) const;
+
+    QString m_folder;
+};
+
+struct SearchResult {
+    QStringList found; // in the order searched
+    int unread = 0;    // captures whose text could not be read (no recogniser, not an image, failed)
+};
+
+// The captures among `paths` whose text holds every word of `query`, in the order given. Captures
+// not yet recognised are recognised first, on as many threads as there are cores, each with a
+// recogniser from `makeRecognizer` (which may give none: no models); `progress(done, total)` reports
+// it.
+[[nodiscard]] SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,
+                                         const std::function<std::unique_ptr<TextRecognizer>()>& makeRecognizer,
+                                         const std::function<void(int done, int total)>& progress = {});
+
+} // namespace glintfold

@@ -1,0 +1,107 @@
+#include "TextRecognition.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+constexpr int cacheVersion = 1;
+// Larger than any screen: an entry that claims more is not one of ours.
+constexpr int maxSide = 1 << 15;
+constexpr qsizetype maxWords = 200'000;
+constexpr qsizetype maxWordLength = 1'000;
+
+} // namespace
+
+QString RecognizedPage::text() const {
+    QStringList texts;
+    texts.reserve(words.size());
+    for (const RecognizedWord& w : words)
+        texts.append(w.text);
+    return texts.join(u' ');
+}
+
+QByteArray RecognizedPage::encode() const {
+    QJsonArray list;
+    for (const RecognizedWord& w : words)
+        list.append(QJsonArray{w.text, w.box.x(), w.box.y(), w.box.width(), w.box.height(),
+                               std::round(double(w.confidence) * 10) / 10});
+    return QJsonDocument(QJsonObject{{u"version"_s, cacheVersion},
+                                     {u"width"_s, size.width()},
+                                     {u"height"_s, size.height()},
+                                     {u"words"_s, list}})
+        .toJson(QJsonDocument::Compact);
+}
+
+std::optional<RecognizedPage> RecognizedPage::decode(const QByteArray& json) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    const auto whole = [](const QJsonValue& v, int low, int high) -> std::optional<int> {
+        if (!v.isDouble())
+            return std::nullopt;
+        const double d = v.toDouble();
+        if (d != std::floor(d) || d < low || d > high)
+            return std::nullopt;
+        return int(d);
+    };
+    const auto version = whole(o.value(u"version"_s), 0, 1'000);
+    const auto width = whole(o.value(u"width"_s), 1, maxSide);
+    const auto height = whole(o.value(u"height"_s), 1, maxSide);
+    if (version != cacheVersion || !width || !height || !o.value(u"words"_s).isArray())
+        return std::nullopt;
+    const QJsonArray list = o.value(u"words"_s).toArray();
+    if (list.size() > maxWords)
+        return std::nullopt;
+    RecognizedPage page{QSize(*width, *height), {}};
+    page.words.reserve(list.size());
+    const QRect bounds(QPoint(0, 0), page.size);
+    for (const QJsonValue& entry : list) {
+        const QJsonArray w = entry.toArray();
+        if (w.size() != 6 || !w[0].isString() || !w[5].isDouble())
+            return std::nullopt;
+        const auto x = whole(w[1], 0, *width), y = whole(w[2], 0, *height);
+        const auto bw = whole(w[3], 0, *width), bh = whole(w[4], 0, *height);
+        const double confidence = w[5].toDouble();
+        const QString text = w[0].toString();
+        if (!x || !y || !bw || !bh || !(confidence >= 0 && confidence <= 100) || text.isEmpty() ||
+            text.size() > maxWordLength)
+            return std::nullopt;
+        const QRect box(*x, *y, *bw, *bh);
+        if (!bounds.contains(box) && !box.isEmpty())
+            return std::nullopt;
+        page.words.append({text, box, float(confidence)});
+    }
+    return page;
+}
+
+TextSearch::TextSearch(const QString& query) {
+    m_words = folded(query).split(u' ', Qt::SkipEmptyParts);
+}
+
+QString TextSearch::folded(const QString& text) {
+    // Any run of white space counts as one space.
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded().simplified();
+}
+
+bool TextSearch::matches(const QString& text) const {
+    if (m_words.isEmpty())
+        return true;
+    const QString spaced = folded(text);
+    QString joined = spaced;
+    joined.remove(u' ');
+    return std::ranges::all_of(m_words, [&](const QString& word) {
+        return spaced.contains(word) || joined.contains(word);
+    });
+}
+
+} // namespace glintfold

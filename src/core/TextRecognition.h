@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace glintfold {
+
+// One word found in a capture, in image pixels, with the recogniser's confidence (0–100).
+struct RecognizedWord {
+    QString text;
+    QRect box;
+    float confidence = 0;
+
+    friend bool operator==(const RecognizedWord&, const RecognizedWord&) = default;
+};
+
+// What was read in one capture.
+struct RecognizedPage {
+    QSize size;
+    QList<RecognizedWord> words;
+
+    // The words in reading order, separated by spaces.
+    [[nodiscard]] QString text() const;
+
+    // The form kept in the cache: compact JSON. `decode` trusts nothing: a damaged or foreign entry
+    // is none, and is recognised again.
+    [[nodiscard]] QByteArray encode() const;
+    [[nodiscard]] static std::optional<RecognizedPage> decode(const QByteArray& json);
+
+    friend bool operator==(const RecognizedPage&, const RecognizedPage&) = default;
+};
+
+// Reads the text of a capture. Implementations may be slow (seconds for a 4K screen of text) and are
+// called off the window thread; one object is used by one thread at a time.
+class TextRecognizer {
+public:
+    virtual ~TextRecognizer() = default;
+    // None when the image cannot be read as text at all (the engine failed).
+    [[nodiscard]] virtual std::optional<RecognizedPage> recognize(const QImage& image) = 0;
+};
+
+// Whether a capture's text holds every word of a search: Unicode-normalised (NFC), case-folded, and
+// Korean-aware: a recogniser may split a Hangul word into syllables ("보관 함"), so a word also
+// matches the text with its spaces taken out; particles after a word ("캡처를") still match
+// ("캡처").
+class TextSearch {
+public:
+    explicit TextSearch(const QString& query);
+
+    [[nodiscard]] bool isEmpty() const { return m_words.isEmpty(); }
+    [[nodiscard]] const QStringList& words() const { return m_words; }
+    [[nodiscard]] bool matches(const QString& text) const;
+
+    // The form both sides are compared in.
+    [[nodiscard]] static QString folded(const QString& text);
+
+private:
+    QStringList m_words;
+};
+
+} // namespace glintfold

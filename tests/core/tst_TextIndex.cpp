@@ -1,0 +1,216 @@
+#include "TesseractRecognizer.h"
+#include "TestFiles.h"
+#include "TextIndex.h"
+#include "TextPages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Reads a capture's text from its colour: each test image is one flat colour standing for a text.
+class FakeRecognizer final : public TextRecognizer {
+public:
+    explicit FakeRecognizer(std::atomic<int>& calls)
+        : m_calls(calls) {}
+
+    std::optional<RecognizedPage> recognize(const QImage& image) override {
+        ++m_calls;
+        const QString text = texts().value(image.pixelColor(0, 0).name());
+        if (text == u"<fail>"_s)
+            return std::nullopt;
+        RecognizedPage page{image.size(), {}};
+        int x = 0;
+        for (const QString& word : text.split(u' ', Qt::SkipEmptyParts))
+            page.words.append({word, QRect(x++, 0, 1, 1), 90});
+        return page;
+    }
+
+    static const QHash<QString, QString>& texts() {
+        static const QHash<QString, QString> byColour{
+            {u"#ff0000"_s, u"분기별 매출 보고서"_s},
+            {u"#00ff00"_s, u"Quarterly revenue table"_s},
+            {u"#0000ff"_s, u"보 관 함 에 캡 처 를 쌓 고"_s}, // Hangul read as syllables
+            {u"#ffff00"_s, u"<fail>"_s},
+        };
+        return byColour;
+    }
+
+private:
+    std::atomic<int>& m_calls;
+};
+
+void writeCapture(const QString& path, const char* colour) {
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(QColor(QString::fromLatin1(colour)));
+    QVERIFY(image.save(path, "PNG"));
+}
+
+} // namespace
+
+class TestTextIndex : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void searchRules_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("a word") << u"매출"_s << u"분기별 매출 보고서"_s << true;
+        QTest::newRow("every word needed") << u"매출 그래프"_s << u"분기별 매출 보고서"_s << false;
+        QTest::newRow("every word, any order") << u"보고서 분기별"_s << u"분기별 매출 보고서"_s << true;
+        QTest::newRow("a particle after the word") << u"캡처"_s << u"보관함에 캡처를 쌓고"_s << true;
+        QTest::newRow("syllables read apart") << u"보관함"_s << u"보 관 함 에"_s << true;
+        QTest::newRow("case") << u"REVENUE"_s << u"Quarterly revenue table"_s << true;
+        QTest::newRow("decomposed Hangul in the query") << u"\u1106\u1162\u110E\u116E\u11AF"_s << u"매출"_s << true;
+        QTest::newRow("decomposed Hangul in the text") << u"매출"_s << u"\u1106\u1162\u110E\u116E\u11AF"_s << true;
+        QTest::newRow("white space in the query") << u"  매출\t보고서 "_s << u"매출 보고서"_s << true;
+        QTest::newRow("no text") << u"매출"_s << QString() << false;
+    }
+
+    void searchRules() {
+        QFETCH(QString, query);
+        QFETCH(QString, text);
+        QFETCH(bool, matches);
+        QCOMPARE(TextSearch(query).matches(text), matches);
+    }
+
+    void cacheEntries_data() {
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray good = R"({"version":1,"width":100,"height":50,"words":[["매출",10,10,30,12,91.5]]})";
+        QTest::newRow("good") << good;
+        QTest::newRow("truncated") << good.left(good.size() - 3);
+        QTest::newRow("another version") << QByteArray(good).replace(R"("version":1)", R"("version":2)");
+        QTest::newRow("a box outside the page") << QByteArray(good).replace("10,10,30,12", "90,10,30,12");
+        QTest::newRow("a negative box") << QByteArray(good).replace("10,10,30,12", "-1,10,30,12");
+        QTest::newRow("a fractional box") << QByteArray(good).replace("10,10,30,12", "10.5,10,30,12");
+        QTest::newRow("an empty word") << QByteArray(good).replace(R"("매출")", R"("")");
+        QTest::newRow("a confidence over 100") << QByteArray(good).replace("91.5", "101");
+        QTest::newRow("a word of the wrong type") << QByteArray(good).replace(R"("매출")", "7");
+        QTest::newRow("a huge page") << QByteArray(good).replace(R"("width":100)", R"("width":99999999)");
+        QTest::newRow("not an object") << QByteArray("[1,2,3]");
+        QTest::newRow("not JSON") << QByteArray("\x89PNG\r\n");
+    }
+
+    // Only an entry that passes every check is taken; the rest are read again.
+    void cacheEntries() {
+        QFETCH(QByteArray, json);
+        const std::optional<RecognizedPage> page = RecognizedPage::decode(json);
+        QCOMPARE(page.has_value(), QByteArrayView(QTest::currentDataTag()) == "good");
+        if (page) {
+            QCOMPARE(page->text(), u"매출"_s);
+            QCOMPARE(RecognizedPage::decode(page->encode()), page);
+        }
+    }
+
+    // Kept per content: read once, found again under another name, read again when the content
+    // changes or the entry is damaged.
+    void keptByContent() {
+        QTemporaryDir dir;
+        const TextIndex index(dir.filePath(u"cache"_s));
+        std::atomic<int> calls = 0;
+        FakeRecognizer recognizer(calls);
+        const QString a = dir.filePath(u"capture-0001.png"_s);
+        writeCapture(a, "#ff0000");
+
+        QVERIFY(!index.cached(a));
+        QCOMPARE(index.text(a, recognizer)->text(), u"분기별 매출 보고서"_s);
+        QCOMPARE(index.text(a, recognizer)->text(), u"분기별 매출 보고서"_s);
+        QCOMPARE(calls, 1);
+
+        const QString renamed = dir.filePath(u"renamed.png"_s);
+        QVERIFY(QFile::rename(a, renamed));
+        QVERIFY(index.cached(renamed));
+        QCOMPARE(calls, 1);
+
+        writeCapture(renamed, "#00ff00"); // the same name, another picture
+        QCOMPARE(index.text(renamed, recognizer)->text(), u"Quarterly revenue table"_s);
+        QCOMPARE(calls, 2);
+
+        const QString entry = index.entryPath(*TextIndex::contentKey(renamed));
+        test::writeFile(entry, "{\"version\":1,\"width\":"); // damaged
+        QVERIFY(!index.cached(renamed));
+        QCOMPARE(index.text(renamed, recognizer)->text(), u"Quarterly revenue table"_s);
+        QCOMPARE(calls, 3);
+        QVERIFY(RecognizedPage::decode(test::readFile(entry))); // replaced by a sound one
+
+        const QString broken = dir.filePath(u"broken.png"_s);
+        test::writeFile(broken, "not a picture");
+        QVERIFY(!index.text(broken, recognizer));
+        QVERIFY(!index.text(dir.filePath(u"missing.png"_s), recognizer));
+        QCOMPARE(calls, 3);
+    }
+
+    // A search lists the matches in the order given, reads what is not read yet, and counts what
+    // could not be read.
+    void searchOverCaptures() {
+        QTemporaryDir dir;
+        const TextIndex index(dir.filePath(u"cache"_s));
+        QStringList paths;
+        for (const char* colour : {"#0000ff", "#00ff00", "#ff0000", "#ffff00", "#ff0000"}) {
+            paths.append(dir.filePath(u"capture-%1.png"_s.arg(paths.size() + 1, 4, 10, QChar(u'0'))));
+            writeCapture(paths.last(), colour);
+        }
+        std::atomic<int> calls = 0;
+        const auto make = [&calls] { return std::make_unique<FakeRecognizer>(calls); };
+        int reported = 0;
+        const SearchResult found = searchCaptures(paths, u"보고서"_s, index, make, [&](int done, int total) {
+            QCOMPARE(total, 5);
+            reported = std::max(reported, done);
+        });
+        QCOMPARE(found.found, (QStringList{paths[2], paths[4]}));
+        QCOMPARE(found.unread, 1); // the one whose recognition failed
+        QCOMPARE(reported, 5);
+        QCOMPARE(searchCaptures(paths, u"보관함 캡처"_s, index, make).found, QStringList{paths[0]});
+        QCOMPARE(searchCaptures(paths, u"revenue"_s, index, make).found, QStringList{paths[1]});
+
+        // Without a recogniser, what was read before is still found.
+        const auto none = [] { return std::unique_ptr<TextRecognizer>(); };
+        const QString fresh = dir.filePath(u"capture-0006.png"_s);
+        writeCapture(fresh, "#808080"); // content never read
+        const SearchResult cachedOnly = searchCaptures(paths + QStringList{fresh}, u"revenue"_s, index, none);
+        QCOMPARE(cachedOnly.found, QStringList{paths[1]});
+        QCOMPARE(cachedOnly.unread, 2); // the failed one and the new one
+    }
+
+    // The real recogniser on generated screens of Korean and English text.
+    void realRecognizer_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("number");
+        QTest::newRow("1920 x 1080, page 0") << QSize(1920, 1080) << 0;
+        QTest::newRow("1280 x 800, page 3") << QSize(1280, 800) << 3;
+    }
+
+    void realRecognizer() {
+        QFETCH(QSize, size);
+        QFETCH(int, number);
+        if (!TesseractRecognizer::available())
+            QSKIP("the Tesseract models (tesseract-ocr-script-hang, tesseract-ocr-eng) are not installed");
+        const test::TextPage page = test::makeTextPage(size, number);
+        TesseractRecognizer recognizer;
+        QVERIFY(recognizer.isReady());
+        const std::optional<RecognizedPage> read = recognizer.recognize(page.image);
+        QVERIFY(read);
+        QCOMPARE(read->size, size);
+        const double recall = test::wordRecall(page, read->text());
+        QVERIFY2(recall >= 0.95, qPrintable(u"%1 % of %2 words"_s.arg(recall * 100).arg(page.words.size())));
+        // Every box lies on the page, and most lie on a drawn word.
+        int placed = 0;
+        for (const RecognizedWord& w : read->words) {
+            QVERIFY(QRect(QPoint(0, 0), size).contains(w.box));
+            placed += std::ranges::any_of(page.words, [&](const test::TextPage::Word& drawn) {
+                return drawn.box.adjusted(-4, -4, 4, 4).intersects(w.box);
+            });
+        }
+        QVERIFY2(placed >= read->words.size() * 9 / 10, qPrintable(u"%1 of %2"_s.arg(placed).arg(read->words.size())));
+    }
+};
+
+QTEST_MAIN(TestTextIndex)
+#include "tst_TextIndex.moc"
