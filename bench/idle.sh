@@ -16,6 +16,14 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 rss() { awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$1/status"; }
 
+# A tray to idle in (without one the program shows its mini window instead).
+if command -v trayer >/dev/null; then
+  trayer --edge top --align right --widthtype request --height 32 >/dev/null 2>&1 &
+  pids+=($!)
+else
+  echo "trayer: not installed; with no tray the program idles with its mini window open"
+fi
+sleep 0.5
 # The very first launch opens the library window; idling in the tray is every launch after it.
 "$build/src/glintfold" 2>/dev/null &
 first=$!
@@ -23,7 +31,7 @@ sleep 2
 kill "$first"; wait "$first" 2>/dev/null || true
 "$build/src/glintfold" 2>/dev/null &
 pids+=($!)
-sleep 3
+sleep 4 # start-up heap handed back after 2 s
 ours=$(rss "${pids[-1]}")
 echo "Glintfold idle in the tray: ${ours} MiB resident"
 if command -v flameshot >/dev/null; then

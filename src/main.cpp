@@ -7,10 +7,10 @@
 #include "DesktopAdapters.h"
 #include "LazyWindows.h"
 #include "QtDialogs.h"
+#include "RecognizerModule.h"
 #include "SessionChoice.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
-#include "TesseractRecognizer.h"
 #include "TextIndex.h"
 #include "ThumbnailCache.h"
 #include "TrayHost.h"
@@ -41,6 +41,14 @@ using namespace glintfold;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Where a module of ours (the windows, the text recogniser) lies: beside the program as built, or
+// as installed.
+QStringList modulePaths(const QString& file) {
+    const QString dir = QCoreApplication::applicationDirPath();
+    return {dir + QStringLiteral("/" GLINTFOLD_MODULES_RELATIVE "/") + file,
+            dir + QStringLiteral("/../lib/glintfold/modules/") + file};
+}
 
 // X11 keeps clipboard contents in the program that offers them: a process of our own, detached from
 // the command and from its streams, holds the PNG until another program takes the clipboard over.
@@ -169,13 +177,9 @@ int runCommand(int argc, char** argv, const QStringList& arguments, std::optiona
     hooks.serveClipboard = [](const QByteArray& png) {
         return startClipboardServer(QCoreApplication::applicationFilePath(), png);
     };
-    hooks.makeRecognizer = []() -> std::unique_ptr<TextRecognizer> {
-        auto recognizer = std::make_unique<TesseractRecognizer>();
-        if (!recognizer->isReady())
-            return nullptr;
-        return recognizer;
-    };
-    hooks.textCacheFolder = TextIndex::defaultFolder(TesseractRecognizer::engineTag());
+    auto recognizers = std::make_shared<RecognizerModule>(modulePaths(QStringLiteral("libglintfold_ocr.so")));
+    hooks.makeRecognizer = [recognizers] { return recognizers->make(); };
+    hooks.textCacheFolder = TextIndex::defaultFolder();
     return CommandLine::run(arguments, store, capturer.get(), {out, err}, hooks);
 }
 
@@ -237,7 +241,6 @@ int main(int argc, char** argv) {
                     sound, dialogs, files, desktop->permission(), desktop->displays(), clock},
                    QStringLiteral(GLINTFOLD_VERSION));
     QObject::connect(desktop.get(), &PlatformDesktop::displaysChanged, &model, &AppModel::refreshDisplays);
-    const QString appDir = QCoreApplication::applicationDirPath();
     ViewModel views(model, preferences);
     const Autostart autostart;
     views.setAutostart(&autostart);
@@ -250,8 +253,7 @@ int main(int argc, char** argv) {
              model.reload();
          },
          [&model] { model.reload(); }},
-        {appDir + QStringLiteral("/" GLINTFOLD_UI_MODULE_RELATIVE "/libglintfold_ui.so"),
-         appDir + QStringLiteral("/../lib/glintfold/modules/libglintfold_ui.so")});
+        modulePaths(QStringLiteral("libglintfold_ui.so")));
     SingleInstance instance;
     TrayHost trayHost(onWayland ? TrayHost::XEmbed{}
                                 : TrayHost::XEmbed{[&desktop] { return desktop->hasXEmbedTray(); },

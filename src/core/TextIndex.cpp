@@ -25,9 +25,9 @@ constexpr qint64 maxEntryBytes = 16 << 20;
 TextIndex::TextIndex(QString folder)
     : m_folder(std::move(folder)) {}
 
-QString TextIndex::defaultFolder(const QString& engineTag) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u"/glintfold/text/"_s +
-           engineTag;
+QString TextIndex::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u"/glintfold/text/tesseract-"_s +
+           QString::fromLatin1(recognizerModels) + u"-psm"_s + QString::number(recognizerPageSegmentation);
 }
 
 std::optional<QString> TextIndex::contentKey(const QString& path) {

@@ -17,8 +17,8 @@ class TextIndex {
 public:
     explicit TextIndex(QString folder);
 
-    // The cache folder for one recogniser's results.
-    [[nodiscard]] static QString defaultFolder(const QString& engineTag);
+    // The cache folder of the recogniser's results.
+    [[nodiscard]] static QString defaultFolder();
 
     // The cache key of a file's content; none when the file cannot be read.
     [[nodiscard]] static std::optional<QString> contentKey(const QString& path);

@@ -10,6 +10,13 @@
 
 namespace glintfold {
 
+// The recogniser's models: Tesseract's Hangul script model with English. On generated screens of
+// Korean and English text it finds as many words as the Korean language model in two thirds of the
+// time, and enlarging the screen first finds no more (bench/ocr.cpp). Results are kept under this
+// name (with the page segmentation): another choice reads the captures again.
+inline constexpr const char* recognizerModels = "Hangul+eng";
+inline constexpr int recognizerPageSegmentation = 11;
+
 // One word found in a capture, in image pixels, with the recogniser's confidence (0–100).
 struct RecognizedWord {
     QString text;

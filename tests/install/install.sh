@@ -13,6 +13,7 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 bin="$work/root/usr/bin/glintfold"
 [ -x "$bin" ] || fail "no installed executable"
 ls "$work"/root/usr/lib*/glintfold/modules/libglintfold_ui.so >/dev/null 2>&1 || fail "the UI module is not installed"
+ls "$work"/root/usr/lib*/glintfold/modules/libglintfold_ocr.so >/dev/null 2>&1 || fail "the recogniser module is not installed"
 for f in usr/share/applications/io.glintfold.Glintfold.desktop usr/share/icons/hicolor/scalable/apps/glintfold.svg \
          usr/share/icons/hicolor/symbolic/apps/glintfold-symbolic.svg \
          usr/share/icons/hicolor/symbolic/apps/glintfold-captured-symbolic.svg \
@@ -36,7 +37,13 @@ ui=$!
 for _ in $(seq 50); do xwininfo -name "Glintfold 설정" >/dev/null 2>&1 && break; sleep 0.1; done
 xwininfo -name "Glintfold 설정" >/dev/null 2>&1 || { cat "$work/ui.log" >&2; fail "the installed program opened no settings window"; }
 kill "$ui"
-echo "ok - the installed glintfold runs --help, --version, a one-shot capture, and opens its windows"
+# "search" opens the installed recogniser module and reads a capture's text.
+mkdir -p "$work/texts"
+convert -size 900x120 xc:white -font Noto-Sans-CJK-KR -pointsize 28 -fill black \
+  -draw "text 30,70 '분기별 매출 보고서'" "$work/texts/capture-0001.png"
+found=$(XDG_CACHE_HOME="$work/cache" "$bin" search 매출 --from "$work/texts") || fail "installed search found nothing"
+[ "$found" = capture-0001.png ] || fail "installed search printed '$found'"
+echo "ok - the installed glintfold runs --help, --version, a one-shot capture, a text search, and opens its windows"
 
 entry="$work/root/usr/share/applications/io.glintfold.Glintfold.desktop"
 desktop-file-validate "$entry" | grep -v '^.*hint:' || true

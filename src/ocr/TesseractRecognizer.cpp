@@ -52,11 +52,6 @@ bool TesseractRecognizer::available() {
     return installed;
 }
 
-QString TesseractRecognizer::engineTag() {
-    return u"tesseract-%1-%2"_s.arg(QString::fromLatin1(tesseract::TessBaseAPI::Version()),
-                                     QString::fromLatin1(languages));
-}
-
 std::optional<RecognizedPage> TesseractRecognizer::recognize(const QImage& image) {
     if (!m_ready || image.isNull())
         return std::nullopt;

@@ -14,14 +14,11 @@ namespace glintfold {
 // models (about 30 MB) while it lives.
 class TesseractRecognizer final : public TextRecognizer {
 public:
-    // The models read: the Hangul script model with English. On generated screens of Korean and
-    // English text it finds as many words as the Korean language model, in two thirds of the time,
-    // and enlarging the screen first finds no more (bench/ocr.cpp).
-    static inline const char* const languages = "Hangul+eng";
+    static inline const char* const languages = recognizerModels;
 
     // Sparse text: a screen is scattered labels, lines and blocks, and a capture of a region may hold
     // one line only, which the automatic page layout (3) reads as an empty page.
-    static constexpr int pageSegmentation = 11;
+    static constexpr int pageSegmentation = recognizerPageSegmentation;
 
     // `models` and `scale` (the image enlarged that many times first) other than the defaults are for
     // measuring.
@@ -30,8 +27,6 @@ public:
 
     // Whether the models are installed (tesseract-ocr-script-hang, tesseract-ocr-eng).
     [[nodiscard]] static bool available();
-    // Names what produced a cached result, so that a change of models recognises again.
-    [[nodiscard]] static QString engineTag();
 
     [[nodiscard]] bool isReady() const { return m_ready; }
     [[nodiscard]] std::optional<RecognizedPage> recognize(const QImage& image) override;
