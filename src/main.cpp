@@ -1,6 +1,7 @@
 // Wiring only: the command line, or the program in the tray with the real desktop services.
 #include "AppDelegate.h"
 #include "AppModel.h"
+#include "BackgroundReader.h"
 #include "Appearance.h"
 #include "Autostart.h"
 #include "CommandLine.h"
@@ -254,6 +255,15 @@ int main(int argc, char** argv) {
          },
          [&model] { model.reload(); }},
         modulePaths(QStringLiteral("libglintfold_ui.so")));
+    // The captures' text is read ahead in the background, newest first, so that a search finds it.
+    auto recognizers = std::make_shared<RecognizerModule>(modulePaths(QStringLiteral("libglintfold_ocr.so")));
+    BackgroundReader reader(TextIndex(TextIndex::defaultFolder()), [recognizers] { return recognizers->make(); });
+    QObject::connect(&model, &AppModel::itemsChanged, &reader, [&model, &reader] {
+        QStringList paths;
+        for (auto it = model.items().crbegin(); it != model.items().crend(); ++it)
+            paths.append(it->path);
+        reader.enqueue(paths);
+    });
     SingleInstance instance;
     TrayHost trayHost(onWayland ? TrayHost::XEmbed{}
                                 : TrayHost::XEmbed{[&desktop] { return desktop->hasXEmbedTray(); },

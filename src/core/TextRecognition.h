@@ -47,8 +47,12 @@ struct RecognizedPage {
 class TextRecognizer {
 public:
     virtual ~TextRecognizer() = default;
-    // None when the image cannot be read as text at all (the engine failed).
+    // None when the image cannot be read as text at all (the engine failed) or the reading was
+    // cancelled.
     [[nodiscard]] virtual std::optional<RecognizedPage> recognize(const QImage& image) = 0;
+    // Stops a recognition under way on another thread soon, and reads nothing after: the recogniser
+    // is about to be let go.
+    virtual void cancel() {}
 };
 
 // Whether a capture's text holds every word of a search: Unicode-normalised (NFC), case-folded, and

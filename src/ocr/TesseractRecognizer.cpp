@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <omp.h>
@@ -53,7 +54,7 @@ bool TesseractRecognizer::available() {
 }
 
 std::optional<RecognizedPage> TesseractRecognizer::recognize(const QImage& image) {
-    if (!m_ready || image.isNull())
+    if (!m_ready || image.isNull() || m_cancelled)
         return std::nullopt;
     const int scale = std::max(1, m_scale);
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
@@ -62,7 +63,11 @@ std::optional<RecognizedPage> TesseractRecognizer::recognize(const QImage& image
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     // Screens are about 96 pixels to the inch; said, so that Tesseract does not guess from the text.
     m_api->SetSourceResolution(96 * scale);
-    if (m_api->Recognize(nullptr) != 0) {
+    // Tesseract asks this between words whether to stop.
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel_this = &m_cancelled;
+    monitor.cancel = [](void* cancelled, int) { return static_cast<std::atomic<bool>*>(cancelled)->load(); };
+    if (m_api->Recognize(&monitor) != 0 || m_cancelled) {
         m_api->Clear();
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "TextRecognition.h"
 
+#include <atomic>
 #include <memory>
 
 namespace tesseract {
@@ -30,10 +31,12 @@ public:
 
     [[nodiscard]] bool isReady() const { return m_ready; }
     [[nodiscard]] std::optional<RecognizedPage> recognize(const QImage& image) override;
+    void cancel() override { m_cancelled = true; }
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     int m_scale = 1;
+    std::atomic<bool> m_cancelled = false;
     bool m_ready = false;
 };
 

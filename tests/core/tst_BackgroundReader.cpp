@@ -1,0 +1,117 @@
+#include "BackgroundReader.h"
+#include "TestFiles.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers with the image's width as its text; `slow` makes each reading take until cancelled.
+class CountingRecognizer final : public TextRecognizer {
+public:
+    CountingRecognizer(std::atomic<int>& calls, bool slow)
+        : m_calls(calls)
+        , m_slow(slow) {}
+
+    std::optional<RecognizedPage> recognize(const QImage& image) override {
+        ++m_calls;
+        while (m_slow && !m_cancelled)
+            QThread::msleep(5);
+        if (m_cancelled)
+            return std::nullopt;
+        return RecognizedPage{image.size(), {{u"w%1"_s.arg(image.width()), QRect(0, 0, 1, 1), 90}}};
+    }
+    void cancel() override { m_cancelled = true; }
+
+private:
+    std::atomic<int>& m_calls;
+    bool m_slow;
+    std::atomic<bool> m_cancelled = false;
+};
+
+QString capture(const QTemporaryDir& dir, int width) {
+    const QString path = dir.filePath(u"capture-%1.png"_s.arg(width));
+    QImage image(width, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.save(path);
+    return path;
+}
+
+} // namespace
+
+class TestBackgroundReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each file is read once; the index then answers for it; the thread goes when idle and comes
+    // back for new work.
+    void readsAheadOnce() {
+        QTemporaryDir dir;
+        const TextIndex index(dir.filePath(u"cache"_s));
+        std::atomic<int> calls = 0, made = 0;
+        BackgroundReader reader(index, [&] {
+            ++made;
+            return std::make_unique<CountingRecognizer>(calls, false);
+        }, 200);
+        QSignalSpy read(&reader, &BackgroundReader::read);
+        const QStringList first{capture(dir, 10), capture(dir, 11), capture(dir, 12)};
+        reader.enqueue(first);
+        QTRY_COMPARE(read.size(), 3);
+        QCOMPARE(calls, 3);
+        for (const QString& path : first)
+            QVERIFY(index.cached(path));
+        QCOMPARE(index.cached(first[1])->text(), u"w11"_s);
+
+        reader.enqueue(first); // already read, unchanged: not even hashed again
+        QTRY_COMPARE(read.size(), 6);
+        QCOMPARE(calls, 3);
+        QTRY_VERIFY(!reader.isRunning()); // idle: the thread and its recogniser are gone
+        QCOMPARE(reader.pending(), 0);
+
+        reader.enqueue({capture(dir, 13)});
+        QTRY_COMPARE(read.size(), 7);
+        QCOMPARE(calls, 4);
+        QCOMPARE(made, 2); // a new thread, a new recogniser
+    }
+
+    // Quitting does not wait for a page being read.
+    void quittingCancels() {
+        QTemporaryDir dir;
+        std::atomic<int> calls = 0;
+        auto reader = std::make_unique<BackgroundReader>(TextIndex(dir.filePath(u"cache"_s)), [&] {
+            return std::make_unique<CountingRecognizer>(calls, true);
+        });
+        reader->enqueue({capture(dir, 20), capture(dir, 21)});
+        QTRY_COMPARE(calls, 1);
+        QElapsedTimer timer;
+        timer.start();
+        reader.reset();
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(calls, 1);
+    }
+
+    // Without a recogniser (no models) the index still answers for what was read before.
+    void withoutRecognizer() {
+        QTemporaryDir dir;
+        const TextIndex index(dir.filePath(u"cache"_s));
+        std::atomic<int> calls = 0;
+        const QString known = capture(dir, 30), unknown = capture(dir, 31);
+        CountingRecognizer once(calls, false);
+        QVERIFY(index.text(known, once));
+        BackgroundReader reader(index, [] { return std::unique_ptr<TextRecognizer>(); }, 200);
+        QSignalSpy read(&reader, &BackgroundReader::read);
+        reader.enqueue({known, unknown});
+        QTRY_COMPARE(reader.pending(), 0);
+        QTRY_COMPARE(read.size(), 1);
+        QCOMPARE(read.first().first().toString(), known);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackgroundReader)
+#include "tst_BackgroundReader.moc"
