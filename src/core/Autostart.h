@@ -24,7 +24,7 @@ public:
     // Writes or removes the entry; the reason in Korean when that failed.
     [[nodiscard]] std::optional<QString> setEnabled(bool enabled) const;
 
-    // The entry's text: Exec quoted as the Desktop Entry specification asks, so that a path with
+    // The entry's text: Exec quoted as the Desktop Entry format asks, so that a path with
     // spaces, quotes, "$" or "%" runs as itself.
     [[nodiscard]] static QByteArray entry(const QString& program);
     // One argument of an Exec line, quoted and escaped.

@@ -6,7 +6,7 @@
 
 namespace glintfold {
 
-// Moving files to the Trash as the freedesktop.org Trash specification (1.0) says: into the home
+// Moving files to the Trash as the freedesktop.org Trash standard (1.0) says: into the home
 // trash ($XDG_DATA_HOME/Trash, made when missing) for files on its file system; on another file
 // system into $topdir/.Trash/$uid (when $topdir/.Trash is a real, sticky folder) or else
 // $topdir/.Trash-$uid. An info file records where the file came from, so file managers can put it

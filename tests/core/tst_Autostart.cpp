@@ -99,7 +99,7 @@ private Q_SLOTS:
         QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
 
         // GLib looks for the program under its name before expanding "%%" (GLib 2.74), so a path
-        // with "%" is launched by desktops that follow the specification (KDE) but not by GLib's.
+        // with "%" is launched by desktops that follow the Desktop Entry format (KDE) but not by GLib's.
         if (name.contains(u'%'))
             return;
         QProcess launch;
