@@ -43,8 +43,8 @@ outputs=${GLINTFOLD_SWAY_OUTPUTS:-1920x1080@1}
   x=0
   i=1
   IFS=, read -ra list <<<"$outputs"
-  for spec in "${list[@]}"; do
-    size=${spec%@*}; scale=${spec#*@}
+  for output in "${list[@]}"; do
+    size=${output%@*}; scale=${output#*@}
     echo "output HEADLESS-$i resolution $size position $x 0 scale $scale"
     x=$((x + ${size%x*} / scale))
     i=$((i + 1))
