@@ -89,15 +89,20 @@ void BackgroundReader::work() {
         if (!done) {
             const QFileInfo info(path);
             const std::pair<qint64, QDateTime> stamp{info.size(), info.lastModified()};
-            if (!recognizer) {
-                recognizer = m_make ? m_make() : nullptr;
-                const QMutexLocker lock(&m_mutex);
-                m_recognizer = recognizer.get();
-                if (m_stopping && recognizer)
-                    recognizer->cancel();
-            }
-            // Without a recogniser the cache still answers for what was read before.
-            done = recognizer ? m_index.text(path, *recognizer).has_value() : m_index.cached(path).has_value();
+            done = m_index
+                       .text(path,
+                             [&]() -> TextRecognizer* {
+                                 if (!recognizer && m_make) {
+                                     recognizer = m_make();
+                                     const QMutexLocker lock(&m_mutex);
+                                     m_recognizer = recognizer.get();
+                                     if (m_stopping && recognizer)
+                                         recognizer->cancel();
+                                 }
+                                 // Without one the cache still answers for what was read before.
+                                 return recognizer.get();
+                             })
+                       .has_value();
             const QMutexLocker lock(&m_mutex);
             m_seen.insert(path, stamp); // also a failure: read again only when the file changes
         }

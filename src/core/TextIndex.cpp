@@ -64,17 +64,25 @@ std::optional<RecognizedPage> TextIndex::cached(const QString& path) const {
 }
 
 std::optional<RecognizedPage> TextIndex::text(const QString& path, TextRecognizer& recognizer) const {
+    return text(path, [&recognizer] { return &recognizer; });
+}
+
+std::optional<RecognizedPage> TextIndex::text(const QString& path,
+                                              const std::function<TextRecognizer*()>& recognizer) const {
     const std::optional<QString> key = contentKey(path);
     if (!key)
         return std::nullopt;
     if (std::optional<RecognizedPage> page = load(*key))
         return page;
+    TextRecognizer* const recognise = recognizer();
+    if (!recognise)
+        return std::nullopt;
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    std::optional<RecognizedPage> page = recognizer.recognize(image);
+    std::optional<RecognizedPage> page = recognise->recognize(image);
     // The file may have changed while it was read: kept under the key of what was hashed only if
     // it is still that content.
     if (page && contentKey(path) == key)
@@ -92,19 +100,13 @@ SearchResult searchCaptures(const QStringList& paths, const QString& query, cons
     std::atomic<int> done = 0, unread = 0;
     QMutex reporting;
     const QList<bool> matched = QtConcurrent::blockingMapped<QList<bool>>(paths, [&](const QString& path) -> bool {
-        std::optional<RecognizedPage> page = index.cached(path);
-        if (!page) {
-            std::shared_ptr<TextRecognizer> recognizer;
-            {
-                const QMutexLocker lock(&made);
-                std::shared_ptr<TextRecognizer>& mine = recognizers[QThread::currentThread()];
-                if (!mine)
-                    mine = makeRecognizer();
-                recognizer = mine;
-            }
-            if (recognizer)
-                page = index.text(path, *recognizer);
-        }
+        const std::optional<RecognizedPage> page = index.text(path, [&]() -> TextRecognizer* {
+            const QMutexLocker lock(&made);
+            std::shared_ptr<TextRecognizer>& mine = recognizers[QThread::currentThread()];
+            if (!mine)
+                mine = makeRecognizer();
+            return mine.get();
+        });
         if (!page)
             ++unread;
         if (progress) {

@@ -28,6 +28,9 @@ public:
     // The text of a file: cached, or recognised now with `recognizer` and kept. None when the file
     // is not a readable image or the recogniser failed.
     [[nodiscard]] std::optional<RecognizedPage> text(const QString& path, TextRecognizer& recognizer) const;
+    // The same, asking for the recogniser only when the file must be read (it may give none).
+    [[nodiscard]] std::optional<RecognizedPage> text(const QString& path,
+                                                     const std::function<TextRecognizer*()>& recognizer) const;
 
     [[nodiscard]] QString entryPath(const QString& key) const;
 

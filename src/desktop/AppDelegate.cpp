@@ -201,7 +201,8 @@ void AppDelegate::showTrayIcon() {
     if (m_tray)
         return;
     m_statusNotifier = !m_trayHost || m_trayHost->hasStatusNotifierHost();
-    m_tray = new QSystemTrayIcon(idleIcon(darkPanel(), m_statusNotifier), this);
+    drawIcons();
+    m_tray = new QSystemTrayIcon(m_idleIcon, this);
     m_tray->setToolTip(u"Glintfold"_s);
     m_tray->setContextMenu(&m_menu);
     // The Linux convention: a left click opens the program's window, the right one the menu.
@@ -214,7 +215,10 @@ void AppDelegate::showTrayIcon() {
 
 void AppDelegate::setAppearance(Appearance* appearance) {
     m_appearance = appearance;
-    connect(appearance, &Appearance::schemeChanged, this, &AppDelegate::updateTrayIcon);
+    connect(appearance, &Appearance::schemeChanged, this, [this] {
+        drawIcons();
+        updateTrayIcon();
+    });
 }
 
 bool AppDelegate::darkPanel() const {
@@ -225,15 +229,22 @@ bool AppDelegate::darkPanel() const {
     return m_appearance && m_appearance->isDark();
 }
 
+// Made once per tray and appearance, not per capture: asking an X11 tray for its colours is a round
+// trip to the server, and each icon is five drawings.
+void AppDelegate::drawIcons() {
+    const bool dark = darkPanel();
+    m_idleIcon = idleIcon(dark, m_statusNotifier);
+    m_capturedIcon = capturedIcon(dark, m_statusNotifier);
+}
+
 void AppDelegate::updateTrayIcon() {
     if (m_tray)
-        m_tray->setIcon(m_flash.isActive() ? capturedIcon(darkPanel(), m_statusNotifier)
-                                            : idleIcon(darkPanel(), m_statusNotifier));
+        m_tray->setIcon(m_flash.isActive() ? m_capturedIcon : m_idleIcon);
 }
 
 void AppDelegate::flash() {
     if (m_tray)
-        m_tray->setIcon(capturedIcon(darkPanel(), m_statusNotifier));
+        m_tray->setIcon(m_capturedIcon);
     m_flash.start(); // restarted by every capture: the mark stays until 450 ms after the last one
 }
 

@@ -70,6 +70,7 @@ public:
 
 private:
     void showTrayIcon();
+    void drawIcons();
     void updateTrayIcon();
     [[nodiscard]] bool darkPanel() const;
     void flash();
@@ -82,6 +83,7 @@ private:
     TrayHost* m_trayHost = nullptr;
     Appearance* m_appearance = nullptr;
     bool m_statusNotifier = false; // the icon went to a StatusNotifierItem host rather than an X11 tray
+    QIcon m_idleIcon, m_capturedIcon; // drawn for the tray and appearance at hand
     QMenu m_menu;
     QSystemTrayIcon* m_tray = nullptr;
     QTimer m_flash;

@@ -1,3 +1,4 @@
+#include "FakePortal.h"
 #include "QtDialogs.h"
 
 #include <QApplication>
@@ -18,12 +19,7 @@ class TestDialogs : public QObject {
 
     QProcess m_portal;
 
-    void startPortal(const QStringList& arguments) {
-        m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_portal.start(QStringLiteral(GLINTFOLD_FAKE_PORTAL), arguments);
-        QVERIFY(m_portal.waitForStarted());
-        QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s));
-    }
+    void startPortal(const QStringList& arguments) { startFakePortal(m_portal, arguments); }
 
     static QFileDialog* openQtDialog() {
         for (QWidget* widget : QApplication::topLevelWidgets())

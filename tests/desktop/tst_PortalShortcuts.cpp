@@ -1,3 +1,4 @@
+#include "FakePortal.h"
 #include "PortalShortcuts.h"
 
 #include <QDBusConnection>
@@ -18,13 +19,7 @@ class TestPortalShortcuts : public QObject {
 
     QProcess m_portal;
 
-    void startPortal(const QString& shortcuts) {
-        m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_portal.start(QStringLiteral(GLINTFOLD_FAKE_PORTAL), {u"--shortcuts"_s, shortcuts});
-        QVERIFY(m_portal.waitForStarted());
-        QTRY_VERIFY(m_portal.readAllStandardOutput().contains("ready") ||
-                    QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s));
-    }
+    void startPortal(const QString& shortcuts) { startFakePortal(m_portal, {u"--shortcuts"_s, shortcuts}); }
 
     static void hand(const QString& method, const QStringList& arguments) {
         QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
