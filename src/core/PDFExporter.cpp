@@ -2,6 +2,8 @@
 
 #include "FileWriting.h"
 #include "ImageProbe.h"
+#include "PdfSyntax.h"
+#include "PdfTextLayer.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -321,18 +323,8 @@ QPDFObjectHandle integer(long long v) {
     return QPDFObjectHandle::newInteger(v);
 }
 
-std::string number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", v);
-    std::string s = text;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.')
-        s.pop_back();
-    return s == "-0" ? "0" : s;
-}
-
 QPDFObjectHandle real(double v) {
-    return QPDFObjectHandle::newReal(number(v));
+    return QPDFObjectHandle::newReal(pdfNumber(v));
 }
 
 QPDFObjectHandle imageDictionary(const Probe& p) {
@@ -407,38 +399,105 @@ QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, const SharedChanges& cha
     return image;
 }
 
+// A stream compressed here: the writer keeps streams as they are given. A text layer is kilobytes of
+// numbers per page, a ToUnicode map a line per character.
+QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& content) {
+    QPDFObjectHandle stream = pdf.newStream();
+    uLongf size = compressBound(uLong(content.size()));
+    std::string packed(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+                  uLong(content.size()), 6) != Z_OK)
+        throw OutputFailed("zlib");
+    packed.resize(size);
+    stream.replaceStreamData(packed, name("/FlateDecode"), QPDFObjectHandle::newNull());
+    return stream;
+}
+
+// The font of the text layers: one for the document, made only when a page has text.
+QPDFObjectHandle textFont(QPDF& pdf, const PdfTextLayer& layer) {
+    QPDFObjectHandle fontFile = pdf.newStream();
+    const QByteArray program = PdfTextLayer::invisibleFont();
+    fontFile.replaceStreamData(program.toStdString(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    fontFile.getDict().replaceKey("/Length1", integer(program.size()));
+
+    QPDFObjectHandle descriptor = QPDFObjectHandle::parse(
+        "<< /Type /FontDescriptor /FontName /GlintfoldInvisible /Flags 4 /FontBBox [0 " +
+        std::to_string(PdfTextLayer::descent) + " " + std::to_string(PdfTextLayer::glyphWidth) + " " +
+        std::to_string(PdfTextLayer::ascent) + "] /ItalicAngle 0 /Ascent " + std::to_string(PdfTextLayer::ascent) +
+        " /Descent " + std::to_string(PdfTextLayer::descent) + " /CapHeight " +
+        std::to_string(PdfTextLayer::ascent) + " /StemV 80 >>");
+    descriptor.replaceKey("/FontFile2", fontFile);
+
+    const QPDFObjectHandle glyphMap = compressedStream(pdf, layer.cidToGlyphMap());
+    QPDFObjectHandle cidFont = QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /GlintfoldInvisible"
+        " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW " +
+        std::to_string(PdfTextLayer::glyphWidth) + " >>");
+    cidFont.replaceKey("/FontDescriptor", pdf.makeIndirectObject(descriptor));
+    cidFont.replaceKey("/CIDToGIDMap", glyphMap);
+
+    QPDFObjectHandle font = QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type0 /BaseFont /GlintfoldInvisible /Encoding /Identity-H >>");
+    font.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({pdf.makeIndirectObject(cidFont)}));
+    font.replaceKey("/ToUnicode", compressedStream(pdf, layer.toUnicode()));
+    return pdf.makeIndirectObject(font);
+}
+
+struct TextLayers {
+    const PDFExporter::PageTexts* texts = nullptr;
+    std::optional<PdfTextLayer> layer;
+    QPDFObjectHandle font;
+};
+
 void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, const SharedChanges& changes, int index,
-             PDFPageMode mode, bool& needsPdf15) {
+             PDFPageMode mode, TextLayers& text, bool& needsPdf15) {
     const PDFPageLayout l = PDFExporter::layout(QSizeF(p.width, p.height), p.dpi, mode);
     const QRectF& r = l.imageRect;
-    const std::string content = "q " + number(r.width()) + " 0 0 " + number(r.height()) + " " +
-                                number(r.x()) + " " + number(r.y()) + " cm /Im0 Do Q\n";
+    std::string content = "q " + pdfNumber(r.width()) + " 0 0 " + pdfNumber(r.height()) + " " + pdfNumber(r.x()) +
+                          " " + pdfNumber(r.y()) + " cm /Im0 Do Q\n";
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
     xobjects.replaceKey("/Im0", imageObject(pdf, p, changes, index, needsPdf15));
     resources.replaceKey("/XObject", xobjects);
+    if (const auto found = text.texts->constFind(p.path); found != text.texts->cend()) {
+        if (const std::string words = text.layer->content(*found, r, "Tx"); !words.empty()) {
+            content += words;
+            QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+            fonts.replaceKey("/Tx", text.font);
+            resources.replaceKey("/Font", fonts);
+        }
+    }
 
     QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
     page.replaceKey("/Type", name("/Page"));
     page.replaceKey("/MediaBox", QPDFObjectHandle::newArray({integer(0), integer(0), real(l.pageSize.width()),
                                                              real(l.pageSize.height())}));
     page.replaceKey("/Resources", resources);
-    page.replaceKey("/Contents", pdf.newStream(content));
+    page.replaceKey("/Contents", content.size() > 256 ? compressedStream(pdf, content) : pdf.newStream(content));
     pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
 }
 
 // Writes the document into the open, locked temporary file and proves it: flushed to the disk and
 // read back with every page. Throws when a page's file changed (noted in `changes`) or the disk
 // refuses.
-void writeDocument(const QList<Probe>& pages, PDFPageMode mode, const SharedChanges& changes, int fd,
-                   const QByteArray& path) {
+void writeDocument(const QList<Probe>& pages, PDFPageMode mode, const PDFExporter::PageTexts& texts,
+                   const SharedChanges& changes, int fd, const QByteArray& path) {
     {
         QPDF pdf;
         pdf.emptyPDF();
         QPDFPageDocumentHelper document(pdf);
+        TextLayers text{&texts, {}, {}};
+        QList<const RecognizedPage*> recognised;
+        for (const Probe& p : pages)
+            if (const auto found = texts.constFind(p.path); found != texts.cend())
+                recognised.append(&*found);
+        if (!recognised.isEmpty()) {
+            text.layer.emplace(recognised);
+            text.font = textFont(pdf, *text.layer);
+        }
         bool needsPdf15 = false;
         for (qsizetype i = 0; i < pages.size(); ++i)
-            addPage(pdf, document, pages[i], changes, int(i), mode, needsPdf15);
+            addPage(pdf, document, pages[i], changes, int(i), mode, text, needsPdf15);
         CheckedOutput output(fd);
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&output);
@@ -475,7 +534,8 @@ PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
 }
 
 Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& checked,
-                                                           const QString& destination, PDFPageMode mode) {
+                                                           const QString& destination, PDFPageMode mode,
+                                                           const PageTexts& texts) {
     const QFileInfo target(destination);
     FileWriting::removeStaleTemporaries(target.absolutePath(), &isTemporaryName);
 
@@ -493,7 +553,7 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
         bool written = false;
         const auto changes = std::make_shared<Changes>();
         try {
-            writeDocument(pages, mode, changes, *fd, temporaryName);
+            writeDocument(pages, mode, texts, changes, *fd, temporaryName);
             written = true;
         } catch (const std::exception&) {
             // qpdf 11 rethrows what a stream-data provider throws as a plain runtime_error ("error
@@ -526,10 +586,11 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
 }
 
 Result<PDFExportResult, PDFExportError> PDFExporter::exportPdf(const QStringList& images,
-                                                               const QString& destination, PDFPageMode mode) {
+                                                               const QString& destination, PDFPageMode mode,
+                                                               const PageTexts& texts) {
     if (images.isEmpty())
         return PDFExportError::noImages();
-    return write(check(images), destination, mode);
+    return write(check(images), destination, mode, texts);
 }
 
 } // namespace glintfold

@@ -3,7 +3,9 @@
 #include "AppSettings.h"
 #include "ImageProbe.h"
 #include "Result.h"
+#include "TextRecognition.h"
 
+#include <QHash>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -70,6 +72,10 @@ inline constexpr double a4Margin = 24;
 // Whether a file name is one of those temporary files.
 [[nodiscard]] bool isTemporaryName(const QString& name);
 
+// The recognised text of inputs, by path. Their pages become searchable: an invisible text layer lies
+// over the picture, which stays exactly as it is.
+using PageTexts = QHash<QString, RecognizedPage>;
+
 // The inputs proven readable, ready to become pages, and those that are skipped.
 struct CheckedImages {
     QStringList inputs; // all of them, in order
@@ -83,13 +89,15 @@ struct CheckedImages {
 // flush or close error, or a document that does not read back whole, fails with cannotWrite and
 // leaves the destination untouched.
 [[nodiscard]] Result<PDFExportResult, PDFExportError> write(const CheckedImages& checked,
-                                                            const QString& destination, PDFPageMode mode);
+                                                            const QString& destination, PDFPageMode mode,
+                                                            const PageTexts& texts = {});
 
 // check, then write. Blocks until the file is written; run it off the main thread. The destination appears
 // only complete; an existing one is replaced only by a complete document; no temporary file survives a
 // failure.
 [[nodiscard]] Result<PDFExportResult, PDFExportError> exportPdf(const QStringList& images,
-                                                                const QString& destination, PDFPageMode mode);
+                                                                const QString& destination, PDFPageMode mode,
+                                                            const PageTexts& texts = {});
 
 } // namespace PDFExporter
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QProcess>
+#include <QXmlStreamReader>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +66,29 @@ QByteArray decodedStream(const QString& pdf, int image) {
         return {};
     const QString object = QString::fromLatin1(columns[10]);
     return run(u"qpdf"_s, {u"--show-object="_s + object, u"--filtered-stream-data"_s, pdf});
+}
+
+QString pdfText(const QString& pdf) {
+    return QString::fromUtf8(run(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s}));
+}
+
+QList<PdfWord> pdfWords(const QString& pdf) {
+    QList<PdfWord> words;
+    QXmlStreamReader xml(run(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s}));
+    int page = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"page") {
+            ++page;
+        } else if (xml.name() == u"word") {
+            const QXmlStreamAttributes a = xml.attributes();
+            const QPointF topLeft(a.value(u"xMin"_s).toDouble(), a.value(u"yMin"_s).toDouble());
+            const QPointF bottomRight(a.value(u"xMax"_s).toDouble(), a.value(u"yMax"_s).toDouble());
+            words.append({xml.readElementText(), page, QRectF(topLeft, bottomRight)});
+        }
+    }
+    return words;
 }
 
 int pdfPageCount(const QString& pdf) {

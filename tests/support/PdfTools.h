@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -25,5 +26,16 @@ QStringList decodedImages(const QString& pdf, const QString& workFolder);
 // The decoded data (filters and predictors undone) of the n-th image XObject, counted from 1 in the
 // order pdfimages lists them.
 QByteArray decodedStream(const QString& pdf, int image);
+
+// The text a reader copies out of the document: pdftotext, pages in order.
+QString pdfText(const QString& pdf);
+
+// One word as pdftotext -bbox finds it: its page (from 0) and box in points, origin top-left.
+struct PdfWord {
+    QString text;
+    int page = 0;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QString& pdf);
 
 } // namespace glintfold::test
