@@ -107,9 +107,22 @@ int list(const QStringList& args, SettingsStore& store, CommandLine::Streams io)
     return 0;
 }
 
-int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io) {
+// A recogniser maker that notes when none could be made.
+MakeRecognizer noting(const CommandLine::Hooks& hooks, std::atomic<bool>& missing) {
+    return [&hooks, &missing]() -> std::unique_ptr<TextRecognizer> {
+        std::unique_ptr<TextRecognizer> recognizer = hooks.makeRecognizer ? hooks.makeRecognizer() : nullptr;
+        if (!recognizer)
+            missing = true;
+        return recognizer;
+    };
+}
+
+const QString missingModels = u"tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치해 주세요."_s;
+
+int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io, const CommandLine::Hooks& hooks) {
     const AppSettings settings = store.load();
     PDFPageMode mode = settings.pdfPageMode;
+    bool searchable = settings.searchablePdf;
     QString folder = settings.captureDirectoryPath();
     QString output;
     while (!args.isEmpty()) {
@@ -124,6 +137,10 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io) {
                 return usageError;
         } else if (a == u"--from"_s && !args.isEmpty()) {
             folder = args.takeFirst();
+        } else if (a == u"--searchable"_s) {
+            searchable = true;
+        } else if (a == u"--plain"_s) {
+            searchable = false;
         } else if (output.isEmpty() && !a.startsWith(u"--"_s)) {
             output = a;
         } else {
@@ -135,14 +152,31 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io) {
     QStringList images;
     for (const CaptureItem& item : CaptureLibrary::items(folder))
         images.append(item.path);
-    const auto result = PDFExporter::exportPdf(images, QFileInfo(output).absoluteFilePath(), mode);
+    PDFExporter::PageTexts texts;
+    if (searchable && !images.isEmpty()) {
+        std::atomic<bool> missing = false;
+        const QList<std::optional<RecognizedPage>> pages =
+            readTexts(images, TextIndex(hooks.textCacheFolder), noting(hooks, missing));
+        // A PDF that is not searchable after all would be a failure reported as success.
+        if (missing) {
+            io.err << u"글자 인식 데이터가 없어 검색 가능한 PDF를 만들 수 없습니다. "_s << missingModels << Qt::endl;
+            return 1;
+        }
+        for (qsizetype i = 0; i < images.size(); ++i)
+            if (pages[i])
+                texts.insert(images[i], *pages[i]);
+    }
+    const auto result = PDFExporter::exportPdf(images, QFileInfo(output).absoluteFilePath(), mode,
+                                               searchable ? &texts : nullptr);
     if (!result.ok()) {
         io.err << result.error().errorDescription() << Qt::endl;
         return 1;
     }
     io.out << u"%1쪽, 읽을 수 없어 뺀 이미지 %2장"_s.arg(result.value().pageCount)
-                  .arg(result.value().skipped.size())
-           << Qt::endl;
+                  .arg(result.value().skipped.size());
+    if (searchable)
+        io.out << u", 글자를 읽지 못해 텍스트 없이 넣은 쪽 %1"_s.arg(result.value().pagesWithoutText);
+    io.out << Qt::endl;
     return 0;
 }
 
@@ -167,22 +201,15 @@ int search(QStringList args, SettingsStore& store, CommandLine::Streams io, cons
     QStringList paths;
     for (const CaptureItem& item : CaptureLibrary::items(folder))
         paths.append(item.path);
-    const TextIndex index(hooks.textCacheFolder);
     std::atomic<bool> noRecognizer = false;
-    const auto make = [&]() -> std::unique_ptr<TextRecognizer> {
-        std::unique_ptr<TextRecognizer> recognizer = hooks.makeRecognizer ? hooks.makeRecognizer() : nullptr;
-        if (!recognizer)
-            noRecognizer = true;
-        return recognizer;
-    };
-    const SearchResult result = searchCaptures(paths, words.join(u' '), index, make);
+    const SearchResult result =
+        searchCaptures(paths, words.join(u' '), TextIndex(hooks.textCacheFolder), noting(hooks, noRecognizer));
     for (const QString& path : result.found)
         io.out << QFileInfo(path).fileName() << u'\n';
     io.out.flush();
     if (noRecognizer)
-        io.err << u"글자 인식 데이터가 없어 아직 읽지 않은 캡처 %1장은 찾지 못했습니다. "
-                  "tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치해 주세요."_s.arg(result.unread)
-               << Qt::endl;
+        io.err << u"글자 인식 데이터가 없어 아직 읽지 않은 캡처 %1장은 찾지 못했습니다. "_s.arg(result.unread)
+               << missingModels << Qt::endl;
     else if (result.unread > 0)
         io.err << u"글자를 읽을 수 없어 뺀 캡처 %1장"_s.arg(result.unread) << Qt::endl;
     // As grep does: 1 when nothing matched.
@@ -216,8 +243,10 @@ QString CommandLine::usage(const AppSettings& settings) {
            "  capture                       저장된 설정대로 캡처하고 새 파일의 경로를 출력합니다\n"
            "  capture --clipboard           파일 없이 클립보드로만 캡처합니다\n"
            "  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"
-           "  export-pdf [--page fit|a4] [--from 폴더] 출력.pdf\n"
+           "  export-pdf [--page fit|a4] [--searchable|--plain] [--from 폴더] 출력.pdf\n"
            "                                보관함을 순서대로 PDF 하나로 내보냅니다\n"
+           "                                (--searchable: 읽어 낸 글자를 보이지 않는 텍스트로 얹어\n"
+           "                                PDF에서 찾고 복사할 수 있게 합니다)\n"
            "  search 낱말… [--from 폴더]    낱말이 모두 들어 있는 캡처를 정한 순서대로 출력합니다\n"
            "                                (처음 찾을 때 캡처의 글자를 읽어 두므로 오래 걸릴 수 있습니다)\n"
            "  --show-library                보관함 창을 엽니다\n"
@@ -257,7 +286,7 @@ int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenC
     } else if (command == u"list"_s)
         code = list(rest, store, io);
     else if (command == u"export-pdf"_s)
-        code = exportPdf(rest, store, io);
+        code = exportPdf(rest, store, io, hooks);
     else if (command == u"search"_s)
         code = search(rest, store, io, hooks);
     else

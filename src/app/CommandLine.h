@@ -2,7 +2,7 @@
 
 #include "CaptureService.h"
 #include "SettingsStore.h"
-#include "TextRecognition.h"
+#include "TextIndex.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -44,8 +44,9 @@ public:
         std::function<std::optional<QString>(const QString& request)> runningInstance;
         // Keeps a PNG on the clipboard after this process has ended; false when it cannot.
         std::function<bool(const QByteArray& png)> serveClipboard;
-        // Reads the text of captures for "search"; gives none when no recogniser is installed.
-        std::function<std::unique_ptr<TextRecognizer>()> makeRecognizer;
+        // Reads the text of captures for "search" and searchable PDFs; gives none when no recogniser
+        // is installed.
+        MakeRecognizer makeRecognizer;
         // Where recognised text is kept.
         QString textCacheFolder;
     };

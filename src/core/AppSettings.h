@@ -83,6 +83,10 @@ struct AppSettings {
     ImageFormat imageFormat = ImageFormat::png;
     QString filenamePrefix = QStringLiteral("capture");
     PDFPageMode pdfPageMode = PDFPageMode::fitImage;
+    // Exported PDFs carry the recognised text as an invisible layer.
+    bool searchablePdf = false;
+    // The captures' text is read in the background (where the recogniser's models are installed).
+    bool textRecognition = true;
 
     // The folder that receives captures: the save folder, or its subfolder when one is chosen.
     [[nodiscard]] QString captureDirectoryPath() const;

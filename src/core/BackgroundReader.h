@@ -24,7 +24,6 @@ class BackgroundReader final : public QObject {
     Q_OBJECT
 
 public:
-    using MakeRecognizer = std::function<std::unique_ptr<TextRecognizer>()>;
 
     BackgroundReader(TextIndex index, MakeRecognizer makeRecognizer, int idleMs = 30'000, QObject* parent = nullptr);
     ~BackgroundReader() override;

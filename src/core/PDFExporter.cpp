@@ -535,7 +535,7 @@ PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
 
 Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& checked,
                                                            const QString& destination, PDFPageMode mode,
-                                                           const PageTexts& texts) {
+                                                           const PageTexts* texts) {
     const QFileInfo target(destination);
     FileWriting::removeStaleTemporaries(target.absolutePath(), &isTemporaryName);
 
@@ -553,7 +553,7 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
         bool written = false;
         const auto changes = std::make_shared<Changes>();
         try {
-            writeDocument(pages, mode, texts, changes, *fd, temporaryName);
+            writeDocument(pages, mode, texts ? *texts : PageTexts{}, changes, *fd, temporaryName);
             written = true;
         } catch (const std::exception&) {
             // qpdf 11 rethrows what a stream-data provider throws as a plain runtime_error ("error
@@ -582,12 +582,16 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
     for (const QString& input : checked.inputs.isEmpty() ? checked.skipped : checked.inputs)
         if (unreadable.contains(input) || dropped.contains(input))
             skipped.append(input);
-    return PDFExportResult{int(pages.size()), skipped};
+    int withoutText = 0;
+    if (texts)
+        for (const Probe& p : pages)
+            withoutText += !texts->contains(p.path);
+    return PDFExportResult{int(pages.size()), skipped, withoutText};
 }
 
 Result<PDFExportResult, PDFExportError> PDFExporter::exportPdf(const QStringList& images,
                                                                const QString& destination, PDFPageMode mode,
-                                                               const PageTexts& texts) {
+                                                               const PageTexts* texts) {
     if (images.isEmpty())
         return PDFExportError::noImages();
     return write(check(images), destination, mode, texts);

@@ -30,6 +30,7 @@ struct PDFPageLayout {
 struct PDFExportResult {
     int pageCount = 0;
     QStringList skipped; // inputs that could not be read, in input order
+    int pagesWithoutText = 0; // of a searchable PDF: pages with no text to lay over them
     friend bool operator==(const PDFExportResult&, const PDFExportResult&) = default;
 };
 
@@ -72,8 +73,8 @@ inline constexpr double a4Margin = 24;
 // Whether a file name is one of those temporary files.
 [[nodiscard]] bool isTemporaryName(const QString& name);
 
-// The recognised text of inputs, by path. Their pages become searchable: an invisible text layer lies
-// over the picture, which stays exactly as it is.
+// The recognised text of inputs, by path, for a searchable PDF: an invisible text layer lies over each
+// picture, which stays exactly as it is. A page without an entry has no text layer.
 using PageTexts = QHash<QString, RecognizedPage>;
 
 // The inputs proven readable, ready to become pages, and those that are skipped.
@@ -90,14 +91,14 @@ struct CheckedImages {
 // leaves the destination untouched.
 [[nodiscard]] Result<PDFExportResult, PDFExportError> write(const CheckedImages& checked,
                                                             const QString& destination, PDFPageMode mode,
-                                                            const PageTexts& texts = {});
+                                                            const PageTexts* texts = nullptr);
 
 // check, then write. Blocks until the file is written; run it off the main thread. The destination appears
 // only complete; an existing one is replaced only by a complete document; no temporary file survives a
 // failure.
 [[nodiscard]] Result<PDFExportResult, PDFExportError> exportPdf(const QStringList& images,
                                                                 const QString& destination, PDFPageMode mode,
-                                                            const PageTexts& texts = {});
+                                                            const PageTexts* texts = nullptr);
 
 } // namespace PDFExporter
 

@@ -1,6 +1,9 @@
 #include "RecognizerModule.h"
 
 #include <QFileInfo>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
@@ -23,6 +26,15 @@ bool RecognizerModule::open() {
         m_library.unload();
     }
     return false;
+}
+
+bool RecognizerModule::modelsInstalled() {
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    const QString folder = prefix.isEmpty() ? u"/usr/share/tesseract-ocr/5/tessdata"_s : prefix;
+    const QStringList models = QString::fromLatin1(recognizerModels).split(u'+');
+    return std::ranges::all_of(models, [&](const QString& model) {
+        return QFileInfo(folder + u'/' + model + u".traineddata"_s).isReadable();
+    });
 }
 
 std::unique_ptr<TextRecognizer> RecognizerModule::make() {

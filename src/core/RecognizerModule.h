@@ -15,6 +15,10 @@ public:
     // The first of `candidates` (module paths) that opens is used.
     explicit RecognizerModule(QStringList candidates);
 
+    // Whether the recogniser's models are where Tesseract looks for them ($TESSDATA_PREFIX, else
+    // the Debian packages' folder): asked without loading anything.
+    [[nodiscard]] static bool modelsInstalled();
+
     // A new recogniser, or none when the module or the models are missing.
     [[nodiscard]] std::unique_ptr<TextRecognizer> make();
 

@@ -132,6 +132,8 @@ QByteArray SettingsCoding::encode(const AppSettings& s) {
     o.insert("imageFormat"_L1, rawValue(s.imageFormat));
     o.insert("filenamePrefix"_L1, s.filenamePrefix);
     o.insert("pdfPageMode"_L1, rawValue(s.pdfPageMode));
+    o.insert("searchablePdf"_L1, s.searchablePdf);
+    o.insert("textRecognition"_L1, s.textRecognition);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -158,6 +160,8 @@ Result<AppSettings, QString> SettingsCoding::decode(const QByteArray& json) {
     s.imageFormat = enumeration<ImageFormat>(o, "imageFormat"_L1).value_or(ImageFormat::png);
     s.filenamePrefix = string(o, "filenamePrefix"_L1).value_or(u"capture"_s);
     s.pdfPageMode = enumeration<PDFPageMode>(o, "pdfPageMode"_L1).value_or(PDFPageMode::fitImage);
+    s.searchablePdf = boolean(o, "searchablePdf"_L1).value_or(false);
+    s.textRecognition = boolean(o, "textRecognition"_L1).value_or(true);
     return s.normalized();
 }
 

@@ -90,36 +90,43 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path,
     return page;
 }
 
-SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,
-                           const std::function<std::unique_ptr<TextRecognizer>()>& makeRecognizer,
-                           const std::function<void(int done, int total)>& progress) {
-    const TextSearch search(query);
+QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const TextIndex& index,
+                                               const MakeRecognizer& makeRecognizer,
+                                               const std::function<void(int done, int total)>& progress) {
     // One recogniser per worker thread, made when that thread first needs one.
     QMutex made;
     QHash<QThread*, std::shared_ptr<TextRecognizer>> recognizers;
-    std::atomic<int> done = 0, unread = 0;
+    std::atomic<int> done = 0;
     QMutex reporting;
-    const QList<bool> matched = QtConcurrent::blockingMapped<QList<bool>>(paths, [&](const QString& path) -> bool {
-        const std::optional<RecognizedPage> page = index.text(path, [&]() -> TextRecognizer* {
-            const QMutexLocker lock(&made);
-            std::shared_ptr<TextRecognizer>& mine = recognizers[QThread::currentThread()];
-            if (!mine)
-                mine = makeRecognizer();
-            return mine.get();
+    return QtConcurrent::blockingMapped<QList<std::optional<RecognizedPage>>>(
+        paths, [&](const QString& path) -> std::optional<RecognizedPage> {
+            std::optional<RecognizedPage> page = index.text(path, [&]() -> TextRecognizer* {
+                const QMutexLocker lock(&made);
+                std::shared_ptr<TextRecognizer>& mine = recognizers[QThread::currentThread()];
+                if (!mine)
+                    mine = makeRecognizer();
+                return mine.get();
+            });
+            if (progress) {
+                const QMutexLocker lock(&reporting);
+                progress(++done, int(paths.size()));
+            }
+            return page;
         });
-        if (!page)
-            ++unread;
-        if (progress) {
-            const QMutexLocker lock(&reporting);
-            progress(++done, int(paths.size()));
-        }
-        return page && search.matches(page->text());
-    });
+}
+
+SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,
+                           const MakeRecognizer& makeRecognizer,
+                           const std::function<void(int done, int total)>& progress) {
+    const TextSearch search(query);
+    const QList<std::optional<RecognizedPage>> pages = readTexts(paths, index, makeRecognizer, progress);
     SearchResult result;
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        if (matched[i])
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!pages[i])
+            ++result.unread;
+        else if (search.matches(pages[i]->text()))
             result.found.append(paths[i]);
-    result.unread = unread;
+    }
     return result;
 }
 

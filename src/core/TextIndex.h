@@ -41,17 +41,26 @@ private:
     QString m_folder;
 };
 
+// Makes a recogniser for one thread; none when the module or the models are missing.
+using MakeRecognizer = std::function<std::unique_ptr<TextRecognizer>()>;
+
+// The text of each of `paths`, in order (none where it cannot be read: no recogniser, not an image,
+// the recogniser failed). Files not yet recognised are recognised first, on as many threads as there
+// are cores, each with a recogniser from `makeRecognizer` (which may give none: no models);
+// `progress(done, total)` reports it, from those threads.
+[[nodiscard]] QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const TextIndex& index,
+                                                            const MakeRecognizer& makeRecognizer,
+                                                            const std::function<void(int done, int total)>& progress = {});
+
 struct SearchResult {
     QStringList found; // in the order searched
     int unread = 0;    // captures whose text could not be read (no recogniser, not an image, failed)
 };
 
-// The captures among `paths` whose text holds every word of `query`, in the order given. Captures
-// not yet recognised are recognised first, on as many threads as there are cores, each with a
-// recogniser from `makeRecognizer` (which may give none: no models); `progress(done, total)` reports
-// it.
+// The captures among `paths` whose text holds every word of `query`, in the order given, read as
+// readTexts reads them.
 [[nodiscard]] SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,
-                                         const std::function<std::unique_ptr<TextRecognizer>()>& makeRecognizer,
+                                         const MakeRecognizer& makeRecognizer,
                                          const std::function<void(int done, int total)>& progress = {});
 
 } // namespace glintfold

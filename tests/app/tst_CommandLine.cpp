@@ -3,6 +3,7 @@
 #include "FakeScreenCapturer.h"
 #include "ImageWriter.h"
 #include "MemoryPreferences.h"
+#include "PdfTools.h"
 #include "TesseractRecognizer.h"
 #include "TestFiles.h"
 
@@ -41,6 +42,17 @@ struct Setup {
         s.saveDirectoryPath = dir.path();
         s.filenamePrefix = prefix;
         store.save(s);
+    }
+};
+
+// Reads the word the fake "drew": the name of the picture's colour; a red picture cannot be read.
+class ColourReader final : public TextRecognizer {
+public:
+    std::optional<RecognizedPage> recognize(const QImage& image) override {
+        const QColor colour = image.pixelColor(0, 0);
+        if (colour == Qt::red)
+            return std::nullopt;
+        return RecognizedPage{image.size(), {{colour.name(), QRect(2, 2, 20, 10), 90}}};
     }
 };
 
@@ -148,6 +160,72 @@ private Q_SLOTS:
         const Run missing = run({u"search"_s, u"매출"_s, u"--from"_s, dir.filePath(u"none"_s)}, store, nullptr, hooks);
         QCOMPARE(missing.code, 1);
         QVERIFY(missing.err.startsWith(u"폴더가 없습니다: "_s));
+    }
+
+    // export-pdf --searchable: the recognised words become the PDF's text; pages that cannot be read
+    // are counted; without models nothing is written and the reason is said.
+    void searchableExport_data() {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<bool>("settingOn");
+        QTest::addColumn<bool>("models");
+        QTest::addColumn<bool>("withRed");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");   // the PDF's words, in order
+        QTest::addColumn<QString>("output"); // the end of what is printed
+        QTest::newRow("switch") << QStringList{u"--searchable"_s} << false << true << false << 0
+                                << u"#0000ff #00ff00"_s << u"텍스트 없이 넣은 쪽 0\n"_s;
+        QTest::newRow("setting") << QStringList{} << true << true << false << 0 << u"#0000ff #00ff00"_s
+                                 << u"텍스트 없이 넣은 쪽 0\n"_s;
+        QTest::newRow("a page that cannot be read") << QStringList{u"--searchable"_s} << false << true << true
+                                                    << 0 << u"#0000ff #00ff00"_s << u"텍스트 없이 넣은 쪽 1\n"_s;
+        QTest::newRow("setting, --plain") << QStringList{u"--plain"_s} << true << true << false << 0 << QString()
+                                          << u"뺀 이미지 0장\n"_s;
+        QTest::newRow("plain by default") << QStringList{} << false << false << false << 0 << QString()
+                                          << u"뺀 이미지 0장\n"_s;
+        QTest::newRow("no models") << QStringList{u"--searchable"_s} << false << false << false << 1 << QString()
+                                   << QString();
+    }
+
+    void searchableExport() {
+        QFETCH(QStringList, switches);
+        QFETCH(bool, settingOn);
+        QFETCH(bool, models);
+        QFETCH(bool, withRed);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QFETCH(QString, output);
+        Setup setup;
+        auto& [dir, prefs, store, source] = setup;
+        AppSettings s = store.load();
+        s.searchablePdf = settingOn;
+        store.save(s);
+        const auto picture = [&](const QString& name, Qt::GlobalColor colour) {
+            QImage image(120, 40, QImage::Format_RGB32);
+            image.fill(colour);
+            QVERIFY(image.save(dir.filePath(name)));
+        };
+        picture(u"capture-0001.png"_s, Qt::blue);
+        if (withRed)
+            picture(u"capture-0002.png"_s, Qt::red);
+        picture(u"capture-0003.png"_s, Qt::green);
+        QTemporaryDir cache;
+        CommandLine::Hooks hooks;
+        hooks.makeRecognizer = [models]() -> std::unique_ptr<TextRecognizer> {
+            return models ? std::make_unique<ColourReader>() : nullptr;
+        };
+        hooks.textCacheFolder = cache.path();
+        const QString pdf = dir.filePath(u"out.pdf"_s);
+
+        const Run exported = run(QStringList{u"export-pdf"_s} + switches + QStringList{pdf}, store, nullptr, hooks);
+        QCOMPARE(exported.code, code);
+        if (code != 0) {
+            QVERIFY2(exported.err.contains(u"검색 가능한 PDF를 만들 수 없습니다"_s), qPrintable(exported.err));
+            QVERIFY(!QFileInfo::exists(pdf));
+            return;
+        }
+        QVERIFY2(exported.out.endsWith(output), qPrintable(exported.out));
+        QCOMPARE(test::pdfPageCount(pdf), withRed ? 3 : 2);
+        QCOMPARE(test::pdfText(pdf).simplified(), text);
     }
 
     void runningInstanceCaptures_data() {

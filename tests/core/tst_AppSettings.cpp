@@ -109,6 +109,8 @@ private Q_SLOTS:
         QTest::newRow("sound") << with([](AppSettings& s) { s.playSound = true; });
         QTest::newRow("prefix") << with([](AppSettings& s) { s.filenamePrefix = u"shot"_s; });
         QTest::newRow("page mode") << with([](AppSettings& s) { s.pdfPageMode = PDFPageMode::a4; });
+        QTest::newRow("searchable PDF") << with([](AppSettings& s) { s.searchablePdf = true; });
+        QTest::newRow("text recognition") << with([](AppSettings& s) { s.textRecognition = false; });
     }
 
     void equality() {

@@ -71,7 +71,8 @@ private Q_SLOTS:
                              {u"😀표"_s, QRect(500, 400, 60, 40), 80},
                              {u"REVENUE"_s, QRect(1200, 820, 300, 50), 90}}};
         const QString pdf = dir.filePath(u"out.pdf"_s);
-        QVERIFY(PDFExporter::exportPdf({path}, pdf, mode, {{path, page}}).ok());
+        const PDFExporter::PageTexts texts{{path, page}};
+        QVERIFY(PDFExporter::exportPdf({path}, pdf, mode, &texts).ok());
         QVERIFY(test::pdfChecksClean(pdf));
 
         const QList<test::PdfWord> words = test::pdfWords(pdf);
@@ -103,7 +104,10 @@ private Q_SLOTS:
         const QString plain = dir.filePath(u"plain.pdf"_s), searchable = dir.filePath(u"searchable.pdf"_s);
         QVERIFY(PDFExporter::exportPdf({a, b}, plain, PDFPageMode::fitImage).ok());
         // Only the first page has text: the second is exported as it always was.
-        QVERIFY(PDFExporter::exportPdf({a, b}, searchable, PDFPageMode::fitImage, {{a, page}}).ok());
+        const PDFExporter::PageTexts texts{{a, page}};
+        const auto written = PDFExporter::exportPdf({a, b}, searchable, PDFPageMode::fitImage, &texts);
+        QVERIFY(written.ok());
+        QCOMPARE(written.value().pagesWithoutText, 1);
         QVERIFY(test::pdfChecksClean(searchable));
         QCOMPARE(test::pdfPageCount(searchable), 2);
         for (int i = 1; i <= 2; ++i)
@@ -186,7 +190,7 @@ private Q_SLOTS:
             texts.insert(paths.last(), *read);
         }
         const QString pdf = dir.filePath(u"out.pdf"_s);
-        QVERIFY(PDFExporter::exportPdf(paths, pdf, PDFPageMode::fitImage, texts).ok());
+        QVERIFY(PDFExporter::exportPdf(paths, pdf, PDFPageMode::fitImage, &texts).ok());
         QVERIFY(test::pdfChecksClean(pdf));
 
         // The words are found in the copied text.

@@ -49,6 +49,13 @@ private Q_SLOTS:
             << QByteArray(R"({"region":{"displayID":2},"pdfPageMode":"a4"})")
             << with([](AppSettings& s) { s.pdfPageMode = PDFPageMode::a4; });
         QTest::newRow("playSound as number") << QByteArray(R"({"playSound":1})") << AppSettings{};
+        QTest::newRow("searchable PDF, text recognition off")
+            << QByteArray(R"({"searchablePdf":true,"textRecognition":false})")
+            << with([](AppSettings& s) {
+                   s.searchablePdf = true;
+                   s.textRecognition = false;
+               });
+        QTest::newRow("text recognition as string") << QByteArray(R"({"textRecognition":"no"})") << AppSettings{};
         QTest::newRow("null counts as missing")
             << QByteArray(R"({"subfolder":null,"hotkey":null})") << AppSettings{};
         QTest::newRow("empty prefix") << QByteArray(R"({"filenamePrefix":""})") << AppSettings{};
@@ -175,7 +182,7 @@ private Q_SLOTS:
 
     void encodedForm() {
         const QJsonObject o = QJsonDocument::fromJson(SettingsCoding::encode(AppSettings{})).object();
-        QCOMPARE(o.size(), 10); // no subfolder, region or display choice: no key, never null
+        QCOMPARE(o.size(), 12); // no subfolder, region or display choice: no key, never null
         QVERIFY(!o.contains(u"subfolder"_s) && !o.contains(u"region"_s) &&
                 !o.contains(u"fullScreenDisplay"_s));
         QCOMPARE(o.value(u"mode"_s).toString(), u"fullScreen"_s);
@@ -207,6 +214,8 @@ private Q_SLOTS:
             s.imageFormat = ImageFormat::jpeg;
             s.filenamePrefix = u"회의"_s;
             s.pdfPageMode = PDFPageMode::a4;
+            s.searchablePdf = true;
+            s.textRecognition = false;
         });
     }
 
