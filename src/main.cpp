@@ -255,15 +255,24 @@ int main(int argc, char** argv) {
          },
          [&model] { model.reload(); }},
         modulePaths(QStringLiteral("libglintfold_ui.so")));
-    // The captures' text is read ahead in the background, newest first, so that a search finds it.
+    // The captures' text is read ahead in the background, newest first, so that a search finds it
+    // and a searchable PDF need not wait.
     auto recognizers = std::make_shared<RecognizerModule>(modulePaths(QStringLiteral("libglintfold_ocr.so")));
-    BackgroundReader reader(TextIndex(TextIndex::defaultFolder()), [recognizers] { return recognizers->make(); });
-    QObject::connect(&model, &AppModel::itemsChanged, &reader, [&model, &reader] {
+    const MakeRecognizer makeRecognizer = [recognizers] { return recognizers->make(); };
+    model.setTextReading({TextIndex(TextIndex::defaultFolder()), makeRecognizer, RecognizerModule::modelsInstalled()});
+    BackgroundReader reader(TextIndex(TextIndex::defaultFolder()), makeRecognizer);
+    const auto readAhead = [&model, &reader] {
+        if (!model.readsText()) {
+            reader.clear();
+            return;
+        }
         QStringList paths;
         for (auto it = model.items().crbegin(); it != model.items().crend(); ++it)
             paths.append(it->path);
         reader.enqueue(paths);
-    });
+    };
+    QObject::connect(&model, &AppModel::itemsChanged, &reader, readAhead);
+    QObject::connect(&model, &AppModel::settingsChanged, &reader, readAhead);
     SingleInstance instance;
     TrayHost trayHost(onWayland ? TrayHost::XEmbed{}
                                 : TrayHost::XEmbed{[&desktop] { return desktop->hasXEmbedTray(); },

@@ -4,6 +4,7 @@
 #include "ImageWriter.h"
 #include "PDFExporter.h"
 #include "PermissionRecovery.h"
+#include "ViewRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,14 @@ QString effectiveFolder(const AppSettings& s) {
     return s.captureDirectoryPath();
 }
 
+QStringList idsOf(const QList<CaptureItem>& items) {
+    QStringList ids;
+    ids.reserve(items.size());
+    for (const CaptureItem& item : items)
+        ids.append(item.id());
+    return ids;
+}
+
 } // namespace
 
 AppModel::AppModel(SettingsStore& store, ScreenCapturing& capturer, const DesktopServices& desktop,
@@ -59,6 +68,16 @@ AppModel::AppModel(SettingsStore& store, ScreenCapturing& capturer, const Deskto
         }
     });
     connect(&desktop.hotkeys, &HotkeyBackend::triggersChanged, this, &AppModel::hotkeyTriggersChanged);
+    // Reading on other threads is shown a few times a second, not once per page from each thread.
+    m_progressTimer.setInterval(200);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_searchDone)
+            Q_EMIT searchChanged();
+        if (m_exportDone)
+            Q_EMIT exportProgressChanged();
+        if (!m_searchDone && !m_exportDone)
+            m_progressTimer.stop();
+    });
 }
 
 AppModel::~AppModel() = default;
@@ -111,8 +130,30 @@ void AppModel::setDraggingID(const QString& id) {
 
 void AppModel::setItems(const QList<CaptureItem>& items) {
     m_items = items;
-    m_itemsModel.setItems(m_items);
+    updateShown();
     Q_EMIT itemsChanged();
+    // New or removed captures: the search looks again (cached text makes that quick).
+    if (m_filter)
+        runSearch();
+}
+
+void AppModel::updateShown() {
+    m_shown.clear();
+    if (m_filter)
+        for (const CaptureItem& item : std::as_const(m_items))
+            if (m_filter->contains(item.id()))
+                m_shown.append(item);
+    m_itemsModel.setItems(shownItems());
+    // The selection holds only what is shown: a command on it must not reach captures the user
+    // cannot see.
+    if (m_filter) {
+        QSet<QString> kept;
+        for (const QString& id : std::as_const(m_selection))
+            if (m_filter->contains(id))
+                kept.insert(id);
+        if (kept != m_selection)
+            setSelection(kept);
+    }
 }
 
 void AppModel::setFolders(const QStringList& folders) {
@@ -166,9 +207,9 @@ bool AppModel::isFullScreenDisplayMissing() const {
 
 QList<CaptureItem> AppModel::exportTargets() const {
     if (m_selection.isEmpty())
-        return m_items;
+        return shownItems();
     QList<CaptureItem> targets;
-    for (const CaptureItem& item : m_items)
+    for (const CaptureItem& item : shownItems())
         if (m_selection.contains(item.id()))
             targets.append(item);
     return targets;
@@ -183,6 +224,10 @@ void AppModel::settingsDidChange(const AppSettings& old) {
 
     if (m_settings.hotkey != old.hotkey || m_settings.clipboardHotkey != old.clipboardHotkey)
         registerHotkey();
+    if (m_settings.textRecognition != old.textRecognition) {
+        runSearch(); // turned off: the filter goes
+        Q_EMIT searchChanged();
+    }
 
     if (m_settings.saveDirectoryPath != old.saveDirectoryPath && m_settings.subfolder &&
         m_settings.subfolder == old.subfolder) {
@@ -472,7 +517,7 @@ void AppModel::click(const QString& id, ClickModifiers modifiers) {
         return;
     }
     if ((modifiers & Shift) && m_selectionAnchor) {
-        const QStringList order = currentOrder();
+        const QStringList order = idsOf(shownItems());
         const qsizetype a = order.indexOf(*m_selectionAnchor), b = order.indexOf(id);
         if (a >= 0 && b >= 0) {
             const QStringList range = order.mid(std::min(a, b), std::abs(a - b) + 1);
@@ -485,7 +530,7 @@ void AppModel::click(const QString& id, ClickModifiers modifiers) {
 }
 
 void AppModel::selectAll() {
-    const QStringList order = currentOrder();
+    const QStringList order = idsOf(shownItems());
     setSelection(QSet<QString>(order.begin(), order.end()));
 }
 
@@ -510,11 +555,7 @@ void AppModel::trashSelected() {
 }
 
 QStringList AppModel::currentOrder() const {
-    QStringList ids;
-    ids.reserve(m_items.size());
-    for (const CaptureItem& item : m_items)
-        ids.append(item.id());
-    return ids;
+    return idsOf(m_items);
 }
 
 void AppModel::applyOrder(const QStringList& order, bool persist) {
@@ -535,14 +576,20 @@ void AppModel::persistOrder() {
 }
 
 void AppModel::dragReposition(const QString& dragged, const QString& over) {
+    if (reorderingRests())
+        return;
     applyOrder(CaptureLibrary::reposition(dragged, over, currentOrder()), false);
 }
 
 void AppModel::shiftSelection(int by) {
+    if (reorderingRests())
+        return;
     applyOrder(CaptureLibrary::shift(m_selection, by, currentOrder()), true);
 }
 
 void AppModel::moveSelection(bool toFront) {
+    if (reorderingRests())
+        return;
     const QStringList order = currentOrder();
     std::optional<QString> before;
     if (toFront) {
@@ -556,6 +603,8 @@ void AppModel::moveSelection(bool toFront) {
 }
 
 void AppModel::sortByName(bool descending) {
+    if (reorderingRests())
+        return;
     QStringList sorted = CaptureLibrary::naturalSorted(currentOrder());
     if (descending)
         std::reverse(sorted.begin(), sorted.end());
@@ -563,6 +612,8 @@ void AppModel::sortByName(bool descending) {
 }
 
 void AppModel::reverseOrder() {
+    if (reorderingRests())
+        return;
     QStringList order = currentOrder();
     std::reverse(order.begin(), order.end());
     applyOrder(order, true);
@@ -584,21 +635,128 @@ void AppModel::exportPDF() {
                 paths.append(item.path);
             const QString destination = *dest;
             const PDFPageMode mode = self->m_settings.pdfPageMode;
-            QtConcurrent::run([paths, destination, mode] {
-                return PDFExporter::exportPdf(paths, destination, mode);
+            const bool searchable = self->m_settings.searchablePdf && self->readsText();
+            const TextIndex index = self->m_text.index;
+            const MakeRecognizer make = self->m_text.makeRecognizer;
+            std::shared_ptr<std::atomic<int>> reading;
+            if (searchable) {
+                reading = self->m_exportDone = std::make_shared<std::atomic<int>>(0);
+                self->m_exportTotal = int(paths.size());
+                self->m_progressTimer.start();
+                Q_EMIT self->exportProgressChanged();
+            }
+            QtConcurrent::run([paths, destination, mode, searchable, index, make, reading] {
+                // Pages not read yet are read first: the document is written once, whole.
+                PDFExporter::PageTexts texts;
+                if (searchable) {
+                    const auto pages =
+                        readTexts(paths, index, make, [reading](int done, int) { *reading = done; });
+                    for (qsizetype i = 0; i < paths.size(); ++i)
+                        if (pages[i])
+                            texts.insert(paths[i], *pages[i]);
+                }
+                return PDFExporter::exportPdf(paths, destination, mode, searchable ? &texts : nullptr);
             }).then(self.data(), [self, destination](const Result<PDFExportResult, PDFExportError>& result) {
+                self->m_exportDone.reset();
+                Q_EMIT self->exportProgressChanged();
                 self->setExporting(false);
                 if (!result.ok()) {
                     self->show(Notice::make(result.error().errorDescription(), true));
                     return;
                 }
-                QString text = QString::number(result.value().pageCount) + u"쪽짜리 PDF를 저장했습니다"_s;
-                if (!result.value().skipped.isEmpty())
-                    text +=
-                        u" (읽을 수 없는 "_s + QString::number(result.value().skipped.size()) + u"장 제외)"_s;
-                self->show(Notice::make(text, false, destination));
+                self->show(Notice::make(ViewRules::exportedNotice(result.value()), false, destination));
             });
         });
+}
+
+// ---------------------------------------------------------------- text
+
+void AppModel::setTextReading(TextReading reading) {
+    m_text = std::move(reading);
+    Q_EMIT searchChanged();
+}
+
+void AppModel::setSearchText(const QString& text) {
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    Q_EMIT searchChanged();
+    runSearch();
+}
+
+void AppModel::runSearch() {
+    if (TextSearch(m_searchText).isEmpty() || !readsText()) {
+        m_searchAgain = false;
+        if (m_filter) {
+            m_filter.reset();
+            m_searchUnread = 0;
+            updateShown();
+            Q_EMIT searchChanged();
+        }
+        return;
+    }
+    // One search at a time: two would read the same new captures twice.
+    if (m_searchRunning) {
+        m_searchAgain = true;
+        return;
+    }
+    m_searchRunning = true;
+    const QStringList ids = currentOrder();
+    QStringList paths;
+    for (const CaptureItem& item : std::as_const(m_items))
+        paths.append(item.path);
+    const QString query = m_searchText;
+    const TextIndex index = m_text.index;
+    const MakeRecognizer make = m_text.makeRecognizer;
+    auto done = m_searchDone = std::make_shared<std::atomic<int>>(0);
+    m_searchTotal = int(paths.size());
+    m_progressTimer.start();
+    QtConcurrent::run([paths, query, index, make, done] {
+        return searchCaptures(paths, query, index, make, [done](int n, int) { *done = n; });
+    }).then(this, [this, paths, ids, query](const SearchResult& result) {
+        m_searchRunning = false;
+        m_searchDone.reset();
+        if (std::exchange(m_searchAgain, false) || query != m_searchText) {
+            runSearch();
+            return;
+        }
+        if (TextSearch(m_searchText).isEmpty() || !readsText())
+            return;
+        QSet<QString> found;
+        const QSet<QString> matched(result.found.begin(), result.found.end());
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            if (matched.contains(paths[i]))
+                found.insert(ids[i]);
+        m_filter = std::move(found);
+        m_searchUnread = result.unread;
+        updateShown();
+        Q_EMIT searchChanged();
+    });
+}
+
+std::optional<Progress> AppModel::searchProgress() const {
+    if (!m_searchDone)
+        return std::nullopt;
+    return Progress{m_searchDone->load(), m_searchTotal};
+}
+
+std::optional<Progress> AppModel::exportReading() const {
+    if (!m_exportDone)
+        return std::nullopt;
+    return Progress{m_exportDone->load(), m_exportTotal};
+}
+
+std::pair<QSize, QList<QRect>> AppModel::searchMatches(const QString& path) const {
+    const TextSearch search(m_searchText);
+    if (!m_filter || search.isEmpty())
+        return {};
+    const std::optional<RecognizedPage> page = m_text.index.cached(path);
+    if (!page)
+        return {};
+    QList<QRect> boxes;
+    for (const int i : search.matchingWords(page->words))
+        boxes.append(page->words[i].box);
+    return {page->size, boxes};
 }
 
 // ---------------------------------------------------------------- permission

@@ -9,11 +9,14 @@
 #include "HotkeyManager.h"
 #include "Notice.h"
 #include "SettingsStore.h"
+#include "TextIndex.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +24,17 @@
 Q_DECLARE_METATYPE(glintfold::AppSettings)
 
 namespace glintfold {
+
+// Reading the captures' text: where it is kept, how a recogniser is made, and whether the models are
+// installed at all.
+struct TextReading {
+    TextIndex index{TextIndex::defaultFolder()};
+    MakeRecognizer makeRecognizer;
+    bool modelsInstalled = false;
+};
+
+// Work under way on other threads, counted there and shown here: files done, of the total.
+using Progress = std::pair<int, int>;
 
 // The program's one central object: the state every window and the tray menu show, and every command
 // they offer. It lives on the main thread; captures and PDF export run elsewhere and come back to it.
@@ -43,6 +57,7 @@ class AppModel final : public QObject {
                    clipboardHotkeyRegisteredChanged FINAL)
     Q_PROPERTY(QList<glintfold::DisplayInfo> displays READ displays NOTIFY displaysChanged FINAL)
     Q_PROPERTY(glintfold::CaptureItemsModel* itemsModel READ itemsModel CONSTANT FINAL)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged FINAL)
 
 public:
     // Preferences keys of the permission bookkeeping, beside the settings.
@@ -86,6 +101,8 @@ public:
     [[nodiscard]] const QList<DisplayInfo>& displays() const { return m_displays; }
     [[nodiscard]] CaptureItemsModel* itemsModel() { return &m_itemsModel; }
     [[nodiscard]] HotkeyManager& hotkeys() { return m_hotkeys; }
+    // What the library shows: every item, or those the search found.
+    [[nodiscard]] const QList<CaptureItem>& shownItems() const { return m_filter ? m_shown : m_items; }
     [[nodiscard]] HotkeyManager& clipboardHotkeys() { return m_clipboardHotkeys; }
 
     // --- derived
@@ -95,7 +112,7 @@ public:
     [[nodiscard]] std::optional<QString> fullScreenDisplaySelection() const;
     void setFullScreenDisplaySelection(const std::optional<QString>& uuid);
     [[nodiscard]] bool isFullScreenDisplayMissing() const;
-    // The selected items in library order, or every item when nothing is selected.
+    // The selected items in library order, or every shown item when nothing is selected.
     [[nodiscard]] QList<CaptureItem> exportTargets() const;
 
     // --- capture commands
@@ -135,6 +152,27 @@ public:
     Q_INVOKABLE void reverseOrder();
     Q_INVOKABLE void exportPDF();
 
+    // --- text
+    // Set by the application before start().
+    void setTextReading(TextReading reading);
+    // Whether the captures' text is read: the models are installed and the user has not turned it off.
+    [[nodiscard]] bool readsText() const { return m_text.modelsInstalled && m_settings.textRecognition; }
+    [[nodiscard]] bool textModelsInstalled() const { return m_text.modelsInstalled; }
+    // The search of the library: its words; the library shows only the captures whose text holds
+    // them all, and drag, sort and the other reordering commands rest meanwhile (the order of what is
+    // hidden would change unseen).
+    [[nodiscard]] const QString& searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    [[nodiscard]] bool isFiltered() const { return m_filter.has_value(); }
+    // While the search reads captures not read before: how far it is.
+    [[nodiscard]] std::optional<Progress> searchProgress() const;
+    // Captures whose text could not be read by the last search.
+    [[nodiscard]] int searchUnread() const { return m_searchUnread; }
+    // The boxes (image pixels) of a capture's words that the search matches, with the image's size.
+    [[nodiscard]] std::pair<QSize, QList<QRect>> searchMatches(const QString& path) const;
+    // While an export reads the text of its pages first: how far it is.
+    [[nodiscard]] std::optional<Progress> exportReading() const;
+
     // --- hotkeys the desktop binds (Wayland)
     // The desktop's description of the key it gave the capture (1) or clipboard (2) hotkey.
     [[nodiscard]] std::optional<QString> hotkeyTrigger(std::uint32_t id) const {
@@ -168,8 +206,15 @@ Q_SIGNALS:
     // What the desktop says about the keys it bound changed.
     void hotkeyTriggersChanged();
     void displaysChanged();
+    // The search's words, its filter or its progress changed.
+    void searchChanged();
+    // The export's reading progressed.
+    void exportProgressChanged();
 
 private:
+    void updateShown();
+    void runSearch();
+    [[nodiscard]] bool reorderingRests() const { return m_filter.has_value(); }
     void settingsDidChange(const AppSettings& old);
     void watchDirectory();
     [[nodiscard]] bool passesCaptureGate();
@@ -209,6 +254,20 @@ private:
     bool m_clipboardHotkeyRegistered = true;
     QList<DisplayInfo> m_displays;
     std::optional<QString> m_selectionAnchor;
+
+    TextReading m_text;
+    QString m_searchText;
+    std::optional<QSet<QString>> m_filter; // ids the search found
+    QList<CaptureItem> m_shown;            // m_items that m_filter holds
+    bool m_searchRunning = false;
+    bool m_searchAgain = false; // the words or the items changed while a search ran
+    int m_searchUnread = 0;
+    // Counted by the worker threads, shown from here by m_progressTimer.
+    std::shared_ptr<std::atomic<int>> m_searchDone;
+    int m_searchTotal = 0;
+    std::shared_ptr<std::atomic<int>> m_exportDone;
+    int m_exportTotal = 0;
+    QTimer m_progressTimer;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AppModel::ClickModifiers)

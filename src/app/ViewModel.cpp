@@ -33,13 +33,27 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
 
     // First, so every other reaction to a new list already sees its ids.
     connect(&model, &AppModel::itemsChanged, this, [this] { m_itemIds.reset(); });
+    connect(&model, &AppModel::searchChanged, this, [this] { m_itemIds.reset(); });
     for (auto signal : {&AppModel::settingsChanged, &AppModel::itemsChanged, &AppModel::foldersChanged,
                         &AppModel::selectionChanged, &AppModel::noticeChanged, &AppModel::previewIDChanged,
                         &AppModel::draggingIDChanged, &AppModel::hasScreenPermissionChanged,
                         &AppModel::permissionNeedsResetChanged, &AppModel::isExportingChanged,
                         &AppModel::hotkeyRegisteredChanged, &AppModel::clipboardHotkeyRegisteredChanged,
-                        &AppModel::hotkeyTriggersChanged, &AppModel::displaysChanged})
+                        &AppModel::hotkeyTriggersChanged, &AppModel::displaysChanged,
+                        &AppModel::exportProgressChanged})
         connect(&model, signal, this, &ViewModel::changed);
+    // The search's progress ticks several times a second: only its own texts follow it, but a new
+    // filter changes what the grid, the count and the preview show.
+    connect(&model, &AppModel::searchChanged, this, &ViewModel::searchChanged);
+    connect(&model, &AppModel::searchChanged, this, [this] {
+        const std::pair shown{m_model.isFiltered(), m_model.shownItems().size()};
+        if (shown != m_shown) {
+            m_shown = shown;
+            Q_EMIT changed();
+        }
+    });
+    for (auto signal : {&AppModel::previewIDChanged, &AppModel::searchChanged})
+        connect(&model, signal, this, &ViewModel::previewMatchesChanged);
     for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged})
         connect(&model, signal, this, &ViewModel::foldersChanged);
     for (auto signal : {&AppModel::settingsChanged, &AppModel::displaysChanged})
@@ -198,13 +212,41 @@ void ViewModel::setThumbnailSize(double size) {
 }
 
 QString ViewModel::exportTitle() const {
-    return ViewRules::exportTitle(m_model.isExporting(), m_model.selection().size(), m_model.items().size());
+    return ViewRules::exportTitle(m_model.isExporting(), m_model.selection().size(), m_model.shownItems().size(),
+                                  m_model.exportReading());
+}
+
+QString ViewModel::searchStatus() const {
+    return ViewRules::searchStatus(m_model.isFiltered(), m_model.shownItems().size(), m_model.searchProgress(),
+                                   m_model.searchUnread());
+}
+
+QVariantList ViewModel::previewMatches() const {
+    const CaptureItem* shown = item(m_model.previewID());
+    if (!shown)
+        return {};
+    const auto [size, boxes] = m_model.searchMatches(shown->path);
+    QVariantList fractions;
+    if (size.isEmpty())
+        return fractions;
+    for (const QRect& box : boxes)
+        fractions.append(QRectF(double(box.x()) / size.width(), double(box.y()) / size.height(),
+                                double(box.width()) / size.width(), double(box.height()) / size.height()));
+    return fractions;
 }
 
 void ViewModel::edit(const std::function<void(AppSettings&)>& change) {
     AppSettings s = m_model.settings();
     change(s);
     m_model.setSettings(s);
+}
+
+void ViewModel::setSearchablePdf(bool on) {
+    edit([on](AppSettings& s) { s.searchablePdf = on; });
+}
+
+void ViewModel::setTextRecognition(bool on) {
+    edit([on](AppSettings& s) { s.textRecognition = on; });
 }
 
 void ViewModel::setPdfPageMode(int mode) {
@@ -235,8 +277,8 @@ const QStringList& ViewModel::itemIds() const {
     // each new list of items, not once for each question.
     if (!m_itemIds) {
         QStringList ids;
-        ids.reserve(m_model.items().size());
-        for (const CaptureItem& i : m_model.items())
+        ids.reserve(m_model.shownItems().size());
+        for (const CaptureItem& i : m_model.shownItems())
             ids.append(i.id());
         m_itemIds = std::move(ids);
     }
@@ -245,7 +287,7 @@ const QStringList& ViewModel::itemIds() const {
 
 const CaptureItem* ViewModel::item(const QString& id) const {
     const qsizetype at = id.isEmpty() ? -1 : itemIds().indexOf(id);
-    return at < 0 ? nullptr : &m_model.items()[at];
+    return at < 0 ? nullptr : &m_model.shownItems()[at];
 }
 
 void ViewModel::clickCell(const QString& id, int qtModifiers, int clickCount) {
@@ -324,7 +366,7 @@ bool ViewModel::previewShown() const {
 
 QString ViewModel::previewPosition() const {
     const auto index = ViewRules::previewIndex(m_model.previewID(), itemIds());
-    return index ? QString::number(*index + 1) + u" / "_s + QString::number(m_model.items().size())
+    return index ? QString::number(*index + 1) + u" / "_s + QString::number(m_model.shownItems().size())
                  : QString();
 }
 

@@ -50,6 +50,14 @@ class ViewModel final : public QObject {
     Q_PROPERTY(bool canExport READ canExport NOTIFY changed FINAL)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY changed FINAL)
     Q_PROPERTY(int pdfPageMode READ pdfPageMode WRITE setPdfPageMode NOTIFY changed FINAL)
+    Q_PROPERTY(bool searchablePdf READ searchablePdf WRITE setSearchablePdf NOTIFY changed FINAL)
+    Q_PROPERTY(bool textRecognition READ textRecognition WRITE setTextRecognition NOTIFY changed FINAL)
+    Q_PROPERTY(bool textModelsInstalled READ textModelsInstalled NOTIFY changed FINAL)
+    Q_PROPERTY(bool readsText READ readsText NOTIFY changed FINAL)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged FINAL)
+    Q_PROPERTY(bool isFiltered READ isFiltered NOTIFY searchChanged FINAL)
+    Q_PROPERTY(QString searchStatus READ searchStatus NOTIFY searchChanged FINAL)
+    Q_PROPERTY(QVariantList previewMatches READ previewMatches NOTIFY previewMatchesChanged FINAL)
     Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY changed FINAL)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed FINAL)
     Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY changed FINAL)
@@ -107,7 +115,7 @@ public:
 
     [[nodiscard]] QString hotkeyText() const;
     [[nodiscard]] QString captureHelp() const;
-    [[nodiscard]] int count() const { return int(m_model.items().size()); }
+    [[nodiscard]] int count() const { return int(m_model.shownItems().size()); }
     [[nodiscard]] QString folderLabel() const;
     [[nodiscard]] QString folderHelp() const;
     // {title, checked} per entry of the folder menu's check items: "기본 폴더", then every folder.
@@ -134,12 +142,26 @@ public:
     [[nodiscard]] double thumbnailSize() const { return m_thumbnailSize; }
     void setThumbnailSize(double size);
     [[nodiscard]] int selectionCount() const { return int(m_model.selection().size()); }
-    [[nodiscard]] bool canSort() const { return m_model.items().size() >= 2; }
+    // Sorting, like dragging, rests while a search filters the library.
+    [[nodiscard]] bool canSort() const { return m_model.items().size() >= 2 && !m_model.isFiltered(); }
     [[nodiscard]] QString exportTitle() const;
-    [[nodiscard]] bool canExport() const { return !m_model.items().isEmpty() && !m_model.isExporting(); }
+    [[nodiscard]] bool canExport() const { return !m_model.shownItems().isEmpty() && !m_model.isExporting(); }
     [[nodiscard]] bool isExporting() const { return m_model.isExporting(); }
     [[nodiscard]] int pdfPageMode() const { return int(m_model.settings().pdfPageMode); }
     void setPdfPageMode(int mode);
+    [[nodiscard]] bool searchablePdf() const { return m_model.settings().searchablePdf; }
+    void setSearchablePdf(bool on);
+    [[nodiscard]] bool textRecognition() const { return m_model.settings().textRecognition; }
+    void setTextRecognition(bool on);
+    [[nodiscard]] bool textModelsInstalled() const { return m_model.textModelsInstalled(); }
+    [[nodiscard]] bool readsText() const { return m_model.readsText(); }
+    [[nodiscard]] QString searchText() const { return m_model.searchText(); }
+    void setSearchText(const QString& text) { m_model.setSearchText(text); }
+    [[nodiscard]] bool isFiltered() const { return m_model.isFiltered(); }
+    [[nodiscard]] QString searchStatus() const;
+    // The previewed capture's words that the search matches, as fractions of the picture
+    // ({x, y, width, height} from 0 to 1): drawn over it at any size.
+    [[nodiscard]] QVariantList previewMatches() const;
     [[nodiscard]] bool noticeShown() const { return !m_model.notice().isNull(); }
     [[nodiscard]] QString noticeText() const { return m_model.notice().text; }
     [[nodiscard]] bool noticeIsError() const { return m_model.notice().isError; }
@@ -283,6 +305,8 @@ Q_SIGNALS:
     void dragChanged();
     void thumbnailSizeChanged();
     void startAtLoginChanged();
+    void searchChanged();
+    void previewMatchesChanged();
 
 private:
     // The arrangement map: the displays' tiles, moved up to the map's top edge, and its height.
@@ -303,7 +327,8 @@ private:
     HotkeyRecorder m_clipboardRecorder;
     double m_thumbnailSize;
     std::optional<QPointF> m_dragLocation;
-    mutable std::optional<QStringList> m_itemIds; // of m_model.items(), made on first use
+    mutable std::optional<QStringList> m_itemIds; // of m_model.shownItems(), made on first use
+    std::pair<bool, qsizetype> m_shown{false, 0};  // filtered, how many shown: when to say `changed`
     const Autostart* m_autostart = nullptr;
 };
 

@@ -27,12 +27,39 @@ QString sizeText(const QRectF& r) {
 
 } // namespace
 
-QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype items) {
+QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype items,
+                               std::optional<std::pair<int, int>> reading) {
+    if (isExporting && reading)
+        return u"글자 읽는 중 %1/%2"_s.arg(reading->first).arg(reading->second);
     if (isExporting)
         return u"PDF 만드는 중…"_s;
     if (selected > 0)
         return u"선택한 "_s + QString::number(selected) + u"장 PDF로 내보내기"_s;
     return u"전체 "_s + QString::number(items) + u"장 PDF로 내보내기"_s;
+}
+
+QString ViewRules::exportedNotice(const PDFExportResult& result) {
+    QString text = QString::number(result.pageCount) + u"쪽짜리 PDF를 저장했습니다"_s;
+    QStringList notes;
+    if (!result.skipped.isEmpty())
+        notes.append(u"읽을 수 없는 "_s + QString::number(result.skipped.size()) + u"장 제외"_s);
+    if (result.pagesWithoutText > 0)
+        notes.append(u"글자를 읽지 못한 "_s + QString::number(result.pagesWithoutText) + u"쪽은 텍스트 없이"_s);
+    if (!notes.isEmpty())
+        text += u" ("_s + notes.join(u", "_s) + u')';
+    return text;
+}
+
+QString ViewRules::searchStatus(bool filtered, qsizetype shown, std::optional<std::pair<int, int>> reading,
+                                int unread) {
+    if (reading && reading->second > 0)
+        return u"글자 읽는 중 %1/%2"_s.arg(reading->first).arg(reading->second);
+    if (!filtered)
+        return {};
+    QString text = shown == 0 ? u"찾는 캡처가 없습니다"_s : QString::number(shown) + u"장 찾음"_s;
+    if (unread > 0)
+        text += u" · 글자를 읽지 못한 "_s + QString::number(unread) + u"장 제외"_s;
+    return text;
 }
 
 QString ViewRules::folderLabel(const std::optional<QString>& subfolder, const QString& saveDirectory) {

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "DisplayInfo.h"
 #include "Hotkey.h"
+#include "PDFExporter.h"
 
 #include <QList>
 #include <QPointF>
@@ -14,8 +15,15 @@
 // that the views only lay out and forward events.
 namespace glintfold::ViewRules {
 
-// "PDF 만드는 중…", "선택한 N장 PDF로 내보내기" or "전체 N장 PDF로 내보내기".
-[[nodiscard]] QString exportTitle(bool isExporting, qsizetype selected, qsizetype items);
+// "PDF 만드는 중…" ("글자 읽는 중 n/N" while a searchable export reads its pages), "선택한 N장 PDF로
+// 내보내기" or "전체 N장 PDF로 내보내기".
+[[nodiscard]] QString exportTitle(bool isExporting, qsizetype selected, qsizetype items,
+                                  std::optional<std::pair<int, int>> reading = std::nullopt);
+// The notice after an export: its pages, and those left out or without text.
+[[nodiscard]] QString exportedNotice(const PDFExportResult& result);
+// The line under the search field: the reading under way, nothing found, or captures not read.
+[[nodiscard]] QString searchStatus(bool filtered, qsizetype shown, std::optional<std::pair<int, int>> reading,
+                                   int unread);
 
 // The subfolder's name (else the capture folder's own), shortened in the middle from 19 characters.
 [[nodiscard]] QString folderLabel(const std::optional<QString>& subfolder, const QString& saveDirectory);

@@ -45,6 +45,12 @@ void BackgroundReader::enqueue(const QStringList& paths) {
     m_wake.wakeOne();
 }
 
+void BackgroundReader::clear() {
+    const QMutexLocker lock(&m_mutex);
+    m_queue.clear();
+    m_queued.clear();
+}
+
 int BackgroundReader::pending() const {
     const QMutexLocker lock(&m_mutex);
     return int(m_queue.size()) + m_reading;

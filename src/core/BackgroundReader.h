@@ -30,6 +30,8 @@ public:
 
     // Reads these files (the newest first is the caller's order), after any already waiting.
     void enqueue(const QStringList& paths);
+    // Forgets the files waiting (the one being read is finished): reading was turned off.
+    void clear();
     // Files waiting or being read.
     [[nodiscard]] int pending() const;
     [[nodiscard]] bool isRunning() const;

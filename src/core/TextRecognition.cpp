@@ -104,4 +104,36 @@ bool TextSearch::matches(const QString& text) const {
     });
 }
 
+QList<int> TextSearch::matchingWords(const QList<RecognizedWord>& words) const {
+    QStringList folds;
+    folds.reserve(words.size());
+    for (const RecognizedWord& w : words)
+        folds.append(folded(w.text).remove(u' '));
+    QList<bool> marked(words.size(), false);
+    for (const QString& query : m_words) {
+        for (qsizetype first = 0; first < folds.size(); ++first) {
+            // The shortest run from `first` in which the word starts in the first piece (a run that
+            // holds it further on belongs to a later start). A run never grows past the word's
+            // length beyond the first piece, so this stays linear in practice.
+            QString joined;
+            for (qsizetype last = first; last < folds.size(); ++last) {
+                joined += folds[last];
+                if (const qsizetype at = joined.indexOf(query); at >= 0) {
+                    if (at < folds[first].size())
+                        for (qsizetype i = first; i <= last; ++i)
+                            marked[i] = true;
+                    break;
+                }
+                if (joined.size() >= folds[first].size() + query.size())
+                    break;
+            }
+        }
+    }
+    QList<int> indexes;
+    for (qsizetype i = 0; i < marked.size(); ++i)
+        if (marked[i])
+            indexes.append(int(i));
+    return indexes;
+}
+
 } // namespace glintfold

@@ -66,6 +66,10 @@ public:
     [[nodiscard]] bool isEmpty() const { return m_words.isEmpty(); }
     [[nodiscard]] const QStringList& words() const { return m_words; }
     [[nodiscard]] bool matches(const QString& text) const;
+    // The indexes of the words (in reading order) that make up a match of a search word: a word
+    // holding one, or a run of neighbours that holds one once their spaces are taken out (the
+    // syllables of a split Hangul word).
+    [[nodiscard]] QList<int> matchingWords(const QList<RecognizedWord>& words) const;
 
     // The form both sides are compared in.
     [[nodiscard]] static QString folded(const QString& text);

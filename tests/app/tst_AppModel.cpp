@@ -1,6 +1,7 @@
 #include "AppModel.h"
 #include "ImageWriter.h"
 #include "ModelFixture.h"
+#include "PdfTools.h"
 #include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -55,6 +56,33 @@ struct Fixture : test::ModelFixture {
         model->setSettings(s);
     }
 };
+
+// The text of a picture by its width: 40 "매출 보고서", 41 "Revenue table", 42 "분기 매출 목표"; any other
+// width cannot be read.
+class WidthReader final : public TextRecognizer {
+public:
+    std::optional<RecognizedPage> recognize(const QImage& image) override {
+        static const QHash<int, QString> texts{
+            {40, u"매출 보고서"_s}, {41, u"Revenue table"_s}, {42, u"분기 매출 목표"_s}};
+        if (!texts.contains(image.width()))
+            return std::nullopt;
+        RecognizedPage page{image.size(), {}};
+        for (const QString& word : texts[image.width()].split(u' '))
+            page.words.append({word, QRect(int(page.words.size()) * 12, 2, 10, 8), 90});
+        return page;
+    }
+};
+
+void writePicture(const QString& path, int width) {
+    test::writeFile(path, ImageWriter::encode(test::screenLikeImage(width, 30), ImageFormat::png, 72, 0.9).value());
+}
+
+QStringList idsOf(const QList<CaptureItem>& items) {
+    QStringList ids;
+    for (const CaptureItem& item : items)
+        ids.append(item.id());
+    return ids;
+}
 
 QStringList letters(const char* s) {
     QStringList out;
@@ -581,6 +609,101 @@ private Q_SLOTS:
         QCOMPARE(f.model->notice().text, u"2쪽짜리 PDF를 저장했습니다 (읽을 수 없는 1장 제외)"_s);
         QCOMPARE(f.model->notice().revealPath, pdf);
         QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
+    // ------------------------------------------------------------ text
+
+    // A search shows the captures whose text holds its words; while it does, the selection and the
+    // commands stay within them and reordering rests.
+    void searchFiltersTheLibrary() {
+        Fixture f;
+        QTemporaryDir cache;
+        for (const auto& [name, width] : {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 42}, {"d.png", 43}})
+            writePicture(f.folder() + u'/' + QLatin1String(name), width);
+        f.model->reload();
+        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<WidthReader>(); }, true});
+        f.model->setSelection({u"a.png"_s, u"b.png"_s});
+        const QStringList order = f.order();
+
+        f.model->setSearchText(u"매출"_s);
+        QTRY_VERIFY(f.model->isFiltered());
+        QCOMPARE(idsOf(f.model->shownItems()), (QStringList{u"a.png"_s, u"c.png"_s}));
+        QCOMPARE(f.model->itemsModel()->rowCount(), 2);
+        QCOMPARE(f.model->searchUnread(), 1);
+        QCOMPARE(f.model->selection(), QSet<QString>{u"a.png"_s}); // the hidden one let go
+        f.model->selectAll();
+        QCOMPARE(f.model->selection(), (QSet<QString>{u"a.png"_s, u"c.png"_s}));
+        f.model->setSelection({});
+        QCOMPARE(idsOf(f.model->exportTargets()), (QStringList{u"a.png"_s, u"c.png"_s}));
+        f.model->sortByName(true);
+        f.model->reverseOrder();
+        f.model->dragReposition(u"c.png"_s, u"a.png"_s);
+        f.model->setSelection({u"c.png"_s});
+        f.model->moveSelection(true);
+        QCOMPARE(f.order(), order);
+        const auto [size, boxes] = f.model->searchMatches(f.folder() + u"/c.png"_s);
+        QCOMPARE(size, QSize(42, 30));
+        QCOMPARE(boxes, QList<QRect>{QRect(12, 2, 10, 8)});
+
+        // A new capture that holds the words joins what is shown.
+        writePicture(f.folder() + u"/e.png"_s, 40);
+        f.model->reload();
+        QTRY_COMPARE(idsOf(f.model->shownItems()), (QStringList{u"a.png"_s, u"c.png"_s, u"e.png"_s}));
+
+        // Reading turned off: everything again; on: the same words filter again.
+        f.set([](AppSettings& s) { s.textRecognition = false; });
+        QVERIFY(!f.model->isFiltered());
+        QCOMPARE(f.model->shownItems().size(), 5);
+        f.set([](AppSettings& s) { s.textRecognition = true; });
+        QTRY_COMPARE(f.model->shownItems().size(), 3);
+        f.model->setSearchText(u"Revenue   "_s);
+        QTRY_COMPARE(idsOf(f.model->shownItems()), QStringList{u"b.png"_s});
+        f.model->setSearchText(QString());
+        QVERIFY(!f.model->isFiltered());
+        QCOMPARE(f.model->itemsModel()->rowCount(), 5);
+    }
+
+    // Without the models nothing filters: the search cannot read.
+    void searchWithoutModels() {
+        Fixture f;
+        QTemporaryDir cache;
+        writePicture(f.folder() + u"/a.png"_s, 40);
+        f.model->reload();
+        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<WidthReader>(); }, false});
+        QVERIFY(!f.model->readsText());
+        f.model->setSearchText(u"매출"_s);
+        QTest::qWait(50);
+        QVERIFY(!f.model->isFiltered());
+        QCOMPARE(f.model->shownItems().size(), 1);
+    }
+
+    // A searchable export reads its pages first and says which carry no text.
+    void searchableExport_data() {
+        QTest::addColumn<bool>("searchable");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("searchable") << true << u"3쪽짜리 PDF를 저장했습니다 (글자를 읽지 못한 1쪽은 텍스트 없이)"_s
+                                    << u"매출 보고서 Revenue table"_s;
+        QTest::newRow("plain") << false << u"3쪽짜리 PDF를 저장했습니다"_s << QString();
+    }
+
+    void searchableExport() {
+        QFETCH(bool, searchable);
+        QFETCH(QString, notice);
+        QFETCH(QString, text);
+        Fixture f([searchable](AppSettings& s) { s.searchablePdf = searchable; });
+        QTemporaryDir cache;
+        for (const auto& [name, width] : {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 43}})
+            writePicture(f.folder() + u'/' + QLatin1String(name), width);
+        f.model->reload();
+        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<WidthReader>(); }, true});
+        const QString pdf = f.dir.path() + u"/out.pdf"_s;
+        f.desktop.dialogs.nextAnswer = pdf;
+        f.model->exportPDF();
+        QTRY_VERIFY(!f.model->isExporting());
+        QVERIFY(!f.model->exportReading());
+        QCOMPARE(f.model->notice().text, notice);
+        QCOMPARE(test::pdfText(pdf).simplified(), text);
     }
 
     void exportNothing() {

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include <QImage>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +95,42 @@ private Q_SLOTS:
         reader.reset();
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(calls, 1);
+    }
+
+    // Turned off: what waits is dropped, the page under way is finished.
+    void clearDropsWhatWaits() {
+        QTemporaryDir dir;
+        const TextIndex index(dir.filePath(u"cache"_s));
+        std::atomic<int> calls = 0;
+        QSemaphore gate;
+        class Gated final : public TextRecognizer {
+        public:
+            Gated(std::atomic<int>& calls, QSemaphore& gate)
+                : m_calls(calls)
+                , m_gate(gate) {}
+            std::optional<RecognizedPage> recognize(const QImage& image) override {
+                ++m_calls;
+                m_gate.acquire();
+                return RecognizedPage{image.size(), {}};
+            }
+
+        private:
+            std::atomic<int>& m_calls;
+            QSemaphore& m_gate;
+        };
+        BackgroundReader reader(index, [&] { return std::make_unique<Gated>(calls, gate); }, 200);
+        const QStringList paths{capture(dir, 40), capture(dir, 41), capture(dir, 42)};
+        reader.enqueue(paths);
+        QTRY_COMPARE(calls, 1);
+        QCOMPARE(reader.pending(), 3);
+        reader.clear();
+        QCOMPARE(reader.pending(), 1);
+        gate.release(3);
+        QTRY_COMPARE(reader.pending(), 0);
+        QTRY_VERIFY(!reader.isRunning());
+        QCOMPARE(calls, 1);
+        QVERIFY(index.cached(paths[0]));
+        QVERIFY(!index.cached(paths[2]));
     }
 
     // Without a recogniser (no models) the index still answers for what was read before.

@@ -81,6 +81,31 @@ private Q_SLOTS:
         QCOMPARE(TextSearch(query).matches(text), matches);
     }
 
+    // The words a preview highlights: those that make up a match, and only those.
+    void matchingWords_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("words"); // the recognised words, space-separated
+        QTest::addColumn<QList<int>>("marked");
+        QTest::newRow("a word") << u"매출"_s << u"분기별 매출 보고서"_s << QList<int>{1};
+        QTest::newRow("with a particle") << u"캡처"_s << u"보관함에 캡처를 쌓고"_s << QList<int>{1};
+        QTest::newRow("syllables read apart") << u"정확도"_s << u"인식 정 확 도를 측정"_s << QList<int>{1, 2, 3};
+        QTest::newRow("each search word") << u"revenue 보고서"_s << u"Revenue table 보고서 revenue"_s
+                                          << QList<int>{0, 2, 3};
+        QTest::newRow("no neighbours beyond the match") << u"확"_s << u"정 확 도"_s << QList<int>{1};
+        QTest::newRow("nothing") << u"그래프"_s << u"분기별 매출"_s << QList<int>{};
+        QTest::newRow("empty query") << u" "_s << u"분기별 매출"_s << QList<int>{};
+    }
+
+    void matchingWords() {
+        QFETCH(QString, query);
+        QFETCH(QString, words);
+        QFETCH(QList<int>, marked);
+        QList<RecognizedWord> recognised;
+        for (const QString& w : words.split(u' '))
+            recognised.append({w, QRect(int(recognised.size()) * 40, 0, 30, 12), 90});
+        QCOMPARE(TextSearch(query).matchingWords(recognised), marked);
+    }
+
     void cacheEntries_data() {
         QTest::addColumn<QByteArray>("json");
         const QByteArray good = R"({"version":1,"width":100,"height":50,"words":[["매출",10,10,30,12,91.5]]})";
