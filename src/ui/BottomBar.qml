@@ -94,12 +94,14 @@ Rectangle {
             }
             QuietButton {
                 objectName: "shiftBack"
+                visible: !views.isFiltered
                 symbol: "arrow.left"
                 help: "앞으로 한 칸 (Ctrl+[)"
                 onClicked: views.shiftSelection(-1)
             }
             QuietButton {
                 objectName: "shiftForward"
+                visible: !views.isFiltered
                 symbol: "arrow.right"
                 help: "뒤로 한 칸 (Ctrl+])"
                 onClicked: views.shiftSelection(1)
@@ -114,7 +116,7 @@ Rectangle {
         Text {
             objectName: "dragHint"
             visible: views.selectionCount === 0 && views.count > 0
-            text: "드래그해서 순서를 바꿀 수 있습니다"
+            text: views.isFiltered ? "검색 중에는 순서를 바꿀 수 없습니다" : "드래그해서 순서를 바꿀 수 있습니다"
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.tertiaryText
@@ -133,6 +135,32 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.delay: 600
             Accessible.name: "PDF 페이지 크기"
+        }
+        Row {
+            objectName: "searchableGroup"
+            visible: views.readsText
+            spacing: 6
+            Layout.alignment: Qt.AlignVCenter
+            ToggleSwitch {
+                id: searchableSwitch
+                objectName: "searchablePdf"
+                anchors.verticalCenter: parent.verticalCenter
+                checked: views.searchablePdf
+                onToggled: views.searchablePdf = checked
+                hoverEnabled: true
+                ToolTip.text: "읽어 낸 글자를 보이지 않는 텍스트로 얹어 PDF에서 찾고 복사할 수 있게 합니다"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                Accessible.name: "검색 가능한 PDF"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "검색 가능"
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: Theme.secondaryText
+                TapHandler { onTapped: views.searchablePdf = !views.searchablePdf }
+            }
         }
         PrimaryButton {
             id: exportButton

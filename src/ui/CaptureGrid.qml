@@ -126,6 +126,9 @@ GridView {
                 if (!(mouse.buttons & Qt.LeftButton))
                     return
                 const at = contentPoint(mouse)
+                // While a search filters the grid the order of what is hidden would change unseen.
+                if (views.isFiltered)
+                    return
                 if (!dragging && !views.passedDragThreshold(pressedAt, at))
                     return
                 dragging = true
@@ -166,8 +169,8 @@ GridView {
         MenuItem { text: "크게 보기"; onTriggered: views.openPreview(contextMenu.captureId) }
         MenuItem { text: "파일 관리자에서 보기"; onTriggered: views.revealCapture(contextMenu.captureId) }
         MenuSeparator {}
-        MenuItem { text: "맨 앞으로 이동"; onTriggered: views.moveToFront(contextMenu.captureId) }
-        MenuItem { text: "맨 뒤로 이동"; onTriggered: views.moveToBack(contextMenu.captureId) }
+        MenuItem { text: "맨 앞으로 이동"; enabled: !views.isFiltered; onTriggered: views.moveToFront(contextMenu.captureId) }
+        MenuItem { text: "맨 뒤로 이동"; enabled: !views.isFiltered; onTriggered: views.moveToBack(contextMenu.captureId) }
         MenuSeparator {}
         MenuItem {
             id: trashItem

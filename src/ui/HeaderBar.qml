@@ -3,14 +3,16 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Glintfold.Ui
 
-// The top strip of the library: title, folder menu and count, the exclusion badge, the capture mode
-// with its display or region control, the capture button, collapse and settings.
+// The top strip of the library: title, folder menu and count (or what the search found), the search,
+// the exclusion badge, the capture mode with its display or region control, the capture button,
+// collapse and settings.
 Item {
     id: header
     implicitHeight: 52
 
     // What the badge may take: everything the other items leave, so it gives way first.
     readonly property real badgeRoom: width - 28 - titleBlock.implicitWidth - 12 - modeSwitch.implicitWidth
+                                      - (searchField.visible ? searchField.implicitWidth + 12 : 0)
                                       - (displayButton.visible ? displayButton.implicitWidth + 12 : 0)
                                       - (regionButton.visible ? regionButton.implicitWidth + 12 : 0)
                                       - captureButton.implicitWidth - collapseButton.implicitWidth
@@ -63,7 +65,7 @@ Item {
                 }
                 Text {
                     objectName: "countText"
-                    text: "· " + views.count + "장"
+                    text: "· " + (views.searchStatus.length > 0 ? views.searchStatus : views.count + "장")
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     color: Theme.secondaryText
@@ -89,6 +91,11 @@ Item {
                 MenuItem { text: "새 폴더…"; onTriggered: views.promptNewFolder() }
                 MenuItem { text: "파일 관리자에서 열기"; onTriggered: views.openSaveDirectory() }
             }
+        }
+        SearchField {
+            id: searchField
+            visible: views.readsText
+            Layout.alignment: Qt.AlignVCenter
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
         ExclusionBadge {

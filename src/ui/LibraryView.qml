@@ -25,7 +25,16 @@ Item {
             EmptyLibraryView {
                 objectName: "emptyLibrary"
                 anchors.fill: parent
-                visible: views.count === 0
+                visible: views.count === 0 && !views.isFiltered
+            }
+            Text {
+                objectName: "nothingFound"
+                anchors.centerIn: parent
+                visible: views.count === 0 && views.isFiltered
+                text: "“" + views.searchText + "”이(가) 들어 있는 캡처가 없습니다"
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                color: Theme.secondaryText
             }
             CaptureGrid {
                 id: grid

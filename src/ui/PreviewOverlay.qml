@@ -30,6 +30,29 @@ Item {
         path: views.previewPath
         maxPixel: 3200
     }
+    // The words the search found, marked over the picture.
+    Item {
+        objectName: "previewMatches"
+        x: picture.x + picture.pictureRect.x
+        y: picture.y + picture.pictureRect.y
+        width: picture.pictureRect.width
+        height: picture.pictureRect.height
+        visible: picture.loaded
+        Repeater {
+            model: views.previewMatches
+            Rectangle {
+                required property rect modelData
+                x: modelData.x * parent.width - 2
+                y: modelData.y * parent.height - 2
+                width: modelData.width * parent.width + 4
+                height: modelData.height * parent.height + 4
+                radius: 3
+                color: Qt.rgba(1.0, 0.72, 0.0, 0.35)
+                border.width: 2
+                border.color: Theme.yellow
+            }
+        }
+    }
     Item {
         id: topBar
         width: parent.width

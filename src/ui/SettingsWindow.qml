@@ -270,6 +270,36 @@ ApplicationWindow {
                         onActivated: index => views.pdfPageMode = index
                     }
                 }
+                FormRow {
+                    title: "검색 가능한 PDF"
+                    description: views.readsText
+                                 ? "읽어 낸 글자를 보이지 않는 텍스트로 얹습니다. 그림은 그대로이고, PDF에서 찾고 복사할 수 있습니다."
+                                 : "텍스트 인식을 켜야 쓸 수 있습니다."
+                    ToggleSwitch {
+                        objectName: "settingsSearchablePdf"
+                        enabled: views.readsText
+                        checked: views.searchablePdf && views.readsText
+                        onToggled: views.searchablePdf = checked
+                        Accessible.name: "검색 가능한 PDF"
+                    }
+                }
+            }
+
+            FormSection {
+                title: "텍스트 인식"
+                FormRow {
+                    title: "텍스트 인식"
+                    description: views.textModelsInstalled
+                                 ? "캡처 안의 한국어와 영어를 틈틈이 읽어 두어 보관함에서 찾을 수 있게 합니다. 읽은 글자는 이 컴퓨터의 캐시 폴더(~/.cache/glintfold)에만 둡니다."
+                                 : "글자 인식 데이터가 없습니다. tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치하면 쓸 수 있습니다."
+                    ToggleSwitch {
+                        objectName: "textRecognitionSwitch"
+                        enabled: views.textModelsInstalled
+                        checked: views.textRecognition && views.textModelsInstalled
+                        onToggled: views.textRecognition = checked
+                        Accessible.name: "텍스트 인식"
+                    }
+                }
             }
 
             FormSection {

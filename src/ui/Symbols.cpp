@@ -212,6 +212,12 @@ const QHash<QString, Draw>& table() {
              p.drawLine(QPointF(6, 6), QPointF(18, 18));
              p.drawLine(QPointF(18, 6), QPointF(6, 18));
          }},
+        {u"magnifyingglass"_s,
+         [](QPainter& p) {
+             stroke(p, 2.2);
+             p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+             p.drawLine(QPointF(15, 15), QPointF(21, 21));
+         }},
         {u"square.grid.3x3"_s, [](QPainter& p) { grid(p, 3); }},
         {u"square.grid.2x2"_s, [](QPainter& p) { grid(p, 2); }},
         {u"arrow.up.arrow.down"_s,

@@ -8,6 +8,9 @@ Item {
     property string path
     property int maxPixel: 640
     readonly property bool loaded: image.status === Image.Ready
+    // Where the picture lies within the view (it is centred and fitted).
+    readonly property rect pictureRect: Qt.rect((width - image.paintedWidth) / 2, (height - image.paintedHeight) / 2,
+                                                image.paintedWidth, image.paintedHeight)
 
     Image {
         id: image

@@ -2,6 +2,7 @@
 #include "ImageWriter.h"
 #include "ModelFixture.h"
 #include "PdfTools.h"
+#include "WidthReader.h"
 #include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -54,22 +55,6 @@ struct Fixture : test::ModelFixture {
         AppSettings s = model->settings();
         change(s);
         model->setSettings(s);
-    }
-};
-
-// The text of a picture by its width: 40 "매출 보고서", 41 "Revenue table", 42 "분기 매출 목표"; any other
-// width cannot be read.
-class WidthReader final : public TextRecognizer {
-public:
-    std::optional<RecognizedPage> recognize(const QImage& image) override {
-        static const QHash<int, QString> texts{
-            {40, u"매출 보고서"_s}, {41, u"Revenue table"_s}, {42, u"분기 매출 목표"_s}};
-        if (!texts.contains(image.width()))
-            return std::nullopt;
-        RecognizedPage page{image.size(), {}};
-        for (const QString& word : texts[image.width()].split(u' '))
-            page.words.append({word, QRect(int(page.words.size()) * 12, 2, 10, 8), 90});
-        return page;
     }
 };
 
@@ -621,7 +606,7 @@ private Q_SLOTS:
         for (const auto& [name, width] : {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 42}, {"d.png", 43}})
             writePicture(f.folder() + u'/' + QLatin1String(name), width);
         f.model->reload();
-        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<WidthReader>(); }, true});
+        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
         f.model->setSelection({u"a.png"_s, u"b.png"_s});
         const QStringList order = f.order();
 
@@ -669,7 +654,7 @@ private Q_SLOTS:
         QTemporaryDir cache;
         writePicture(f.folder() + u"/a.png"_s, 40);
         f.model->reload();
-        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<WidthReader>(); }, false});
+        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, false});
         QVERIFY(!f.model->readsText());
         f.model->setSearchText(u"매출"_s);
         QTest::qWait(50);
@@ -696,7 +681,7 @@ private Q_SLOTS:
         for (const auto& [name, width] : {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 43}})
             writePicture(f.folder() + u'/' + QLatin1String(name), width);
         f.model->reload();
-        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<WidthReader>(); }, true});
+        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
         const QString pdf = f.dir.path() + u"/out.pdf"_s;
         f.desktop.dialogs.nextAnswer = pdf;
         f.model->exportPDF();

@@ -3,9 +3,12 @@
 #include "TestFiles.h"
 #include "ViewModel.h"
 #include "ViewRules.h"
+#include "WidthReader.h"
+#include "ImageWriter.h"
 #include "WindowCoordinator.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -150,6 +153,24 @@ QStringList menuTexts(QObject* menu) {
         texts.append(text.isEmpty() ? u"—"_s : text);
     }
     return texts;
+}
+
+// Typed into the focused item as a keyboard with an input method delivers it: one key event with its
+// text per character (QTest types only Latin-1 into a window).
+void typeText(QQuickWindow* w, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(w, &press);
+        QGuiApplication::sendEvent(w, &release);
+    }
+}
+
+// Pictures the WidthReader reads: a.png "매출 보고서", b.png "Revenue table", c.png "분기 매출 목표".
+void writeReadablePictures(const QString& folder) {
+    for (const auto& [name, width] : {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 42}})
+        test::writeFile(folder + u'/' + QLatin1String(name),
+                        ImageWriter::encode(test::screenLikeImage(width, 30), ImageFormat::png, 72, 0.9).value());
 }
 
 const QStringList fourCaptures{u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s};
@@ -380,6 +401,93 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(pageMode, "activated", Q_ARG(int, 1));
         QCOMPARE(v.store.load().pdfPageMode, PDFPageMode::a4);
         QCOMPARE(pageMode->property("currentIndex").toInt(), 1);
+    }
+
+    // The search field filters the grid by the captures' text; reordering rests meanwhile; the
+    // preview marks the words; Escape brings everything back.
+    void searchField() {
+        Views v({}, [](Views& f) { writeReadablePictures(f.dir.path()); });
+        QTemporaryDir cache;
+        v.model->setTextReading(
+            {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
+        QQuickWindow* w = v.library();
+        QQuickItem* field = one(w, u"searchField"_s);
+        QVERIFY(shown(field));
+        click(w, field);
+        typeText(w, u"매출"_s);
+        QTRY_VERIFY(v.model->isFiltered());
+        QTRY_COMPARE(all(w, u"cellSlot"_s).size(), 2);
+        QCOMPARE(textOf(one(w, u"countText"_s)), u"· 2장 찾음"_s);
+        QCOMPARE(textOf(one(w, u"dragHint"_s)), u"검색 중에는 순서를 바꿀 수 없습니다"_s);
+        saveLook(w, u"library-search"_s);
+
+        // A drag moves nothing.
+        const QPoint from = centre(cellOf(w, u"a.png"_s)), to = centre(cellOf(w, u"c.png"_s));
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(w, from + (to - from) * step / 10);
+        QVERIFY(v.model->draggingID().isEmpty());
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"b.png"_s, u"c.png"_s}));
+        QVERIFY(!one(w, u"sortButton"_s)->isEnabled());
+
+        // The preview marks the matched word.
+        QTest::mouseDClick(w, Qt::LeftButton, {}, centre(cellOf(w, u"c.png"_s)));
+        QTRY_VERIFY(shown(one(w, u"previewImage"_s)));
+        QTRY_COMPARE(one(w, u"previewMatches"_s)->childItems().size(), 2); // the mark and the repeater
+        saveLook(w, u"library-search-preview"_s);
+        v.views->closePreview();
+
+        // Nothing found says so; Escape clears the field and shows everything.
+        click(w, field);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        typeText(w, u"그래프"_s);
+        QTRY_COMPARE(all(w, u"cellSlot"_s).size(), 0);
+        QTRY_VERIFY(shown(one(w, u"nothingFound"_s)));
+        QVERIFY(!shown(one(w, u"emptyLibrary"_s)));
+        saveLook(w, u"library-search-nothing"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(!v.model->isFiltered());
+        QTRY_COMPARE(all(w, u"cellSlot"_s).size(), 3);
+        QCOMPARE(textOf(field), QString());
+    }
+
+    // The text switches: the searchable PDF beside the page size (bottom bar and settings), and the
+    // reading itself; without the models both are off and say why.
+    void textSwitches_data() {
+        QTest::addColumn<bool>("models");
+        QTest::newRow("models installed") << true;
+        QTest::newRow("no models") << false;
+    }
+
+    void textSwitches() {
+        QFETCH(bool, models);
+        Views v({}, [](Views& f) { writeReadablePictures(f.dir.path()); });
+        QTemporaryDir cache;
+        v.model->setTextReading(
+            {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, models});
+        QQuickWindow* library = v.library();
+        QCOMPARE(shown(one(library, u"searchField"_s)), models);
+        QCOMPARE(shown(one(library, u"searchableGroup"_s)), models);
+        v.windows->showSettings();
+        QQuickWindow* w = v.windows->settingsWindow();
+        QQuickItem* reading = one(w, u"textRecognitionSwitch"_s);
+        QQuickItem* searchable = one(w, u"settingsSearchablePdf"_s);
+        QCOMPARE(reading->isEnabled(), models);
+        QCOMPARE(reading->property("checked").toBool(), models);
+        reveal(w, reading);
+        saveLook(w, models ? u"settings-text"_s : u"settings-text-no-models"_s);
+        if (!models) {
+            QVERIFY(!searchable->isEnabled());
+            return;
+        }
+        click(w, searchable);
+        QVERIFY(v.store.load().searchablePdf);
+        QVERIFY(one(library, u"searchablePdf"_s)->property("checked").toBool());
+        click(w, reading);
+        QVERIFY(!v.store.load().textRecognition);
+        QVERIFY(!searchable->isEnabled());
+        QVERIFY(!shown(one(library, u"searchField"_s)));
     }
 
     void header_data() {
