@@ -2,6 +2,8 @@
 # F1 in the running program, on a 3840x2160 X screen showing the shared desktop picture: from the key
 # press (XTEST, as xdotool sends it) to the new file closed (inotify), against scrot as a whole
 # process in the same run; then a burst of 20 presses, captures per second. Prints medians and ratios.
+# Twice: with text recognition off, and with it on while the background reader is busy with twelve
+# unread 4K pages of text (it runs at the lowest priority and must not slow F1).
 # Usage: bench/hotkey.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,20 +20,25 @@ fixture=${TMPDIR:-/tmp}/glintfold-bench-desktop.png
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glintfold" && chmod 700 "$XDG_RUNTIME_DIR"
 printf '[General]\ndidLaunchBefore=true\n' > "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf"
-captures="$work/captures"
-"$build/tests/support/glintfold_write_settings" "$captures" png
-mkdir -p "$captures"
-"$build/src/glintfold" 2>/dev/null &
-for _ in $(seq 100); do
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true' && break
-  sleep 0.05
-done
-sleep 2 # settled, as in everyday use
-
-python3 - "$captures" "$work" <<'PY'
+# round LABEL SETTINGS-FLAG PAGES: a fresh program over a fresh folder (and cache), measured.
+round() {
+  local label=$1 flag=$2 pages=$3
+  local captures="$work/captures-$label"
+  rm -rf "$HOME/.cache"
+  mkdir -p "$captures"
+  "$build/tests/support/glintfold_write_settings" "$captures" png $flag
+  if [ "$pages" -gt 0 ]; then "$build/bench/bench_ocr" --pages "$captures" "$pages"; fi
+  "$build/src/glintfold" 2>/dev/null &
+  local pid=$!
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+      string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true' && break
+    sleep 0.05
+  done
+  sleep 2 # settled, as in everyday use (and the reader under way when it has pages)
+  python3 - "$captures" "$work" "$label" "$pages" <<'PY'
 import os, statistics, subprocess, sys, time
-captures, work = sys.argv[1], sys.argv[2]
+captures, work, label, pages = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 # inotifywait reports each file as it is closed after writing.
 watch = subprocess.Popen(['stdbuf', '-oL', 'inotifywait', '-m', '-q', '-e', 'close_write', '--format', '%f', captures],
                          stdout=subprocess.PIPE, text=True)
@@ -44,8 +51,7 @@ def press(times=1):
         watch.stdout.readline()
     return (time.perf_counter() - start) * 1000
 singles = [press() for _ in range(11)]
-for _ in range(3):
-    time.sleep(0.3)
+time.sleep(0.9)
 bursts = []
 for _ in range(3):
     time.sleep(1)
@@ -57,12 +63,35 @@ for i in range(7):
     scrot.append((time.perf_counter() - start) * 1000)
 watch.kill()
 ours_ms, scrot_ms = statistics.median(singles), statistics.median(scrot)
-ours_size = os.path.getsize(os.path.join(captures, sorted(os.listdir(captures))[0]))
+ours_size = os.path.getsize(os.path.join(captures, sorted(os.listdir(captures))[pages]))
 scrot_size = os.path.getsize(f'{work}/scrot-0.png')
 burst = statistics.median(bursts)
+print(f'== {label} ==')
 print(f'F1 to a closed file (running program): {ours_ms:7.1f} ms median of 11, {ours_size} bytes')
 print(f'scrot (whole process):                 {scrot_ms:7.1f} ms median of 7,  {scrot_size} bytes')
 print(f'20 presses in a burst:                 {burst:7.1f} ms median of 3 = {20000 / burst:.1f} captures a second')
 print(f'F1 is {scrot_ms / ours_ms:.2f}x scrot, file {ours_size / scrot_size:.3f}x scrot\'s '
       f'(targets: >= 5x, <= 0.9x; a burst >= 10 captures a second)')
+with open(f'{work}/f1-{label}', 'w') as f:
+    f.write(f'{ours_ms} {burst}')
 PY
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  if [ "$pages" -gt 0 ]; then
+    echo "pages whose text was read meanwhile: $(find "$HOME/.cache/glintfold/text" -name '*.json' 2>/dev/null | wc -l)"
+  fi
+}
+
+round reading-off notext 0
+if [ -e /usr/share/tesseract-ocr/5/tessdata/Hangul.traineddata ]; then
+  round reading-busy "" 12
+  python3 - "$work" <<'PY'
+import sys
+w = sys.argv[1]
+off_f1, off_burst = map(float, open(f'{w}/f1-reading-off').read().split())
+on_f1, on_burst = map(float, open(f'{w}/f1-reading-busy').read().split())
+print(f'F1 while the reader is busy: {on_f1 / off_f1:.2f}x the time with reading off; '
+      f'a burst {on_burst / off_burst:.2f}x (target: no slower, within noise)')
+PY
+else
+  echo "the recogniser's models are not installed: the round with reading under way is skipped"
+fi

@@ -3,6 +3,8 @@
 // models and page segmentation, one thread each. Prints milliseconds per page, the share of the
 // drawn words found, and the ratios.
 // Usage: bench_ocr [WIDTHxHEIGHT]   (default 3840x2160; also runs 1920x1080)
+//        bench_ocr --pages FOLDER N [WIDTHxHEIGHT]   writes N different pages as capture-0001.png… for
+//        the other benchmarks (4K unless a size is given)
 #include "TesseractRecognizer.h"
 #include "TextPages.h"
 
@@ -12,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -53,6 +56,18 @@ Outcome peer(const test::TextPage& page, const QString& models) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc >= 4 && qstrcmp(argv[1], "--pages") == 0) {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        QSize size(3840, 2160);
+        if (argc > 4) {
+            const QStringList wh = QString::fromLocal8Bit(argv[4]).split(u'x');
+            size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        }
+        for (int i = 1; i <= std::atoi(argv[3]); ++i)
+            if (!test::makeTextPage(size, i).image.save(folder + u"/capture-%1.png"_s.arg(i, 4, 10, QChar(u'0'))))
+                return 1;
+        return 0;
+    }
     QList<QSize> sizes{QSize(1920, 1080), QSize(3840, 2160)};
     if (argc > 1) {
         const QStringList wh = QString::fromLocal8Bit(argv[1]).split(u'x');

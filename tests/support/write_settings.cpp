@@ -1,8 +1,8 @@
 // Writes Glintfold's stored settings for an end-to-end test, a benchmark or a look at the program:
-// glintfold_write_settings FOLDER png|jpeg [preview] [region] [copy] [sound]
+// glintfold_write_settings FOLDER png|jpeg [preview] [region] [copy] [sound] [notext]
 //                          [display=OUTPUT] [area=OUTPUT:X,Y,W,H]
 // display= chooses the output (by its connector name) for full-screen captures; area= stores a
-// region on an output, in its points (region mode then captures it).
+// region on an output, in its points (region mode then captures it); notext turns text recognition off.
 #include "DisplayIdentity.h"
 #include "SettingsStore.h"
 
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     s.showPreviewAfterCapture = args.contains(QStringLiteral("preview"));
     s.copyToClipboardOnCapture = args.contains(QStringLiteral("copy"));
     s.playSound = args.contains(QStringLiteral("sound"));
+    s.textRecognition = !args.contains(QStringLiteral("notext"));
     if (args.contains(QStringLiteral("region")))
         s.mode = CaptureMode::region;
     for (const QString& a : args) {
