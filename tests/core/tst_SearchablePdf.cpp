@@ -1,5 +1,6 @@
 #include "ImageWriter.h"
 #include "PDFExporter.h"
+#include "PdfSyntax.h"
 #include "PdfTextLayer.h"
 #include "PdfTools.h"
 #include "TesseractRecognizer.h"
@@ -141,6 +142,26 @@ private Q_SLOTS:
         const std::string content = layer.content(page, QRectF(0, 0, 200, 100), "Tx");
         QCOMPARE(content.empty(), expected.isEmpty());
         QCOMPARE(qsizetype(QByteArray::fromStdString(content).count(" Tj")), expected.size());
+    }
+
+    // Numbers as the page content writes them.
+    void numbers_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("zero") << 0.0 << u"0"_s;
+        QTest::newRow("negative zero") << -0.0 << u"0"_s;
+        QTest::newRow("whole") << 595.0 << u"595"_s;
+        QTest::newRow("a fraction") << 1.5 << u"1.5"_s;
+        QTest::newRow("rounded to six places") << 0.1234567 << u"0.123457"_s;
+        QTest::newRow("negative") << -3.25 << u"-3.25"_s;
+        QTest::newRow("too small to show") << -1e-9 << u"0"_s;
+        QTest::newRow("large") << 14400.125 << u"14400.125"_s;
+    }
+
+    void numbers() {
+        QFETCH(double, value);
+        QFETCH(QString, written);
+        QCOMPARE(QString::fromStdString(pdfNumber(value)), written);
     }
 
     // The font program loads as a TrueType font, and the map reaches every code.

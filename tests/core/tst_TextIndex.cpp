@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QCryptographicHash>
 #include <QTest>
 #include <atomic>
 
@@ -104,6 +105,29 @@ private Q_SLOTS:
         for (const QString& w : words.split(u' '))
             recognised.append({w, QRect(int(recognised.size()) * 40, 0, 30, 12), 90});
         QCOMPARE(TextSearch(query).matchingWords(recognised), marked);
+    }
+
+    // The cache key is the file's SHA-256, whatever its size (the reading goes in 1 MB pieces).
+    void contentKeys_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a few bytes") << QByteArray("capture");
+        QTest::newRow("exactly one piece") << QByteArray(1 << 20, 'a');
+        QByteArray large(3 * (1 << 20) + 7, '\0');
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char(i * 7919 % 251);
+        QTest::newRow("several pieces and a rest") << large;
+    }
+
+    void contentKeys() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"capture-0001.png"_s);
+        test::writeFile(path, content);
+        QCOMPARE(TextIndex::contentKey(path),
+                 std::optional(QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())));
+        QVERIFY(!TextIndex::contentKey(dir.filePath(u"missing.png"_s)));
+        QVERIFY(!TextIndex::contentKey(dir.path())); // a folder reads nothing
     }
 
     void cacheEntries_data() {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A searchable PDF of 100 recognised 3840x2160 pages of Korean and English text against a plain export
+# of the same pages, both through `glintfold export-pdf` in the same run: wall time, peak resident
+# memory, size; then what a reader finds in it (pdftotext) and qpdf --check.
+# The pages' text is read once beforehand (`glintfold search`), as the tray program reads it ahead.
+# Usage: bench/searchable.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+glintfold="$build/src/glintfold"
+[ -x "$glintfold" ] && [ -x "$build/bench/bench_ocr" ] || { echo "build first"; exit 1; }
+if [ ! -e /usr/share/tesseract-ocr/5/tessdata/Hangul.traineddata ]; then
+  echo "the recogniser's models (tesseract-ocr-script-hang, tesseract-ocr-eng) are not installed: nothing to measure"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
+distinct=4
+mkdir -p "$work/pages" "$work/captures"
+"$build/bench/bench_ocr" --pages "$work/pages" "$distinct"
+for i in $(seq 1 100); do
+  cp "$work/pages/capture-$(printf %04d $(( (i - 1) % distinct + 1 ))).png" "$work/captures/capture-$(printf %04d "$i").png"
+done
+start=$(date +%s.%N)
+"$glintfold" search 보관함 --from "$work/pages" >/dev/null || true
+echo "reading the $distinct distinct pages' text beforehand: $(python3 -c "print(f'{$(date +%s.%N) - $start:.1f}')") s"
+
+measure() { # output, switch: prints seconds and peak MiB
+  /usr/bin/time -f '%e %M' -o "$work/time" "$glintfold" export-pdf "$2" --from "$work/captures" "$1" >/dev/null
+  read -r secs kib < "$work/time"
+  echo "$secs $((kib / 1024))"
+}
+# Warm the page cache for both alike.
+cat "$work"/captures/* >/dev/null
+# Alternating, three times each: the median of each.
+for round in 1 2 3; do
+  measure "$work/plain.pdf" --plain >> "$work/plain.times"
+  measure "$work/searchable.pdf" --searchable >> "$work/searchable.times"
+done
+median() { sort -n "$1" | sed -n 2p; }
+read -r tp mp < <(median "$work/plain.times")
+read -r ts ms < <(median "$work/searchable.times")
+sp=$(stat -c %s "$work/plain.pdf"); ss=$(stat -c %s "$work/searchable.pdf")
+printf 'plain      %6.2f s %5d MiB peak %11d bytes\n' "$tp" "$mp" "$sp"
+printf 'searchable %6.2f s %5d MiB peak %11d bytes  qpdf --check: %s\n' "$ts" "$ms" "$ss" \
+  "$(qpdf --check "$work/searchable.pdf" >/dev/null 2>&1 && echo clean || echo FAILED)"
+words=$(pdftotext -enc UTF-8 "$work/searchable.pdf" - | wc -w)
+python3 -c "print(f'searchable vs plain: {$ts/$tp:.2f}x the time, {$ss/$sp:.3f}x the size, peak {$ms} MiB; {$words} words to find (targets: <= 1.5x, < 100 MB)')"
