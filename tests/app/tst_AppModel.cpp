@@ -2,6 +2,8 @@
 #include "ImageWriter.h"
 #include "ModelFixture.h"
 #include "PdfTools.h"
+#include "TesseractRecognizer.h"
+#include "TextPages.h"
 #include "WidthReader.h"
 #include "TestFiles.h"
 
@@ -648,6 +650,34 @@ private Q_SLOTS:
         QCOMPARE(f.model->itemsModel()->rowCount(), 5);
     }
 
+    // The library's search over the real recogniser: generated screens of text, a word that only one
+    // of them holds.
+    void searchWithTheRealRecognizer() {
+        if (!TesseractRecognizer::available())
+            QSKIP("the Tesseract models (tesseract-ocr-script-hang, tesseract-ocr-eng) are not installed");
+        Fixture f;
+        QTemporaryDir cache;
+        const test::TextPage first = test::makeTextPage(QSize(1280, 200), 0);
+        const test::TextPage second = test::makeTextPage(QSize(1280, 200), 1);
+        QVERIFY(first.image.save(f.folder() + u"/a.png"_s));
+        QVERIFY(second.image.save(f.folder() + u"/b.png"_s));
+        QSet<QString> inSecond;
+        for (const auto& w : second.words)
+            inSecond.insert(w.text);
+        QString onlyFirst;
+        for (const auto& w : first.words)
+            if (!inSecond.contains(w.text) && w.text.size() >= 4 && !w.text.contains(u':'))
+                onlyFirst = w.text;
+        QVERIFY(!onlyFirst.isEmpty());
+        f.model->reload();
+        f.model->setTextReading(
+            {TextIndex(cache.path()), [] { return std::make_unique<TesseractRecognizer>(); }, true});
+        f.model->setSearchText(onlyFirst);
+        QTRY_VERIFY_WITH_TIMEOUT(f.model->isFiltered(), 60'000);
+        QCOMPARE(idsOf(f.model->shownItems()), QStringList{u"a.png"_s});
+        QVERIFY(!f.model->searchMatches(f.folder() + u"/a.png"_s).second.isEmpty());
+    }
+
     // Without the models nothing filters: the search cannot read.
     void searchWithoutModels() {
         Fixture f;
@@ -817,5 +847,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppModel)
+QTEST_MAIN(TestAppModel) // a GUI application: the text pages are drawn with fonts
 #include "tst_AppModel.moc"
