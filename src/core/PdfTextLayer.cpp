@@ -89,14 +89,18 @@ std::string PdfTextLayer::encode(const QString& text) const {
     return hex;
 }
 
-QList<QRect> PdfTextLayer::lineBoxes(const QList<RecognizedWord>& words) {
-    QList<QRect> boxes(words.size());
+QList<RecognizedWord> PdfTextLayer::laidOut(const QList<RecognizedWord>& recognised) {
+    QList<RecognizedWord> words;
+    for (const RecognizedWord& w : recognised)
+        if (!w.box.isEmpty())
+            words.append(w);
+    QList<RecognizedWord> out;
     qsizetype first = 0;
-    // The line's extent is the median of its words' tops and bottoms: the recogniser sometimes gives
-    // one syllable a box two lines high, or one pixel high.
-    const auto close = [&](qsizetype end) {
+    const auto closeLine = [&](qsizetype end) {
         if (end == first)
             return;
+        // The line's extent is the median of its words' tops and bottoms: the recogniser sometimes
+        // gives one syllable a box two lines high, or one pixel high.
         std::vector<int> tops, bottoms;
         for (qsizetype i = first; i < end; ++i) {
             tops.push_back(words[i].box.top());
@@ -104,9 +108,22 @@ QList<QRect> PdfTextLayer::lineBoxes(const QList<RecognizedWord>& words) {
         }
         std::ranges::nth_element(tops, tops.begin() + std::ptrdiff_t(tops.size() / 2));
         std::ranges::nth_element(bottoms, bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2));
-        const int top = tops[tops.size() / 2], bottom = std::max(top, bottoms[bottoms.size() / 2]);
-        for (qsizetype i = first; i < end; ++i)
-            boxes[i] = QRect(words[i].box.x(), top, words[i].box.width(), bottom - top + 1);
+        const int top = tops[tops.size() / 2], height = std::max(top, bottoms[bottoms.size() / 2]) - top + 1;
+        // Pieces closer than a space are one word: the recogniser reads a Hangul word as syllables
+        // with boxes that touch or overlap ("정" "확" "도를"), which readers would copy apart or
+        // out of order.
+        const int space = std::max(1, height * 20 / 100);
+        for (qsizetype i = first; i < end; ++i) {
+            const QRect& box = words[i].box;
+            if (i > first && box.left() - out.last().box.right() - 1 <= space) {
+                RecognizedWord& joined = out.last();
+                joined.text += words[i].text;
+                joined.box.setRight(std::max(joined.box.right(), box.right()));
+                joined.confidence = std::min(joined.confidence, words[i].confidence);
+            } else {
+                out.append({words[i].text, QRect(box.x(), top, box.width(), height), words[i].confidence});
+            }
+        }
     };
     for (qsizetype i = 0; i < words.size(); ++i) {
         // A word goes on with the line when it lies to the right of the last one and its middle is
@@ -117,32 +134,31 @@ QList<QRect> PdfTextLayer::lineBoxes(const QList<RecognizedWord>& words) {
         const bool sameLine = i > first && box.x() >= words[i - 1].box.x() && middle >= start.top() &&
                               middle <= start.bottom();
         if (!sameLine) {
-            close(i);
+            closeLine(i);
             first = i;
         }
     }
-    close(words.size());
-    return boxes;
+    closeLine(words.size());
+    return out;
 }
 
 std::string PdfTextLayer::content(const RecognizedPage& page, const QRectF& imageRect, const char* fontName) const {
     if (page.words.isEmpty() || page.size.isEmpty())
         return {};
     const double sx = imageRect.width() / page.size.width(), sy = imageRect.height() / page.size.height();
-    const QList<QRect> boxes = lineBoxes(page.words);
     std::string out = "BT 3 Tr /";
     out += fontName;
     out += " 1 Tf\n";
     bool any = false;
-    for (qsizetype i = 0; i < page.words.size(); ++i) {
-        const std::string codes = encode(page.words[i].text);
+    for (const RecognizedWord& word : laidOut(page.words)) {
+        const std::string codes = encode(word.text);
         const std::size_t glyphs = codes.size() / 4;
-        const QRect& box = boxes[i];
-        if (glyphs == 0 || box.width() <= 0 || box.height() <= 0)
+        if (glyphs == 0)
             continue;
         // Font size 1 in a text matrix that stretches the word's glyphs across its box and makes
         // one em its line's height, the baseline as far above the line's bottom as the font's
         // descent: readers see the words of a line on one baseline, in one size.
+        const QRect& box = word.box;
         const double width = box.width() * sx, height = box.height() * sy;
         const double left = imageRect.x() + box.x() * sx;
         const double bottom = imageRect.y() + imageRect.height() - (box.y() + box.height()) * sy;

@@ -35,9 +35,10 @@ public:
     [[nodiscard]] std::string content(const RecognizedPage& page, const QRectF& imageRect,
                                       const char* fontName) const;
 
-    // Each word's box with its line's top and height: the words of one line share a baseline and a
-    // size, as drawn text does, however much their ink differs ("표와" against "시에").
-    [[nodiscard]] static QList<QRect> lineBoxes(const QList<RecognizedWord>& words);
+    // The words as the layer lays them: each with its line's top and height, so that the words of
+    // one line share a baseline and a size as drawn text does, however much their ink differs ("표와"
+    // against "시에"); pieces closer than a space joined into one word; words without a box left out.
+    [[nodiscard]] static QList<RecognizedWord> laidOut(const QList<RecognizedWord>& words);
 
     // The ToUnicode CMap of the codes.
     [[nodiscard]] std::string toUnicode() const;

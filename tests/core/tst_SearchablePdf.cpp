@@ -164,6 +164,30 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(pdfNumber(value)), written);
     }
 
+    // Lines share a top and a height; pieces closer than a space are one word.
+    void laidOut_data() {
+        QTest::addColumn<QList<RecognizedWord>>("words");
+        QTest::addColumn<QList<RecognizedWord>>("expected");
+        const auto w = [](const char16_t* text, QRect box) { return RecognizedWord{QString::fromUtf16(text), box, 90}; };
+        QTest::newRow("syllables joined") << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 8, 12, 30)),
+                                                   w(u"도를", QRect(126, 10, 24, 16))}
+                                          << QList{w(u"정확도를", QRect(100, 10, 50, 16))};
+        QTest::newRow("overlapping boxes joined") << QList{w(u"정", QRect(100, 10, 59, 16)), w(u"확", QRect(117, 10, 14, 16))}
+                                                  << QList{w(u"정확", QRect(100, 10, 59, 16))};
+        QTest::newRow("a space apart") << QList{w(u"매출", QRect(0, 0, 30, 16)), w(u"보고서", QRect(35, 1, 40, 15))}
+                                       << QList{w(u"매출", QRect(0, 1, 30, 15)), w(u"보고서", QRect(35, 1, 40, 15))};
+        QTest::newRow("next line never joined")
+            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16))}
+            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16))};
+        QTest::newRow("no box") << QList{w(u"gone", QRect(5, 5, 0, 10))} << QList<RecognizedWord>{};
+    }
+
+    void laidOut() {
+        QFETCH(QList<RecognizedWord>, words);
+        QFETCH(QList<RecognizedWord>, expected);
+        QCOMPARE(PdfTextLayer::laidOut(words), expected);
+    }
+
     // The font program loads as a TrueType font, and the map reaches every code.
     void fontAndMaps() {
         const QByteArray program = PdfTextLayer::invisibleFont();
