@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -247,30 +248,40 @@ QImage X11ScreenGrabber::grabPlain(const QRect& rect, QString* error) const {
             delete o;
         },
         owned);
-    // One request is limited in size; big areas come in bands of rows.
-    const int rowsPerBand =
-        std::max(1, int((xcb_get_maximum_request_length(c) * 4 - 64) / (rect.width() * 4)));
-    for (int y = 0; y < rect.height(); y += rowsPerBand) {
-        const int rows = std::min(rowsPerBand, rect.height() - y);
+    // Bands of rows of about 4 MB, all asked for at once and taken in order. One request is limited in
+    // size anyway; small bands also let each reply's buffer (xcb allocates one per reply) reuse the
+    // memory the last one freed, where one band of 16 MB came in fresh pages every time: a third of a
+    // one-shot 4K capture went into the page faults of those buffers.
+    constexpr std::size_t bandBytes = std::size_t(4) << 20;
+    const std::size_t rowBytes = std::size_t(rect.width()) * 4;
+    const int limitRows = std::max(1, int((xcb_get_maximum_request_length(c) * 4 - 64) / rowBytes));
+    const int rowsPerBand = std::clamp(int(bandBytes / rowBytes), 1, limitRows);
+    std::vector<xcb_get_image_cookie_t> cookies;
+    for (int y = 0; y < rect.height(); y += rowsPerBand)
+        cookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection->root(), int16_t(rect.x()),
+                                        int16_t(rect.y() + y), uint16_t(rect.width()),
+                                        uint16_t(std::min(rowsPerBand, rect.height() - y)), ~0u));
+    bool failed = false;
+    for (std::size_t band = 0; band < cookies.size(); ++band) {
         xcb_generic_error_t* e = nullptr;
-        const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-            c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection->root(), int16_t(rect.x()),
-                          int16_t(rect.y() + y), uint16_t(rect.width()), uint16_t(rows), ~0u),
-            &e));
-        if (!reply || xcb_get_image_data_length(reply.get()) < rect.width() * rows * 4) {
-            if (error)
+        // Every reply is taken, also after a failure: xcb keeps those not asked for.
+        const Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookies[band], &e));
+        const int y = int(band) * rowsPerBand, rows = std::min(rowsPerBand, rect.height() - y);
+        if (failed || !reply || xcb_get_image_data_length(reply.get()) < rect.width() * rows * 4) {
+            if (!failed && error)
                 *error = u"X 서버가 화면을 돌려주지 않았습니다 (오류 %1)"_s.arg(e ? e->error_code : 0);
             std::free(e);
-            return {};
+            failed = true;
+            continue;
         }
         const uint8_t* data = xcb_get_image_data(reply.get());
         for (int r = 0; r < rows; ++r) {
-            std::memcpy(image.scanLine(y + r), data + qsizetype(r) * rect.width() * 4,
-                        size_t(rect.width()) * 4);
+            std::memcpy(image.scanLine(y + r), data + qsizetype(r) * rect.width() * 4, rowBytes);
             setOpaque(image.scanLine(y + r), std::size_t(rect.width()));
         }
     }
+    if (failed)
+        return {};
     return image;
 }
 
