@@ -190,11 +190,6 @@ std::optional<DisplayInfo> AppModel::fullScreenDisplay() const {
     return std::nullopt;
 }
 
-std::optional<QString> AppModel::fullScreenDisplaySelection() const {
-    const auto display = fullScreenDisplay();
-    return display ? std::optional(display->uuid) : std::nullopt;
-}
-
 void AppModel::setFullScreenDisplaySelection(const std::optional<QString>& uuid) {
     AppSettings s = m_settings;
     s.fullScreenDisplay = uuid;
@@ -619,7 +614,7 @@ void AppModel::reverseOrder() {
     applyOrder(order, true);
 }
 
-void AppModel::exportPDF() {
+void AppModel::exportPdf() {
     const QList<CaptureItem> targets = exportTargets();
     if (targets.isEmpty() || m_isExporting)
         return;

@@ -109,7 +109,6 @@ public:
     // The folder captures go to and the library lists.
     [[nodiscard]] QString saveDirectory() const { return m_settings.captureDirectoryPath(); }
     [[nodiscard]] std::optional<DisplayInfo> fullScreenDisplay() const;
-    [[nodiscard]] std::optional<QString> fullScreenDisplaySelection() const;
     void setFullScreenDisplaySelection(const std::optional<QString>& uuid);
     [[nodiscard]] bool isFullScreenDisplayMissing() const;
     // The selected items in library order, or every shown item when nothing is selected.
@@ -150,7 +149,7 @@ public:
     Q_INVOKABLE void moveSelection(bool toFront);
     Q_INVOKABLE void sortByName(bool descending);
     Q_INVOKABLE void reverseOrder();
-    Q_INVOKABLE void exportPDF();
+    Q_INVOKABLE void exportPdf();
 
     // --- text
     // Set by the application before start().

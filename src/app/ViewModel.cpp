@@ -255,9 +255,9 @@ void ViewModel::setPdfPageMode(int mode) {
     });
 }
 
-void ViewModel::exportPDF() {
+void ViewModel::exportPdf() {
     if (canExport()) // the key works only where the button does
-        m_model.exportPDF();
+        m_model.exportPdf();
 }
 
 void ViewModel::openNoticeFile() {

@@ -289,7 +289,7 @@ public:
     Q_INVOKABLE void trashSelected() { m_model.trashSelected(); }
     Q_INVOKABLE void sortByName(bool descending) { m_model.sortByName(descending); }
     Q_INVOKABLE void reverseOrder() { m_model.reverseOrder(); }
-    Q_INVOKABLE void exportPDF();
+    Q_INVOKABLE void exportPdf();
     Q_INVOKABLE void openNoticeFile();
     Q_INVOKABLE void revealNoticeFile();
     Q_INVOKABLE void dismissNotice() { m_model.setNotice({}); }

@@ -141,10 +141,6 @@ std::optional<QString> ViewRules::previewStep(const QString& previewID, int by, 
     return items[t];
 }
 
-std::optional<QString> ViewRules::latestCapture(const QStringList& items) {
-    return items.isEmpty() ? std::nullopt : std::optional(items.last());
-}
-
 int ViewRules::exclusionBadgeVariant(double available, double longWidth, double shortWidth) {
     if (longWidth <= available)
         return 0;

@@ -79,8 +79,6 @@ struct CellFrame {
 // The capture a preview step lands on; none past either end.
 [[nodiscard]] std::optional<QString> previewStep(const QString& previewID, int by, const QStringList& items);
 
-// The mini view's latest capture: the last of the user's order; none in an empty archive.
-[[nodiscard]] std::optional<QString> latestCapture(const QStringList& items);
 
 // The first of the badge's variants that fits: 0 the long text, 1 "캡처 제외", 2 the symbol alone.
 [[nodiscard]] int exclusionBadgeVariant(double available, double longWidth, double shortWidth);

@@ -17,7 +17,6 @@ struct CaptureItem {
     QString path; // absolute
 
     [[nodiscard]] QString id() const;
-    [[nodiscard]] QString filename() const { return id(); }
     [[nodiscard]] QUrl url() const { return QUrl::fromLocalFile(path); }
 
     friend bool operator==(const CaptureItem&, const CaptureItem&) = default;

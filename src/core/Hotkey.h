@@ -28,9 +28,6 @@ public:
     [[nodiscard]] constexpr std::int64_t rawValue() const { return m_rawValue; }
     [[nodiscard]] constexpr bool isEmpty() const { return m_rawValue == 0; }
     [[nodiscard]] constexpr bool contains(Member m) const { return (m_rawValue & m) == m; }
-    [[nodiscard]] constexpr bool isSubset(HotkeyModifiers other) const {
-        return (m_rawValue & other.m_rawValue) == m_rawValue;
-    }
     constexpr void insert(Member m) { m_rawValue |= m; }
     constexpr void remove(Member m) { m_rawValue &= ~std::int64_t(m); }
 

@@ -25,14 +25,4 @@ Result<QByteArray, ImageWriteError> ImageWriter::encode(const QImage& image, Ima
     return bytes;
 }
 
-Result<Done, ImageWriter::WriteFailure> ImageWriter::write(const QImage& image, const QString& path,
-                                                           ImageFormat format, double dpi) {
-    auto bytes = encode(image, format, dpi, 0.9);
-    if (!bytes)
-        return WriteFailure(bytes.error());
-    if (auto failure = FileWriting::writeNewFile(path, bytes.value()))
-        return WriteFailure(*failure);
-    return Done{};
-}
-
 } // namespace glintfold

@@ -23,11 +23,6 @@ namespace ImageWriter {
 [[nodiscard]] Result<QByteArray, ImageWriteError> encode(const QImage& image, ImageFormat format, double dpi,
                                                          double jpegQuality);
 
-using WriteFailure = std::variant<ImageWriteError, FileWriting::WriteFailure>;
-// Encodes with quality 0.9 and writes to a new file; never overwrites.
-[[nodiscard]] Result<Done, WriteFailure> write(const QImage& image, const QString& path, ImageFormat format,
-                                               double dpi);
-
 } // namespace ImageWriter
 
 // The PNG encoder: RGB (or RGBA for images with alpha), 8 bits per channel, each row filtered with None

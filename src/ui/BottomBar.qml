@@ -170,11 +170,11 @@ Rectangle {
             text: views.exportTitle
             enabled: views.canExport
             help: "현재 순서대로 PDF 만들기 (Ctrl+E)"
-            onClicked: views.exportPDF()
+            onClicked: views.exportPdf()
         }
     }
     // The selection keys belong to their buttons: they act only while those exist.
     Shortcut { sequence: "Ctrl+["; enabled: views.selectionCount > 0; onActivated: views.shiftSelection(-1) }
     Shortcut { sequence: "Ctrl+]"; enabled: views.selectionCount > 0; onActivated: views.shiftSelection(1) }
-    Shortcut { sequence: "Ctrl+E"; enabled: views.canExport; onActivated: views.exportPDF() }
+    Shortcut { sequence: "Ctrl+E"; enabled: views.canExport; onActivated: views.exportPdf() }
 }

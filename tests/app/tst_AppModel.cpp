@@ -587,10 +587,10 @@ private Q_SLOTS:
         f.model->setSelection({u"b.png"_s, u"broken.png"_s, u"a.png"_s});
         const QString pdf = f.dir.path() + u"/out.pdf"_s;
         f.desktop.dialogs.nextAnswer = pdf;
-        f.model->exportPDF();
+        f.model->exportPdf();
         QCOMPARE(f.desktop.dialogs.asked.last(), u"pdf:"_s + f.folder() + u"|Glintfold-20261215-0931.pdf"_s);
         QVERIFY(f.model->isExporting());
-        f.model->exportPDF(); // a second one while the first runs: no dialog
+        f.model->exportPdf(); // a second one while the first runs: no dialog
         QCOMPARE(f.desktop.dialogs.asked.size(), 1);
         QTRY_VERIFY(!f.model->isExporting());
         QCOMPARE(f.model->notice().text, u"2쪽짜리 PDF를 저장했습니다 (읽을 수 없는 1장 제외)"_s);
@@ -714,7 +714,7 @@ private Q_SLOTS:
         f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
         const QString pdf = f.dir.path() + u"/out.pdf"_s;
         f.desktop.dialogs.nextAnswer = pdf;
-        f.model->exportPDF();
+        f.model->exportPdf();
         QTRY_VERIFY(!f.model->isExporting());
         QVERIFY(!f.model->exportReading());
         QCOMPARE(f.model->notice().text, notice);
@@ -724,12 +724,12 @@ private Q_SLOTS:
     void exportNothing() {
         Fixture f;
         f.desktop.dialogs.nextAnswer = f.dir.path() + u"/out.pdf"_s;
-        f.model->exportPDF(); // empty library: no dialog
+        f.model->exportPdf(); // empty library: no dialog
         QVERIFY(f.desktop.dialogs.asked.isEmpty());
         f.add(letters("A"));
         f.model->reload();
         f.desktop.dialogs.nextAnswer.reset(); // the user cancels
-        f.model->exportPDF();
+        f.model->exportPdf();
         QVERIFY(!f.model->isExporting());
     }
 
@@ -737,14 +737,14 @@ private Q_SLOTS:
 
     void fullScreenDisplayChoice() {
         Fixture f([](AppSettings& s) { s.fullScreenDisplay = u"MAIN-UUID"_s; });
-        QCOMPARE(f.model->fullScreenDisplaySelection(), std::optional(u"MAIN-UUID"_s));
+        QCOMPARE(f.model->fullScreenDisplay()->uuid, u"MAIN-UUID"_s);
         QVERIFY(!f.model->isFullScreenDisplayMissing());
         f.desktop.displays.list = {{2, u"OTHER"_s, u"External"_s, QRectF(0, 0, 1920, 1080)}};
         QSignalSpy displays(f.model.get(), &AppModel::displaysChanged);
         f.model->refreshDisplays();
         f.model->refreshDisplays();
         QCOMPARE(displays.count(), 1); // compared before assigning
-        QVERIFY(!f.model->fullScreenDisplaySelection());
+        QVERIFY(!f.model->fullScreenDisplay());
         QVERIFY(f.model->isFullScreenDisplayMissing());
         f.model->useFullScreen(std::nullopt);
         QVERIFY(!f.model->isFullScreenDisplayMissing());

@@ -139,12 +139,6 @@ private Q_SLOTS:
         QCOMPARE(PrefixField::previewSuffix(ImageFormat::png), u"-0001.png"_s);
         QCOMPARE(PrefixField::previewSuffix(ImageFormat::jpeg), u"-0001.jpg"_s);
     }
-
-    void latestCapture() {
-        QCOMPARE(ViewRules::latestCapture({u"b.png"_s, u"a.png"_s}),
-                 std::optional(u"a.png"_s)); // last in the order
-        QVERIFY(!ViewRules::latestCapture({}));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestHotkeyRecorder)

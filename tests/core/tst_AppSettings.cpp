@@ -142,7 +142,6 @@ private Q_SLOTS:
         m.remove(HotkeyModifiers::command);
         m.insert(HotkeyModifiers::option);
         QCOMPARE(m.rawValue(), qint64(10));
-        QVERIFY(HotkeyModifiers{HotkeyModifiers::shift}.isSubset(nine));
         QCOMPARE((nine & m).rawValue(), qint64(8));
         QCOMPARE((nine | m).rawValue(), qint64(11));
         QCOMPARE(HotkeyModifiers(-1).rawValue(), qint64(-1)); // kept unchanged, whatever it is

@@ -47,6 +47,10 @@ QImage noise(int width, int height, QImage::Format format, quint32 seed) {
     return image.convertToFormat(format);
 }
 
+QByteArray png(const QImage& image) {
+    return ImageWriter::encode(image, ImageFormat::png, 72, 0.9).value();
+}
+
 } // namespace
 
 class TestImageWriter : public QObject {
@@ -177,13 +181,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"capture-0001.png"_s);
         test::writeFile(path, "keep me");
-        const auto written = ImageWriter::write(test::screenLikeImage(8, 8), path, ImageFormat::png, 72);
-        QVERIFY(!written.ok());
-        QVERIFY(std::get<FileWriting::WriteFailure>(written.error()).alreadyExists());
+        const auto failure = FileWriting::writeNewFile(path, png(test::screenLikeImage(8, 8)));
+        QVERIFY(failure && failure->alreadyExists());
         QCOMPARE(test::readFile(path), QByteArray("keep me"));
 
         const QString fresh = dir.filePath(u"capture-0002.jpg"_s);
-        QVERIFY(ImageWriter::write(test::screenLikeImage(8, 8), fresh, ImageFormat::jpeg, 144).ok());
+        QVERIFY(!FileWriting::writeNewFile(
+            fresh, ImageWriter::encode(test::screenLikeImage(8, 8), ImageFormat::jpeg, 144, 0.9).value()));
         QCOMPARE(decoded(test::readFile(fresh)).size(), QSize(8, 8));
     }
 
@@ -209,9 +213,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"capture-0001.png"_s);
         QVERIFY(QDir().mkdir(path));
-        const auto written = ImageWriter::write(test::screenLikeImage(8, 8), path, ImageFormat::png, 72);
-        QVERIFY(!written.ok());
-        const QString said = std::get<FileWriting::WriteFailure>(written.error()).description();
+        const auto failure = FileWriting::writeNewFile(path, png(test::screenLikeImage(8, 8)));
+        QVERIFY(failure);
+        const QString said = failure->description();
         QVERIFY2(said == u"같은 이름의 파일이 이미 있습니다."_s || said == u"같은 이름의 폴더가 있습니다."_s,
                  qPrintable(said));
     }

@@ -138,7 +138,6 @@ private Q_SLOTS:
         const QRect primary(960, 0, 960, 1080);
         QCOMPARE(DisplayIdentity::globalFrame(QRect(0, 0, 960, 1080), primary), QRectF(-960, 0, 960, 1080));
         QCOMPARE(DisplayIdentity::globalFrame(QRect(960, -500, 800, 500), primary), QRectF(0, 1080, 800, 500)); // above
-        QCOMPARE(globalPoint(QPoint(960, 1079), primary), QPointF(0, 1));
     }
 
     void captures_data() {

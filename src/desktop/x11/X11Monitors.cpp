@@ -117,10 +117,6 @@ QList<Monitor> monitors(const XcbConnection& connection) {
     return list;
 }
 
-QPointF globalPoint(QPoint p, const QRect& primary) {
-    return QPointF(p.x() - primary.x(), primary.y() + primary.height() - p.y());
-}
-
 double qtScale(const XcbConnection& connection) {
     bool ok = false;
     double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);

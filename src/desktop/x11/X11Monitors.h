@@ -25,9 +25,6 @@ struct Monitor {
 // The active monitors, the primary first; the whole screen as one monitor when RandR has none.
 [[nodiscard]] QList<Monitor> monitors(const XcbConnection& connection);
 
-// The pointer in the displays' global space (origin at the primary's bottom-left, y upward).
-[[nodiscard]] QPointF globalPoint(QPoint rootPoint, const QRect& primary);
-
 // The pixels per point of the X screen as Qt scales it: QT_SCALE_FACTOR times Xft.dpi / 96 (unless
 // QT_ENABLE_HIGHDPI_SCALING=0). X11 has one scale for all its monitors. For processes not on Qt's
 // xcb platform (the command line), which must agree with the running program.
