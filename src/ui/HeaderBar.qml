@@ -82,7 +82,13 @@ Item {
                         text: modelData.title
                         checkable: true
                         checked: modelData.checked
-                        onTriggered: views.chooseFolder(index)
+                        // Closed first, the folder chosen after: choosing makes the entries anew, and
+                        // an entry gone while its menu closes left the menu open.
+                        onTriggered: {
+                            folderMenu.close()
+                            const chosen = index
+                            Qt.callLater(() => views.chooseFolder(chosen))
+                        }
                     }
                     onObjectAdded: (index, object) => folderMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => folderMenu.removeItem(object)

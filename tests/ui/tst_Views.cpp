@@ -541,8 +541,14 @@ private Q_SLOTS:
         QCOMPARE(menuTexts(menu),
                  (QStringList{u"기본 폴더"_s, u"Slides"_s, u"—"_s, u"새 폴더…"_s, u"파일 관리자에서 열기"_s}));
         QVERIFY(menuItem(menu, u"기본 폴더"_s)->property("checked").toBool());
-        choose(menu, u"Slides"_s);
+        // Chosen with the pointer: the menu closes (the entries are made anew for the new folder).
+        click(w, qobject_cast<QQuickItem*>(menuItem(menu, u"Slides"_s)));
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        QTest::qWait(100);
+        QVERIFY(!menu->property("visible").toBool());
         QCOMPARE(v.model->settings().subfolder, std::optional(u"Slides"_s));
+        click(w, one(w, u"folderMenuButton"_s));
+        QTRY_VERIFY(menu->property("opened").toBool());
         QTRY_VERIFY(menuItem(menu, u"Slides"_s)->property("checked").toBool());
         QVERIFY(!menuItem(menu, u"기본 폴더"_s)->property("checked").toBool());
         QCOMPARE(textOf(one(w, u"folderLabel"_s)), u"Slides"_s);
