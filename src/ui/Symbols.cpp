@@ -164,7 +164,9 @@ const QHash<QString, Draw>& table() {
         {u"power"_s,
          [](QPainter& p) {
              stroke(p);
-             p.drawArc(QRectF(4, 4.5, 16, 16), 120 * 16, -240 * 16);
+             // The ring open at the top, where the stroke enters it; open at the side it reads as
+             // "refresh".
+             p.drawArc(QRectF(4, 4.5, 16, 16), 60 * 16, -300 * 16);
              p.drawLine(QPointF(12, 2.5), QPointF(12, 11));
          }},
         {u"lock.shield.fill"_s,

@@ -117,6 +117,31 @@ private Q_SLOTS:
         QVERIFY(Symbols::render(u"no.such.symbol"_s, 48, accent).isNull());
     }
 
+    // Where a symbol must be drawn and where it must stay empty (points of the 24-point grid): the
+    // shapes that tell one symbol from another.
+    void symbolShapes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPointF>("inked");
+        QTest::addColumn<QPointF>("empty");
+        QTest::newRow("power: ring closed at the left") << u"power"_s << QPointF(4, 12.5) << QPointF(12, 20.5 + 3);
+        QTest::newRow("power: ring open at the top, right of the stroke")
+            << u"power"_s << QPointF(12, 20.5) << QPointF(14.2, 4.8);
+        QTest::newRow("power: ring open at the top, left of the stroke")
+            << u"power"_s << QPointF(20, 12.5) << QPointF(9.8, 4.8);
+        QTest::newRow("magnifying glass: a ring with a handle")
+            << u"magnifyingglass"_s << QPointF(20.5, 20.5) << QPointF(10, 10);
+    }
+
+    void symbolShapes() {
+        QFETCH(QString, name);
+        QFETCH(QPointF, inked);
+        QFETCH(QPointF, empty);
+        const QImage image = Symbols::render(name, 48, Qt::black).convertToFormat(QImage::Format_ARGB32);
+        const auto alphaAt = [&](QPointF p) { return qAlpha(image.pixel((p * 2).toPoint())); };
+        QVERIFY2(alphaAt(inked) > 200, qPrintable(QString::number(alphaAt(inked))));
+        QVERIFY2(alphaAt(empty) < 40, qPrintable(QString::number(alphaAt(empty))));
+    }
+
     void buttonRules_data() {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("pressed");
