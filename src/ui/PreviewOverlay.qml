@@ -29,6 +29,8 @@ Item {
         anchors.bottomMargin: 24
         path: views.previewPath
         maxPixel: 3200
+        // The backdrop is dark in either appearance.
+        placeholderColor: Qt.rgba(1, 1, 1, 0.35)
     }
     // The words the search found, marked over the picture.
     Item {

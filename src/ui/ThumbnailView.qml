@@ -7,6 +7,8 @@ Item {
     id: view
     property string path
     property int maxPixel: 640
+    // The placeholder's colour: faint on the backdrop it stands on.
+    property color placeholderColor: Theme.quaternaryText
     readonly property bool loaded: image.status === Image.Ready
     // Where the picture lies within the view (it is centred and fitted).
     readonly property rect pictureRect: Qt.rect((width - image.paintedWidth) / 2, (height - image.paintedHeight) / 2,
@@ -23,10 +25,11 @@ Item {
         mipmap: true
     }
     Symbol {
+        objectName: "placeholder"
         anchors.centerIn: parent
         visible: !view.loaded
         name: "photo"
         size: 22
-        color: Theme.quaternaryText
+        color: view.placeholderColor
     }
 }

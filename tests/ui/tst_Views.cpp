@@ -291,6 +291,13 @@ private Q_SLOTS:
         QQuickWindow* w = v.library();
         v.model->setPreviewID(u"a.png"_s);
         QTRY_VERIFY(shown(one(w, u"preview"_s)));
+        // The files are empty: the placeholder shows, light on the dark backdrop.
+        QList<QQuickItem*> placeholders;
+        collect(one(w, u"previewImage"_s), u"placeholder"_s, placeholders);
+        QCOMPARE(placeholders.size(), 1);
+        QTRY_VERIFY(shown(placeholders[0]));
+        const QColor mark = placeholders[0]->property("color").value<QColor>();
+        QVERIFY2(mark.lightnessF() > 0.9 && mark.alphaF() >= 0.3, qPrintable(mark.name(QColor::HexArgb)));
         QVERIFY(!one(w, u"previewBack"_s)->isEnabled());
         QTest::keyClick(w, Qt::Key_Left); // disabled: nothing
         QCOMPARE(v.model->previewID(), u"a.png"_s);
