@@ -50,6 +50,8 @@ GridView {
 
     // The frames of the cells that exist, in content coordinates, where each will stay (not where an
     // animation happens to carry it).
+    // The frames of the cells that may take a drop; the pointer over the bottom bar or outside the
+    // window is over none, though the grid makes the rows below its edge ahead.
     function cellFrames() {
         const frames = []
         const children = grid.contentItem.children
@@ -132,7 +134,9 @@ GridView {
                 if (!dragging && !views.passedDragThreshold(pressedAt, at))
                     return
                 dragging = true
-                views.dragMoved(slot.id, at, grid.cellFrames())
+                const inGrid = mapToItem(grid, mouse.x, mouse.y)
+                const over = inGrid.x >= 0 && inGrid.y >= 0 && inGrid.x < grid.width && inGrid.y < grid.height
+                views.dragMoved(slot.id, at, over ? grid.cellFrames() : [])
             }
             onReleased: mouse => {
                 if (dragging) {

@@ -335,6 +335,36 @@ private Q_SLOTS:
         QVERIFY(v.model->selection().isEmpty()); // a drag is not a click
     }
 
+    // Over the bottom bar or outside the window the pointer is over no cell: the capture stays where
+    // it last was in the grid, never goes into a row made ahead below the grid.
+    void dragLeavingTheGrid_data() {
+        QTest::addColumn<int>("below"); // points below the window's bottom edge; 0: over the bottom bar
+        QTest::newRow("over the bottom bar") << 0;
+        QTest::newRow("below the window") << 40;
+        QTest::newRow("far below the window") << 150;
+    }
+
+    void dragLeavingTheGrid() {
+        QFETCH(int, below);
+        Views v(numbered(60));
+        QQuickWindow* w = v.library();
+        QQuickItem* grid = one(w, u"grid"_s);
+        const QString dragged = u"capture-0001.png"_s;
+        const QPoint from = centre(cellOf(w, dragged));
+        const int gridBottom = int(grid->mapToScene(QPointF(0, grid->height())).y());
+        const QPoint inside(from.x(), gridBottom - 2);
+        const QPoint outside(from.x(), below == 0 ? centre(one(w, u"exportButton"_s)).y() : w->height() + below);
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 20; ++step)
+            QTest::mouseMove(w, from + (inside - from) * step / 20);
+        const QStringList before = v.order();
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(w, inside + (outside - inside) * step / 5);
+        QCOMPARE(v.order(), before);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, outside);
+        QCOMPARE(v.order(), before);
+    }
+
     void contextMenu_data() {
         QTest::addColumn<QString>("rightClicked");
         QTest::addColumn<QString>("entry");
