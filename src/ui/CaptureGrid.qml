@@ -49,9 +49,9 @@ GridView {
     }
 
     // The frames of the cells that exist, in content coordinates, where each will stay (not where an
-    // animation happens to carry it).
-    // The frames of the cells that may take a drop; the pointer over the bottom bar or outside the
-    // window is over none, though the grid makes the rows below its edge ahead.
+    // animation happens to carry it). Only while the pointer is over the grid are they drop targets:
+    // over the bottom bar or outside the window it is over none, though rows below the grid's edge
+    // exist, made ahead.
     function cellFrames() {
         const frames = []
         const children = grid.contentItem.children
