@@ -10,6 +10,7 @@ Column {
     spacing: 6
 
     Text {
+        objectName: "sectionTitle"
         x: 4
         text: section.title
         textFormat: Text.PlainText

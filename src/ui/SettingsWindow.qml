@@ -19,11 +19,13 @@ ApplicationWindow {
 
     readonly property string takenWarning: "다른 앱이 이미 사용하고 있는 단축키여서 등록하지 못했습니다. 다른 조합을 지정해 주세요."
 
-    // A recording never outlives the window: the hotkeys are registered again.
+    // A recording never outlives the window: the hotkeys are registered again. Closing the window
+    // (Ctrl+W too) is leaving the prefix field: what was typed is kept.
     onVisibleChanged: {
         if (!visible) {
             views.captureRecorder.stop()
             views.clipboardRecorder.stop()
+            prefixField.commit()
         }
     }
 
@@ -38,6 +40,9 @@ ApplicationWindow {
             width: 500
             spacing: 18
             bottomPadding: 20
+
+            // A click on empty form space ends an edit, as leaving the field does.
+            TapHandler { onTapped: form.forceActiveFocus() }
 
             FormSection {
                 title: "캡처"
@@ -255,7 +260,7 @@ ApplicationWindow {
                 }
                 FormRow {
                     title: "파일 이름"
-                    PrefixField {}
+                    PrefixField { id: prefixField }
                 }
             }
 

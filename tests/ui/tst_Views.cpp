@@ -819,6 +819,17 @@ private Q_SLOTS:
         QCOMPARE(v.store.load().filenamePrefix, clean);
         QMetaObject::invokeMethod(one(w, u"imageFormat"_s), "activated", Q_ARG(int, 1));
         QCOMPARE(textOf(one(w, u"prefixSuffix"_s)), u"-0001.jpg"_s);
+
+        // A click on empty form space commits, as does closing the window with Ctrl+W.
+        click(w, field);
+        field->setProperty("text", u"회의록"_s);
+        click(w, all(w, u"sectionTitle"_s).value(2));
+        QCOMPARE(v.store.load().filenamePrefix, u"회의록"_s);
+        click(w, field);
+        field->setProperty("text", u"발표"_s);
+        QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(v.store.load().filenamePrefix, u"발표"_s);
     }
 
     void settingsRows() {
