@@ -2,7 +2,9 @@
 
 namespace glintfold {
 
-double ButtonRules::primaryFillOpacity(bool enabled, bool pressed) {
+double ButtonRules::primaryFillOpacity(bool enabled, bool pressed, bool busy) {
+    if (busy)
+        return 1.0;
     if (!enabled)
         return 0.35;
     return pressed ? 0.8 : 1.0;

@@ -13,8 +13,9 @@ class ButtonRules : public QObject {
 
 public:
     using QObject::QObject;
-    // Disabled 0.35; pressed 0.8; otherwise 1.
-    Q_INVOKABLE static double primaryFillOpacity(bool enabled, bool pressed);
+    // Busy 1 (white on a pale fill was hard to read, and the button is at work on the user's
+    // command); disabled 0.35; pressed 0.8; otherwise 1.
+    Q_INVOKABLE static double primaryFillOpacity(bool enabled, bool pressed, bool busy = false);
     // Pressed 0.14 (even when disabled); hovered and enabled 0.08; otherwise 0.
     Q_INVOKABLE static double quietFillOpacity(bool enabled, bool pressed, bool hovering);
 };

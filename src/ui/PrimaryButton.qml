@@ -56,7 +56,7 @@ Button {
         implicitHeight: 30
         radius: 8
         color: Theme.accent
-        opacity: ButtonRules.primaryFillOpacity(control.enabled, control.down)
+        opacity: ButtonRules.primaryFillOpacity(control.enabled, control.down, control.busy)
         Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
     }
 }

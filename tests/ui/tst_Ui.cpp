@@ -148,12 +148,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hovering");
         QTest::addColumn<double>("primary");
         QTest::addColumn<double>("quiet");
-        QTest::newRow("rest") << true << false << false << 1.0 << 0.0;
-        QTest::newRow("hover") << true << false << true << 1.0 << 0.08;
-        QTest::newRow("pressed") << true << true << true << 0.8 << 0.14;
-        QTest::newRow("disabled") << false << false << false << 0.35 << 0.0;
-        QTest::newRow("disabled, hovered") << false << false << true << 0.35 << 0.0;
-        QTest::newRow("disabled, pressed") << false << true << false << 0.35 << 0.14;
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("rest") << true << false << false << 1.0 << 0.0 << false;
+        QTest::newRow("hover") << true << false << true << 1.0 << 0.08 << false;
+        QTest::newRow("pressed") << true << true << true << 0.8 << 0.14 << false;
+        QTest::newRow("disabled") << false << false << false << 0.35 << 0.0 << false;
+        QTest::newRow("disabled, hovered") << false << false << true << 0.35 << 0.0 << false;
+        QTest::newRow("disabled, pressed") << false << true << false << 0.35 << 0.14 << false;
+        QTest::newRow("busy, so disabled: full fill") << false << false << false << 1.0 << 0.0 << true;
     }
 
     void buttonRules() {
@@ -162,7 +164,8 @@ private Q_SLOTS:
         QFETCH(bool, hovering);
         QFETCH(double, primary);
         QFETCH(double, quiet);
-        QCOMPARE(ButtonRules::primaryFillOpacity(enabled, pressed), primary);
+        QFETCH(bool, busy);
+        QCOMPARE(ButtonRules::primaryFillOpacity(enabled, pressed, busy), primary);
         QCOMPARE(ButtonRules::quietFillOpacity(enabled, pressed, hovering), quiet);
     }
 
