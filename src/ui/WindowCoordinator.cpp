@@ -88,6 +88,33 @@ QRect WindowCoordinator::miniFrame(const std::optional<QRect>& saved, const QRec
                  miniSize);
 }
 
+QRect WindowCoordinator::onScreen(const QRect& frame, const QList<QRect>& usable) {
+    if (usable.isEmpty())
+        return frame;
+    for (const QRect& screen : usable) {
+        const QRect seen = screen.intersected(frame);
+        if (seen.width() >= 64 && seen.height() >= 32)
+            return frame;
+    }
+    QRect moved(QPoint(), frame.size().boundedTo(usable.first().size()));
+    moved.moveCenter(usable.first().center());
+    return moved;
+}
+
+namespace {
+
+QList<QRect> usableScreens() {
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens.append(primary->availableGeometry());
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens.append(screen->availableGeometry());
+    return screens;
+}
+
+} // namespace
+
 void WindowCoordinator::showLibrary() {
     if (m_mini)
         m_mini->hide();
@@ -98,7 +125,7 @@ void WindowCoordinator::showLibrary() {
         QRect frame(QPoint(), librarySize);
         if (QScreen* screen = QGuiApplication::primaryScreen())
             frame.moveCenter(screen->availableGeometry().center());
-        m_library->setGeometry(savedFrame(libraryFrameKey).value_or(frame));
+        m_library->setGeometry(onScreen(savedFrame(libraryFrameKey).value_or(frame), usableScreens()));
         remember(m_library, libraryFrameKey);
     }
     m_library->show();
@@ -116,8 +143,8 @@ void WindowCoordinator::showMini() {
         if (!m_mini)
             return;
         const QScreen* screen = QGuiApplication::primaryScreen();
-        m_mini->setGeometry(
-            miniFrame(savedFrame(miniFrameKey), screen ? screen->availableGeometry() : QRect()));
+        m_mini->setGeometry(onScreen(
+            miniFrame(savedFrame(miniFrameKey), screen ? screen->availableGeometry() : QRect()), usableScreens()));
         remember(m_mini, miniFrameKey);
         // Without a compositing manager a transparent window shows black corners; cut them off.
         QPainterPath rounded;

@@ -59,6 +59,11 @@ public:
     // its right and bottom edges), else the top right of the usable screen, 20 from both edges.
     [[nodiscard]] static QRect miniFrame(const std::optional<QRect>& saved, const QRect& usableScreen);
 
+    // A restored frame, brought back onto a screen when too little of it lies on any (a monitor
+    // unplugged since): then it goes to the middle of the first screen, made no larger than it.
+    // Enough is a corner the size of a title bar's grip, 64 × 32.
+    [[nodiscard]] static QRect onScreen(const QRect& frame, const QList<QRect>& usableScreens);
+
 private:
     [[nodiscard]] QQuickWindow* create(const char* file);
     void remember(QQuickWindow* window, const QString& key);

@@ -169,6 +169,25 @@ private Q_SLOTS:
         QCOMPARE(ButtonRules::quietFillOpacity(enabled, pressed, hovering), quiet);
     }
 
+    void framesComeBackOnScreen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("on the first screen") << QRect(100, 100, 1040, 680) << QRect(100, 100, 1040, 680);
+        QTest::newRow("on the second screen") << QRect(2000, 50, 1040, 680) << QRect(2000, 50, 1040, 680);
+        QTest::newRow("mostly off, a grip still on") << QRect(-1000, 900, 1064, 680) << QRect(-1000, 900, 1064, 680);
+        QTest::newRow("on a monitor unplugged since") << QRect(5000, 100, 1040, 680) << QRect(440, 185, 1040, 680);
+        QTest::newRow("only a sliver on") << QRect(-390, 1040, 400, 400) << QRect(760, 325, 400, 400);
+        QTest::newRow("larger than the first screen") << QRect(-5000, 0, 3000, 2000) << QRect(0, 0, 1920, 1050);
+    }
+
+    void framesComeBackOnScreen() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, expected);
+        const QList<QRect> screens{QRect(0, 0, 1920, 1050), QRect(1920, 0, 2560, 1400)};
+        QCOMPARE(WindowCoordinator::onScreen(frame, screens), expected);
+        QCOMPARE(WindowCoordinator::onScreen(frame, {}), frame); // no screen known: as it was
+    }
+
     void miniFrame_data() {
         QTest::addColumn<QRect>("saved"); // null: none saved
         QTest::addColumn<QRect>("expected");
