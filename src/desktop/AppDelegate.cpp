@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "Appearance.h"
+#include "Brand.h"
 #include "SingleInstance.h"
 #include "TrayHost.h"
 
@@ -37,7 +38,7 @@ QIcon AppDelegate::applicationIcon() {
         p.scale(size / 128.0, size / 128.0);
         // The installed glintfold.svg, drawn: a white viewfinder on the accent colour.
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xff, 0x5c, 0x33));
+        p.setBrush(accentColor());
         p.drawRoundedRect(QRectF(4, 4, 120, 120), 28, 28);
         p.setPen(QPen(Qt::white, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);

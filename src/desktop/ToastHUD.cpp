@@ -1,5 +1,7 @@
 #include "ToastHUD.h"
 
+#include "Brand.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@ namespace glintfold {
 
 namespace {
 
-const QColor accent = QColor::fromRgbF(1.0f, 0.36f, 0.2f); // #FF5C33
+const QColor accent = accentColor();
 
 // Without a compositing manager, X11 shows a translucent window's clear pixels as black; a window
 // shape is what cuts the rounded corners then.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Brand.h"
+
+#include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,9 +13,12 @@ class ButtonRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The accent colour, the one the rest of the program uses too.
+    Q_PROPERTY(QColor accent READ accent CONSTANT FINAL)
 
 public:
     using QObject::QObject;
+    [[nodiscard]] static QColor accent() { return accentColor(); }
     // Busy 1 (white on a pale fill was hard to read, and the button is at work on the user's
     // command); disabled 0.35; pressed 0.8; otherwise 1.
     Q_INVOKABLE static double primaryFillOpacity(bool enabled, bool pressed, bool busy = false);

@@ -4,7 +4,7 @@ import QtQuick
 // The program's named colours: its own accent, and three roles from the system palette that follow
 // the light or dark appearance.
 QtObject {
-    readonly property color accent: Qt.rgba(1.0, 0.36, 0.2, 1.0) // #FF5C33
+    readonly property color accent: ButtonRules.accent
     readonly property color windowBackground: palette.window
     readonly property color cardBackground: palette.base
     readonly property color hairline: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.12)
