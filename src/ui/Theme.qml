@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Glintfold.Ui
 
 // The program's named colours: its own accent, and three roles from the system palette that follow
 // the light or dark appearance.

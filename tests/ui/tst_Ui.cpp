@@ -56,7 +56,7 @@ private Q_SLOTS:
                       QUrl());
             std::unique_ptr<QObject> item(c.create());
             QVERIFY2(item, qPrintable(c.errorString()));
-            QCOMPARE(item->property("a").value<QColor>(), QColor::fromRgbF(1.0f, 0.36f, 0.2f));
+            QCOMPARE(item->property("a").value<QColor>(), QColor(0xff, 0x5c, 0x33));
             const QColor w = item->property("w").value<QColor>(), card = item->property("c").value<QColor>(),
                          h = item->property("h").value<QColor>();
             QVERIFY(w != card && card != h && w != h); // three distinct roles
