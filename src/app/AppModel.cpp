@@ -106,6 +106,12 @@ void AppModel::setSettings(const AppSettings& settings) {
     settingsDidChange(old);
 }
 
+void AppModel::edit(const std::function<void(AppSettings&)>& change) {
+    AppSettings s = m_settings;
+    change(s);
+    setSettings(s);
+}
+
 void AppModel::setSelection(const QSet<QString>& selection) {
     m_selection = selection;
     m_itemsModel.setSelection(m_selection);
@@ -191,9 +197,7 @@ std::optional<DisplayInfo> AppModel::fullScreenDisplay() const {
 }
 
 void AppModel::setFullScreenDisplaySelection(const std::optional<QString>& uuid) {
-    AppSettings s = m_settings;
-    s.fullScreenDisplay = uuid;
-    setSettings(s);
+    edit([&](AppSettings& s) { s.fullScreenDisplay = uuid; });
 }
 
 bool AppModel::isFullScreenDisplayMissing() const {
@@ -378,10 +382,10 @@ void AppModel::captureFailed(const CaptureError& error) {
 }
 
 void AppModel::useFullScreen(const std::optional<QString>& display) {
-    AppSettings s = m_settings;
-    s.mode = CaptureMode::fullScreen;
-    s.fullScreenDisplay = display;
-    setSettings(s);
+    edit([&](AppSettings& s) {
+        s.mode = CaptureMode::fullScreen;
+        s.fullScreenDisplay = display;
+    });
 }
 
 void AppModel::beginRegionSelection() {
@@ -454,9 +458,7 @@ void AppModel::refreshDisplays() {
 }
 
 void AppModel::selectFolder(const std::optional<QString>& name) {
-    AppSettings s = m_settings;
-    s.subfolder = name;
-    setSettings(s);
+    edit([&](AppSettings& s) { s.subfolder = name; });
 }
 
 void AppModel::promptNewFolder() {
@@ -491,9 +493,7 @@ void AppModel::chooseSaveDirectory() {
     m_desktop.dialogs.chooseFolder(m_settings.saveDirectoryPath, [self](std::optional<QString> path) {
         if (!self || !path)
             return;
-        AppSettings s = self->m_settings;
-        s.saveDirectoryPath = *path;
-        self->setSettings(s);
+        self->edit([&](AppSettings& s) { s.saveDirectoryPath = *path; });
     });
 }
 

@@ -83,6 +83,8 @@ public:
     // --- state
     [[nodiscard]] const AppSettings& settings() const { return m_settings; }
     void setSettings(const AppSettings& settings);
+    // Changes the settings in place: stored and applied at once, as setSettings does.
+    void edit(const std::function<void(AppSettings&)>& change);
     [[nodiscard]] const QList<CaptureItem>& items() const { return m_items; }
     [[nodiscard]] const QStringList& folders() const { return m_folders; }
     [[nodiscard]] const QSet<QString>& selection() const { return m_selection; }

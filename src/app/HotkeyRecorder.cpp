@@ -74,9 +74,7 @@ bool HotkeyRecorder::handle(int keyCode, qint64 modifiers) {
     } else if (candidate == other()) {
         m_rejected = clashText;
     } else {
-        AppSettings s = m_model.settings();
-        (m_which == Which::capture ? s.hotkey : s.clipboardHotkey) = candidate;
-        m_model.setSettings(s);
+        m_model.edit([&](AppSettings& s) { (m_which == Which::capture ? s.hotkey : s.clipboardHotkey) = candidate; });
         stop();
         return true;
     }
@@ -154,9 +152,7 @@ qint64 HotkeyRecorder::modifiersFromQt(Qt::KeyboardModifiers modifiers) {
 
 QString PrefixField::commit(AppModel& model, const QString& typed) {
     const QString clean = CaptureNaming::sanitizedPrefix(typed);
-    AppSettings s = model.settings();
-    s.filenamePrefix = clean;
-    model.setSettings(s);
+    model.edit([&](AppSettings& s) { s.filenamePrefix = clean; });
     return clean;
 }
 

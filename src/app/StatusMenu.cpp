@@ -87,7 +87,6 @@ QList<MenuEntry> StatusMenu::entries(AppModel& model) {
 }
 
 bool StatusMenu::perform(MenuEntry::Action action, const std::optional<QString>& data, AppModel& model) {
-    AppSettings s = model.settings();
     switch (action) {
     case Action::captureNow:
         model.captureNow();
@@ -96,12 +95,10 @@ bool StatusMenu::perform(MenuEntry::Action action, const std::optional<QString>&
         model.captureToClipboard();
         return true;
     case Action::useFullScreen:
-        s.mode = CaptureMode::fullScreen; // the chosen display stays
-        model.setSettings(s);
+        model.edit([](AppSettings& s) { s.mode = CaptureMode::fullScreen; }); // the chosen display stays
         return true;
     case Action::useRegion:
-        s.mode = CaptureMode::region; // without a region the model opens the overlay
-        model.setSettings(s);
+        model.edit([](AppSettings& s) { s.mode = CaptureMode::region; }); // without a region: the overlay
         return true;
     case Action::useDisplay:
         model.useFullScreen(data);
@@ -110,12 +107,10 @@ bool StatusMenu::perform(MenuEntry::Action action, const std::optional<QString>&
         model.beginRegionSelection();
         return true;
     case Action::togglePreview:
-        s.showPreviewAfterCapture = !s.showPreviewAfterCapture;
-        model.setSettings(s);
+        model.edit([](AppSettings& s) { s.showPreviewAfterCapture = !s.showPreviewAfterCapture; });
         return true;
     case Action::toggleCopy:
-        s.copyToClipboardOnCapture = !s.copyToClipboardOnCapture;
-        model.setSettings(s);
+        model.edit([](AppSettings& s) { s.copyToClipboardOnCapture = !s.copyToClipboardOnCapture; });
         return true;
     case Action::useFolder:
         model.selectFolder(data);

@@ -235,22 +235,16 @@ QVariantList ViewModel::previewMatches() const {
     return fractions;
 }
 
-void ViewModel::edit(const std::function<void(AppSettings&)>& change) {
-    AppSettings s = m_model.settings();
-    change(s);
-    m_model.setSettings(s);
-}
-
 void ViewModel::setSearchablePdf(bool on) {
-    edit([on](AppSettings& s) { s.searchablePdf = on; });
+    m_model.edit([on](AppSettings& s) { s.searchablePdf = on; });
 }
 
 void ViewModel::setTextRecognition(bool on) {
-    edit([on](AppSettings& s) { s.textRecognition = on; });
+    m_model.edit([on](AppSettings& s) { s.textRecognition = on; });
 }
 
 void ViewModel::setPdfPageMode(int mode) {
-    edit([mode](AppSettings& s) {
+    m_model.edit([mode](AppSettings& s) {
         s.pdfPageMode = mode == int(PDFPageMode::a4) ? PDFPageMode::a4 : PDFPageMode::fitImage;
     });
 }
@@ -399,7 +393,7 @@ QString ViewModel::latestPath() const {
 // --- header actions
 
 void ViewModel::setRegionMode(bool region) {
-    edit([region](AppSettings& s) { s.mode = region ? CaptureMode::region : CaptureMode::fullScreen; });
+    m_model.edit([region](AppSettings& s) { s.mode = region ? CaptureMode::region : CaptureMode::fullScreen; });
 }
 
 void ViewModel::chooseFolder(int entry) {
@@ -458,11 +452,11 @@ QString ViewModel::regionButtonText() const {
 }
 
 void ViewModel::setShowPreviewAfterCapture(bool on) {
-    edit([on](AppSettings& s) { s.showPreviewAfterCapture = on; });
+    m_model.edit([on](AppSettings& s) { s.showPreviewAfterCapture = on; });
 }
 
 void ViewModel::setCopyToClipboardOnCapture(bool on) {
-    edit([on](AppSettings& s) { s.copyToClipboardOnCapture = on; });
+    m_model.edit([on](AppSettings& s) { s.copyToClipboardOnCapture = on; });
 }
 
 QString ViewModel::copyDescription() const {
@@ -479,7 +473,7 @@ void ViewModel::setStartAtLogin(bool on) {
 }
 
 void ViewModel::setPlaySound(bool on) {
-    edit([on](AppSettings& s) { s.playSound = on; });
+    m_model.edit([on](AppSettings& s) { s.playSound = on; });
 }
 
 QStringList ViewModel::subfolderChoices() const {
@@ -496,13 +490,13 @@ int ViewModel::subfolderChoice() const {
 
 void ViewModel::setSubfolderChoice(int index) {
     if (index == 0)
-        edit([](AppSettings& s) { s.subfolder.reset(); });
+        m_model.edit([](AppSettings& s) { s.subfolder.reset(); });
     else if (index > 0 && index <= m_model.folders().size())
-        edit([name = m_model.folders()[index - 1]](AppSettings& s) { s.subfolder = name; });
+        m_model.edit([name = m_model.folders()[index - 1]](AppSettings& s) { s.subfolder = name; });
 }
 
 void ViewModel::setImageFormat(int format) {
-    edit([format](AppSettings& s) {
+    m_model.edit([format](AppSettings& s) {
         s.imageFormat = format == int(ImageFormat::jpeg) ? ImageFormat::jpeg : ImageFormat::png;
     });
 }

@@ -317,7 +317,6 @@ private:
     [[nodiscard]] Arrangement arrangement() const;
     [[nodiscard]] const QStringList& itemIds() const;
     [[nodiscard]] const CaptureItem* item(const QString& id) const;
-    void edit(const std::function<void(AppSettings&)>& change);
 
     AppModel& m_model;
     Preferences& m_preferences;
