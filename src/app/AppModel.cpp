@@ -7,6 +7,7 @@
 #include "ViewRules.h"
 
 #include <QDir>
+#include <QMetaMethod>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -297,8 +298,7 @@ bool AppModel::captureNow(CaptureDone done) {
         const QString& path = result.value();
         refreshPermission();
         reload();
-        if (onCaptured)
-            onCaptured();
+        Q_EMIT captured();
         const bool copied = copy.copyToClipboardOnCapture && copyImageFile(path);
         if (copy.playSound)
             m_desktop.sound.play();
@@ -339,8 +339,7 @@ bool AppModel::captureToClipboard(CaptureDone done) {
         if (done)
             done(QString());
         refreshPermission();
-        if (onCaptured)
-            onCaptured();
+        Q_EMIT this->captured();
         if (copy.playSound)
             m_desktop.sound.play();
         if (copy.showPreviewAfterCapture) {
@@ -377,8 +376,8 @@ bool AppModel::copyImageFile(const QString& path) {
 void AppModel::captureFailed(const CaptureError& error) {
     refreshPermission();
     m_desktop.toast.show(u"캡처하지 못했습니다"_s, error.errorDescription(), QImage(), true);
-    if (error.kind() == CaptureError::Kind::permissionDenied && onNeedsLibrary)
-        onNeedsLibrary();
+    if (error.kind() == CaptureError::Kind::permissionDenied)
+        Q_EMIT needsLibrary();
 }
 
 void AppModel::useFullScreen(const std::optional<QString>& display) {
@@ -391,14 +390,12 @@ void AppModel::useFullScreen(const std::optional<QString>& display) {
 void AppModel::beginRegionSelection() {
     if (m_desktop.regionSelector.isSelecting())
         return;
-    if (onRegionSelectionActive)
-        onRegionSelectionActive(true);
+    Q_EMIT regionSelectionActiveChanged(true);
     const QPointer<AppModel> self(this);
     m_desktop.regionSelector.begin(m_settings.region, [self](std::optional<CaptureRegion> region) {
         if (!self)
             return;
-        if (self->onRegionSelectionActive)
-            self->onRegionSelectionActive(false);
+        Q_EMIT self->regionSelectionActiveChanged(false);
         if (!region)
             return;
         // The region first, then the mode: when the mode changes a region is already set, so the
@@ -798,8 +795,8 @@ void AppModel::resetPermissionAndRequestAgain() {
     if (m_desktop.permission.resetRecord()) {
         m_store.defaults().remove(permissionResetPendingKey);
         setPermissionNeedsReset(false);
-        if (onRelaunchForPermission) {
-            onRelaunchForPermission();
+        if (isSignalConnected(QMetaMethod::fromSignal(&AppModel::relaunchForPermission))) {
+            Q_EMIT relaunchForPermission();
             return;
         }
         requestPermission();

@@ -71,12 +71,6 @@ public:
              QString appVersion, QObject* parent = nullptr);
     ~AppModel() override;
 
-    // Set by the application before start(); each is optional.
-    std::function<void()> onCaptured;
-    std::function<void()> onNeedsLibrary;
-    std::function<void(bool)> onRegionSelectionActive;
-    std::function<void()> onRelaunchForPermission;
-
     // Wires and registers the hotkeys, watches the capture folder and loads the library. Once.
     Q_INVOKABLE void start();
 
@@ -211,6 +205,15 @@ Q_SIGNALS:
     void searchChanged();
     // The export's reading progressed.
     void exportProgressChanged();
+    // A capture was stored or copied (the tray flashes).
+    void captured();
+    // A capture failed for want of the permission: the library shows how to grant it.
+    void needsLibrary();
+    // The region overlay is up (our windows step aside) or gone.
+    void regionSelectionActiveChanged(bool active);
+    // The permission record was reset: the program starts again to ask anew. Without a receiver
+    // the permission is asked for in this process.
+    void relaunchForPermission();
 
 private:
     void updateShown();

@@ -137,23 +137,16 @@ void AppDelegate::launch(const QStringList& arguments) {
     if (m_trayHost)
         connect(m_trayHost, &TrayHost::appeared, this, &AppDelegate::showTrayIcon);
 
-    const QPointer<AppDelegate> self(this);
-    m_model.onCaptured = [self] {
-        if (self)
-            self->flash();
-    };
-    m_model.onNeedsLibrary = [self] {
-        if (self && self->m_windows)
-            self->m_windows->showLibrary();
-    };
-    m_model.onRelaunchForPermission = [self] {
-        if (self)
-            self->relaunchToRequestPermission();
-    };
-    m_model.onRegionSelectionActive = [self](bool active) {
-        if (self && self->m_windows)
-            self->m_windows->setHiddenForRegionSelection(active);
-    };
+    connect(&m_model, &AppModel::captured, this, &AppDelegate::flash);
+    connect(&m_model, &AppModel::needsLibrary, this, [this] {
+        if (m_windows)
+            m_windows->showLibrary();
+    });
+    connect(&m_model, &AppModel::relaunchForPermission, this, &AppDelegate::relaunchToRequestPermission);
+    connect(&m_model, &AppModel::regionSelectionActiveChanged, this, [this](bool active) {
+        if (m_windows)
+            m_windows->setHiddenForRegionSelection(active);
+    });
     m_model.start();
     // One of our windows coming to the front is the desktop's "became active".
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

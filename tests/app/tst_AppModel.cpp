@@ -38,10 +38,10 @@ struct Fixture : test::ModelFixture {
 
     void make(const QString& version = u"1.0"_s) {
         ModelFixture::make(version);
-        model->onCaptured = [this] { ++captured; };
-        model->onNeedsLibrary = [this] { ++needsLibrary; };
-        model->onRegionSelectionActive = [this](bool on) { regionActive.append(on); };
-        model->onRelaunchForPermission = [this] { ++relaunches; };
+        QObject::connect(model.get(), &AppModel::captured, [this] { ++captured; });
+        QObject::connect(model.get(), &AppModel::needsLibrary, [this] { ++needsLibrary; });
+        QObject::connect(model.get(), &AppModel::regionSelectionActiveChanged, [this](bool on) { regionActive.append(on); });
+        QObject::connect(model.get(), &AppModel::relaunchForPermission, [this] { ++relaunches; });
         model->start();
     }
 
@@ -834,7 +834,7 @@ private Q_SLOTS:
         f.desktop.permission.resetWorks = resetWorks;
         f.make();
         if (!relaunchSet)
-            f.model->onRelaunchForPermission = nullptr;
+            QObject::disconnect(f.model.get(), &AppModel::relaunchForPermission, nullptr, nullptr);
         f.model->resetPermissionAndRequestAgain();
         QCOMPARE(f.relaunches, resetWorks && relaunchSet ? 1 : 0);
         QCOMPARE(f.desktop.permission.requests, resetWorks && relaunchSet ? 0 : 1);
