@@ -11,6 +11,7 @@
 #include "RecognizerModule.h"
 #include "SessionChoice.h"
 #include "SettingsStore.h"
+#include "SystemPreferences.h"
 #include "SingleInstance.h"
 #include "TextIndex.h"
 #include "ThumbnailCache.h"

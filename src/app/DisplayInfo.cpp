@@ -1,5 +1,6 @@
 #include "DisplayInfo.h"
 
+#include "DisplayArrangement.h"
 #include "RegionGeometry.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,5 @@
 #include "HotkeyRecorder.h"
 
-#include "CaptureNaming.h"
-
 using namespace Qt::StringLiterals;
 
 namespace glintfold {
@@ -148,16 +146,6 @@ qint64 HotkeyRecorder::modifiersFromQt(Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ShiftModifier)
         set |= HotkeyModifiers::shift;
     return set;
-}
-
-QString PrefixField::commit(AppModel& model, const QString& typed) {
-    const QString clean = CaptureNaming::sanitizedPrefix(typed);
-    model.edit([&](AppSettings& s) { s.filenamePrefix = clean; });
-    return clean;
-}
-
-QString PrefixField::previewSuffix(ImageFormat format) {
-    return u"-0001."_s + fileExtension(format);
 }
 
 } // namespace glintfold

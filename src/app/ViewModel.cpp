@@ -1,11 +1,11 @@
 #include "ViewModel.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
+#include "DisplayArrangement.h"
 #include "RegionGeometry.h"
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 

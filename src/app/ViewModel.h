@@ -4,6 +4,7 @@
 #include "Autostart.h"
 #include "HotkeyRecorder.h"
 #include "Preferences.h"
+#include "PrefixField.h"
 #include "ViewRules.h"
 
 #include <QObject>

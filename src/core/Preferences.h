@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSettings>
 #include <QString>
 #include <QVariant>
 
@@ -22,19 +21,6 @@ public:
         return v.isValid() &&
                (v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == QLatin1String("true"));
     }
-};
-
-// The program's store: QSettings of organisation and application "Glintfold"
-// (~/.config/Glintfold/Glintfold.conf).
-class SystemPreferences final : public Preferences {
-public:
-    SystemPreferences();
-    [[nodiscard]] QVariant value(const QString& key) const override;
-    void setValue(const QString& key, const QVariant& value) override;
-    void remove(const QString& key) override;
-
-private:
-    mutable QSettings m_settings;
 };
 
 } // namespace glintfold

@@ -1,5 +1,6 @@
 #include "HotkeyRecorder.h"
 #include "ModelFixture.h"
+#include "PrefixField.h"
 #include "ViewRules.h"
 
 #include <QSignalSpy>

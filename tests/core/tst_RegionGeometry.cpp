@@ -1,3 +1,4 @@
+#include "DisplayArrangement.h"
 #include "RegionGeometry.h"
 
 #include <QTest>

@@ -1,5 +1,6 @@
 #include "MemoryPreferences.h"
 #include "SettingsStore.h"
+#include "SystemPreferences.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,6 +5,7 @@
 // region on an output, in its points (region mode then captures it); notext turns text recognition off.
 #include "DisplayIdentity.h"
 #include "SettingsStore.h"
+#include "SystemPreferences.h"
 
 #include <QCoreApplication>
 
