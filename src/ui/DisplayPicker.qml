@@ -22,6 +22,10 @@ Column {
     padding: 14
     spacing: 10
 
+    // A popover opened anew starts with nothing under the pointer: its last hover ended unseen, with
+    // the popover closing under it.
+    onVisibleChanged: if (visible) hovered = ""
+
     Text {
         text: "전체 화면으로 캡처할 디스플레이"
         textFormat: Text.PlainText
@@ -63,14 +67,20 @@ Column {
                         color: tile.chosen ? Theme.accent : Theme.secondaryText
                     }
                     MouseArea {
+                        id: tileArea
                         anchors.fill: parent
                         hoverEnabled: true
                         onEntered: picker.hovered = tile.modelData.uuid
                         onExited: picker.leave(tile.modelData.uuid)
                         onClicked: picker.choose(tile.modelData.uuid)
-                        ToolTip.text: tile.modelData.help
-                        ToolTip.visible: containsMouse
-                        ToolTip.delay: 600
+                    }
+                    // A tooltip of each tile's own: the window's shared one, handed from one tile
+                    // straight to the next, was hidden by the first tile's exit.
+                    ToolTip {
+                        objectName: "tileTip"
+                        text: tile.modelData.help
+                        visible: tileArea.containsMouse
+                        delay: 600
                     }
                     Accessible.role: Accessible.Button
                     Accessible.name: tile.modelData.accessible

@@ -614,6 +614,11 @@ private Q_SLOTS:
         QCOMPARE(picker->property("hovered").toString(), u"LEFT-UUID"_s);
         QTest::mouseMove(w, centre(tiles[1]));
         QCOMPARE(picker->property("hovered").toString(), u"RIGHT-UUID"_s);
+        // The second tile's tooltip shows, though the pointer came straight from the first.
+        const QObject* tip = tiles[1]->findChild<QObject*>(u"tileTip"_s);
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QVERIFY(!tiles[0]->findChild<QObject*>(u"tileTip"_s)->property("visible").toBool());
         QTest::mouseMove(w, centre(rows[0]));
         QCOMPARE(picker->property("hovered").toString(), u"auto"_s);
         QTest::mouseMove(w, QPoint(5, 300)); // out of the popover
@@ -623,6 +628,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!popover->property("opened").toBool()); // every choice closes it
         QCOMPARE(textOf(button), u"디스플레이 2"_s);
         QVERIFY(!button->property("isPicking").toBool());
+        // Chosen under the pointer and closed: opened again, nothing is lit.
+        click(w, button);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QTest::mouseMove(w, centre(all(w, u"pickerRow"_s)[1]));
+        click(w, all(w, u"pickerRow"_s)[1]);
+        QTRY_VERIFY(!popover->property("opened").toBool());
+        click(w, button);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QCOMPARE(picker->property("hovered").toString(), QString());
     }
 
     void permissionBanner_data() {
