@@ -631,8 +631,8 @@ private Q_SLOTS:
         // Chosen under the pointer and closed: opened again, nothing is lit.
         click(w, button);
         QTRY_VERIFY(popover->property("opened").toBool());
-        QTest::mouseMove(w, centre(all(w, u"pickerRow"_s)[1]));
-        click(w, all(w, u"pickerRow"_s)[1]);
+        QTest::mouseMove(w, centre(all(w, u"tile"_s)[0]));
+        click(w, all(w, u"tile"_s)[0]);
         QTRY_VERIFY(!popover->property("opened").toBool());
         click(w, button);
         QTRY_VERIFY(popover->property("opened").toBool());
