@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <xcb/xcb.h>
@@ -67,7 +68,7 @@ public:
         m_title->setFont(titleFont);
         m_subtitle = new QLabel;
         m_subtitle->setTextFormat(Qt::PlainText);
-        m_subtitle->setWordWrap(true);
+        // Wrapped beforehand (fittedLines): the label only shows the lines.
         QFont subtitleFont = m_subtitle->font();
         subtitleFont.setPixelSize(12);
         m_subtitle->setFont(subtitleFont);
@@ -82,10 +83,10 @@ public:
     void present(const QString& title, const QString& subtitle, const QImage& image, bool isError) {
         const int textWidth = ToastHUD::width - 24 - 12 - (image.isNull() ? 36 : 64);
         m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
-        // At most three lines of subtitle.
-        const QFontMetrics fm = m_subtitle->fontMetrics();
-        m_subtitle->setMaximumHeight(fm.lineSpacing() * 3);
-        m_subtitle->setText(subtitle);
+        // At most three whole lines of subtitle, the last elided; none at all without one, so that a
+        // card of a title alone is no taller than its content.
+        m_subtitle->setText(ToastHUD::fittedLines(subtitle, m_subtitle->font(), textWidth));
+        m_subtitle->setVisible(!subtitle.isEmpty());
         m_leading->setPixmap(image.isNull() ? statusIcon(isError) : thumbnail(image));
         m_leading->setFixedSize(image.isNull() ? QSize(36, 36) : QSize(64, 44));
         m_leading->setAlignment(Qt::AlignCenter);
@@ -193,6 +194,28 @@ ToastHUD::~ToastHUD() {
 
 QWidget* ToastHUD::card() const {
     return m_card;
+}
+
+QString ToastHUD::fittedLines(const QString& text, const QFont& font, int width, int maxLines) {
+    QTextLayout layout(text, font);
+    // A file name without spaces wraps too, anywhere.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line shown takes the rest of the text, elided.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
 }
 
 QImage ToastHUD::renderCard(const QString& title, const QString& subtitle, const QImage& image, bool isError,

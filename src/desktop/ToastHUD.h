@@ -25,6 +25,10 @@ public:
 
     [[nodiscard]] QWidget* card() const;
 
+    // The subtitle as the card shows it: wrapped at `width` in `font`, at most `maxLines` lines, the
+    // last of them ending in "…" when the text goes on.
+    [[nodiscard]] static QString fittedLines(const QString& text, const QFont& font, int width, int maxLines = 3);
+
     // The card as a picture with a transparent surround, at this device pixel ratio: for desktops
     // where the toast is drawn by other means than a window of its own.
     [[nodiscard]] static QImage renderCard(const QString& title, const QString& subtitle, const QImage& image,

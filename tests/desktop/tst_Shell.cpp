@@ -97,6 +97,50 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!card->isVisible(), 1500); // faded and gone
     }
 
+    // A long subtitle: three whole lines, the last ending in "…"; a short one as it is; none: the
+    // card is no taller than its title and symbol.
+    void toastText_data() {
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("short") << u"1장 쌓였습니다"_s << 1 << false;
+        QTest::newRow("long") << u"저장 폴더에 쓸 수 없습니다: 디스크 공간이 부족합니다. 다른 폴더를 고르거나 "
+                                 "파일을 지운 뒤 다시 시도해 주세요. 캡처는 저장되지 않았습니다. 설정에서 "
+                                 "저장 폴더를 바꿀 수 있습니다."_s
+                              << 3 << true;
+        QTest::newRow("a long name without spaces") << QString(200, u'g') << 3 << true;
+        QTest::newRow("none") << QString() << 0 << false;
+    }
+
+    void toastText() {
+        QFETCH(QString, subtitle);
+        QFETCH(int, lines);
+        QFETCH(bool, elided);
+        QFont font;
+        font.setPixelSize(12);
+        const int width = ToastHUD::width - 24 - 12 - 36;
+        const QString fitted = ToastHUD::fittedLines(subtitle, font, width);
+        const QStringList shown = fitted.isEmpty() ? QStringList() : fitted.split(u'\n');
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(fitted.endsWith(u'…'), elided);
+        for (const QString& line : shown)
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width, qPrintable(line));
+
+        const QImage card = ToastHUD::renderCard(u"저장하지 못했습니다"_s, subtitle, QImage(), true, 1);
+        const QImage titleOnly = ToastHUD::renderCard(u"저장하지 못했습니다"_s, QString(), QImage(), true, 1);
+        // With GLINTFOLD_SCREENSHOTS set to a folder, the card goes there, for a person to look at.
+        if (const QString folder = qEnvironmentVariable("GLINTFOLD_SCREENSHOTS"); !folder.isEmpty())
+            card.save(folder + u"/toast-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_s);
+        QCOMPARE(titleOnly.height(), 36 + 24); // the symbol and the margins
+        // Every line whole: the margins, the title, its gap and each line of the subtitle.
+        QFont titleFont;
+        titleFont.setPixelSize(13);
+        titleFont.setWeight(QFont::DemiBold);
+        const int needed = 24 + QFontMetrics(titleFont).height() + 2 + lines * QFontMetrics(font).lineSpacing();
+        if (lines > 0)
+            QVERIFY2(card.height() >= needed, qPrintable(u"%1 < %2"_s.arg(card.height()).arg(needed)));
+    }
+
     void newToastReplacesAndRestarts() {
         ToastHUD toast;
         toast.show(u"first"_s, u"a"_s, QImage(), true);
