@@ -31,14 +31,7 @@ Window {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: contextMenu.popup()
-        }
-        Menu {
-            id: contextMenu
-            objectName: "miniMenu"
-            MenuItem { text: "보관함 펼치기"; onTriggered: windows.expand() }
-            MenuSeparator {}
-            MenuItem { text: "Glintfold 종료"; onTriggered: windows.quit() }
+            onTapped: windows.showMiniMenu()
         }
 
         Row {
@@ -82,9 +75,7 @@ Window {
                 spacing: 2
                 anchors.verticalCenter: parent.verticalCenter
                 HoverHandler { id: infoHover }
-                ToolTip.text: views.exclusionExplanation
-                ToolTip.visible: infoHover.hovered
-                ToolTip.delay: 600
+                WindowToolTip { target: info; text: views.exclusionExplanation; active: infoHover.hovered }
                 Text {
                     objectName: "miniCount"
                     text: views.count + "장"
@@ -112,6 +103,7 @@ Window {
             PrimaryButton {
                 id: captureButton
                 objectName: "miniCapture"
+                tipInWindow: true
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "camera.fill"
                 keyText: views.hotkeyText
@@ -121,6 +113,7 @@ Window {
             QuietButton {
                 id: expandButton
                 objectName: "miniExpand"
+                tipInWindow: true
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "arrow.up.left.and.arrow.down.right"
                 help: "보관함 펼치기"
@@ -129,6 +122,7 @@ Window {
             QuietButton {
                 id: quitButton
                 objectName: "miniQuit"
+                tipInWindow: true
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "power"
                 help: "Glintfold 종료"

@@ -10,6 +10,8 @@ Button {
     property string keyText
     property int contentSpacing: 6
     property string help
+    // The tooltip in a window of its own (in the mini strip).
+    property bool tipInWindow: false
     property bool busy: false // a spinner in the symbol's place
 
     implicitHeight: 30
@@ -22,9 +24,11 @@ Button {
     Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
     hoverEnabled: true
     ToolTip.text: help
-    ToolTip.visible: help !== "" && hovered
+    ToolTip.visible: help !== "" && hovered && !tipInWindow
     ToolTip.delay: 600
     Accessible.name: help !== "" ? help : text
+
+    WindowToolTip { target: control; text: control.help; active: control.tipInWindow && control.hovered }
 
     contentItem: Row {
         spacing: control.contentSpacing

@@ -10,6 +10,8 @@ Button {
     property real symbolSize: 14
     property string trailingSymbol
     property string help
+    // The tooltip in a window of its own (in the mini strip).
+    property bool tipInWindow: false
     property bool monospacedDigits: false
     property color contentColor: enabled ? Theme.primaryText : Theme.tertiaryText
     property color fillColor: Theme.primaryText
@@ -22,9 +24,11 @@ Button {
     font.pixelSize: 13
     font.weight: Font.Medium
     ToolTip.text: help
-    ToolTip.visible: help !== "" && hovered
+    ToolTip.visible: help !== "" && hovered && !tipInWindow
     ToolTip.delay: 600
     Accessible.name: help !== "" ? help : text
+
+    WindowToolTip { target: control; text: control.help; active: control.tipInWindow && control.hovered }
 
     contentItem: Row {
         spacing: 5

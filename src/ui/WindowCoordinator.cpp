@@ -4,7 +4,11 @@
 #include "Symbols.h"
 #include "ThumbnailProvider.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QQuickItem>
+#include <QToolTip>
 #include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -174,6 +178,26 @@ void WindowCoordinator::showSettings() {
 
 void WindowCoordinator::quit() {
     QCoreApplication::quit();
+}
+
+void WindowCoordinator::showMiniMenu() {
+    auto* menu = new QMenu;
+    menu->setObjectName(u"miniMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(u"보관함 펼치기"_s, this, &WindowCoordinator::expand);
+    menu->addSeparator();
+    menu->addAction(u"Glintfold 종료"_s, this, &WindowCoordinator::quit);
+    menu->popup(QCursor::pos());
+}
+
+void WindowCoordinator::showToolTip(const QString& text, QQuickItem* below) {
+    if (!below || text.isEmpty())
+        return;
+    QToolTip::showText(below->mapToGlobal(QPointF(0, below->height() + 4)).toPoint(), text);
+}
+
+void WindowCoordinator::hideToolTip() {
+    QToolTip::hideText();
 }
 
 void WindowCoordinator::setHiddenForRegionSelection(bool hidden) {

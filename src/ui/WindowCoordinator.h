@@ -50,6 +50,12 @@ public:
     Q_INVOKABLE void openSettings() { showSettings(); }
     Q_INVOKABLE void quit();
 
+    // The mini strip's context menu and tooltips, as windows of their own: the strip is 60 points
+    // tall, and a Qt Quick popup (Qt 6.4) is drawn inside its window, cut off and over the buttons.
+    Q_INVOKABLE void showMiniMenu();
+    Q_INVOKABLE void showToolTip(const QString& text, QQuickItem* below);
+    Q_INVOKABLE void hideToolTip();
+
     [[nodiscard]] QQuickWindow* libraryWindow() const { return m_library; }
     [[nodiscard]] QQuickWindow* miniWindow() const { return m_mini; }
     [[nodiscard]] QQuickWindow* settingsWindow() const { return m_settings; }

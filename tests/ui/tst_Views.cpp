@@ -8,7 +8,10 @@
 #include "WindowCoordinator.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QToolTip>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -749,9 +752,25 @@ private Q_SLOTS:
         QCOMPARE(one(w, u"latestThumbnail"_s)->property("path").toString(),
                  v.dir.filePath(u"capture-0001.png"_s));
         QCOMPARE(one(w, u"miniCapture"_s)->property("help").toString(), u"지금 캡처 (F1)"_s);
-        QCOMPARE(menuTexts(popup(w, u"miniMenu"_s)),
-                 (QStringList{u"보관함 펼치기"_s, u"—"_s, u"Glintfold 종료"_s}));
         saveLook(w, u"mini"_s);
+
+        // The context menu and the tooltips are windows of their own, not cut to the 60-point strip.
+        QTest::mouseClick(w, Qt::RightButton, {}, QPoint(200, 30));
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(menu->objectName(), u"miniMenu"_s);
+        QStringList entries;
+        for (const QAction* a : menu->actions())
+            entries.append(a->isSeparator() ? u"—"_s : a->text());
+        QCOMPARE(entries, (QStringList{u"보관함 펼치기"_s, u"—"_s, u"Glintfold 종료"_s}));
+        QVERIFY(menu->isWindow());
+        menu->close();
+        QQuickItem* quit = one(w, u"miniQuit"_s);
+        QTest::mouseMove(w, centre(quit));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), u"Glintfold 종료"_s);
+        QTest::mouseMove(w, QPoint(150, 5));
+        QTRY_VERIFY(!QToolTip::isVisible());
         click(w, one(w, u"miniExpand"_s));
         QVERIFY(!w->isVisible());
         QVERIFY(v.windows->libraryWindow()->isVisible());
