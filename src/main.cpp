@@ -1,9 +1,10 @@
 // Wiring only: the command line, or the program in the tray with the real desktop services.
 #include "AppDelegate.h"
 #include "AppModel.h"
-#include "BackgroundReader.h"
 #include "Appearance.h"
 #include "Autostart.h"
+#include "BackgroundReader.h"
+#include "ClipboardHandOver.h"
 #include "CommandLine.h"
 #include "DesktopAdapters.h"
 #include "LazyWindows.h"
@@ -11,8 +12,8 @@
 #include "RecognizerModule.h"
 #include "SessionChoice.h"
 #include "SettingsStore.h"
-#include "SystemPreferences.h"
 #include "SingleInstance.h"
+#include "SystemPreferences.h"
 #include "TextIndex.h"
 #include "ThumbnailCache.h"
 #include "TrayHost.h"
@@ -23,21 +24,10 @@
 #include "X11Desktop.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QProcess>
 #include <QTextStream>
 #include <QTimer>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <malloc.h>
-#include <poll.h>
-#include <spawn.h>
-#include <unistd.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -50,107 +40,6 @@ QStringList modulePaths(const QString& file) {
     const QString dir = QCoreApplication::applicationDirPath();
     return {dir + QStringLiteral("/" GLINTFOLD_MODULES_RELATIVE "/") + file,
             dir + QStringLiteral("/../lib/glintfold/modules/") + file};
-}
-
-// X11 keeps clipboard contents in the program that offers them: a process of our own, detached from
-// the command and from its streams, holds the PNG until another program takes the clipboard over.
-// The PNG goes to it through a pipe (no file to hand over, none to leave behind); it says "ok" on a
-// second pipe once the clipboard is its own.
-constexpr char serveClipboardSwitch[] = "--serve-clipboard";
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-bool startClipboardServer(const QString& program, const QByteArray& png) {
-    int input[2], answer[2];
-    if (::pipe2(input, O_CLOEXEC) != 0)
-        return false;
-    if (::pipe2(answer, O_CLOEXEC) != 0) {
-        ::close(input[0]);
-        ::close(input[1]);
-        return false;
-    }
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&files, answer[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID); // no terminal, no job of the caller's
-    const QByteArray path = QFile::encodeName(program);
-    char* const argv[] = {const_cast<char*>(path.constData()), const_cast<char*>(serveClipboardSwitch), nullptr};
-    pid_t pid = 0;
-    const bool started = ::posix_spawn(&pid, path.constData(), &files, &attributes, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attributes);
-    ::close(input[0]);
-    ::close(answer[1]);
-    const auto old = std::signal(SIGPIPE, SIG_IGN); // a server that died early
-    const bool handed = started && writeAll(input[1], png.constData(), std::size_t(png.size()));
-    std::signal(SIGPIPE, old);
-    ::close(input[1]);
-    char reply[3] = {};
-    pollfd p{answer[0], POLLIN, 0};
-    const bool ok = handed && ::poll(&p, 1, 10000) == 1 && ::read(answer[0], reply, 3) == 3 &&
-                    std::memcmp(reply, "ok\n", 3) == 0;
-    ::close(answer[0]);
-    return ok;
-}
-
-int serveClipboard(int argc, char** argv, SessionChoice::Session session) {
-    QByteArray png;
-    char buffer[64 * 1024];
-    for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || png.size() > (qsizetype(1) << 30))
-            return 1;
-        png.append(buffer, n);
-    }
-    // Taken: tell the command, then let go of its pipe so that nothing waits on this process.
-    const auto handedOver = [] {
-        writeAll(STDOUT_FILENO, "ok\n", 3);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ::dup2(null, STDOUT_FILENO);
-        ::close(null);
-    };
-    if (session == SessionChoice::Session::wayland) {
-        // A process without windows may set the Wayland clipboard only through data control.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication app(argc, argv);
-        const auto display = wayland::MainThreadDisplay::connect();
-        if (!display || !display->display().dataControl())
-            return 1;
-        wayland::WaylandClipboard clipboard(display.get());
-        clipboard.onLost = [] { QCoreApplication::quit(); };
-        if (!clipboard.setPng(png))
-            return 1;
-        display->flush();
-        handedOver();
-        return app.exec();
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    if (!SystemClipboard().setPng(png))
-        return 1;
-    handedOver();
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {
-        if (!clipboard->ownsClipboard())
-            QCoreApplication::quit();
-    });
-    return app.exec();
 }
 
 int runCommand(int argc, char** argv, const QStringList& arguments, std::optional<SessionChoice::Session> session) {
@@ -177,7 +66,7 @@ int runCommand(int argc, char** argv, const QStringList& arguments, std::optiona
     CommandLine::Hooks hooks;
     hooks.runningInstance = [](const QString& request) { return SingleInstance::ask(request); };
     hooks.serveClipboard = [](const QByteArray& png) {
-        return startClipboardServer(QCoreApplication::applicationFilePath(), png);
+        return ClipboardHandOver::start(QCoreApplication::applicationFilePath(), png);
     };
     auto recognizers = std::make_shared<RecognizerModule>(modulePaths(QStringLiteral("libglintfold_ocr.so")));
     hooks.makeRecognizer = [recognizers] { return recognizers->make(); };
@@ -197,8 +86,8 @@ int main(int argc, char** argv) {
     QString noDisplay;
     const std::optional<SessionChoice::Session> session =
         SessionChoice::choose(arguments, SessionChoice::Environment::current(), &noDisplay);
-    if (arguments.value(0) == QLatin1StringView(serveClipboardSwitch))
-        return arguments.size() == 1 && session ? serveClipboard(argc, argv, *session) : 2;
+    if (arguments.value(0) == QLatin1StringView(ClipboardHandOver::serveSwitch))
+        return arguments.size() == 1 && session ? ClipboardHandOver::serve(argc, argv, *session) : 2;
     if (CommandLine::handles(arguments))
         return runCommand(argc, argv, arguments, session);
     // Said before Qt loads a platform: Qt's own failure would abort the process.

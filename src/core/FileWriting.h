@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <sys/types.h>
@@ -35,6 +36,9 @@ struct WriteFailure {
 // leftovers of writers that were killed. Files just created (empty, under a minute old) are left,
 // since their writer may not have locked them yet.
 void removeStaleTemporaries(const QString& folder, const std::function<bool(const QString& name)>& isOurs);
+
+// Writes every byte to the descriptor, again after a signal's interruption; false on any failure.
+[[nodiscard]] bool writeAll(int fd, const void* data, std::size_t size);
 
 // The process's file creation mask, read without changing it.
 [[nodiscard]] mode_t currentUmask();

@@ -103,15 +103,8 @@ public:
         , m_fd(fd) {}
 
     void write(unsigned char const* data, size_t length) override {
-        while (length > 0) {
-            const ssize_t n = ::write(m_fd, data, length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                throw OutputFailed("write failed");
-            data += n;
-            length -= std::size_t(n);
-        }
+        if (!FileWriting::writeAll(m_fd, data, length))
+            throw OutputFailed("write failed");
     }
     void finish() override {}
 
