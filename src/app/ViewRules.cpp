@@ -25,12 +25,17 @@ QString sizeText(const QRectF& r) {
     return sizeInPoints(std::abs(r.width()), std::abs(r.height()));
 }
 
+// "글자 읽는 중 n/N": captures read so far, of those to read.
+QString readingText(std::pair<int, int> reading) {
+    return u"글자 읽는 중 %1/%2"_s.arg(reading.first).arg(reading.second);
+}
+
 } // namespace
 
 QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype items,
                                std::optional<std::pair<int, int>> reading) {
     if (isExporting && reading)
-        return u"글자 읽는 중 %1/%2"_s.arg(reading->first).arg(reading->second);
+        return readingText(*reading);
     if (isExporting)
         return u"PDF 만드는 중…"_s;
     if (selected > 0)
@@ -53,7 +58,7 @@ QString ViewRules::exportedNotice(const PDFExportResult& result) {
 QString ViewRules::searchStatus(bool filtered, qsizetype shown, std::optional<std::pair<int, int>> reading,
                                 int unread) {
     if (reading && reading->second > 0)
-        return u"글자 읽는 중 %1/%2"_s.arg(reading->first).arg(reading->second);
+        return readingText(*reading);
     if (!filtered)
         return {};
     QString text = shown == 0 ? u"찾는 캡처가 없습니다"_s : QString::number(shown) + u"장 찾음"_s;
