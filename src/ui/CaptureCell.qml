@@ -45,11 +45,11 @@ Item {
         height: cell.pictureHeight
         radius: 10
         color: Theme.cardBackground
-        clip: true
         ThumbnailView {
             objectName: "cellThumbnail"
             anchors.fill: parent
             anchors.margins: 1
+            cornerRadius: card.radius - anchors.margins
             path: cell.path
             maxPixel: 640
         }

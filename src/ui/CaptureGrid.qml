@@ -214,8 +214,14 @@ GridView {
             anchors.fill: parent
             radius: 8
             color: Theme.cardBackground
-            clip: true
-            ThumbnailView { anchors.fill: parent; anchors.margins: 2; path: views.ghostPath; maxPixel: 640 }
+            ThumbnailView {
+                objectName: "ghostThumbnail"
+                anchors.fill: parent
+                anchors.margins: 2
+                cornerRadius: parent.radius - anchors.margins
+                path: views.ghostPath
+                maxPixel: 640
+            }
         }
         Rectangle {
             anchors.fill: parent

@@ -47,11 +47,11 @@ Window {
                 anchors.verticalCenter: parent.verticalCenter
                 radius: 7
                 color: Theme.cardBackground
-                clip: true
                 ThumbnailView {
                     objectName: "latestThumbnail"
                     anchors.fill: parent
                     anchors.margins: 1
+                    cornerRadius: parent.radius - anchors.margins
                     visible: views.latestPath !== ""
                     path: views.latestPath
                     maxPixel: 640

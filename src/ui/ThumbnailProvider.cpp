@@ -46,9 +46,16 @@ QQuickImageResponse* ThumbnailProvider::requestImageResponse(const QString& id, 
     bool ok = false;
     const int maxPixel = id.left(slash).toInt(&ok);
     const QString path = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
-    if (!m_source || slash < 0 || !ok || maxPixel <= 0 || path.isEmpty())
-        return new Response(nullptr);
-    return new Response(m_source(path, maxPixel));
+    std::optional<QFuture<QImage>> future;
+    if (slash >= 0 && ok && maxPixel > 0 && !path.isEmpty())
+        future = image(path, maxPixel);
+    return future ? new Response(std::move(*future)) : new Response(nullptr);
+}
+
+std::optional<QFuture<QImage>> ThumbnailProvider::image(const QString& path, int maxPixel) const {
+    if (!m_source)
+        return std::nullopt;
+    return m_source(path, maxPixel);
 }
 
 } // namespace glintfold

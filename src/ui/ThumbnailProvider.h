@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QQuickAsyncImageProvider>
 #include <functional>
+#include <optional>
 
 namespace glintfold {
 
@@ -14,6 +15,8 @@ public:
     using Source = std::function<QFuture<QImage>(const QString& path, int maxPixel)>;
     explicit ThumbnailProvider(Source source);
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+    // The same pictures for views that draw them themselves; nothing without a source.
+    [[nodiscard]] std::optional<QFuture<QImage>> image(const QString& path, int maxPixel) const;
 
 private:
     Source m_source;

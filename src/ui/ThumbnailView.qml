@@ -2,14 +2,16 @@ import QtQuick
 import Glintfold.Ui
 
 // One image file, loaded off the main thread through the thumbnail cache at a bounded size, fitted
-// without cropping; the "photo" symbol until it arrives or when the file cannot be read.
+// without cropping; the "photo" symbol until it arrives or when the file cannot be read. With a
+// corner radius the picture is cut to the view's rounded corners (the cards of the grid and strip).
 Item {
     id: view
     property string path
     property int maxPixel: 640
+    property real cornerRadius: 0
     // The placeholder's colour: faint on the backdrop it stands on.
     property color placeholderColor: Theme.quaternaryText
-    readonly property bool loaded: image.status === Image.Ready
+    readonly property bool loaded: view.cornerRadius > 0 ? rounded.loaded : image.status === Image.Ready
     // Where the picture lies within the view (it is centred and fitted).
     readonly property rect pictureRect: Qt.rect((width - image.paintedWidth) / 2, (height - image.paintedHeight) / 2,
                                                 image.paintedWidth, image.paintedHeight)
@@ -20,9 +22,19 @@ Item {
         asynchronous: true
         cache: false // the thumbnail cache keeps them; a second copy here would only cost memory
         fillMode: Image.PreserveAspectFit
-        source: view.path ? "image://thumb/" + view.maxPixel + "/" + encodeURIComponent(view.path) : ""
+        visible: view.cornerRadius <= 0
+        source: view.path && view.cornerRadius <= 0 ? "image://thumb/" + view.maxPixel + "/" + encodeURIComponent(view.path) : ""
         smooth: true
         mipmap: true
+    }
+    RoundedThumbnail {
+        id: rounded
+        objectName: "roundedPicture"
+        anchors.fill: parent
+        visible: view.cornerRadius > 0
+        path: view.cornerRadius > 0 ? view.path : ""
+        maxPixel: view.maxPixel
+        radius: view.cornerRadius
     }
     Symbol {
         objectName: "placeholder"

@@ -1,5 +1,6 @@
 #include "ButtonRules.h"
 #include "MainMenuActions.h"
+#include "RoundedThumbnail.h"
 #include "ModelFixture.h"
 #include "Symbols.h"
 #include "TestFiles.h"
@@ -167,6 +168,46 @@ private Q_SLOTS:
         QFETCH(bool, busy);
         QCOMPARE(ButtonRules::primaryFillOpacity(enabled, pressed, busy), primary);
         QCOMPARE(ButtonRules::quietFillOpacity(enabled, pressed, hovering), quiet);
+    }
+
+    // A thumbnail is cut to its card's rounded corners: where the picture reaches a corner the corner
+    // is transparent, the rest of the picture opaque; a letterboxed picture keeps its own corners
+    // where they lie inside the rounded card.
+    void roundedThumbnailCorners_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSizeF>("bounds");
+        QTest::addColumn<QList<QPoint>>("clear");
+        QTest::addColumn<QList<QPoint>>("opaque");
+        const QList<QPoint> cardCorners{{0, 0}, {1, 1}, {159, 0}, {158, 1}, {0, 89}, {159, 89}, {157, 87}};
+        const QList<QPoint> cardEdges{{80, 45}, {0, 45}, {159, 45}, {80, 0}, {80, 89}, {10, 0}, {0, 10}, {5, 5}};
+        QTest::newRow("fills the card") << QSize(320, 180) << QSizeF(160, 90) << cardCorners << cardEdges;
+        QTest::newRow("enlarged to the card") << QSize(32, 18) << QSizeF(160, 90) << cardCorners << cardEdges;
+        QTest::newRow("pillarboxed")
+            << QSize(100, 100) << QSizeF(160, 90) << QList<QPoint>{{0, 45}, {30, 45}, {130, 45}, {159, 45}}
+            << QList<QPoint>{{35, 0}, {124, 0}, {35, 89}, {124, 89}, {80, 45}};
+        QTest::newRow("letterboxed, picture corners near the card's")
+            << QSize(160, 80) << QSizeF(160, 90) << QList<QPoint>{{0, 5}, {159, 84}, {80, 2}}
+            << QList<QPoint>{{80, 5}, {0, 45}, {5, 10}};
+    }
+
+    void roundedThumbnailCorners() {
+        QFETCH(QSize, picture);
+        QFETCH(QSizeF, bounds);
+        QFETCH(QList<QPoint>, clear);
+        QFETCH(QList<QPoint>, opaque);
+        QImage red(picture, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QImage cut = RoundedThumbnail::cut(red, bounds, 10);
+        QCOMPARE(cut.size(), bounds.toSize());
+        for (QPoint p : clear)
+            QVERIFY2(qAlpha(cut.pixel(p)) < 60, qPrintable(u"(%1, %2) alpha %3"_s.arg(p.x()).arg(p.y()).arg(qAlpha(cut.pixel(p)))));
+        for (QPoint p : opaque) {
+            const QRgb c = cut.pixel(p);
+            QVERIFY2(qAlpha(c) == 255 && qRed(c) == 255 && qGreen(c) == 0,
+                     qPrintable(u"(%1, %2) %3"_s.arg(p.x()).arg(p.y()).arg(c, 8, 16)));
+        }
+        QVERIFY(RoundedThumbnail::cut(QImage(), bounds, 10).isNull());
+        QVERIFY(RoundedThumbnail::cut(red, QSizeF(0, 90), 10).isNull());
     }
 
     void framesComeBackOnScreen_data() {

@@ -5,6 +5,7 @@
 #include "ViewRules.h"
 #include "WidthReader.h"
 #include "ImageWriter.h"
+#include "RoundedThumbnail.h"
 #include "WindowCoordinator.h"
 
 #include <QDir>
@@ -47,7 +48,14 @@ struct Views : test::ModelFixture {
         model->start();
         views = std::make_unique<ViewModel>(*model, prefs);
         windows = std::make_unique<WindowCoordinator>(
-            WindowCoordinator::ModelHooks{model.get(), views.get(), {}, {}, {}}, prefs);
+            WindowCoordinator::ModelHooks{model.get(), views.get(), thumbnail, {}, {}}, prefs);
+    }
+
+    // The thumbnail cache's answer, decoded at once: a file that is no picture has none.
+    static QFuture<QImage> thumbnail(const QString& path, int maxPixel) {
+        const QImage image(path);
+        return QtFuture::makeReadyFuture(image.isNull() ? image
+                                                        : image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio));
     }
 
     QQuickWindow* library() {
@@ -340,6 +348,68 @@ private Q_SLOTS:
 
     // Over the bottom bar or outside the window the pointer is over no cell: the capture stays where
     // it last was in the grid, never goes into a row made ahead below the grid.
+    // Pictures are cut to the rounded corners of their cards: a red capture leaves the corner pixels
+    // of the grid's card, the mini strip's tile and the drag ghost free of red. Each picture has the
+    // shape of its box, so that it reaches all four corners.
+    void thumbnailsHaveRoundCorners_data() {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("grid card") << u"cellThumbnail"_s << QSize(2345, 1234);
+        QTest::newRow("drag ghost") << u"ghostThumbnail"_s << QSize(1280, 840);
+        QTest::newRow("mini tile") << u"latestThumbnail"_s << QSize(560, 380);
+    }
+
+    void thumbnailsHaveRoundCorners() {
+        QFETCH(QString, view);
+        QFETCH(QSize, picture);
+        Views v({}, [&](Views& v) {
+            QImage red(picture, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            QVERIFY(red.save(v.dir.filePath(u"capture-0001.png"_s)));
+            test::touchAll(v.dir.path(), {u"capture-0002.png"_s});
+        });
+        QQuickWindow* w = nullptr;
+        if (view == u"latestThumbnail"_s) {
+            v.model->setSelection({u"capture-0001.png"_s});
+            v.model->moveSelection(false); // the red one ends the order
+            v.windows->showMini();
+            w = v.windows->miniWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+        } else {
+            w = v.library();
+        }
+        if (view == u"ghostThumbnail"_s) {
+            const QPoint from = centre(cellOf(w, u"capture-0001.png"_s));
+            QTest::mousePress(w, Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 6; ++step)
+                QTest::mouseMove(w, from + QPoint(0, 12 * step));
+        }
+        QQuickItem* shown = nullptr;
+        for (QQuickItem* item : all(w, view))
+            if (item->property("path").toString().endsWith(u"capture-0001.png"_s))
+                shown = item;
+        QVERIFY(shown);
+        const QRectF box(0, 0, shown->width(), shown->height());
+        const QRectF fitted = RoundedThumbnail::fitted(picture, box);
+        QVERIFY2(std::abs(fitted.width() - box.width()) < 1 && std::abs(fitted.height() - box.height()) < 1,
+                 qPrintable(u"the box is %1 x %2"_s.arg(box.width()).arg(box.height())));
+        QTRY_VERIFY(shown->property("loaded").toBool());
+        QTest::qWait(200); // hover and drag animations settle
+        saveLook(w, u"rounded "_s + QString::fromLatin1(QTest::currentDataTag()));
+        const QImage shot = w->grabWindow();
+        const auto isRed = [&](QPointF local) {
+            const QRgb c = shot.pixel((shown->mapToScene(local) * shot.devicePixelRatio()).toPoint());
+            return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
+        };
+        const double right = box.width() - 1, bottom = box.height() - 1;
+        for (QPointF corner : {QPointF(0.5, 0.5), QPointF(right, 0.5), QPointF(0.5, bottom), QPointF(right, bottom)})
+            QVERIFY2(!isRed(corner), qPrintable(u"red at (%1, %2)"_s.arg(corner.x()).arg(corner.y())));
+        for (QPointF inside : {box.center(), QPointF(box.center().x(), 1), QPointF(1, box.center().y())})
+            QVERIFY2(isRed(inside), qPrintable(u"no red at (%1, %2)"_s.arg(inside.x()).arg(inside.y())));
+        if (view == u"ghostThumbnail"_s)
+            QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+
     void dragLeavingTheGrid_data() {
         QTest::addColumn<int>("below"); // points below the window's bottom edge; 0: over the bottom bar
         QTest::newRow("over the bottom bar") << 0;
