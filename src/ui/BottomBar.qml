@@ -68,13 +68,13 @@ Rectangle {
             text: "정렬"
             enabled: views.canSort
             onClicked: sortMenu.popup(sortButton, 0, -sortMenu.implicitHeight)
-            Menu {
+            AppMenu {
                 id: sortMenu
                 objectName: "sortMenu"
-                MenuItem { text: "이름순으로 정렬"; onTriggered: views.sortByName(false) }
-                MenuItem { text: "이름 역순으로 정렬"; onTriggered: views.sortByName(true) }
-                MenuSeparator {}
-                MenuItem { text: "현재 순서 뒤집기"; onTriggered: views.reverseOrder() }
+                AppMenuItem { text: "이름순으로 정렬"; onTriggered: views.sortByName(false) }
+                AppMenuItem { text: "이름 역순으로 정렬"; onTriggered: views.sortByName(true) }
+                AppMenuSeparator {}
+                AppMenuItem { text: "현재 순서 뒤집기"; onTriggered: views.reverseOrder() }
             }
         }
         Row {

@@ -166,28 +166,20 @@ GridView {
         }
     }
 
-    Menu {
+    AppMenu {
         id: contextMenu
         objectName: "cellMenu"
         property string captureId
-        MenuItem { text: "크게 보기"; onTriggered: views.openPreview(contextMenu.captureId) }
-        MenuItem { text: "파일 관리자에서 보기"; onTriggered: views.revealCapture(contextMenu.captureId) }
-        MenuSeparator {}
-        MenuItem { text: "맨 앞으로 이동"; enabled: !views.isFiltered; onTriggered: views.moveToFront(contextMenu.captureId) }
-        MenuItem { text: "맨 뒤로 이동"; enabled: !views.isFiltered; onTriggered: views.moveToBack(contextMenu.captureId) }
-        MenuSeparator {}
-        MenuItem {
-            id: trashItem
+        AppMenuItem { text: "크게 보기"; onTriggered: views.openPreview(contextMenu.captureId) }
+        AppMenuItem { text: "파일 관리자에서 보기"; onTriggered: views.revealCapture(contextMenu.captureId) }
+        AppMenuSeparator {}
+        AppMenuItem { text: "맨 앞으로 이동"; enabled: !views.isFiltered; onTriggered: views.moveToFront(contextMenu.captureId) }
+        AppMenuItem { text: "맨 뒤로 이동"; enabled: !views.isFiltered; onTriggered: views.moveToBack(contextMenu.captureId) }
+        AppMenuSeparator {}
+        AppMenuItem {
             text: "휴지통으로 이동"
+            destructive: true
             onTriggered: views.trash(contextMenu.captureId)
-            contentItem: Text {
-                text: trashItem.text
-                textFormat: Text.PlainText
-                font: trashItem.font
-                color: Theme.destructive
-                leftPadding: trashItem.indicator ? trashItem.indicator.width : 0
-                verticalAlignment: Text.AlignVCenter
-            }
         }
     }
 

@@ -71,12 +71,12 @@ Item {
                     color: Theme.secondaryText
                 }
             }
-            Menu {
+            AppMenu {
                 id: folderMenu
                 objectName: "folderMenu"
                 Instantiator {
                     model: views.folderEntries
-                    delegate: MenuItem {
+                    delegate: AppMenuItem {
                         required property var modelData
                         required property int index
                         text: modelData.title
@@ -93,9 +93,9 @@ Item {
                     onObjectAdded: (index, object) => folderMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => folderMenu.removeItem(object)
                 }
-                MenuSeparator {}
-                MenuItem { text: "새 폴더…"; onTriggered: views.promptNewFolder() }
-                MenuItem { text: "파일 관리자에서 열기"; onTriggered: views.openSaveDirectory() }
+                AppMenuSeparator {}
+                AppMenuItem { text: "새 폴더…"; onTriggered: views.promptNewFolder() }
+                AppMenuItem { text: "파일 관리자에서 열기"; onTriggered: views.openSaveDirectory() }
             }
         }
         SearchField {

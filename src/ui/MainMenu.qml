@@ -3,30 +3,65 @@ import QtQuick.Controls.Basic
 import Glintfold.Ui
 
 // The main menu of the library and settings windows. Shortcuts use Ctrl where the menu of the
-// original platform uses ⌘.
+// original platform uses ⌘. Each menu shows the shortcuts of its commands.
 MenuBar {
-    Menu {
+    id: bar
+    delegate: MenuBarItem {
+        id: entry
+        objectName: "menuBarItem"
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 4
+        bottomPadding: 4
+        font.pixelSize: 13
+        contentItem: Text {
+            text: entry.text
+            textFormat: Text.PlainText
+            font: entry.font
+            color: entry.highlighted ? "white" : Theme.primaryText
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 5
+            color: entry.highlighted ? Theme.accent : "transparent"
+        }
+    }
+    background: Rectangle {
+        implicitHeight: 28
+        color: Theme.windowBackground
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.hairline
+        }
+    }
+
+    AppMenu {
+        objectName: "applicationMenu"
         title: "Glintfold"
         Action { text: "설정…"; shortcut: "Ctrl+,"; onTriggered: mainMenu.openSettings() }
-        MenuSeparator {}
+        AppMenuSeparator {}
         Action { text: "Glintfold 가리기"; shortcut: "Ctrl+H"; onTriggered: mainMenu.hideApplication() }
-        MenuSeparator {}
+        AppMenuSeparator {}
         Action { text: "Glintfold 종료"; shortcut: "Ctrl+Q"; onTriggered: mainMenu.quit() }
     }
-    Menu {
+    AppMenu {
+        objectName: "editMenu"
         title: "편집"
         Action { text: "오려두기"; shortcut: StandardKey.Cut; onTriggered: mainMenu.editCommand("cut") }
         Action { text: "복사하기"; shortcut: StandardKey.Copy; onTriggered: mainMenu.editCommand("copy") }
         Action { text: "붙여넣기"; shortcut: StandardKey.Paste; onTriggered: mainMenu.editCommand("paste") }
         Action { text: "모두 선택"; shortcut: "Ctrl+A"; onTriggered: mainMenu.selectAllItems() }
-        MenuSeparator {}
+        AppMenuSeparator {}
         Action { text: "휴지통으로 이동"; shortcut: "Ctrl+Backspace"; onTriggered: mainMenu.trashSelection() }
     }
-    Menu {
+    AppMenu {
+        objectName: "windowMenu"
         title: "윈도우"
         Action { text: "닫기"; shortcut: "Ctrl+W"; onTriggered: mainMenu.closeWindow() }
         Action { text: "최소화"; shortcut: "Ctrl+M"; onTriggered: mainMenu.minimizeWindow() }
-        MenuSeparator {}
+        AppMenuSeparator {}
         Action { text: "캡처 보관함"; shortcut: "Ctrl+0"; onTriggered: mainMenu.openLibrary() }
     }
 }

@@ -1,5 +1,6 @@
 #include "ButtonRules.h"
 #include "MainMenuActions.h"
+#include "MenuRules.h"
 #include "RoundedThumbnail.h"
 #include "ModelFixture.h"
 #include "Symbols.h"
@@ -210,6 +211,23 @@ private Q_SLOTS:
         QVERIFY(RoundedThumbnail::cut(red, QSizeF(0, 90), 10).isNull());
     }
 
+    void shortcutTexts_data() {
+        QTest::addColumn<QVariant>("shortcut");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << QVariant(u"Ctrl+,"_s) << u"Ctrl+,"_s;
+        QTest::newRow("standard key, as QML passes it") << QVariant(int(QKeySequence::Copy)) << u"Ctrl+C"_s;
+        QTest::newRow("key sequence") << QVariant::fromValue(QKeySequence(u"Ctrl+Backspace"_s))
+                                      << u"Ctrl+Backspace"_s;
+        QTest::newRow("none") << QVariant() << QString();
+        QTest::newRow("empty text") << QVariant(QString()) << QString();
+    }
+
+    void shortcutTexts() {
+        QFETCH(QVariant, shortcut);
+        QFETCH(QString, text);
+        QCOMPARE(MenuRules::shortcutText(shortcut), text);
+    }
+
     void framesComeBackOnScreen_data() {
         QTest::addColumn<QRect>("frame");
         QTest::addColumn<QRect>("expected");
@@ -325,6 +343,25 @@ private Q_SLOTS:
         QCOMPARE(shortcuts.value(u"휴지통으로 이동"_s), u"Ctrl+Backspace"_s);
         QCOMPARE(shortcuts.value(u"캡처 보관함"_s), u"Ctrl+0"_s);
         QCOMPARE(shortcuts.value(u"Glintfold 종료"_s), u"Ctrl+Q"_s);
+
+        // Each entry shows its shortcut as the desktop writes it.
+        QHash<QString, QString> shown;
+        for (qsizetype i = 0; i < menuList.count(); ++i) {
+            QObject* menu = menuList.at(i);
+            const int count = menu->property("count").toInt();
+            for (int k = 0; k < count; ++k) {
+                QQuickItem* entry = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, k));
+                auto* hint = entry ? entry->findChild<QQuickItem*>(u"shortcutHint"_s) : nullptr;
+                if (hint)
+                    shown.insert(entry->property("text").toString(), hint->property("text").toString());
+            }
+        }
+        QCOMPARE(shown.value(u"설정…"_s), u"Ctrl+,"_s);
+        QCOMPARE(shown.value(u"복사하기"_s), u"Ctrl+C"_s);
+        QCOMPARE(shown.value(u"휴지통으로 이동"_s), u"Ctrl+Backspace"_s);
+        QCOMPARE(shown.value(u"닫기"_s), u"Ctrl+W"_s);
+        QCOMPARE(shown.size(), shortcuts.size());
 
         // With the library window active and no text field focused, "모두 선택" selects the captures.
         library->requestActivate();

@@ -481,6 +481,41 @@ private Q_SLOTS:
             QCOMPARE(v.model->previewID(), rightClicked);
     }
 
+    // The click that closes a menu does nothing else: it never selects the capture under it.
+    void menuClosingClick_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<int>("button");
+        QTest::newRow("cell menu") << u"cellMenu"_s << u"a.png"_s << int(Qt::RightButton);
+        QTest::newRow("sort menu") << u"sortMenu"_s << u"sortButton"_s << int(Qt::LeftButton);
+        QTest::newRow("folder menu") << u"folderMenu"_s << u"folderMenuButton"_s << int(Qt::LeftButton);
+        QTest::newRow("main menu") << u"editMenu"_s << u"편집"_s << int(Qt::LeftButton);
+    }
+
+    void menuClosingClick() {
+        QFETCH(QString, menu);
+        QFETCH(QString, opener);
+        QFETCH(int, button);
+        Views v(fourCaptures);
+        QQuickWindow* w = v.library();
+        QObject* shownMenu = popup(w, menu);
+        QVERIFY(shownMenu);
+        QQuickItem* target = opener.endsWith(u".png"_s) ? cellOf(w, opener) : one(w, opener);
+        for (QQuickItem* entry : all(w, u"menuBarItem"_s))
+            if (textOf(entry) == opener)
+                target = entry;
+        click(w, target, {}, Qt::MouseButton(button));
+        QTRY_VERIFY(shownMenu->property("opened").toBool());
+        saveLook(w, u"menu "_s + menu);
+        for (QObject* o : shownMenu->findChildren<QObject*>(u"menuItemLabel"_s)) // no entry is cut short
+            QVERIFY2(!o->property("truncated").toBool(), qPrintable(o->property("text").toString()));
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre(cellOf(w, u"d.png"_s)));
+        QTRY_VERIFY(!shownMenu->property("visible").toBool());
+        QVERIFY(v.model->selection().isEmpty());
+        click(w, cellOf(w, u"d.png"_s)); // the next click is the grid's again
+        QCOMPARE(v.model->selection(), QSet<QString>{u"d.png"_s});
+    }
+
     void selectionKeys() {
         Views v(fourCaptures);
         QQuickWindow* w = v.library();
