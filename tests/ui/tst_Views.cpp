@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
@@ -109,9 +110,12 @@ void reveal(QQuickWindow* w, QQuickItem* item) {
     QVERIFY2(QRect(QPoint(0, 0), w->size()).contains(centre(item)), "the item cannot be scrolled into the window");
 }
 
+// Where a person would click: on what the window shows, after its pending layout (a menu that has
+// just opened may still be placing its entries).
 void click(QQuickWindow* w, QQuickItem* item, Qt::KeyboardModifiers modifiers = {},
            Qt::MouseButton button = Qt::LeftButton) {
     QVERIFY2(item, "no such item");
+    QVERIFY(QQuickTest::qWaitForPolish(w));
     reveal(w, item);
     QTest::mouseClick(w, button, modifiers, centre(item));
 }
