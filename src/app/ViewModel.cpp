@@ -26,10 +26,8 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
     , m_model(model)
     , m_preferences(preferences)
     , m_captureRecorder(model, HotkeyRecorder::Which::capture)
-    , m_clipboardRecorder(model, HotkeyRecorder::Which::clipboard) {
-    bool ok = false;
-    const double stored = preferences.value(thumbnailSizeKey).toDouble(&ok);
-    m_thumbnailSize = ok && std::isfinite(stored) && stored > 0 ? stored : defaultThumbnailSize;
+    , m_clipboardRecorder(model, HotkeyRecorder::Which::clipboard)
+    , m_grid(preferences) {
 
     // First, so every other reaction to a new list already sees its ids.
     connect(&model, &AppModel::itemsChanged, this, [this] { m_itemIds.reset(); });
@@ -203,14 +201,6 @@ void ViewModel::bannerAction() {
 
 // --- bottom bar and notice
 
-void ViewModel::setThumbnailSize(double size) {
-    if (!std::isfinite(size) || size <= 0)
-        return;
-    m_thumbnailSize = size;
-    m_preferences.setValue(thumbnailSizeKey, size);
-    Q_EMIT thumbnailSizeChanged();
-}
-
 QString ViewModel::exportTitle() const {
     return ViewRules::exportTitle(m_model.isExporting(), m_model.selection().size(), m_model.shownItems().size(),
                                   m_model.exportReading());
@@ -319,20 +309,13 @@ bool ViewModel::passedDragThreshold(QPointF from, QPointF to) {
     return QLineF(from, to).length() >= dragThreshold;
 }
 
-void ViewModel::dragMoved(const QString& id, QPointF location, const QVariantList& cellFrames) {
+void ViewModel::dragMoved(const QString& id, QPointF location, bool overGrid) {
     if (m_model.draggingID().isEmpty())
         m_model.setDraggingID(id);
     m_dragLocation = location;
-    QList<ViewRules::CellFrame> frames;
-    frames.reserve(cellFrames.size());
-    for (const QVariant& v : cellFrames) {
-        const QVariantMap f = v.toMap();
-        frames.append({f.value(u"id"_s).toString(),
-                       QRectF(f.value(u"x"_s).toDouble(), f.value(u"y"_s).toDouble(),
-                              f.value(u"width"_s).toDouble(), f.value(u"height"_s).toDouble())});
-    }
-    if (const std::optional<QString> over = ViewRules::dropTarget(frames, id, location))
-        m_model.dragReposition(id, *over);
+    const QStringList& ids = itemIds();
+    if (const auto over = overGrid ? m_grid.indexAt(location, ids.size()) : std::nullopt; over && ids[*over] != id)
+        m_model.dragReposition(id, ids[*over]);
     Q_EMIT dragChanged();
 }
 

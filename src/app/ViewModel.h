@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "Autostart.h"
 #include "HotkeyRecorder.h"
+#include "LibraryGrid.h"
 #include "Preferences.h"
 #include "PrefixField.h"
 #include "ViewRules.h"
@@ -43,8 +44,7 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed FINAL)
     Q_PROPERTY(QString bannerButton READ bannerButton NOTIFY changed FINAL)
     // --- bottom bar and notice
-    Q_PROPERTY(
-        double thumbnailSize READ thumbnailSize WRITE setThumbnailSize NOTIFY thumbnailSizeChanged FINAL)
+    Q_PROPERTY(glintfold::LibraryGrid* grid READ grid CONSTANT FINAL)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY changed FINAL)
     Q_PROPERTY(bool canSort READ canSort NOTIFY changed FINAL)
     Q_PROPERTY(QString exportTitle READ exportTitle NOTIFY changed FINAL)
@@ -108,8 +108,6 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString prefixSuffix READ prefixSuffix NOTIFY changed FINAL)
 
 public:
-    static inline const QString thumbnailSizeKey = QStringLiteral("thumbnailSize");
-    static constexpr double defaultThumbnailSize = 190;
     static constexpr double dragThreshold = 6;
 
     ViewModel(AppModel& model, Preferences& preferences, QObject* parent = nullptr);
@@ -140,8 +138,7 @@ public:
     [[nodiscard]] QString bannerText() const;
     [[nodiscard]] QString bannerButton() const;
 
-    [[nodiscard]] double thumbnailSize() const { return m_thumbnailSize; }
-    void setThumbnailSize(double size);
+    [[nodiscard]] LibraryGrid* grid() { return &m_grid; }
     [[nodiscard]] int selectionCount() const { return int(m_model.selection().size()); }
     // Sorting, like dragging, rests while a search filters the library.
     [[nodiscard]] bool canSort() const { return m_model.items().size() >= 2 && !m_model.isFiltered(); }
@@ -257,20 +254,12 @@ public:
         m_model.trashSelected();
     }
     void selectForMenu(const QString& id);
-    // A drag of `id` now at `location` (grid content coordinates), over the built cells' frames
-    // ({id, x, y, width, height} each): repositions live over a target.
-    Q_INVOKABLE void dragMoved(const QString& id, QPointF location, const QVariantList& cellFrames);
+    // A drag of `id` now at `location` (grid content coordinates): over another cell, and with the
+    // pointer over the grid itself (not the bars or outside the window), it moves there at once.
+    Q_INVOKABLE void dragMoved(const QString& id, QPointF location, bool overGrid);
     // The pointer is released: the order reached is kept and written once.
     Q_INVOKABLE void dragEnded();
     [[nodiscard]] Q_INVOKABLE static bool passedDragThreshold(QPointF from, QPointF to);
-    // The grid's columns for a width inside its margins at a thumbnail size (passed in, so that a
-    // binding follows the size too).
-    Q_INVOKABLE static int gridColumnCount(double width, double thumbnailSize) {
-        return ViewRules::gridColumns(width, thumbnailSize).count;
-    }
-    Q_INVOKABLE static double gridColumnWidth(double width, double thumbnailSize) {
-        return ViewRules::gridColumns(width, thumbnailSize).width;
-    }
     Q_INVOKABLE void closePreview() { m_model.setPreviewID({}); }
     Q_INVOKABLE void stepPreview(int by);
 
@@ -304,7 +293,6 @@ Q_SIGNALS:
     void foldersChanged();
     void displaysChanged();
     void dragChanged();
-    void thumbnailSizeChanged();
     void startAtLoginChanged();
     void searchChanged();
     void previewMatchesChanged();
@@ -325,7 +313,7 @@ private:
 
     HotkeyRecorder m_captureRecorder;
     HotkeyRecorder m_clipboardRecorder;
-    double m_thumbnailSize;
+    LibraryGrid m_grid;
     std::optional<QPointF> m_dragLocation;
     mutable std::optional<QStringList> m_itemIds; // of m_model.shownItems(), made on first use
     std::pair<bool, qsizetype> m_shown{false, 0};  // filtered, how many shown: when to say `changed`

@@ -112,16 +112,31 @@ ViewRules::GridColumns ViewRules::gridColumns(double width, double thumbnailSize
     return {count, std::clamp(shared, thumbnailSize, thumbnailSize * 1.5)};
 }
 
-std::optional<QString> ViewRules::dropTarget(const QList<CellFrame>& cells, const QString& dragged,
-                                             QPointF p) {
-    for (const CellFrame& cell : cells) {
-        if (cell.id == dragged)
-            continue;
-        const QRectF& r = cell.frame;
-        if (p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom())
-            return cell.id;
-    }
-    return std::nullopt;
+ViewRules::GridGeometry ViewRules::gridGeometry(double areaWidth, double thumbnailSize) {
+    const double inside = std::max(0.0, areaWidth - 2 * gridMargin);
+    const GridColumns columns = gridColumns(inside, thumbnailSize);
+    GridGeometry g;
+    g.columns = columns.count;
+    g.columnWidth = columns.width;
+    g.pictureHeight = thumbnailSize * gridPictureRatio;
+    g.cellHeight = g.pictureHeight + gridNameGap + gridNameHeight;
+    g.columnStep = columns.width + gridColumnSpacing;
+    g.rowStep = g.cellHeight + gridRowSpacing;
+    g.width = columns.count * columns.width + gridColumnSpacing * (columns.count - 1);
+    g.left = gridMargin + std::max(0.0, (inside - g.width) / 2);
+    return g;
+}
+
+std::optional<qsizetype> ViewRules::gridIndexAt(const GridGeometry& grid, QPointF p, qsizetype count) {
+    if (!(p.x() >= 0 && p.y() >= 0) || grid.columnStep <= 0 || grid.rowStep <= 0)
+        return std::nullopt;
+    const auto column = qsizetype(std::floor(p.x() / grid.columnStep));
+    const auto row = qsizetype(std::floor(p.y() / grid.rowStep));
+    if (column >= grid.columns || p.x() - column * grid.columnStep >= grid.columnWidth
+        || p.y() - row * grid.rowStep >= grid.cellHeight)
+        return std::nullopt;
+    const qsizetype index = row * grid.columns + column;
+    return index < count ? std::optional(index) : std::nullopt;
 }
 
 bool ViewRules::ghostVisible(const QString& draggingID, const std::optional<QPointF>& location,

@@ -61,14 +61,29 @@ inline constexpr double gridRowSpacing = 20;
 inline constexpr double gridMargin = 20;
 [[nodiscard]] GridColumns gridColumns(double width, double thumbnailSize);
 
-struct CellFrame {
-    QString id;
-    QRectF frame;
+// The whole grid for the width of its area: the columns above inside the margins and centred, each
+// cell a picture 0.66 × the thumbnail size tall with the file name under it.
+struct GridGeometry {
+    int columns = 1;
+    double columnWidth = 0;   // a cell's width
+    double pictureHeight = 0;
+    double cellHeight = 0;    // picture, gap and name
+    double columnStep = 0;    // from one column to the next: the cell and the gap after it
+    double rowStep = 0;
+    double left = 0;          // where the first column starts in the area
+    double width = 0;         // the columns and the gaps between them
+    friend bool operator==(const GridGeometry&, const GridGeometry&) = default;
 };
-// The cell under the pointer, the dragged one excluded; a rectangle's top and left edges are inside,
-// its bottom and right edges are not.
-[[nodiscard]] std::optional<QString> dropTarget(const QList<CellFrame>& cells, const QString& dragged,
-                                                QPointF pointer);
+inline constexpr double gridPictureRatio = 0.66;
+inline constexpr double gridNameGap = 7;
+inline constexpr double gridNameHeight = 14;
+inline constexpr double minThumbnailSize = 120;
+inline constexpr double maxThumbnailSize = 340;
+[[nodiscard]] GridGeometry gridGeometry(double areaWidth, double thumbnailSize);
+// The cell of `count` at a point of the grid's content (its origin the first cell's top-left): none
+// in a gap, outside, or past the last cell. A cell's top and left edges are inside it, its bottom and
+// right edges are not.
+[[nodiscard]] std::optional<qsizetype> gridIndexAt(const GridGeometry& grid, QPointF point, qsizetype count);
 
 // The drag ghost shows while a drag is under way, the pointer is known and the capture still exists.
 [[nodiscard]] bool ghostVisible(const QString& draggingID, const std::optional<QPointF>& location,

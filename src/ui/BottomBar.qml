@@ -28,10 +28,10 @@ Rectangle {
                 id: sizeSlider
                 objectName: "sizeSlider"
                 width: 96
-                from: 120
-                to: 340
-                value: views.thumbnailSize
-                onMoved: views.thumbnailSize = value
+                from: views.grid.minimumThumbnailSize
+                to: views.grid.maximumThumbnailSize
+                value: views.grid.thumbnailSize
+                onMoved: views.grid.thumbnailSize = value
                 Accessible.name: "축소판 크기"
                 anchors.verticalCenter: parent.verticalCenter
                 background: Rectangle {

@@ -11,6 +11,8 @@ Item {
     readonly property alias view: grid
     clip: true // the rows scrolled out stay under the bars, not over them
 
+    Binding { target: views.grid; property: "areaWidth"; value: area.width }
+
     // The margins around the grid: a click there clears the selection too.
     MouseArea {
         anchors.fill: parent
@@ -20,24 +22,18 @@ Item {
 GridView {
     id: grid
 
-    readonly property real size: views.thumbnailSize
-    readonly property real available: Math.max(0, area.width - 40)
-    readonly property int columns: views.gridColumnCount(available, size)
-    readonly property real columnWidth: views.gridColumnWidth(available, size)
-    readonly property real pictureHeight: size * 0.66
-    readonly property real cellContentHeight: pictureHeight + 7 + 14
-    readonly property real usedWidth: columns * columnWidth + 18 * (columns - 1)
+    readonly property QtObject layout: views.grid
 
     // GridView counts its columns from its own width, so it is exactly as wide as the columns (the
-    // last one's gap included) and centred; the area around it is the grid's margin.
-    x: 20 + Math.max(0, (available - usedWidth) / 2)
-    width: columns * cellWidth + 0.5
+    // last one's gap included); the area around it is the grid's margin.
+    x: layout.left
+    width: layout.columns * layout.columnStep + 0.5
     height: area.height
     model: appModel.itemsModel
-    cellWidth: columnWidth + 18
-    cellHeight: cellContentHeight + 20
-    topMargin: 20
-    bottomMargin: 20
+    cellWidth: layout.columnStep
+    cellHeight: layout.rowStep
+    topMargin: layout.margin
+    bottomMargin: layout.margin
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: cellHeight * 2
     ScrollBar.vertical: ScrollBar {
@@ -46,25 +42,6 @@ GridView {
         height: area.height
         policy: ScrollBar.AsNeeded
         minimumSize: 0.05
-    }
-
-    // The frames of the cells that exist, in content coordinates, where each will stay (not where an
-    // animation happens to carry it). Only while the pointer is over the grid are they drop targets:
-    // over the bottom bar or outside the window it is over none, though rows below the grid's edge
-    // exist, made ahead.
-    function cellFrames() {
-        const frames = []
-        const children = grid.contentItem.children
-        for (let i = 0; i < children.length; ++i) {
-            const c = children[i]
-            if (c.objectName !== "cellSlot" || c.index < 0)
-                continue
-            frames.push({ id: c.captureId,
-                          x: (c.index % grid.columns) * grid.cellWidth,
-                          y: Math.floor(c.index / grid.columns) * grid.cellHeight,
-                          width: grid.columnWidth, height: grid.cellContentHeight })
-        }
-        return frames
     }
 
     // The empty area: a click there clears the selection.
@@ -97,14 +74,14 @@ GridView {
 
         CaptureCell {
             id: cell
-            width: grid.columnWidth
-            height: grid.cellContentHeight
+            width: grid.layout.columnWidth
+            height: grid.layout.cellHeight
             captureId: slot.id
             path: slot.path
             number: slot.number
             isSelected: slot.selected
             isDragging: slot.dragging
-            pictureHeight: grid.pictureHeight
+            pictureHeight: grid.layout.pictureHeight
             hovering: pointer.containsMouse
         }
         MouseArea {
@@ -134,9 +111,10 @@ GridView {
                 if (!dragging && !views.passedDragThreshold(pressedAt, at))
                     return
                 dragging = true
+                // Over the bottom bar or outside the window the pointer is over no cell, though
+                // rows below the grid's edge exist, made ahead.
                 const inGrid = mapToItem(grid, mouse.x, mouse.y)
-                const over = inGrid.x >= 0 && inGrid.y >= 0 && inGrid.x < grid.width && inGrid.y < grid.height
-                views.dragMoved(slot.id, at, over ? grid.cellFrames() : [])
+                views.dragMoved(slot.id, at, grid.contains(inGrid))
             }
             onReleased: mouse => {
                 if (dragging) {

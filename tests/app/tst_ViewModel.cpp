@@ -40,15 +40,6 @@ struct Fixture : test::ModelFixture {
     }
 };
 
-QVariantList framesOf(const QStringList& ids) {
-    // One row of 100 × 80 cells, 20 apart.
-    QVariantList frames;
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        frames.append(QVariantMap{
-            {u"id"_s, ids[i]}, {u"x"_s, i * 120.0}, {u"y"_s, 0.0}, {u"width"_s, 100.0}, {u"height"_s, 80.0}});
-    return frames;
-}
-
 const QStringList fourCaptures{u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s};
 
 } // namespace
@@ -89,16 +80,47 @@ private Q_SLOTS:
         QCOMPARE(f.views->exportTitle(), exportTitle);
     }
 
+    // The thumbnail size is kept, and always within the slider's range, whatever was stored.
+    void thumbnailSizeIsStored_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<double>("loaded");
+        QTest::newRow("absent: the default") << QVariant() << 190.0;
+        QTest::newRow("a size") << QVariant(260.0) << 260.0;
+        QTest::newRow("not a number") << QVariant(u"nonsense"_s) << 190.0;
+        QTest::newRow("below the range") << QVariant(40.0) << 120.0;
+        QTest::newRow("above the range") << QVariant(5000.0) << 340.0;
+        QTest::newRow("negative") << QVariant(-1.0) << 120.0;
+    }
+
     void thumbnailSizeIsStored() {
+        QFETCH(QVariant, stored);
+        QFETCH(double, loaded);
         Fixture f;
-        QCOMPARE(f.views->thumbnailSize(), 190.0); // absent: the default
-        f.views->setThumbnailSize(260);
-        QCOMPARE(f.prefs.value(ViewModel::thumbnailSizeKey).toDouble(), 260.0);
-        ViewModel again(*f.model, f.prefs);
-        QCOMPARE(again.thumbnailSize(), 260.0);
-        QCOMPARE(ViewModel::gridColumnCount(1000, again.thumbnailSize()), 3); // a bigger size, fewer columns
-        f.prefs.setValue(ViewModel::thumbnailSizeKey, u"nonsense"_s);
-        QCOMPARE(ViewModel(*f.model, f.prefs).thumbnailSize(), 190.0);
+        if (stored.isValid())
+            f.prefs.setValue(LibraryGrid::thumbnailSizeKey, stored);
+        LibraryGrid grid(f.prefs);
+        QCOMPARE(grid.thumbnailSize(), loaded);
+        grid.setThumbnailSize(250);
+        QCOMPARE(LibraryGrid(f.prefs).thumbnailSize(), 250.0);
+        grid.setThumbnailSize(9999); // the slider's end, whoever asks for more
+        QCOMPARE(grid.thumbnailSize(), 340.0);
+        QCOMPARE(f.prefs.value(LibraryGrid::thumbnailSizeKey).toDouble(), 340.0);
+        grid.setThumbnailSize(std::nan(""));
+        QCOMPARE(grid.thumbnailSize(), 340.0);
+    }
+
+    void gridFollowsWidthAndSize() {
+        Fixture f;
+        LibraryGrid& grid = *f.views->grid();
+        QSignalSpy relaid(&grid, &LibraryGrid::geometryChanged);
+        grid.setAreaWidth(1040);
+        QCOMPARE(grid.columns(), 4);
+        QCOMPARE(relaid.size(), 1);
+        grid.setThumbnailSize(260); // a bigger size, fewer columns
+        QCOMPARE(grid.columns(), 3);
+        QCOMPARE(grid.geometry(), ViewRules::gridGeometry(1040, 260));
+        grid.setAreaWidth(1040); // the same width again: nothing to lay out
+        QCOMPARE(relaid.size(), 2);
     }
 
     void clicks_data() {
@@ -175,30 +197,36 @@ private Q_SLOTS:
         QCOMPARE(f.desktop.files.opened, QStringList{f.dir.filePath(u"d.png"_s)});
     }
 
+    // One row of four 120-point cells, 18 points apart, 100.2 points tall (the grid at its smallest
+    // thumbnail size in a 574-point area).
     void dragReordersLiveAndSavesOnce_data() {
         QTest::addColumn<QList<QPointF>>("moves"); // pointer locations of one drag of a.png
+        QTest::addColumn<bool>("overGrid");
         QTest::addColumn<QStringList>("order");
-        QTest::addColumn<bool>("saved");
         QTest::newRow("across b then c")
-            << QList<QPointF>{{130, 10}, {250, 40}}
-            << QStringList{u"b.png"_s, u"c.png"_s, u"a.png"_s, u"d.png"_s} << true;
+            << QList<QPointF>{{150, 10}, {290, 40}} << true
+            << QStringList{u"b.png"_s, u"c.png"_s, u"a.png"_s, u"d.png"_s};
         QTest::newRow("top-left corner is inside")
-            << QList<QPointF>{{120, 0}} << QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s, u"d.png"_s}
-            << true;
-        QTest::newRow("right and bottom edges are outside")
-            << QList<QPointF>{{220, 40}, {150, 80}} << fourCaptures << true;
+            << QList<QPointF>{{138, 0}} << true << QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s, u"d.png"_s};
+        QTest::newRow("right edge and the row gap are outside")
+            << QList<QPointF>{{258, 40}, {150, 101}} << true << fourCaptures;
         QTest::newRow("over itself, a gap, outside")
-            << QList<QPointF>{{50, 40}, {110, 40}, {-30, 500}} << fourCaptures << true;
+            << QList<QPointF>{{50, 40}, {130, 40}, {-30, 500}} << true << fourCaptures;
+        QTest::newRow("past the last cell") << QList<QPointF>{{600, 40}, {150, 130}} << true << fourCaptures;
+        QTest::newRow("pointer not over the grid") << QList<QPointF>{{150, 10}} << false << fourCaptures;
     }
 
     void dragReordersLiveAndSavesOnce() {
         QFETCH(QList<QPointF>, moves);
+        QFETCH(bool, overGrid);
         QFETCH(QStringList, order);
-        QFETCH(bool, saved);
         Fixture f(fourCaptures);
+        f.views->grid()->setThumbnailSize(120);
+        f.views->grid()->setAreaWidth(574);
+        QCOMPARE(f.views->grid()->columnStep(), 138.0);
         QVERIFY(!f.views->ghostVisible());
         for (const QPointF& at : moves) {
-            f.views->dragMoved(u"a.png"_s, at, framesOf(f.order()));
+            f.views->dragMoved(u"a.png"_s, at, overGrid);
             QCOMPARE(f.model->draggingID(), u"a.png"_s);
             QVERIFY(f.views->ghostVisible());
             QCOMPARE(f.views->ghostLocation(), at);
@@ -209,7 +237,7 @@ private Q_SLOTS:
         f.views->dragEnded();
         QVERIFY(f.model->draggingID().isEmpty());
         QVERIFY(!f.views->ghostVisible());
-        QCOMPARE(QFile::exists(f.dir.path() + u"/.glintfold-order.json"_s), saved);
+        QVERIFY(QFile::exists(f.dir.path() + u"/.glintfold-order.json"_s));
         QCOMPARE(f.storedOrder(), order);
     }
 

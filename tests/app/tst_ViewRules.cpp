@@ -7,6 +7,7 @@ using namespace glintfold::ViewRules;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<qsizetype>)
 
 class TestViewRules : public QObject {
     Q_OBJECT
@@ -127,23 +128,66 @@ private Q_SLOTS:
                  (ModeControls{displayButton, regionButton}));
     }
 
-    void dropTarget_data() {
+    // Two columns of 190 × 150 cells, 20 apart, rows 170 apart.
+    void gridIndexAt_data() {
         QTest::addColumn<QPointF>("pointer");
-        QTest::addColumn<std::optional<QString>>("target");
-        QTest::newRow("inside B") << QPointF(250, 50) << std::optional(u"B"_s);
-        QTest::newRow("top-left corner of B is inside") << QPointF(210, 0) << std::optional(u"B"_s);
-        QTest::newRow("right edge of B is outside") << QPointF(400, 50) << std::optional<QString>();
-        QTest::newRow("bottom edge of B is outside") << QPointF(250, 150) << std::optional<QString>();
-        QTest::newRow("over the dragged cell itself") << QPointF(50, 50) << std::optional<QString>();
-        QTest::newRow("in the gap") << QPointF(205, 50) << std::optional<QString>();
-        QTest::newRow("outside the grid") << QPointF(-10, -10) << std::optional<QString>();
+        QTest::addColumn<int>("count");
+        QTest::addColumn<std::optional<qsizetype>>("index");
+        const auto none = std::optional<qsizetype>();
+        QTest::newRow("inside the second") << QPointF(250, 50) << 4 << std::optional<qsizetype>(1);
+        QTest::newRow("top-left corner is inside") << QPointF(210, 0) << 4 << std::optional<qsizetype>(1);
+        QTest::newRow("second row") << QPointF(10, 180) << 4 << std::optional<qsizetype>(2);
+        QTest::newRow("right edge is outside") << QPointF(400, 50) << 4 << none;
+        QTest::newRow("bottom edge is outside") << QPointF(250, 150) << 4 << none;
+        QTest::newRow("in the column gap") << QPointF(195, 50) << 4 << none;
+        QTest::newRow("in the row gap") << QPointF(50, 160) << 4 << none;
+        QTest::newRow("right of the last column") << QPointF(430, 50) << 4 << none;
+        QTest::newRow("past the last cell") << QPointF(250, 180) << 3 << none;
+        QTest::newRow("above and left") << QPointF(-10, -10) << 4 << none;
+        QTest::newRow("not a number") << QPointF(std::nan(""), 10) << 4 << none;
+        QTest::newRow("no cells") << QPointF(10, 10) << 0 << none;
     }
 
-    void dropTarget() {
+    void gridIndexAt() {
         QFETCH(QPointF, pointer);
-        QFETCH(std::optional<QString>, target);
-        const QList<CellFrame> cells{{u"A"_s, QRectF(0, 0, 190, 150)}, {u"B"_s, QRectF(210, 0, 190, 150)}};
-        QCOMPARE(ViewRules::dropTarget(cells, u"A"_s, pointer), target);
+        QFETCH(int, count);
+        QFETCH(std::optional<qsizetype>, index);
+        GridGeometry grid;
+        grid.columns = 2;
+        grid.columnWidth = 190;
+        grid.cellHeight = 150;
+        grid.columnStep = 210;
+        grid.rowStep = 170;
+        QCOMPARE(ViewRules::gridIndexAt(grid, pointer, count), index);
+    }
+
+    void gridGeometry_data() {
+        QTest::addColumn<double>("areaWidth");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("width");
+        // 1000 inside the margins: four columns of 236.5 fill it.
+        QTest::newRow("filled") << 1040.0 << 190.0 << 4 << 20.0 << 1000.0;
+        // Capped at 1.5 x: two columns of 285 and a gap, centred in 600.
+        QTest::newRow("capped, centred") << 640.0 << 190.0 << 2 << 20.0 + (600 - 588) / 2.0 << 588.0;
+        QTest::newRow("narrower than its margins") << 30.0 << 190.0 << 1 << 20.0 << 190.0;
+    }
+
+    void gridGeometry() {
+        QFETCH(double, areaWidth);
+        QFETCH(double, size);
+        QFETCH(int, columns);
+        QFETCH(double, left);
+        QFETCH(double, width);
+        const GridGeometry g = ViewRules::gridGeometry(areaWidth, size);
+        QCOMPARE(g.columns, columns);
+        QCOMPARE(g.left, left);
+        QCOMPARE(g.width, width);
+        QCOMPARE(g.columnStep, g.columnWidth + 18);
+        QCOMPARE(g.pictureHeight, size * 0.66);
+        QCOMPARE(g.cellHeight, size * 0.66 + 7 + 14);
+        QCOMPARE(g.rowStep, g.cellHeight + 20);
     }
 
     void ghostAndPreview() {

@@ -267,13 +267,20 @@ private Q_SLOTS:
         QQuickWindow* w = v.library();
         auto* grid = qvariant_cast<QQuickItem*>(one(w, u"grid"_s)->property("view"));
         QVERIFY(grid);
-        QCOMPARE(grid->property("columns").toInt(), 4); // 1040 wide at 190
+        // The columns the grid view really lays out, from its width and cell width.
+        const auto shownColumns = [grid] { return int(grid->width() / grid->property("cellWidth").toDouble()); };
+        QCOMPARE(v.views->grid()->columns(), 4); // 1040 wide at 190
+        QCOMPARE(shownColumns(), 4);
         QQuickItem* slider = one(w, u"sizeSlider"_s);
         slider->setProperty("value", 340.0);
         QMetaObject::invokeMethod(slider, "moved");
-        QCOMPARE(v.prefs.value(ViewModel::thumbnailSizeKey).toDouble(), 340.0);
-        QCOMPARE(grid->property("columns").toInt(), 2);
-        QVERIFY(grid->property("columnWidth").toDouble() <= 340 * 1.5);
+        QCOMPARE(v.prefs.value(LibraryGrid::thumbnailSizeKey).toDouble(), 340.0);
+        QCOMPARE(v.views->grid()->columns(), 2);
+        QCOMPARE(shownColumns(), 2);
+        QVERIFY(v.views->grid()->columnWidth() <= 340 * 1.5);
+        slider->setProperty("value", 100.0); // below its range: the slider's own end
+        QMetaObject::invokeMethod(slider, "moved");
+        QCOMPARE(v.views->grid()->thumbnailSize(), 120.0);
     }
 
     void clicksSelectAndPreview() {
