@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
+  qml6-module-qtqml qml6-module-qtqml-models  # the QtQml types qmllint checks against
   libdeflate-dev libjpeg62-turbo-dev libqpdf-dev zlib1g-dev libssl-dev
   libtesseract-dev tesseract-ocr-script-hang tesseract-ocr-eng tesseract-ocr-kor tesseract-ocr
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xtest0-dev

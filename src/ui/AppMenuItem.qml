@@ -9,11 +9,18 @@ MenuItem {
     property bool destructive: false
     // The shortcut shown; an action's own shortcut by default.
     property string shortcutText: item.action ? MenuRules.shortcutText(item.action.shortcut) : ""
+    readonly property color labelColor: !item.enabled ? Theme.tertiaryText
+                                      : item.highlighted ? "white"
+                                      : item.destructive ? Theme.destructive : Theme.primaryText
+    readonly property real hintRoom: item.shortcutText ? hintMetrics.advanceWidth + 28 : 0
 
     implicitHeight: visible ? 26 : 0
     leftPadding: 24
     rightPadding: 12
     font.pixelSize: 13
+
+    TextMetrics { id: labelMetrics; font: item.font; text: item.text }
+    TextMetrics { id: hintMetrics; font.pixelSize: 12; text: item.shortcutText }
 
     indicator: Symbol {
         x: 8
@@ -21,30 +28,24 @@ MenuItem {
         visible: item.checked
         name: "checkmark"
         size: 10
-        color: label.color
+        color: item.labelColor
     }
     arrow: null
 
     contentItem: Item {
-        implicitWidth: label.implicitWidth + (hint.text ? hint.implicitWidth + 28 : 0)
-        implicitHeight: label.implicitHeight
+        implicitWidth: Math.ceil(labelMetrics.advanceWidth) + item.hintRoom
+        implicitHeight: 16
         Text {
-            id: label
             objectName: "menuItemLabel"
-            anchors.left: parent.left
-            anchors.right: hint.text ? hint.left : parent.right
-            anchors.rightMargin: hint.text ? 16 : 0
+            width: parent.width - item.hintRoom
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: item.font
-            color: !item.enabled ? Theme.tertiaryText
-                 : item.highlighted ? "white"
-                 : item.destructive ? Theme.destructive : Theme.primaryText
+            color: item.labelColor
         }
         Text {
-            id: hint
             objectName: "shortcutHint"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

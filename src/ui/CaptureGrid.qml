@@ -22,18 +22,16 @@ Item {
 GridView {
     id: grid
 
-    readonly property QtObject layout: views.grid
-
     // GridView counts its columns from its own width, so it is exactly as wide as the columns (the
     // last one's gap included); the area around it is the grid's margin.
-    x: layout.left
-    width: layout.columns * layout.columnStep + 0.5
+    x: views.grid.left
+    width: views.grid.columns * views.grid.columnStep + 0.5
     height: area.height
     model: appModel.itemsModel
-    cellWidth: layout.columnStep
-    cellHeight: layout.rowStep
-    topMargin: layout.margin
-    bottomMargin: layout.margin
+    cellWidth: views.grid.columnStep
+    cellHeight: views.grid.rowStep
+    topMargin: views.grid.margin
+    bottomMargin: views.grid.margin
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: cellHeight * 2
     ScrollBar.vertical: ScrollBar {
@@ -74,14 +72,14 @@ GridView {
 
         CaptureCell {
             id: cell
-            width: grid.layout.columnWidth
-            height: grid.layout.cellHeight
+            width: views.grid.columnWidth
+            height: views.grid.cellHeight
             captureId: slot.id
             path: slot.path
             number: slot.number
             isSelected: slot.selected
             isDragging: slot.dragging
-            pictureHeight: grid.layout.pictureHeight
+            pictureHeight: views.grid.pictureHeight
             hovering: pointer.containsMouse
         }
         MouseArea {

@@ -40,8 +40,8 @@ Item {
                 AbstractButton {
                     id: folderButton
                     objectName: "folderMenuButton"
-                    implicitWidth: folderRow.implicitWidth
-                    implicitHeight: folderRow.implicitHeight
+                    implicitWidth: implicitContentWidth
+                    implicitHeight: implicitContentHeight
                     hoverEnabled: true
                     Accessible.name: views.folderLabel
                     ToolTip.text: views.folderHelp
@@ -49,7 +49,6 @@ Item {
                     ToolTip.delay: 600
                     onClicked: folderMenu.popup(folderButton, 0, folderButton.height)
                     contentItem: Row {
-                        id: folderRow
                         spacing: 3
                         Symbol { name: "folder"; size: 11; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                         Text {

@@ -4,12 +4,12 @@ import QtQuick
 Rectangle {
     id: cap
     property string text
-    property bool onAccent: false
+    property bool accentBackdrop: false
 
     implicitWidth: Math.max(22, label.implicitWidth + 12)
     implicitHeight: 18
     radius: 5
-    color: onAccent ? Qt.rgba(1, 1, 1, 0.22)
+    color: accentBackdrop ? Qt.rgba(1, 1, 1, 0.22)
                     : Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.08)
 
     Text {
@@ -19,6 +19,6 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 11
         font.weight: Font.DemiBold
-        color: cap.onAccent ? "white" : Theme.primaryText
+        color: cap.accentBackdrop ? "white" : Theme.primaryText
     }
 }

@@ -52,7 +52,7 @@ Button {
         KeyCap {
             visible: control.keyText !== ""
             text: control.keyText
-            onAccent: true
+            accentBackdrop: true
             anchors.verticalCenter: parent.verticalCenter
         }
     }

@@ -33,7 +33,7 @@ Rectangle {
                 objectName: "segment"
                 text: modelData
                 checkable: false
-                implicitWidth: label.implicitWidth + 24
+                implicitWidth: implicitContentWidth + 24
                 implicitHeight: 22
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData
@@ -46,7 +46,6 @@ Rectangle {
                     border.color: segment.current ? Theme.hairline : "transparent"
                 }
                 contentItem: Text {
-                    id: label
                     text: segment.text
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter

@@ -10,7 +10,8 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2)) // sharp on 2× screens too
+    sourceSize.width: Math.ceil(size * 2)
+    sourceSize.height: Math.ceil(size * 2) // sharp on 2× screens too
     smooth: true
     source: name ? "image://symbol/" + name + "/" + String(symbol.color).substring(1) : ""
 }

@@ -77,7 +77,7 @@ private Q_SLOTS:
         QQmlComponent c(&engine);
         c.setData(
             "import QtQuick\nimport Glintfold.Ui\nRow { PrimaryButton { text: \"캡처\" } "
-            "QuietButton { text: \"x\" } KeyCap { text: \"F1\"; onAccent: true } KeyCap { text: \"Super+A\" } }",
+            "QuietButton { text: \"x\" } KeyCap { text: \"F1\"; accentBackdrop: true } KeyCap { text: \"Super+A\" } }",
             QUrl());
         std::unique_ptr<QObject> row(c.create());
         QVERIFY2(row, qPrintable(c.errorString()));
