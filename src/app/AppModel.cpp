@@ -303,10 +303,8 @@ bool AppModel::captureNow(CaptureDone done) {
         if (copy.playSound)
             m_desktop.sound.play();
         if (copy.showPreviewAfterCapture) {
-            QString subtitle = QString::number(m_items.size()) + u"장 쌓였습니다"_s;
-            if (copied)
-                subtitle += u" · 클립보드에도 복사했습니다"_s;
-            m_desktop.toast.show(QFileInfo(path).fileName(), subtitle, QImage(path), false);
+            const auto text = ViewRules::capturedToast(QFileInfo(path).fileName(), m_items.size(), copied);
+            m_desktop.toast.show(text.title, text.subtitle, QImage(path), false);
         }
     });
     return true;
@@ -333,7 +331,8 @@ bool AppModel::captureToClipboard(CaptureDone done) {
             const QString why = m_desktop.clipboard.lastError();
             if (done)
                 done(CaptureError::captureFailed(why));
-            m_desktop.toast.show(u"클립보드에 복사하지 못했습니다"_s, why, QImage(), true);
+            const auto text = ViewRules::copyFailedToast(why);
+            m_desktop.toast.show(text.title, text.subtitle, QImage(), true);
             return;
         }
         if (done)
@@ -346,11 +345,8 @@ bool AppModel::captureToClipboard(CaptureDone done) {
             const double scale = captured.scale > 0 ? captured.scale : 1.0;
             QImage shown = captured.image;
             shown.setDevicePixelRatio(scale);
-            m_desktop.toast.show(
-                u"클립보드에 복사했습니다"_s,
-                sizeInPoints(captured.image.width() / scale, captured.image.height() / scale) +
-                    u" · Ctrl+V로 붙여 넣을 수 있습니다"_s,
-                shown, false);
+            const auto text = ViewRules::copiedToast(captured.image.width() / scale, captured.image.height() / scale);
+            m_desktop.toast.show(text.title, text.subtitle, shown, false);
         }
     });
     return true;
@@ -375,7 +371,8 @@ bool AppModel::copyImageFile(const QString& path) {
 
 void AppModel::captureFailed(const CaptureError& error) {
     refreshPermission();
-    m_desktop.toast.show(u"캡처하지 못했습니다"_s, error.errorDescription(), QImage(), true);
+    const auto text = ViewRules::captureFailedToast(error.errorDescription());
+    m_desktop.toast.show(text.title, text.subtitle, QImage(), true);
     if (error.kind() == CaptureError::Kind::permissionDenied)
         Q_EMIT needsLibrary();
 }
@@ -406,11 +403,9 @@ void AppModel::beginRegionSelection() {
         AppSettings inRegionMode = self->m_settings;
         inRegionMode.mode = CaptureMode::region;
         self->setSettings(inRegionMode);
-        const QString size = sizeInPoints(region->rect.width(), region->rect.height());
-        self->m_desktop.toast.show(u"캡처 영역을 지정했습니다"_s,
-                                   size + u" · "_s + self->m_settings.hotkey.displayString() +
-                                       u" 키로 캡처합니다"_s,
-                                   QImage(), false);
+        const auto text =
+            ViewRules::regionSetToast(region->rect.width(), region->rect.height(), self->m_settings.hotkey);
+        self->m_desktop.toast.show(text.title, text.subtitle, QImage(), false);
     });
 }
 

@@ -105,6 +105,30 @@ ViewRules::ModeControls ViewRules::modeControls(CaptureMode mode, qsizetype disp
     return {displays >= 2, false};
 }
 
+ViewRules::ToastText ViewRules::capturedToast(const QString& fileName, qsizetype count, bool alsoCopied) {
+    QString subtitle = QString::number(count) + u"장 쌓였습니다"_s;
+    if (alsoCopied)
+        subtitle += u" · 클립보드에도 복사했습니다"_s;
+    return {fileName, subtitle};
+}
+
+ViewRules::ToastText ViewRules::copiedToast(double width, double height) {
+    return {u"클립보드에 복사했습니다"_s, sizeInPoints(width, height) + u" · Ctrl+V로 붙여 넣을 수 있습니다"_s};
+}
+
+ViewRules::ToastText ViewRules::regionSetToast(double width, double height, const Hotkey& capture) {
+    return {u"캡처 영역을 지정했습니다"_s,
+            sizeInPoints(width, height) + u" · "_s + capture.displayString() + u" 키로 캡처합니다"_s};
+}
+
+ViewRules::ToastText ViewRules::captureFailedToast(const QString& why) {
+    return {u"캡처하지 못했습니다"_s, why};
+}
+
+ViewRules::ToastText ViewRules::copyFailedToast(const QString& why) {
+    return {u"클립보드에 복사하지 못했습니다"_s, why};
+}
+
 ViewRules::GridColumns ViewRules::gridColumns(double width, double thumbnailSize) {
     const int count =
         std::max(1, int(std::floor((width + gridColumnSpacing) / (thumbnailSize + gridColumnSpacing))));

@@ -25,6 +25,22 @@ namespace glintfold::ViewRules {
 [[nodiscard]] QString searchStatus(bool filtered, qsizetype shown, std::optional<std::pair<int, int>> reading,
                                    int unread);
 
+// The toast after a command: a title and a line under it.
+struct ToastText {
+    QString title;
+    QString subtitle;
+    friend bool operator==(const ToastText&, const ToastText&) = default;
+};
+// The file's name; "N장 쌓였습니다", and that the clipboard holds it too where it does.
+[[nodiscard]] ToastText capturedToast(const QString& fileName, qsizetype count, bool alsoCopied);
+// The picture's size in points and how to paste it.
+[[nodiscard]] ToastText copiedToast(double width, double height);
+// The new region's size in points and the key that captures it.
+[[nodiscard]] ToastText regionSetToast(double width, double height, const Hotkey& capture);
+// A capture or a copy that failed, and why.
+[[nodiscard]] ToastText captureFailedToast(const QString& why);
+[[nodiscard]] ToastText copyFailedToast(const QString& why);
+
 // The subfolder's name (else the capture folder's own), shortened in the middle from 19 characters.
 [[nodiscard]] QString folderLabel(const std::optional<QString>& subfolder, const QString& saveDirectory);
 
