@@ -9,7 +9,7 @@ namespace glintfold {
 
 // The model's items for views. Changes arrive as real removes, moves and inserts (never a reset for a
 // reorder), so a grid can animate cells to their new places and keep its scroll position.
-class CaptureItemsModel final : public QAbstractListModel {
+class CaptureItemsModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 

@@ -388,6 +388,14 @@ void ViewModel::chooseFolder(int entry) {
 
 void ViewModel::chooseDisplay(const QString& uuid) {
     m_model.useFullScreen(uuid.isEmpty() ? std::nullopt : std::optional(uuid));
+    Q_EMIT displayChosen();
+}
+
+void ViewModel::hoverPicker(const QString& key) {
+    if (key == m_pickerHover)
+        return;
+    m_pickerHover = key;
+    Q_EMIT pickerHoverChanged();
 }
 
 int ViewModel::badgeVariant(double available, double longWidth, double shortWidth) const {

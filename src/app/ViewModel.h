@@ -38,6 +38,9 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QVariantList pickerTiles READ pickerTiles NOTIFY displaysChanged FINAL)
     Q_PROPERTY(double pickerMapHeight READ pickerMapHeight NOTIFY displaysChanged FINAL)
     Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY displaysChanged FINAL)
+    // The tile or row under the pointer ("auto" for the automatic row, else a display's id), so
+    // that a row and its tile light together; "" for none.
+    Q_PROPERTY(QString pickerHover READ pickerHover NOTIFY pickerHoverChanged FINAL)
     Q_PROPERTY(bool displayMissing READ displayMissing NOTIFY changed FINAL)
     Q_PROPERTY(bool hasPermission READ hasPermission NOTIFY changed FINAL)
     Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY changed FINAL)
@@ -45,6 +48,7 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString bannerButton READ bannerButton NOTIFY changed FINAL)
     // --- bottom bar and notice
     Q_PROPERTY(glintfold::LibraryGrid* grid READ grid CONSTANT FINAL)
+    Q_PROPERTY(glintfold::CaptureItemsModel* itemsModel READ itemsModel CONSTANT FINAL)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY changed FINAL)
     Q_PROPERTY(bool canSort READ canSort NOTIFY changed FINAL)
     Q_PROPERTY(QString exportTitle READ exportTitle NOTIFY changed FINAL)
@@ -139,6 +143,8 @@ public:
     [[nodiscard]] QString bannerButton() const;
 
     [[nodiscard]] LibraryGrid* grid() { return &m_grid; }
+    // The captures shown, in order: what the grid lays out.
+    [[nodiscard]] CaptureItemsModel* itemsModel() { return m_model.itemsModel(); }
     [[nodiscard]] int selectionCount() const { return int(m_model.selection().size()); }
     // Sorting, like dragging, rests while a search filters the library.
     [[nodiscard]] bool canSort() const { return m_model.items().size() >= 2 && !m_model.isFiltered(); }
@@ -271,8 +277,16 @@ public:
     Q_INVOKABLE void promptNewFolder() { m_model.promptNewFolder(); }
     Q_INVOKABLE void openSaveDirectory() { m_model.openSaveDirectory(); }
     Q_INVOKABLE void chooseSaveDirectory() { m_model.chooseSaveDirectory(); }
-    // The picker's choice: "" for the automatic row.
+    // The picker's choice: "" for the automatic row. The picker closes (displayChosen).
     Q_INVOKABLE void chooseDisplay(const QString& uuid);
+    [[nodiscard]] QString pickerHover() const { return m_pickerHover; }
+    // The pointer enters a tile or row; leaves one (only the one lit goes dark: the next may
+    // already have been entered); "" when the picker opens anew, its last hover ended unseen.
+    Q_INVOKABLE void hoverPicker(const QString& key);
+    Q_INVOKABLE void leavePicker(const QString& key) {
+        if (key == m_pickerHover)
+            hoverPicker({});
+    }
     Q_INVOKABLE void bannerAction();
     Q_INVOKABLE int badgeVariant(double available, double longWidth, double shortWidth) const;
     Q_INVOKABLE void shiftSelection(int by) { m_model.shiftSelection(by); }
@@ -296,6 +310,8 @@ Q_SIGNALS:
     void startAtLoginChanged();
     void searchChanged();
     void previewMatchesChanged();
+    void pickerHoverChanged();
+    void displayChosen();
 
 private:
     // The arrangement map: the displays' tiles, moved up to the map's top edge, and its height.
@@ -314,6 +330,7 @@ private:
     HotkeyRecorder m_captureRecorder;
     HotkeyRecorder m_clipboardRecorder;
     LibraryGrid m_grid;
+    QString m_pickerHover;
     std::optional<QPointF> m_dragLocation;
     mutable std::optional<QStringList> m_itemIds; // of m_model.shownItems(), made on first use
     std::pair<bool, qsizetype> m_shown{false, 0};  // filtered, how many shown: when to say `changed`

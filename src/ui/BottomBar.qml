@@ -28,10 +28,10 @@ Rectangle {
                 id: sizeSlider
                 objectName: "sizeSlider"
                 width: 96
-                from: views.grid.minimumThumbnailSize
-                to: views.grid.maximumThumbnailSize
-                value: views.grid.thumbnailSize
-                onMoved: views.grid.thumbnailSize = value
+                from: Views.grid.minimumThumbnailSize
+                to: Views.grid.maximumThumbnailSize
+                value: Views.grid.thumbnailSize
+                onMoved: Views.grid.thumbnailSize = value
                 Accessible.name: "축소판 크기"
                 anchors.verticalCenter: parent.verticalCenter
                 background: Rectangle {
@@ -66,26 +66,26 @@ Rectangle {
             symbol: "arrow.up.arrow.down"
             symbolSize: 12
             text: "정렬"
-            enabled: views.canSort
+            enabled: Views.canSort
             onClicked: sortMenu.popup(sortButton, 0, -sortMenu.implicitHeight)
             AppMenu {
                 id: sortMenu
                 objectName: "sortMenu"
-                AppMenuItem { text: "이름순으로 정렬"; onTriggered: views.sortByName(false) }
-                AppMenuItem { text: "이름 역순으로 정렬"; onTriggered: views.sortByName(true) }
+                AppMenuItem { text: "이름순으로 정렬"; onTriggered: Views.sortByName(false) }
+                AppMenuItem { text: "이름 역순으로 정렬"; onTriggered: Views.sortByName(true) }
                 AppMenuSeparator {}
-                AppMenuItem { text: "현재 순서 뒤집기"; onTriggered: views.reverseOrder() }
+                AppMenuItem { text: "현재 순서 뒤집기"; onTriggered: Views.reverseOrder() }
             }
         }
         Row {
             objectName: "selectionGroup"
-            visible: views.selectionCount > 0
+            visible: Views.selectionCount > 0
             spacing: 10
             Layout.alignment: Qt.AlignVCenter
             Rectangle { width: 1; height: 18; color: Theme.hairline; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "selectionText"
-                text: views.selectionCount + "장 선택"
+                text: Views.selectionCount + "장 선택"
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -94,29 +94,29 @@ Rectangle {
             }
             QuietButton {
                 objectName: "shiftBack"
-                visible: !views.isFiltered
+                visible: !Views.isFiltered
                 symbol: "arrow.left"
                 help: "앞으로 한 칸 (Ctrl+[)"
-                onClicked: views.shiftSelection(-1)
+                onClicked: Views.shiftSelection(-1)
             }
             QuietButton {
                 objectName: "shiftForward"
-                visible: !views.isFiltered
+                visible: !Views.isFiltered
                 symbol: "arrow.right"
                 help: "뒤로 한 칸 (Ctrl+])"
-                onClicked: views.shiftSelection(1)
+                onClicked: Views.shiftSelection(1)
             }
             QuietButton {
                 objectName: "trashButton"
                 symbol: "trash"
                 help: "휴지통으로 이동 (Ctrl+Backspace)"
-                onClicked: views.trashSelected()
+                onClicked: Views.trashSelected()
             }
         }
         Text {
             objectName: "dragHint"
-            visible: views.selectionCount === 0 && views.count > 0
-            text: views.isFiltered ? "검색 중에는 순서를 바꿀 수 없습니다" : "드래그해서 순서를 바꿀 수 있습니다"
+            visible: Views.selectionCount === 0 && Views.count > 0
+            text: Views.isFiltered ? "검색 중에는 순서를 바꿀 수 없습니다" : "드래그해서 순서를 바꿀 수 있습니다"
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.tertiaryText
@@ -127,8 +127,8 @@ Rectangle {
             id: pageMode
             objectName: "pdfPageMode"
             model: ["이미지 크기 그대로", "A4 용지에 맞춤"]
-            currentIndex: views.pdfPageMode
-            onActivated: index => views.pdfPageMode = index
+            currentIndex: Views.pdfPageMode
+            onActivated: index => Views.pdfPageMode = index
             font.pixelSize: 12
             hoverEnabled: true
             ToolTip.text: "PDF 페이지 크기"
@@ -138,15 +138,15 @@ Rectangle {
         }
         Row {
             objectName: "searchableGroup"
-            visible: views.readsText
+            visible: Views.readsText
             spacing: 6
             Layout.alignment: Qt.AlignVCenter
             ToggleSwitch {
                 id: searchableSwitch
                 objectName: "searchablePdf"
                 anchors.verticalCenter: parent.verticalCenter
-                checked: views.searchablePdf
-                onToggled: views.searchablePdf = checked
+                checked: Views.searchablePdf
+                onToggled: Views.searchablePdf = checked
                 hoverEnabled: true
                 ToolTip.text: "읽어 낸 글자를 보이지 않는 텍스트로 얹어 PDF에서 찾고 복사할 수 있게 합니다"
                 ToolTip.visible: hovered
@@ -159,22 +159,22 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.secondaryText
-                TapHandler { onTapped: views.searchablePdf = !views.searchablePdf }
+                TapHandler { onTapped: Views.searchablePdf = !Views.searchablePdf }
             }
         }
         PrimaryButton {
             id: exportButton
             objectName: "exportButton"
             symbol: "doc.richtext.fill"
-            busy: views.isExporting
-            text: views.exportTitle
-            enabled: views.canExport
+            busy: Views.isExporting
+            text: Views.exportTitle
+            enabled: Views.canExport
             help: "현재 순서대로 PDF 만들기 (Ctrl+E)"
-            onClicked: views.exportPdf()
+            onClicked: Views.exportPdf()
         }
     }
     // The selection keys belong to their buttons: they act only while those exist.
-    Shortcut { sequence: "Ctrl+["; enabled: views.selectionCount > 0; onActivated: views.shiftSelection(-1) }
-    Shortcut { sequence: "Ctrl+]"; enabled: views.selectionCount > 0; onActivated: views.shiftSelection(1) }
-    Shortcut { sequence: "Ctrl+E"; enabled: views.canExport; onActivated: views.exportPdf() }
+    Shortcut { sequence: "Ctrl+["; enabled: Views.selectionCount > 0; onActivated: Views.shiftSelection(-1) }
+    Shortcut { sequence: "Ctrl+]"; enabled: Views.selectionCount > 0; onActivated: Views.shiftSelection(1) }
+    Shortcut { sequence: "Ctrl+E"; enabled: Views.canExport; onActivated: Views.exportPdf() }
 }

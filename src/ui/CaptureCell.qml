@@ -22,22 +22,26 @@ Item {
 
     // A soft shadow under the card: a few widening, fading layers stand in for a blur (radius 4, or 9
     // while hovered, dropped 2 or 4 points).
-    Repeater {
-        model: 4
-        Rectangle {
-            required property int index
-            readonly property real spread: (cell.hovering ? 2.2 : 1) * index
-            x: -spread
-            y: (cell.hovering ? 4 : 2) - spread + index * 0.5
-            width: cell.width + 2 * spread
-            height: cell.pictureHeight + 2 * spread
-            radius: 10 + spread
-            color: "black"
-            opacity: (cell.hovering ? 0.18 : 0.08) * (4 - index) / 10
-            Behavior on y { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
-            Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
-        }
+    component ShadowLayer: Rectangle {
+        property int level
+        property bool lifted
+        property real cardWidth
+        property real cardHeight
+        readonly property real spread: (lifted ? 2.2 : 1) * level
+        x: -spread
+        y: (lifted ? 4 : 2) - spread + level * 0.5
+        width: cardWidth + 2 * spread
+        height: cardHeight + 2 * spread
+        radius: 10 + spread
+        color: "black"
+        opacity: (lifted ? 0.18 : 0.08) * (4 - level) / 10
+        Behavior on y { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
+        Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
     }
+    ShadowLayer { level: 0; lifted: cell.hovering; cardWidth: cell.width; cardHeight: cell.pictureHeight }
+    ShadowLayer { level: 1; lifted: cell.hovering; cardWidth: cell.width; cardHeight: cell.pictureHeight }
+    ShadowLayer { level: 2; lifted: cell.hovering; cardWidth: cell.width; cardHeight: cell.pictureHeight }
+    ShadowLayer { level: 3; lifted: cell.hovering; cardWidth: cell.width; cardHeight: cell.pictureHeight }
     Rectangle {
         id: card
         objectName: "card"

@@ -11,12 +11,12 @@ Item {
     readonly property alias view: grid
     clip: true // the rows scrolled out stay under the bars, not over them
 
-    Binding { target: views.grid; property: "areaWidth"; value: area.width }
+    Binding { target: Views.grid; property: "areaWidth"; value: area.width }
 
     // The margins around the grid: a click there clears the selection too.
     MouseArea {
         anchors.fill: parent
-        onClicked: views.clearSelection()
+        onClicked: Views.clearSelection()
     }
 
 GridView {
@@ -24,14 +24,14 @@ GridView {
 
     // GridView counts its columns from its own width, so it is exactly as wide as the columns (the
     // last one's gap included); the area around it is the grid's margin.
-    x: views.grid.left
-    width: views.grid.columns * views.grid.columnStep + 0.5
+    x: Views.grid.left
+    width: Views.grid.columns * Views.grid.columnStep + 0.5
     height: area.height
-    model: appModel.itemsModel
-    cellWidth: views.grid.columnStep
-    cellHeight: views.grid.rowStep
-    topMargin: views.grid.margin
-    bottomMargin: views.grid.margin
+    model: Views.itemsModel
+    cellWidth: Views.grid.columnStep
+    cellHeight: Views.grid.rowStep
+    topMargin: Views.grid.margin
+    bottomMargin: Views.grid.margin
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: cellHeight * 2
     ScrollBar.vertical: ScrollBar {
@@ -51,7 +51,7 @@ GridView {
         width: grid.width
         height: Math.max(grid.contentHeight + grid.topMargin + grid.bottomMargin, grid.height)
         preventStealing: true
-        onClicked: views.clearSelection()
+        onClicked: Views.clearSelection()
     }
 
     displaced: Transition { NumberAnimation { properties: "x,y"; duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
@@ -67,19 +67,19 @@ GridView {
         required property bool selected
         required property bool dragging
         readonly property string captureId: id
-        width: grid.cellWidth
-        height: grid.cellHeight
+        width: Views.grid.columnStep
+        height: Views.grid.rowStep
 
         CaptureCell {
             id: cell
-            width: views.grid.columnWidth
-            height: views.grid.cellHeight
+            width: Views.grid.columnWidth
+            height: Views.grid.cellHeight
             captureId: slot.id
             path: slot.path
             number: slot.number
             isSelected: slot.selected
             isDragging: slot.dragging
-            pictureHeight: views.grid.pictureHeight
+            pictureHeight: Views.grid.pictureHeight
             hovering: pointer.containsMouse
         }
         MouseArea {
@@ -93,7 +93,7 @@ GridView {
             property bool dragging: false
 
             function contentPoint(mouse) {
-                return mapToItem(grid.contentItem, mouse.x, mouse.y)
+                return mapToItem(slot.GridView.view.contentItem, mouse.x, mouse.y)
             }
             onPressed: mouse => {
                 pressedAt = contentPoint(mouse)
@@ -104,27 +104,27 @@ GridView {
                     return
                 const at = contentPoint(mouse)
                 // While a search filters the grid the order of what is hidden would change unseen.
-                if (views.isFiltered)
+                if (Views.isFiltered)
                     return
-                if (!dragging && !views.passedDragThreshold(pressedAt, at))
+                if (!dragging && !Views.passedDragThreshold(pressedAt, at))
                     return
                 dragging = true
                 // Over the bottom bar or outside the window the pointer is over no cell, though
                 // rows below the grid's edge exist, made ahead.
-                const inGrid = mapToItem(grid, mouse.x, mouse.y)
-                views.dragMoved(slot.id, at, grid.contains(inGrid))
+                const view = slot.GridView.view
+                Views.dragMoved(slot.id, at, view.contains(mapToItem(view, mouse.x, mouse.y)))
             }
             onReleased: mouse => {
                 if (dragging) {
                     dragging = false
-                    views.dragEnded()
+                    Views.dragEnded()
                     mouse.accepted = true
                 }
             }
             onCanceled: {
                 if (dragging) {
                     dragging = false
-                    views.dragEnded()
+                    Views.dragEnded()
                 }
             }
             onClicked: mouse => {
@@ -132,12 +132,12 @@ GridView {
                     contextMenu.captureId = slot.id
                     contextMenu.popup()
                 } else if (!dragging) {
-                    views.clickCell(slot.id, mouse.modifiers, 1)
+                    Views.clickCell(slot.id, mouse.modifiers, 1)
                 }
             }
             onDoubleClicked: mouse => {
                 if (mouse.button === Qt.LeftButton)
-                    views.clickCell(slot.id, mouse.modifiers, 2)
+                    Views.clickCell(slot.id, mouse.modifiers, 2)
             }
         }
     }
@@ -146,16 +146,16 @@ GridView {
         id: contextMenu
         objectName: "cellMenu"
         property string captureId
-        AppMenuItem { text: "크게 보기"; onTriggered: views.openPreview(contextMenu.captureId) }
-        AppMenuItem { text: "파일 관리자에서 보기"; onTriggered: views.revealCapture(contextMenu.captureId) }
+        AppMenuItem { text: "크게 보기"; onTriggered: Views.openPreview(contextMenu.captureId) }
+        AppMenuItem { text: "파일 관리자에서 보기"; onTriggered: Views.revealCapture(contextMenu.captureId) }
         AppMenuSeparator {}
-        AppMenuItem { text: "맨 앞으로 이동"; enabled: !views.isFiltered; onTriggered: views.moveToFront(contextMenu.captureId) }
-        AppMenuItem { text: "맨 뒤로 이동"; enabled: !views.isFiltered; onTriggered: views.moveToBack(contextMenu.captureId) }
+        AppMenuItem { text: "맨 앞으로 이동"; enabled: !Views.isFiltered; onTriggered: Views.moveToFront(contextMenu.captureId) }
+        AppMenuItem { text: "맨 뒤로 이동"; enabled: !Views.isFiltered; onTriggered: Views.moveToBack(contextMenu.captureId) }
         AppMenuSeparator {}
         AppMenuItem {
             text: "휴지통으로 이동"
             destructive: true
-            onTriggered: views.trash(contextMenu.captureId)
+            onTriggered: Views.trash(contextMenu.captureId)
         }
     }
 
@@ -164,11 +164,11 @@ GridView {
         objectName: "dragGhost"
         parent: area
         z: 10
-        visible: views.ghostVisible
+        visible: Views.ghostVisible
         width: 132
         height: 88
-        x: views.ghostLocation.x - grid.contentX + grid.x - width / 2
-        y: views.ghostLocation.y - grid.contentY - height / 2
+        x: Views.ghostLocation.x - grid.contentX + grid.x - width / 2
+        y: Views.ghostLocation.y - grid.contentY - height / 2
         rotation: -2
         enabled: false // never takes the pointer
         Rectangle {
@@ -187,7 +187,7 @@ GridView {
                 anchors.fill: parent
                 anchors.margins: 2
                 cornerRadius: parent.radius - anchors.margins
-                path: views.ghostPath
+                path: Views.ghostPath
                 maxPixel: 640
             }
         }

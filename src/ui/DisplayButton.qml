@@ -12,11 +12,11 @@ QuietButton {
     readonly property real longWidth: longMetrics.width + 14 + 9 + 10 + 18
     readonly property bool useLong: longWidth <= available
 
-    TextMetrics { id: longMetrics; font: button.font; text: views.displayLongText }
+    TextMetrics { id: longMetrics; font: button.font; text: Views.displayLongText }
     symbol: "display"
-    text: useLong ? views.displayLongText : views.displayShortText
+    text: useLong ? Views.displayLongText : Views.displayShortText
     trailingSymbol: "chevron.down"
-    help: views.displayHelp
+    help: Views.displayHelp
     implicitWidth: longWidth
     onClicked: isPicking = !isPicking
 
@@ -34,6 +34,10 @@ QuietButton {
             color: Theme.windowBackground
             border.color: Theme.hairline
         }
-        contentItem: DisplayPicker { objectName: "displayPicker"; dismiss: function() { button.isPicking = false } }
+        contentItem: DisplayPicker { objectName: "displayPicker" }
+    }
+    Connections {
+        target: Views
+        function onDisplayChosen() { button.isPicking = false }
     }
 }

@@ -3,20 +3,10 @@ import QtQuick.Controls.Basic
 import Glintfold.Ui
 
 // The miniature of the desktop with one tile per display, and the rows of the choices: automatic
-// first, then every display. Every choice goes through the model and closes the popover.
+// first, then every display. Every choice goes through the model, which closes the popover.
 Column {
     id: picker
-    property var dismiss: function() {}
-    property string hovered: ""
-
-    function choose(uuid) {
-        views.chooseDisplay(uuid)
-        dismiss()
-    }
-    function leave(key) {
-        if (hovered === key)
-            hovered = ""
-    }
+    readonly property string hovered: Views.pickerHover
 
     width: 288
     padding: 14
@@ -24,7 +14,7 @@ Column {
 
     // A popover opened anew starts with nothing under the pointer: its last hover ended unseen, with
     // the popover closing under it.
-    onVisibleChanged: if (visible) hovered = ""
+    onVisibleChanged: if (visible) Views.hoverPicker("")
 
     Text {
         text: "전체 화면으로 캡처할 디스플레이"
@@ -36,9 +26,9 @@ Column {
     Item {
         objectName: "arrangementMap"
         width: 260
-        height: views.pickerMapHeight
+        height: Views.pickerMapHeight
         Repeater {
-            model: views.pickerTiles
+            model: Views.pickerTiles
             delegate: Item {
                 id: tile
                 objectName: "tile"
@@ -56,7 +46,7 @@ Column {
                     radius: 5
                     color: tile.chosen ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
                                        : Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b,
-                                                 picker.hovered === tile.modelData.uuid ? 0.12 : 0.06)
+                                                 Views.pickerHover === tile.modelData.uuid ? 0.12 : 0.06)
                     border.color: tile.chosen ? Theme.accent : Theme.hairline
                     border.width: tile.chosen ? 2 : 1
                     Text {
@@ -70,9 +60,9 @@ Column {
                         id: tileArea
                         anchors.fill: parent
                         hoverEnabled: true
-                        onEntered: picker.hovered = tile.modelData.uuid
-                        onExited: picker.leave(tile.modelData.uuid)
-                        onClicked: picker.choose(tile.modelData.uuid)
+                        onEntered: Views.hoverPicker(tile.modelData.uuid)
+                        onExited: Views.leavePicker(tile.modelData.uuid)
+                        onClicked: Views.chooseDisplay(tile.modelData.uuid)
                     }
                     // A tooltip of each tile's own: the window's shared one, handed from one tile
                     // straight to the next, was hidden by the first tile's exit.
@@ -91,7 +81,7 @@ Column {
     Column {
         spacing: 2
         Repeater {
-            model: views.pickerRows
+            model: Views.pickerRows
             delegate: Rectangle {
                 id: row
                 objectName: "pickerRow"
@@ -100,7 +90,7 @@ Column {
                 width: 260
                 height: 38
                 radius: 7
-                color: picker.hovered === modelData.hoverKey
+                color: Views.pickerHover === modelData.hoverKey
                        ? Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.07) : "transparent"
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.accessible
@@ -167,19 +157,19 @@ Column {
                 MouseArea {
                     anchors.fill: parent
                     hoverEnabled: true
-                    onEntered: picker.hovered = row.modelData.hoverKey
-                    onExited: picker.leave(row.modelData.hoverKey)
-                    onClicked: picker.choose(row.modelData.uuid)
+                    onEntered: Views.hoverPicker(row.modelData.hoverKey)
+                    onExited: Views.leavePicker(row.modelData.hoverKey)
+                    onClicked: Views.chooseDisplay(row.modelData.uuid)
                 }
             }
         }
     }
     Text {
         objectName: "missingNote"
-        visible: views.displayMissing
+        visible: Views.displayMissing
         width: 260
         wrapMode: Text.Wrap
-        text: views.missingDisplayNote
+        text: Views.missingDisplayNote
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondaryText

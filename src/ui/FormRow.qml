@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Glintfold.Ui
 
 // One row of a settings form: the title (and a description under it) on the left, the control on

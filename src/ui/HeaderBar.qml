@@ -43,8 +43,8 @@ Item {
                     implicitWidth: implicitContentWidth
                     implicitHeight: implicitContentHeight
                     hoverEnabled: true
-                    Accessible.name: views.folderLabel
-                    ToolTip.text: views.folderHelp
+                    Accessible.name: Views.folderLabel
+                    ToolTip.text: Views.folderHelp
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     onClicked: folderMenu.popup(folderButton, 0, folderButton.height)
@@ -53,7 +53,7 @@ Item {
                         Symbol { name: "folder"; size: 11; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             objectName: "folderLabel"
-                            text: views.folderLabel
+                            text: Views.folderLabel
                             textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: Theme.secondaryText
@@ -64,7 +64,7 @@ Item {
                 }
                 Text {
                     objectName: "countText"
-                    text: "· " + (views.searchStatus.length > 0 ? views.searchStatus : views.count + "장")
+                    text: "· " + (Views.searchStatus.length > 0 ? Views.searchStatus : Views.count + "장")
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     color: Theme.secondaryText
@@ -74,7 +74,7 @@ Item {
                 id: folderMenu
                 objectName: "folderMenu"
                 Instantiator {
-                    model: views.folderEntries
+                    model: Views.folderEntries
                     delegate: AppMenuItem {
                         required property var modelData
                         required property int index
@@ -86,20 +86,20 @@ Item {
                         onTriggered: {
                             folderMenu.close()
                             const chosen = index
-                            Qt.callLater(() => views.chooseFolder(chosen))
+                            Qt.callLater(() => Views.chooseFolder(chosen))
                         }
                     }
                     onObjectAdded: (index, object) => folderMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => folderMenu.removeItem(object)
                 }
                 AppMenuSeparator {}
-                AppMenuItem { text: "새 폴더…"; onTriggered: views.promptNewFolder() }
-                AppMenuItem { text: "파일 관리자에서 열기"; onTriggered: views.openSaveDirectory() }
+                AppMenuItem { text: "새 폴더…"; onTriggered: Views.promptNewFolder() }
+                AppMenuItem { text: "파일 관리자에서 열기"; onTriggered: Views.openSaveDirectory() }
             }
         }
         SearchField {
             id: searchField
-            visible: views.readsText
+            visible: Views.readsText
             Layout.alignment: Qt.AlignVCenter
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
@@ -112,48 +112,48 @@ Item {
             id: modeSwitch
             objectName: "modeSwitch"
             segments: ["전체 화면", "지정 영역"]
-            currentIndex: views.regionMode ? 1 : 0
+            currentIndex: Views.regionMode ? 1 : 0
             help: "단축키를 눌렀을 때 캡처할 범위"
-            onChosen: index => views.setRegionMode(index === 1)
+            onChosen: index => Views.setRegionMode(index === 1)
         }
         DisplayButton {
             id: displayButton
             objectName: "displayButton"
-            visible: views.showDisplayButton
+            visible: Views.showDisplayButton
             available: implicitWidth + Math.min(0, header.badgeRoom - 30)
         }
         QuietButton {
             id: regionButton
             objectName: "regionButton"
-            visible: views.showRegionButton
+            visible: Views.showRegionButton
             symbol: "viewfinder"
-            text: views.regionLabel
+            text: Views.regionLabel
             help: "캡처 영역 다시 지정"
-            onClicked: views.beginRegionSelection()
+            onClicked: Views.beginRegionSelection()
         }
         PrimaryButton {
             id: captureButton
             objectName: "captureButton"
             symbol: "camera.fill"
             text: "캡처"
-            keyText: views.hotkeyText
+            keyText: Views.hotkeyText
             contentSpacing: 7
-            help: views.captureHelp
-            onClicked: views.captureNow()
+            help: Views.captureHelp
+            onClicked: Views.captureNow()
         }
         QuietButton {
             id: collapseButton
             objectName: "collapseButton"
             symbol: "arrow.down.right.and.arrow.up.left"
             help: "작게 접기: 캡처할 화면을 가리지 않는 작은 창으로 바꿉니다"
-            onClicked: windows.collapse()
+            onClicked: Windows.collapse()
         }
         QuietButton {
             id: settingsButton
             objectName: "settingsButton"
             symbol: "gearshape"
             help: "설정"
-            onClicked: windows.openSettings()
+            onClicked: Windows.openSettings()
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Glintfold.Ui
 
@@ -15,7 +14,7 @@ Item {
         HeaderBar { Layout.fillWidth: true }
         PermissionBanner {
             objectName: "permissionBanner"
-            visible: !views.hasPermission
+            visible: !Views.hasPermission
             Layout.fillWidth: true
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
@@ -25,13 +24,13 @@ Item {
             EmptyLibraryView {
                 objectName: "emptyLibrary"
                 anchors.fill: parent
-                visible: views.count === 0 && !views.isFiltered
+                visible: Views.count === 0 && !Views.isFiltered
             }
             Text {
                 objectName: "nothingFound"
                 anchors.centerIn: parent
-                visible: views.count === 0 && views.isFiltered
-                text: "“" + views.searchText + "”이(가) 들어 있는 캡처가 없습니다"
+                visible: Views.count === 0 && Views.isFiltered
+                text: "“" + Views.searchText + "”이(가) 들어 있는 캡처가 없습니다"
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 color: Theme.secondaryText
@@ -40,22 +39,22 @@ Item {
                 id: grid
                 objectName: "grid"
                 anchors.fill: parent
-                visible: views.count > 0
+                visible: Views.count > 0
             }
         }
         Item {
             // The notice slides in from the bottom edge while fading in, and leaves the same way.
             id: noticeSlot
             Layout.fillWidth: true
-            Layout.preferredHeight: views.noticeShown ? notice.implicitHeight : 0
+            Layout.preferredHeight: Views.noticeShown ? notice.implicitHeight : 0
             clip: true
             Behavior on Layout.preferredHeight { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             NoticeBar {
                 id: notice
                 objectName: "noticeBar"
                 width: parent.width
-                y: parent.height - (views.noticeShown ? height : 0)
-                opacity: views.noticeShown ? 1 : 0
+                y: parent.height - (Views.noticeShown ? height : 0)
+                opacity: Views.noticeShown ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
@@ -67,7 +66,7 @@ Item {
     PreviewOverlay {
         objectName: "preview"
         anchors.fill: parent
-        opacity: views.previewShown ? 1 : 0
+        opacity: Views.previewShown ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
     }

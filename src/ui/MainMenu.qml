@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Glintfold.Ui
 
-// The main menu of the library and settings windows. Shortcuts use Ctrl where the menu of the
+// The main menu of the library and settings Windows. Shortcuts use Ctrl where the menu of the
 // original platform uses ⌘. Each menu shows the shortcuts of its commands.
 MenuBar {
     id: bar
@@ -40,28 +40,28 @@ MenuBar {
     AppMenu {
         objectName: "applicationMenu"
         title: "Glintfold"
-        Action { text: "설정…"; shortcut: "Ctrl+,"; onTriggered: mainMenu.openSettings() }
+        Action { text: "설정…"; shortcut: "Ctrl+,"; onTriggered: MenuCommands.openSettings() }
         AppMenuSeparator {}
-        Action { text: "Glintfold 가리기"; shortcut: "Ctrl+H"; onTriggered: mainMenu.hideApplication() }
+        Action { text: "Glintfold 가리기"; shortcut: "Ctrl+H"; onTriggered: MenuCommands.hideApplication() }
         AppMenuSeparator {}
-        Action { text: "Glintfold 종료"; shortcut: "Ctrl+Q"; onTriggered: mainMenu.quit() }
+        Action { text: "Glintfold 종료"; shortcut: "Ctrl+Q"; onTriggered: MenuCommands.quit() }
     }
     AppMenu {
         objectName: "editMenu"
         title: "편집"
-        Action { text: "오려두기"; shortcut: StandardKey.Cut; onTriggered: mainMenu.editCommand("cut") }
-        Action { text: "복사하기"; shortcut: StandardKey.Copy; onTriggered: mainMenu.editCommand("copy") }
-        Action { text: "붙여넣기"; shortcut: StandardKey.Paste; onTriggered: mainMenu.editCommand("paste") }
-        Action { text: "모두 선택"; shortcut: "Ctrl+A"; onTriggered: mainMenu.selectAllItems() }
+        Action { text: "오려두기"; shortcut: "Ctrl+X"; onTriggered: MenuCommands.editCommand("cut") }
+        Action { text: "복사하기"; shortcut: "Ctrl+C"; onTriggered: MenuCommands.editCommand("copy") }
+        Action { text: "붙여넣기"; shortcut: "Ctrl+V"; onTriggered: MenuCommands.editCommand("paste") }
+        Action { text: "모두 선택"; shortcut: "Ctrl+A"; onTriggered: MenuCommands.selectAllItems() }
         AppMenuSeparator {}
-        Action { text: "휴지통으로 이동"; shortcut: "Ctrl+Backspace"; onTriggered: mainMenu.trashSelection() }
+        Action { text: "휴지통으로 이동"; shortcut: "Ctrl+Backspace"; onTriggered: MenuCommands.trashSelection() }
     }
     AppMenu {
         objectName: "windowMenu"
         title: "윈도우"
-        Action { text: "닫기"; shortcut: "Ctrl+W"; onTriggered: mainMenu.closeWindow() }
-        Action { text: "최소화"; shortcut: "Ctrl+M"; onTriggered: mainMenu.minimizeWindow() }
+        Action { text: "닫기"; shortcut: "Ctrl+W"; onTriggered: MenuCommands.closeWindow() }
+        Action { text: "최소화"; shortcut: "Ctrl+M"; onTriggered: MenuCommands.minimizeWindow() }
         AppMenuSeparator {}
-        Action { text: "캡처 보관함"; shortcut: "Ctrl+0"; onTriggered: mainMenu.openLibrary() }
+        Action { text: "캡처 보관함"; shortcut: "Ctrl+0"; onTriggered: MenuCommands.openLibrary() }
     }
 }

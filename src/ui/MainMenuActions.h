@@ -14,8 +14,6 @@ namespace glintfold {
 // library window, on the captures; anywhere else they do nothing.
 class MainMenuActions : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the window coordinator")
 
 public:
     enum class Target { textField, library, nothing };

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Window
 import Glintfold.Ui
 
@@ -31,7 +30,7 @@ Window {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: windows.showMiniMenu()
+            onTapped: Windows.showMiniMenu()
         }
 
         Row {
@@ -52,13 +51,13 @@ Window {
                     anchors.fill: parent
                     anchors.margins: 1
                     cornerRadius: parent.radius - anchors.margins
-                    visible: views.latestPath !== ""
-                    path: views.latestPath
+                    visible: Views.latestPath !== ""
+                    path: Views.latestPath
                     maxPixel: 640
                 }
                 Symbol {
                     anchors.centerIn: parent
-                    visible: views.latestPath === ""
+                    visible: Views.latestPath === ""
                     name: "viewfinder"
                     size: 16
                     color: Theme.tertiaryText
@@ -75,10 +74,10 @@ Window {
                 spacing: 2
                 anchors.verticalCenter: parent.verticalCenter
                 HoverHandler { id: infoHover }
-                WindowToolTip { target: info; text: views.exclusionExplanation; active: infoHover.hovered }
+                WindowToolTip { target: info; text: Views.exclusionExplanation; active: infoHover.hovered }
                 Text {
                     objectName: "miniCount"
-                    text: views.count + "장"
+                    text: Views.count + "장"
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.bold: true
@@ -106,9 +105,9 @@ Window {
                 tipInWindow: true
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "camera.fill"
-                keyText: views.hotkeyText
-                help: "지금 캡처 (" + views.hotkeyText + ")"
-                onClicked: views.captureNow()
+                keyText: Views.hotkeyText
+                help: "지금 캡처 (" + Views.hotkeyText + ")"
+                onClicked: Views.captureNow()
             }
             QuietButton {
                 id: expandButton
@@ -117,7 +116,7 @@ Window {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "arrow.up.left.and.arrow.down.right"
                 help: "보관함 펼치기"
-                onClicked: windows.expand()
+                onClicked: Windows.expand()
             }
             QuietButton {
                 id: quitButton
@@ -126,7 +125,7 @@ Window {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "power"
                 help: "Glintfold 종료"
-                onClicked: windows.quit()
+                onClicked: Windows.quit()
             }
         }
     }

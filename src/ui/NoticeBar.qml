@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Glintfold.Ui
 
@@ -19,14 +18,14 @@ Rectangle {
         spacing: 8
         Symbol {
             objectName: "noticeSymbol"
-            name: views.noticeIsError ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
-            color: views.noticeIsError ? Theme.yellow : Theme.accent
+            name: Views.noticeIsError ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+            color: Views.noticeIsError ? Theme.yellow : Theme.accent
             size: 15
             Layout.alignment: Qt.AlignVCenter
         }
         Text {
             objectName: "noticeText"
-            text: views.noticeText
+            text: Views.noticeText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -39,17 +38,17 @@ Rectangle {
         }
         FormButton {
             objectName: "noticeOpen"
-            visible: views.noticeHasFile
+            visible: Views.noticeHasFile
             text: "열기"
             font.pixelSize: 11
-            onClicked: views.openNoticeFile()
+            onClicked: Views.openNoticeFile()
         }
         FormButton {
             objectName: "noticeReveal"
-            visible: views.noticeHasFile
+            visible: Views.noticeHasFile
             text: "파일 관리자에서 보기"
             font.pixelSize: 11
-            onClicked: views.revealNoticeFile()
+            onClicked: Views.revealNoticeFile()
         }
         QuietButton {
             objectName: "noticeClose"
@@ -57,7 +56,7 @@ Rectangle {
             symbolSize: 11
             contentColor: Theme.secondaryText
             help: "닫기"
-            onClicked: views.dismissNotice()
+            onClicked: Views.dismissNotice()
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Glintfold.Ui
 
@@ -24,7 +23,7 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             Text {
                 objectName: "bannerTitle"
-                text: views.bannerTitle
+                text: Views.bannerTitle
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -33,7 +32,7 @@ Rectangle {
             Text {
                 objectName: "bannerText"
                 width: parent.width
-                text: views.bannerText
+                text: Views.bannerText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 11
@@ -42,9 +41,9 @@ Rectangle {
         }
         FormButton {
             objectName: "bannerButton"
-            text: views.bannerButton
+            text: Views.bannerButton
             Layout.alignment: Qt.AlignVCenter
-            onClicked: views.bannerAction()
+            onClicked: Views.bannerAction()
         }
     }
 }

@@ -9,25 +9,25 @@ Row {
     spacing: 4
 
     function commit() {
-        field.text = views.commitPrefix(field.text)
+        field.text = Views.commitPrefix(field.text)
     }
 
     TextField {
         id: field
         objectName: "prefixField"
         width: 130
-        text: views.prefix
+        text: Views.prefix
         font.pixelSize: 13
         selectByMouse: true
         Accessible.name: "파일 이름"
-        Component.onCompleted: text = views.prefix
+        Component.onCompleted: text = Views.prefix
         onAccepted: control.commit()
         onActiveFocusChanged: if (!activeFocus) control.commit()
     }
     Text {
         objectName: "prefixSuffix"
         anchors.verticalCenter: parent.verticalCenter
-        text: views.prefixSuffix
+        text: Views.prefixSuffix
         textFormat: Text.PlainText
         font.pixelSize: 12
         font.family: "monospace"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Glintfold.Ui
 
 // The large preview over the whole library window: the capture on a dark backdrop, its position and
@@ -12,7 +11,7 @@ Item {
         objectName: "backdrop"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        onClicked: views.closePreview()
+        onClicked: Views.closePreview()
         onWheel: wheel => wheel.accepted = true // the grid below stays put
     }
     Rectangle {
@@ -27,7 +26,7 @@ Item {
         anchors.rightMargin: 64
         anchors.topMargin: 52
         anchors.bottomMargin: 24
-        path: views.previewPath
+        path: Views.previewPath
         maxPixel: 3200
         // The backdrop is dark in either appearance.
         placeholderColor: Qt.rgba(1, 1, 1, 0.35)
@@ -41,7 +40,7 @@ Item {
         height: picture.pictureRect.height
         visible: picture.loaded
         Repeater {
-            model: views.previewMatches
+            model: Views.previewMatches
             Rectangle {
                 required property rect modelData
                 x: modelData.x * parent.width - 2
@@ -66,7 +65,7 @@ Item {
             spacing: 8
             Text {
                 objectName: "previewPosition"
-                text: views.previewPosition
+                text: Views.previewPosition
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -75,7 +74,7 @@ Item {
             Text {
                 objectName: "previewName"
                 width: Math.min(implicitWidth, topBar.width - 160)
-                text: views.previewName
+                text: Views.previewName
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.pixelSize: 13
@@ -92,7 +91,7 @@ Item {
             contentColor: "white"
             fillColor: "white"
             help: "닫기"
-            onClicked: views.closePreview()
+            onClicked: Views.closePreview()
         }
     }
     QuietButton {
@@ -104,9 +103,9 @@ Item {
         symbolSize: 18
         contentColor: enabled ? "white" : Qt.rgba(1, 1, 1, 0.3)
         fillColor: "white"
-        enabled: views.canStepBack
+        enabled: Views.canStepBack
         Accessible.name: "이전"
-        onClicked: views.stepPreview(-1)
+        onClicked: Views.stepPreview(-1)
     }
     QuietButton {
         objectName: "previewForward"
@@ -117,11 +116,11 @@ Item {
         symbolSize: 18
         contentColor: enabled ? "white" : Qt.rgba(1, 1, 1, 0.3)
         fillColor: "white"
-        enabled: views.canStepForward
+        enabled: Views.canStepForward
         Accessible.name: "다음"
-        onClicked: views.stepPreview(1)
+        onClicked: Views.stepPreview(1)
     }
-    Shortcut { sequence: "Esc"; enabled: overlay.visible; onActivated: views.closePreview() }
-    Shortcut { sequence: "Left"; enabled: overlay.visible && views.canStepBack; onActivated: views.stepPreview(-1) }
-    Shortcut { sequence: "Right"; enabled: overlay.visible && views.canStepForward; onActivated: views.stepPreview(1) }
+    Shortcut { sequence: "Esc"; enabled: overlay.visible; onActivated: Views.closePreview() }
+    Shortcut { sequence: "Left"; enabled: overlay.visible && Views.canStepBack; onActivated: Views.stepPreview(-1) }
+    Shortcut { sequence: "Right"; enabled: overlay.visible && Views.canStepForward; onActivated: Views.stepPreview(1) }
 }

@@ -16,7 +16,7 @@ TextField {
     placeholderTextColor: Theme.secondaryText
     color: Theme.primaryText
     selectByMouse: true
-    text: views.searchText
+    text: Views.searchText
     Accessible.name: "캡처 글자 검색"
     ToolTip.text: "캡처 안의 글자로 찾습니다 (한국어와 영어)"
     ToolTip.visible: hovered && text.length === 0
@@ -27,18 +27,18 @@ TextField {
     Timer {
         id: pause
         interval: 250
-        onTriggered: views.searchText = field.text
+        onTriggered: Views.searchText = field.text
     }
     onTextEdited: pause.restart()
     onAccepted: {
         pause.stop()
-        views.searchText = text
+        Views.searchText = text
     }
     Keys.onEscapePressed: event => {
         if (text.length > 0) {
             pause.stop()
             text = ""
-            views.searchText = ""
+            Views.searchText = ""
         } else {
             focus = false
         }
@@ -73,7 +73,7 @@ TextField {
         onClicked: {
             pause.stop()
             field.text = ""
-            views.searchText = ""
+            Views.searchText = ""
         }
         contentItem: Symbol { name: "xmark"; size: 9; color: Theme.secondaryText }
         background: null

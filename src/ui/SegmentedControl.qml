@@ -25,21 +25,25 @@ Rectangle {
         anchors.centerIn: parent
         Repeater {
             model: control.segments
+            // A segment knows nothing of its control: the control tells it whether it is the
+            // current one and hears its clicks.
+            onItemAdded: (index, item) => {
+                item.current = Qt.binding(() => index === control.currentIndex)
+                item.clicked.connect(() => control.chosen(index))
+            }
             delegate: AbstractButton {
                 id: segment
-                required property int index
                 required property string modelData
-                readonly property bool current: index === control.currentIndex
+                property bool current: false
                 objectName: "segment"
                 text: modelData
                 checkable: false
                 implicitWidth: implicitContentWidth + 24
                 implicitHeight: 22
                 Accessible.role: Accessible.RadioButton
-                Accessible.name: modelData
+                Accessible.name: text
                 Accessible.checked: current
                 focusPolicy: Qt.StrongFocus
-                onClicked: control.chosen(index)
                 background: Rectangle {
                     radius: 5
                     color: segment.current ? Theme.cardBackground : "transparent"

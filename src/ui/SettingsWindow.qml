@@ -23,8 +23,8 @@ ApplicationWindow {
     // (Ctrl+W too) is leaving the prefix field: what was typed is kept.
     onVisibleChanged: {
         if (!visible) {
-            views.captureRecorder.stop()
-            views.clipboardRecorder.stop()
+            Views.captureRecorder.stop()
+            Views.clipboardRecorder.stop()
             prefixField.commit()
         }
     }
@@ -50,24 +50,24 @@ ApplicationWindow {
                     title: "단축키"
                     HotkeyRecorderButton {
                         objectName: "captureRecorder"
-                        recorder: views.captureRecorder
-                        other: views.clipboardRecorder
+                        recorder: Views.captureRecorder
+                        other: Views.clipboardRecorder
                     }
                 }
                 FormNote {
                     objectName: "hotkeyWarning"
-                    visible: views.hotkeyWarning
+                    visible: Views.hotkeyWarning
                     warning: true
                     text: window.takenWarning
                 }
                 FormNote {
                     objectName: "hotkeyTrigger"
                     visible: text !== ""
-                    text: views.hotkeyTrigger
+                    text: Views.hotkeyTrigger
                 }
                 FormNote {
                     objectName: "functionKeyHint"
-                    visible: views.functionKeyHint
+                    visible: Views.functionKeyHint
                     text: "노트북 키보드에서는 F1, F2가 밝기나 소리 키로 먼저 동작해 Fn 키와 함께 눌러야 할 수 있습니다. Fn Lock(대개 Fn+Esc)을 켜면 단독으로 동작합니다."
                 }
                 FormRow {
@@ -75,36 +75,36 @@ ApplicationWindow {
                     description: "캡처한 화면을 파일로 쌓지 않고 클립보드에만 복사합니다. 바로 Ctrl+V로 붙여 넣을 수 있습니다."
                     HotkeyRecorderButton {
                         objectName: "clipboardRecorder"
-                        recorder: views.clipboardRecorder
-                        other: views.captureRecorder
+                        recorder: Views.clipboardRecorder
+                        other: Views.captureRecorder
                     }
                 }
                 FormNote {
                     objectName: "clipboardHotkeyWarning"
-                    visible: views.clipboardHotkeyWarning
+                    visible: Views.clipboardHotkeyWarning
                     warning: true
                     text: window.takenWarning
                 }
                 FormNote {
                     objectName: "clipboardHotkeyTrigger"
                     visible: text !== ""
-                    text: views.clipboardHotkeyTrigger
+                    text: Views.clipboardHotkeyTrigger
                 }
                 FormButton {
                     objectName: "configureHotkeys"
-                    visible: views.canConfigureHotkeys
+                    visible: Views.canConfigureHotkeys
                     text: "데스크톱 단축키 설정 열기"
-                    onClicked: views.configureHotkeys()
+                    onClicked: Views.configureHotkeys()
                 }
                 // No global hotkeys on this desktop: the keys are bound in its own settings.
                 Column {
                     objectName: "hotkeysUnavailable"
-                    visible: views.hotkeysUnavailableHint !== ""
+                    visible: Views.hotkeysUnavailableHint !== ""
                     width: parent.width
                     spacing: 6
                     bottomPadding: 8
                     FormNote {
-                        text: views.hotkeysUnavailableHint
+                        text: Views.hotkeysUnavailableHint
                     }
                     Rectangle {
                         width: parent.width
@@ -120,7 +120,7 @@ ApplicationWindow {
                             width: parent.width - 16
                             readOnly: true
                             selectByMouse: true
-                            text: views.hotkeyBindingLines
+                            text: Views.hotkeyBindingLines
                             textFormat: TextEdit.PlainText
                             wrapMode: TextEdit.WrapAnywhere
                             font.family: "monospace"
@@ -131,7 +131,7 @@ ApplicationWindow {
                     FormButton {
                         objectName: "copyBindingLines"
                         text: "복사"
-                        onClicked: views.copyBindingLines()
+                        onClicked: Views.copyBindingLines()
                     }
                 }
                 FormRow {
@@ -139,26 +139,26 @@ ApplicationWindow {
                     SegmentedControl {
                         objectName: "settingsMode"
                         segments: ["전체 화면", "지정 영역"]
-                        currentIndex: views.regionMode ? 1 : 0
-                        onChosen: index => views.setRegionMode(index === 1)
+                        currentIndex: Views.regionMode ? 1 : 0
+                        onChosen: index => Views.setRegionMode(index === 1)
                     }
                 }
                 FormRow {
                     objectName: "displayRow"
-                    visible: views.displayChoices.length >= 3 // two or more displays
+                    visible: Views.displayChoices.length >= 3 // two or more displays
                     height: visible ? implicitHeight : 0
                     title: "전체 화면 디스플레이"
                     PopupChoice {
                         objectName: "displayChoice"
-                        model: views.displayChoices
-                        currentIndex: views.displayChoice
-                        onActivated: index => views.displayChoice = index
+                        model: Views.displayChoices
+                        currentIndex: Views.displayChoice
+                        onActivated: index => Views.displayChoice = index
                     }
                 }
                 FormNote {
                     objectName: "displayMissingHint"
-                    visible: views.displayChoices.length >= 3 && views.displayMissing
-                    text: views.missingDisplayNote
+                    visible: Views.displayChoices.length >= 3 && Views.displayMissing
+                    text: Views.missingDisplayNote
                 }
                 FormRow {
                     title: "지정 영역"
@@ -167,15 +167,15 @@ ApplicationWindow {
                         Text {
                             objectName: "regionText"
                             anchors.verticalCenter: parent.verticalCenter
-                            text: views.regionText
+                            text: Views.regionText
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             color: Theme.secondaryText
                         }
                         FormButton {
                             objectName: "regionButton"
-                            text: views.regionButtonText
-                            onClicked: views.beginRegionSelection()
+                            text: Views.regionButtonText
+                            onClicked: Views.beginRegionSelection()
                         }
                     }
                 }
@@ -188,18 +188,18 @@ ApplicationWindow {
                     description: "끄면 화면에 아무것도 표시하지 않고 바로 다음 캡처로 넘어갑니다."
                     ToggleSwitch {
                         objectName: "previewSwitch"
-                        checked: views.showPreviewAfterCapture
-                        onToggled: views.showPreviewAfterCapture = checked
+                        checked: Views.showPreviewAfterCapture
+                        onToggled: Views.showPreviewAfterCapture = checked
                         Accessible.name: "화면 구석에 미리보기 표시"
                     }
                 }
                 FormRow {
                     title: "클립보드에도 복사"
-                    description: views.copyDescription
+                    description: Views.copyDescription
                     ToggleSwitch {
                         objectName: "copySwitch"
-                        checked: views.copyToClipboardOnCapture
-                        onToggled: views.copyToClipboardOnCapture = checked
+                        checked: Views.copyToClipboardOnCapture
+                        onToggled: Views.copyToClipboardOnCapture = checked
                         Accessible.name: "클립보드에도 복사"
                     }
                 }
@@ -207,8 +207,8 @@ ApplicationWindow {
                     title: "셔터 소리 재생"
                     ToggleSwitch {
                         objectName: "soundSwitch"
-                        checked: views.playSound
-                        onToggled: views.playSound = checked
+                        checked: Views.playSound
+                        onToggled: Views.playSound = checked
                         Accessible.name: "셔터 소리 재생"
                     }
                 }
@@ -224,38 +224,38 @@ ApplicationWindow {
                             objectName: "saveDirectory"
                             width: Math.min(implicitWidth, 260)
                             anchors.verticalCenter: parent.verticalCenter
-                            text: views.saveDirectory
+                            text: Views.saveDirectory
                             textFormat: Text.PlainText
                             elide: Text.ElideLeft
                             font.pixelSize: 12
                             color: Theme.secondaryText
                             HoverHandler { id: pathHover }
-                            ToolTip.text: views.saveDirectory
+                            ToolTip.text: Views.saveDirectory
                             ToolTip.visible: pathHover.hovered
                             ToolTip.delay: 600
                         }
-                        FormButton { text: "변경…"; onClicked: views.chooseSaveDirectory() }
+                        FormButton { text: "변경…"; onClicked: Views.chooseSaveDirectory() }
                     }
                 }
                 FormRow {
                     title: "캡처 폴더"
                     PopupChoice {
                         objectName: "subfolderChoice"
-                        model: views.subfolderChoices
-                        currentIndex: views.subfolderChoice
-                        onActivated: index => views.subfolderChoice = index
+                        model: Views.subfolderChoices
+                        currentIndex: Views.subfolderChoice
+                        onActivated: index => Views.subfolderChoice = index
                     }
                 }
                 FormRow {
-                    FormButton { text: "새 폴더…"; onClicked: views.promptNewFolder() }
+                    FormButton { text: "새 폴더…"; onClicked: Views.promptNewFolder() }
                 }
                 FormRow {
                     title: "이미지 형식"
                     PopupChoice {
                         objectName: "imageFormat"
                         model: ["PNG (무손실)", "JPEG (작은 용량)"]
-                        currentIndex: views.imageFormat
-                        onActivated: index => views.imageFormat = index
+                        currentIndex: Views.imageFormat
+                        onActivated: index => Views.imageFormat = index
                     }
                 }
                 FormRow {
@@ -271,20 +271,20 @@ ApplicationWindow {
                     PopupChoice {
                         objectName: "settingsPdfPageMode"
                         model: ["이미지 크기 그대로", "A4 용지에 맞춤"]
-                        currentIndex: views.pdfPageMode
-                        onActivated: index => views.pdfPageMode = index
+                        currentIndex: Views.pdfPageMode
+                        onActivated: index => Views.pdfPageMode = index
                     }
                 }
                 FormRow {
                     title: "검색 가능한 PDF"
-                    description: views.readsText
+                    description: Views.readsText
                                  ? "읽어 낸 글자를 보이지 않는 텍스트로 얹습니다. 그림은 그대로이고, PDF에서 찾고 복사할 수 있습니다."
                                  : "텍스트 인식을 켜야 쓸 수 있습니다."
                     ToggleSwitch {
                         objectName: "settingsSearchablePdf"
-                        enabled: views.readsText
-                        checked: views.searchablePdf && views.readsText
-                        onToggled: views.searchablePdf = checked
+                        enabled: Views.readsText
+                        checked: Views.searchablePdf && Views.readsText
+                        onToggled: Views.searchablePdf = checked
                         Accessible.name: "검색 가능한 PDF"
                     }
                 }
@@ -294,14 +294,14 @@ ApplicationWindow {
                 title: "텍스트 인식"
                 FormRow {
                     title: "텍스트 인식"
-                    description: views.textModelsInstalled
+                    description: Views.textModelsInstalled
                                  ? "캡처 안의 한국어와 영어를 틈틈이 읽어 두어 보관함에서 찾을 수 있게 합니다. 읽은 글자는 이 컴퓨터의 캐시 폴더(~/.cache/glintfold)에만 둡니다."
                                  : "글자 인식 데이터가 없습니다. tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치하면 쓸 수 있습니다."
                     ToggleSwitch {
                         objectName: "textRecognitionSwitch"
-                        enabled: views.textModelsInstalled
-                        checked: views.textRecognition && views.textModelsInstalled
-                        onToggled: views.textRecognition = checked
+                        enabled: Views.textModelsInstalled
+                        checked: Views.textRecognition && Views.textModelsInstalled
+                        onToggled: Views.textRecognition = checked
                         Accessible.name: "텍스트 인식"
                     }
                 }
@@ -314,11 +314,11 @@ ApplicationWindow {
                     description: "로그인하면 Glintfold가 트레이에서 캡처를 기다립니다."
                     ToggleSwitch {
                         objectName: "startAtLoginSwitch"
-                        checked: views.startAtLogin
+                        checked: Views.startAtLogin
                         // What is on disk decides, also when the change failed.
                         onToggled: {
-                            views.startAtLogin = checked
-                            checked = Qt.binding(() => views.startAtLogin)
+                            Views.startAtLogin = checked
+                            checked = Qt.binding(() => Views.startAtLogin)
                         }
                         Accessible.name: "로그인할 때 시작"
                     }

@@ -3,6 +3,7 @@
 #include "MainMenuActions.h"
 #include "Symbols.h"
 #include "ThumbnailProvider.h"
+#include "ModelTypes.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 #include <QToolTip>
 #include <QPainterPath>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegion>
 #include <QScreen>
@@ -48,15 +48,12 @@ QQuickWindow* WindowCoordinator::create(const char* file) {
         Q_UNUSED(chosen)
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
-        m_engine->rootContext()->setContextProperty(u"appModel"_s, m_model.model);
-        m_engine->rootContext()->setContextProperty(u"views"_s, m_model.views);
-        m_engine->rootContext()->setContextProperty(u"windows"_s, this);
         m_engine->addImageProvider(u"symbol"_s, new SymbolProvider);
         m_engine->addImageProvider(u"thumb"_s, new ThumbnailProvider(m_model.thumbnails));
         m_menu = new MainMenuActions({m_model.model, [this] { showLibrary(); }, [this] { showSettings(); },
                                       [this] { return static_cast<QWindow*>(m_library.data()); }},
                                      this);
-        m_engine->rootContext()->setContextProperty(u"mainMenu"_s, m_menu);
+        ModelTypes::provide(*m_engine, m_model.views, this, m_menu);
     }
     QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Glintfold/Ui/"_s + QLatin1StringView(file)));
     auto* window = qobject_cast<QQuickWindow*>(component.create());

@@ -14,8 +14,8 @@ Timer {
             restart()
         } else {
             stop()
-            windows.hideToolTip()
+            Windows.hideToolTip()
         }
     }
-    onTriggered: windows.showToolTip(text, target)
+    onTriggered: Windows.showToolTip(text, target)
 }

@@ -109,6 +109,35 @@ private Q_SLOTS:
         QCOMPARE(grid.thumbnailSize(), 340.0);
     }
 
+    // One tile or row is lit at a time; leaving one that is no longer lit (the pointer went straight
+    // to the next) leaves the next lit.
+    void pickerHover_data() {
+        QTest::addColumn<QStringList>("events"); // "enter:key" or "leave:key"
+        QTest::addColumn<QString>("lit");
+        QTest::newRow("enter") << QStringList{u"enter:LEFT"_s} << u"LEFT"_s;
+        QTest::newRow("enter then leave") << QStringList{u"enter:LEFT"_s, u"leave:LEFT"_s} << QString();
+        QTest::newRow("straight to the next") << QStringList{u"enter:LEFT"_s, u"enter:RIGHT"_s, u"leave:LEFT"_s}
+                                              << u"RIGHT"_s;
+        QTest::newRow("opened anew") << QStringList{u"enter:auto"_s, u"enter:"_s} << QString();
+    }
+
+    void pickerHover() {
+        QFETCH(QStringList, events);
+        QFETCH(QString, lit);
+        Fixture f;
+        for (const QString& e : events) {
+            const QString key = e.section(u':', 1);
+            if (e.startsWith(u"enter"_s))
+                f.views->hoverPicker(key);
+            else
+                f.views->leavePicker(key);
+        }
+        QCOMPARE(f.views->pickerHover(), lit);
+        QSignalSpy chosen(f.views.get(), &ViewModel::displayChosen); // a choice closes the picker
+        f.views->chooseDisplay({});
+        QCOMPARE(chosen.size(), 1);
+    }
+
     void gridFollowsWidthAndSize() {
         Fixture f;
         LibraryGrid& grid = *f.views->grid();

@@ -1,6 +1,7 @@
 #include "ButtonRules.h"
 #include "MainMenuActions.h"
 #include "MenuRules.h"
+#include "ModelTypes.h"
 #include "RoundedThumbnail.h"
 #include "ModelFixture.h"
 #include "Symbols.h"
@@ -64,8 +65,10 @@ private Q_SLOTS:
             QVERIFY(w != card && card != h && w != h); // three distinct roles
             return;
         }
+        Fixture f; // the view model the windows bind to, as the window coordinator hands it over
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);
+        ModelTypes::provide(engine, f.views.get());
         QQmlComponent c(&engine, QUrl(u"qrc:/qt/qml/Glintfold/Ui/"_s + file));
         std::unique_ptr<QObject> object(c.create());
         QVERIFY2(object, qPrintable(c.errorString()));

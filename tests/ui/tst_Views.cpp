@@ -5,6 +5,7 @@
 #include "ViewRules.h"
 #include "WidthReader.h"
 #include "ImageWriter.h"
+#include "ModelTypes.h"
 #include "RoundedThumbnail.h"
 #include "WindowCoordinator.h"
 
@@ -15,7 +16,6 @@
 #include <QToolTip>
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -841,7 +841,7 @@ private Q_SLOTS:
         ViewModel views(*f.model, f.prefs);
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);
-        engine.rootContext()->setContextProperty(u"views"_s, &views);
+        ModelTypes::provide(engine, &views);
         QQmlComponent c(&engine);
         c.setData("import QtQuick\nimport Glintfold.Ui\nExclusionBadge {}", QUrl());
         std::unique_ptr<QObject> badge(c.create());

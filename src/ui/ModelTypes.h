@@ -1,0 +1,91 @@
+#pragma once
+
+#include "CaptureItemsModel.h"
+#include "HotkeyRecorder.h"
+#include "LibraryGrid.h"
+#include "MainMenuActions.h"
+#include "ViewModel.h"
+#include "WindowCoordinator.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+
+// The model's types as the views see them: each view binds to a typed singleton ("Views",
+// "Windows", "MenuCommands"), so that every property and call is checked against its class. The
+// window coordinator hands each engine it makes its objects; the engine never owns them.
+namespace glintfold::ModelTypes {
+
+inline constexpr char viewsKey[] = "glintfoldViews";
+inline constexpr char windowsKey[] = "glintfoldWindows";
+inline constexpr char menuKey[] = "glintfoldMenuCommands";
+
+// What an engine's views bind to; each may be null where a view does not use it (tests).
+inline void provide(QQmlEngine& engine, QObject* views, QObject* windows = nullptr, QObject* menu = nullptr) {
+    engine.setProperty(viewsKey, QVariant::fromValue(views));
+    engine.setProperty(windowsKey, QVariant::fromValue(windows));
+    engine.setProperty(menuKey, QVariant::fromValue(menu));
+}
+
+// The object of type T the engine was given under `key`; null (and a QML error) without one.
+template <class T>
+T* engineObject(QQmlEngine* engine, const char* key) {
+    auto* object = qobject_cast<T*>(engine ? engine->property(key).value<QObject*>() : nullptr);
+    if (object)
+        QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
+}
+
+struct Views {
+    Q_GADGET
+    QML_FOREIGN(glintfold::ViewModel)
+    QML_NAMED_ELEMENT(Views)
+    QML_SINGLETON
+
+public:
+    static ViewModel* create(QQmlEngine* engine, QJSEngine*) { return engineObject<ViewModel>(engine, viewsKey); }
+};
+
+struct Windows {
+    Q_GADGET
+    QML_FOREIGN(glintfold::WindowCoordinator)
+    QML_NAMED_ELEMENT(Windows)
+    QML_SINGLETON
+
+public:
+    static WindowCoordinator* create(QQmlEngine* engine, QJSEngine*) {
+        return engineObject<WindowCoordinator>(engine, windowsKey);
+    }
+};
+
+struct MenuCommands {
+    Q_GADGET
+    QML_FOREIGN(glintfold::MainMenuActions)
+    QML_NAMED_ELEMENT(MenuCommands)
+    QML_SINGLETON
+
+public:
+    static MainMenuActions* create(QQmlEngine* engine, QJSEngine*) {
+        return engineObject<MainMenuActions>(engine, menuKey);
+    }
+};
+
+// Reached through the singletons' properties only: nameless in QML.
+struct Grid {
+    Q_GADGET
+    QML_FOREIGN(glintfold::LibraryGrid)
+    QML_ANONYMOUS
+};
+
+struct Recorder {
+    Q_GADGET
+    QML_FOREIGN(glintfold::HotkeyRecorder)
+    QML_ANONYMOUS
+};
+
+struct Items {
+    Q_GADGET
+    QML_FOREIGN(glintfold::CaptureItemsModel)
+    QML_ANONYMOUS
+};
+
+} // namespace glintfold::ModelTypes
