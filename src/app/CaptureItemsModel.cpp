@@ -103,9 +103,21 @@ bool CaptureItemsModel::moveOne(const QList<CaptureItem>& items) {
     return true;
 }
 
+const QStringList& CaptureItemsModel::ids() const {
+    if (!m_ids) {
+        QStringList ids;
+        ids.reserve(m_items.size());
+        for (const CaptureItem& item : m_items)
+            ids.append(item.id());
+        m_ids = std::move(ids);
+    }
+    return *m_ids;
+}
+
 void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
     if (items == m_items)
         return;
+    m_ids.reset();
     // A drag moves one capture at a time through thousands, and a capture adds one at the end: those
     // cases in one linear pass.
     if (moveOne(items))

@@ -3,6 +3,7 @@
 #include "CaptureLibrary.h"
 
 #include <QAbstractListModel>
+#include <optional>
 #include <QSet>
 
 namespace glintfold {
@@ -24,6 +25,9 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
     [[nodiscard]] int count() const { return int(m_items.size()); }
 
+    // The captures' ids, in the rows' order; made once for each new list, not once per question.
+    [[nodiscard]] const QStringList& ids() const;
+
     // Brings the rows to the new list with the fewest structural changes it finds.
     void setItems(const QList<CaptureItem>& items);
     void setSelection(const QSet<QString>& selection);
@@ -40,6 +44,7 @@ private:
     [[nodiscard]] QSet<QString> longestOrderedRun(const QStringList& target) const;
 
     QList<CaptureItem> m_items;
+    mutable std::optional<QStringList> m_ids;
     QSet<QString> m_selection;
     QString m_draggingID;
 };

@@ -29,9 +29,6 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
     , m_clipboardRecorder(model, HotkeyRecorder::Which::clipboard)
     , m_grid(preferences) {
 
-    // First, so every other reaction to a new list already sees its ids.
-    connect(&model, &AppModel::itemsChanged, this, [this] { m_itemIds.reset(); });
-    connect(&model, &AppModel::searchChanged, this, [this] { m_itemIds.reset(); });
     for (auto signal : {&AppModel::settingsChanged, &AppModel::itemsChanged, &AppModel::foldersChanged,
                         &AppModel::selectionChanged, &AppModel::noticeChanged, &AppModel::previewIDChanged,
                         &AppModel::draggingIDChanged, &AppModel::hasScreenPermissionChanged,
@@ -257,16 +254,7 @@ void ViewModel::revealNoticeFile() {
 // --- grid, drag and preview
 
 const QStringList& ViewModel::itemIds() const {
-    // The preview, the ghost and the menus all look captures up by id; the list is made once for
-    // each new list of items, not once for each question.
-    if (!m_itemIds) {
-        QStringList ids;
-        ids.reserve(m_model.shownItems().size());
-        for (const CaptureItem& i : m_model.shownItems())
-            ids.append(i.id());
-        m_itemIds = std::move(ids);
-    }
-    return *m_itemIds;
+    return m_model.itemsModel()->ids(); // what the grid shows
 }
 
 const CaptureItem* ViewModel::item(const QString& id) const {

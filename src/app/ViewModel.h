@@ -332,7 +332,6 @@ private:
     LibraryGrid m_grid;
     QString m_pickerHover;
     std::optional<QPointF> m_dragLocation;
-    mutable std::optional<QStringList> m_itemIds; // of m_model.shownItems(), made on first use
     std::pair<bool, qsizetype> m_shown{false, 0};  // filtered, how many shown: when to say `changed`
     const Autostart* m_autostart = nullptr;
 };

@@ -58,12 +58,14 @@ private Q_SLOTS:
         CaptureItemsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setItems(itemsOf(from.toLatin1().constData()));
+        QCOMPARE(model.ids().join(QString()), from); // asked once before the change: made anew after it
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
         model.setItems(itemsOf(to.toLatin1().constData()));
         QCOMPARE(idsIn(model), to);
+        QCOMPARE(model.ids().join(QString()), to);
         QCOMPARE(resets.count(), 0);
         if (onlyMoves) {
             QCOMPARE(inserts.count() + removes.count(), 0);
