@@ -39,6 +39,8 @@ QString HotkeyRecorder::hint() const {
 }
 
 void HotkeyRecorder::start() {
+    if (m_partner)
+        m_partner->stop();
     m_recording = true;
     m_rejected.clear();
     m_model.hotkeys().unregisterHotkey();

@@ -35,6 +35,9 @@ public:
     // While recording: the refusal, else the Escape hint; empty otherwise.
     [[nodiscard]] QString hint() const;
 
+    // Only one recorder records at a time: starting stops the partner's recording (which registers
+    // the keys again before this one takes them off).
+    void setPartner(HotkeyRecorder* partner) { m_partner = partner; }
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
     // The button: starts, or stops when already recording.
@@ -61,6 +64,7 @@ private:
     Which m_which;
     bool m_recording = false;
     QString m_rejected;
+    HotkeyRecorder* m_partner = nullptr;
 };
 
 } // namespace glintfold

@@ -28,6 +28,8 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
     , m_captureRecorder(model, HotkeyRecorder::Which::capture)
     , m_clipboardRecorder(model, HotkeyRecorder::Which::clipboard)
     , m_grid(preferences) {
+    m_captureRecorder.setPartner(&m_clipboardRecorder);
+    m_clipboardRecorder.setPartner(&m_captureRecorder);
 
     for (auto signal : {&AppModel::settingsChanged, &AppModel::itemsChanged, &AppModel::foldersChanged,
                         &AppModel::selectionChanged, &AppModel::noticeChanged, &AppModel::previewIDChanged,

@@ -7,7 +7,6 @@ import Glintfold.Ui
 Row {
     id: control
     property var recorder
-    property var other // the other row's recorder: only one records at a time
     spacing: 8
 
     Text {
@@ -29,8 +28,6 @@ Row {
         font.weight: Font.DemiBold
         Accessible.name: text
         onClicked: {
-            if (!control.recorder.recording && control.other && control.other.recording)
-                control.other.stop()
             control.recorder.toggle()
             if (control.recorder.recording)
                 button.forceActiveFocus()

@@ -51,7 +51,6 @@ ApplicationWindow {
                     HotkeyRecorderButton {
                         objectName: "captureRecorder"
                         recorder: Views.captureRecorder
-                        other: Views.clipboardRecorder
                     }
                 }
                 FormNote {
@@ -76,7 +75,6 @@ ApplicationWindow {
                     HotkeyRecorderButton {
                         objectName: "clipboardRecorder"
                         recorder: Views.clipboardRecorder
-                        other: Views.captureRecorder
                     }
                 }
                 FormNote {

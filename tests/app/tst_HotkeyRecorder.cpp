@@ -105,6 +105,26 @@ private Q_SLOTS:
         QCOMPARE(f.model->settings().hotkey, Hotkey::defaultHotkey());
     }
 
+    // One recorder at a time: starting one stops the other, whose keys stay as they were.
+    void onlyOneRecords() {
+        Fixture f;
+        HotkeyRecorder capture(*f.model, HotkeyRecorder::Which::capture);
+        HotkeyRecorder clipboard(*f.model, HotkeyRecorder::Which::clipboard);
+        capture.setPartner(&clipboard);
+        clipboard.setPartner(&capture);
+        capture.start();
+        clipboard.start();
+        QVERIFY(!capture.recording());
+        QVERIFY(clipboard.recording());
+        QVERIFY(!capture.handle(99, 0)); // no longer listening
+        capture.toggle();
+        QVERIFY(capture.recording());
+        QVERIFY(!clipboard.recording());
+        QVERIFY(capture.handle(99, 0));
+        QCOMPARE(f.model->settings().hotkey, (Hotkey{99, {}}));
+        QCOMPARE(f.model->settings().clipboardHotkey, Hotkey::clipboardDefault());
+    }
+
     void toggleStopsWithoutChange() {
         Fixture f;
         HotkeyRecorder recorder(*f.model, HotkeyRecorder::Which::capture);
