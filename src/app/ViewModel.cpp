@@ -32,13 +32,16 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
     m_clipboardRecorder.setPartner(&m_captureRecorder);
 
     for (auto signal : {&AppModel::settingsChanged, &AppModel::itemsChanged, &AppModel::foldersChanged,
-                        &AppModel::selectionChanged, &AppModel::noticeChanged, &AppModel::previewIDChanged,
-                        &AppModel::draggingIDChanged, &AppModel::hasScreenPermissionChanged,
-                        &AppModel::permissionNeedsResetChanged, &AppModel::isExportingChanged,
+                        &AppModel::hasScreenPermissionChanged, &AppModel::permissionNeedsResetChanged,
                         &AppModel::hotkeyRegisteredChanged, &AppModel::clipboardHotkeyRegisteredChanged,
-                        &AppModel::hotkeyTriggersChanged, &AppModel::displaysChanged,
-                        &AppModel::exportProgressChanged})
+                        &AppModel::hotkeyTriggersChanged, &AppModel::displaysChanged})
         connect(&model, signal, this, &ViewModel::changed);
+    for (auto signal : {&AppModel::selectionChanged, &AppModel::itemsChanged, &AppModel::isExportingChanged,
+                        &AppModel::exportProgressChanged})
+        connect(&model, signal, this, &ViewModel::exportChanged);
+    connect(&model, &AppModel::noticeChanged, this, &ViewModel::noticeChanged);
+    for (auto signal : {&AppModel::previewIDChanged, &AppModel::itemsChanged})
+        connect(&model, signal, this, &ViewModel::previewChanged);
     // The search's progress ticks several times a second: only its own texts follow it, but a new
     // filter changes what the grid, the count and the preview show.
     connect(&model, &AppModel::searchChanged, this, &ViewModel::searchChanged);
@@ -47,6 +50,8 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
         if (shown != m_shown) {
             m_shown = shown;
             Q_EMIT changed();
+            Q_EMIT exportChanged();
+            Q_EMIT previewChanged();
         }
     });
     for (auto signal : {&AppModel::previewIDChanged, &AppModel::searchChanged})

@@ -49,11 +49,11 @@ class ViewModel final : public QObject {
     // --- bottom bar and notice
     Q_PROPERTY(glintfold::LibraryGrid* grid READ grid CONSTANT FINAL)
     Q_PROPERTY(glintfold::CaptureItemsModel* itemsModel READ itemsModel CONSTANT FINAL)
-    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY changed FINAL)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY exportChanged FINAL)
     Q_PROPERTY(bool canSort READ canSort NOTIFY changed FINAL)
-    Q_PROPERTY(QString exportTitle READ exportTitle NOTIFY changed FINAL)
-    Q_PROPERTY(bool canExport READ canExport NOTIFY changed FINAL)
-    Q_PROPERTY(bool isExporting READ isExporting NOTIFY changed FINAL)
+    Q_PROPERTY(QString exportTitle READ exportTitle NOTIFY exportChanged FINAL)
+    Q_PROPERTY(bool canExport READ canExport NOTIFY exportChanged FINAL)
+    Q_PROPERTY(bool isExporting READ isExporting NOTIFY exportChanged FINAL)
     Q_PROPERTY(int pdfPageMode READ pdfPageMode WRITE setPdfPageMode NOTIFY changed FINAL)
     Q_PROPERTY(bool searchablePdf READ searchablePdf WRITE setSearchablePdf NOTIFY changed FINAL)
     Q_PROPERTY(bool textRecognition READ textRecognition WRITE setTextRecognition NOTIFY changed FINAL)
@@ -63,20 +63,20 @@ class ViewModel final : public QObject {
     Q_PROPERTY(bool isFiltered READ isFiltered NOTIFY searchChanged FINAL)
     Q_PROPERTY(QString searchStatus READ searchStatus NOTIFY searchChanged FINAL)
     Q_PROPERTY(QVariantList previewMatches READ previewMatches NOTIFY previewMatchesChanged FINAL)
-    Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY changed FINAL)
-    Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed FINAL)
-    Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY changed FINAL)
-    Q_PROPERTY(bool noticeHasFile READ noticeHasFile NOTIFY changed FINAL)
+    Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY noticeChanged FINAL)
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged FINAL)
+    Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY noticeChanged FINAL)
+    Q_PROPERTY(bool noticeHasFile READ noticeHasFile NOTIFY noticeChanged FINAL)
     // --- grid, drag and preview
     Q_PROPERTY(bool ghostVisible READ ghostVisible NOTIFY dragChanged FINAL)
     Q_PROPERTY(QPointF ghostLocation READ ghostLocation NOTIFY dragChanged FINAL)
     Q_PROPERTY(QString ghostPath READ ghostPath NOTIFY dragChanged FINAL)
-    Q_PROPERTY(bool previewShown READ previewShown NOTIFY changed FINAL)
-    Q_PROPERTY(QString previewPosition READ previewPosition NOTIFY changed FINAL)
-    Q_PROPERTY(QString previewName READ previewName NOTIFY changed FINAL)
-    Q_PROPERTY(QString previewPath READ previewPath NOTIFY changed FINAL)
-    Q_PROPERTY(bool canStepBack READ canStepBack NOTIFY changed FINAL)
-    Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY changed FINAL)
+    Q_PROPERTY(bool previewShown READ previewShown NOTIFY previewChanged FINAL)
+    Q_PROPERTY(QString previewPosition READ previewPosition NOTIFY previewChanged FINAL)
+    Q_PROPERTY(QString previewName READ previewName NOTIFY previewChanged FINAL)
+    Q_PROPERTY(QString previewPath READ previewPath NOTIFY previewChanged FINAL)
+    Q_PROPERTY(bool canStepBack READ canStepBack NOTIFY previewChanged FINAL)
+    Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY previewChanged FINAL)
     // --- mini view and the exclusion badge
     Q_PROPERTY(QString latestPath READ latestPath NOTIFY changed FINAL)
     Q_PROPERTY(QString exclusionExplanation READ exclusionExplanation CONSTANT FINAL)
@@ -301,9 +301,12 @@ public:
     Q_INVOKABLE QString commitPrefix(const QString& typed) { return PrefixField::commit(m_model, typed); }
 
 Q_SIGNALS:
-    // Texts and flags; the lists and the drag have signals of their own, so that a pointer move
-    // or a selection change never rebuilds a menu or the display map.
+    // Texts and flags; the lists, the drag, the export button, the notice and the preview have
+    // signals of their own, so that a pointer move or a click re-evaluates only what it changes.
     void changed();
+    void exportChanged();
+    void noticeChanged();
+    void previewChanged();
     void foldersChanged();
     void displaysChanged();
     void dragChanged();

@@ -70,9 +70,9 @@ private Q_SLOTS:
         for (int i = 1; i <= captures; ++i)
             names.append(u"capture-%1.png"_s.arg(i, 4, 10, QChar(u'0')));
         Fixture f(names);
-        QSignalSpy changed(f.views.get(), &ViewModel::changed);
+        QSignalSpy exportChanged(f.views.get(), &ViewModel::exportChanged);
         f.model->setSelection(QSet<QString>(names.cbegin(), names.cbegin() + selected));
-        QVERIFY(!changed.isEmpty()); // every model change reaches the views
+        QVERIFY(!exportChanged.isEmpty()); // the selection reaches the bottom bar
         QCOMPARE(f.views->count(), captures);
         QCOMPARE(f.views->selectionCount(), selected);
         QCOMPARE(f.views->canSort(), canSort);
@@ -136,6 +136,49 @@ private Q_SLOTS:
         QSignalSpy chosen(f.views.get(), &ViewModel::displayChosen); // a choice closes the picker
         f.views->chooseDisplay({});
         QCOMPARE(chosen.size(), 1);
+    }
+
+    // A click or a notice re-evaluates only the properties it changes: each area has its signal.
+    void areasHaveTheirOwnSignals_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("signals"); // of changed, exportChanged, noticeChanged, previewChanged
+        QTest::newRow("select") << u"select"_s << QStringList{u"exportChanged"_s};
+        QTest::newRow("notice") << u"notice"_s << QStringList{u"noticeChanged"_s};
+        QTest::newRow("preview") << u"preview"_s << QStringList{u"previewChanged"_s};
+        QTest::newRow("a new capture")
+            << u"items"_s << QStringList{u"changed"_s, u"exportChanged"_s, u"previewChanged"_s};
+    }
+
+    void areasHaveTheirOwnSignals() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, signals);
+        Fixture f(fourCaptures);
+        QSignalSpy changed(f.views.get(), &ViewModel::changed);
+        QSignalSpy exportChanged(f.views.get(), &ViewModel::exportChanged);
+        QSignalSpy noticeChanged(f.views.get(), &ViewModel::noticeChanged);
+        QSignalSpy previewChanged(f.views.get(), &ViewModel::previewChanged);
+        if (action == u"select"_s)
+            f.model->setSelection({u"b.png"_s});
+        else if (action == u"notice"_s)
+            f.model->setNotice(Notice::make(u"알림"_s, false));
+        else if (action == u"preview"_s)
+            f.views->openPreview(u"c.png"_s);
+        else {
+            test::touchAll(f.dir.path(), {u"e.png"_s});
+            f.model->reload();
+        }
+        QStringList fired;
+        for (const auto& [name, spy] : {std::pair{u"changed"_s, &changed}, {u"exportChanged"_s, &exportChanged},
+                                        {u"noticeChanged"_s, &noticeChanged}, {u"previewChanged"_s, &previewChanged}})
+            if (!spy->isEmpty())
+                fired.append(name);
+        QCOMPARE(fired, signals);
+        if (action == u"select"_s)
+            QCOMPARE(f.views->selectionCount(), 1);
+        if (action == u"notice"_s)
+            QCOMPARE(f.views->noticeText(), u"알림"_s);
+        if (action == u"preview"_s)
+            QCOMPARE(f.views->previewPosition(), u"3 / 4"_s);
     }
 
     void gridFollowsWidthAndSize() {
