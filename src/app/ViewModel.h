@@ -48,6 +48,8 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString bannerButton READ bannerButton NOTIFY changed FINAL)
     // --- bottom bar and notice
     Q_PROPERTY(glintfold::LibraryGrid* grid READ grid CONSTANT FINAL)
+    Q_PROPERTY(double headerMargin READ headerMargin CONSTANT FINAL)
+    Q_PROPERTY(double headerSpacing READ headerSpacing CONSTANT FINAL)
     Q_PROPERTY(glintfold::CaptureItemsModel* itemsModel READ itemsModel CONSTANT FINAL)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY exportChanged FINAL)
     Q_PROPERTY(bool canSort READ canSort NOTIFY changed FINAL)
@@ -289,6 +291,17 @@ public:
     }
     Q_INVOKABLE void bannerAction();
     Q_INVOKABLE int badgeVariant(double available, double longWidth, double shortWidth) const;
+    // The header's fitting (ViewRules::headerFit): the badge's width, and what the display button
+    // gives up (0 or less).
+    [[nodiscard]] static double headerMargin() { return ViewRules::headerMargin; }
+    [[nodiscard]] static double headerSpacing() { return ViewRules::headerSpacing; }
+    // (The widths come as a QML array: a list of variants.)
+    Q_INVOKABLE static double headerBadgeWidth(double width, const QVariantList& items, double badgeIdeal) {
+        return ViewRules::headerFit(width, numbers(items), badgeIdeal).badgeWidth;
+    }
+    Q_INVOKABLE static double headerDisplayShrink(double width, const QVariantList& items, double badgeIdeal) {
+        return ViewRules::headerFit(width, numbers(items), badgeIdeal).displayShrink;
+    }
     Q_INVOKABLE void shiftSelection(int by) { m_model.shiftSelection(by); }
     Q_INVOKABLE void trashSelected() { m_model.trashSelected(); }
     Q_INVOKABLE void sortByName(bool descending) { m_model.sortByName(descending); }
@@ -317,6 +330,13 @@ Q_SIGNALS:
     void displayChosen();
 
 private:
+    [[nodiscard]] static QList<double> numbers(const QVariantList& values) {
+        QList<double> out;
+        out.reserve(values.size());
+        for (const QVariant& v : values)
+            out.append(v.toDouble());
+        return out;
+    }
     // The arrangement map: the displays' tiles, moved up to the map's top edge, and its height.
     struct Arrangement {
         QList<QRectF> tiles;

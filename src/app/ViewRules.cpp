@@ -129,6 +129,13 @@ ViewRules::ToastText ViewRules::copyFailedToast(const QString& why) {
     return {u"클립보드에 복사하지 못했습니다"_s, why};
 }
 
+ViewRules::HeaderFit ViewRules::headerFit(double width, const QList<double>& items, double badgeIdeal) {
+    double room = width - 2 * headerMargin - headerSpacing * double(items.size() + 1);
+    for (double item : items)
+        room -= item;
+    return {std::max(badgeSymbolWidth, std::min(badgeIdeal, room)), std::min(0.0, room - badgeSymbolWidth)};
+}
+
 ViewRules::GridColumns ViewRules::gridColumns(double width, double thumbnailSize) {
     const int count =
         std::max(1, int(std::floor((width + gridColumnSpacing) / (thumbnailSize + gridColumnSpacing))));

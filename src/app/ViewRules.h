@@ -113,6 +113,20 @@ inline constexpr double maxThumbnailSize = 340;
 
 // The first of the badge's variants that fits: 0 the long text, 1 "캡처 제외", 2 the symbol alone.
 [[nodiscard]] int exclusionBadgeVariant(double available, double longWidth, double shortWidth);
+
+// The header's row: its other items keep their widths (`items`, the visible ones), 14 points of
+// margin each side and 12 between items (a spacer of at least 12 among them). The exclusion badge
+// takes what they leave, between its symbol alone (30) and its ideal width; past that the display
+// button gives up what is missing.
+struct HeaderFit {
+    double badgeWidth = 0;
+    double displayShrink = 0; // 0 or less: added to the display button's own width
+    friend bool operator==(const HeaderFit&, const HeaderFit&) = default;
+};
+inline constexpr double headerMargin = 14;
+inline constexpr double headerSpacing = 12;
+inline constexpr double badgeSymbolWidth = 30;
+[[nodiscard]] HeaderFit headerFit(double width, const QList<double>& items, double badgeIdeal);
 inline const QString exclusionExplanation = QStringLiteral(
     "Glintfold의 창은 캡처 결과에 들어가지 않습니다. 창을 열어 둔 채로 캡처해도 뒤에 있는 화면만 찍힙니다.");
 

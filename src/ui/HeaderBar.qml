@@ -10,19 +10,23 @@ Item {
     id: header
     implicitHeight: 52
 
-    // What the badge may take: everything the other items leave, so it gives way first.
-    readonly property real badgeRoom: width - 28 - titleBlock.implicitWidth - 12 - modeSwitch.implicitWidth
-                                      - (searchField.visible ? searchField.implicitWidth + 12 : 0)
-                                      - (displayButton.visible ? displayButton.implicitWidth + 12 : 0)
-                                      - (regionButton.visible ? regionButton.implicitWidth + 12 : 0)
-                                      - captureButton.implicitWidth - collapseButton.implicitWidth
-                                      - settingsButton.implicitWidth - 12 * 5
+    // The widths of the row's other items, as they are shown: the badge takes what they leave, so
+    // it gives way first.
+    readonly property var others: shownWidths([titleBlock, searchField, modeSwitch, displayButton, regionButton,
+                                               captureButton, collapseButton, settingsButton])
+    function shownWidths(items: var): var {
+        const widths = []
+        for (let i = 0; i < items.length; ++i)
+            if (items[i].visible)
+                widths.push(items[i].implicitWidth)
+        return widths
+    }
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 14
-        anchors.rightMargin: 14
-        spacing: 12
+        anchors.leftMargin: Views.headerMargin
+        anchors.rightMargin: Views.headerMargin
+        spacing: Views.headerSpacing
 
         Column {
             id: titleBlock
@@ -105,7 +109,7 @@ Item {
         Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
         ExclusionBadge {
             id: badge
-            Layout.preferredWidth: Math.max(30, Math.min(idealWidth, header.badgeRoom))
+            Layout.preferredWidth: Views.headerBadgeWidth(header.width, header.others, idealWidth)
             Layout.preferredHeight: 22
         }
         SegmentedControl {
@@ -120,7 +124,7 @@ Item {
             id: displayButton
             objectName: "displayButton"
             visible: Views.showDisplayButton
-            available: implicitWidth + Math.min(0, header.badgeRoom - 30)
+            available: implicitWidth + Views.headerDisplayShrink(header.width, header.others, badge.idealWidth)
         }
         QuietButton {
             id: regionButton

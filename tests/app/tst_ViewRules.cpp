@@ -129,6 +129,27 @@ private Q_SLOTS:
                  (ModeControls{displayButton, regionButton}));
     }
 
+    // 1000 points with items of 600 (five of them): 1000 - 28 - 600 - 72 = 300 points of room.
+    void headerFit_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("ideal");
+        QTest::addColumn<double>("badge");
+        QTest::addColumn<double>("shrink");
+        QTest::newRow("room for the ideal") << 1000.0 << 180.0 << 180.0 << 0.0;
+        QTest::newRow("badge narrowed") << 850.0 << 180.0 << 150.0 << 0.0;
+        QTest::newRow("symbol alone, exactly") << 730.0 << 180.0 << 30.0 << 0.0;
+        QTest::newRow("display gives way past it") << 700.0 << 180.0 << 30.0 << -30.0;
+    }
+
+    void headerFit() {
+        QFETCH(double, width);
+        QFETCH(double, ideal);
+        QFETCH(double, badge);
+        QFETCH(double, shrink);
+        const QList<double> items{200, 100, 100, 100, 100};
+        QCOMPARE(ViewRules::headerFit(width, items, ideal), (HeaderFit{badge, shrink}));
+    }
+
     void toastTexts_data() {
         QTest::addColumn<ToastText>("text");
         QTest::addColumn<QString>("title");
