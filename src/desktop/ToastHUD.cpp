@@ -1,6 +1,7 @@
 #include "ToastHUD.h"
 
 #include "Brand.h"
+#include "X11Compositing.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -13,7 +14,6 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,26 +22,6 @@ namespace glintfold {
 namespace {
 
 const QColor accent = accentColor();
-
-// Without a compositing manager, X11 shows a translucent window's clear pixels as black; a window
-// shape is what cuts the rounded corners then.
-bool compositing() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return true;
-    xcb_connection_t* c = x11->connection();
-    const char name[] = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return false;
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-    const bool owned = owner && owner->owner != XCB_NONE;
-    std::free(owner);
-    std::free(atom);
-    return owned;
-}
 
 class Card final : public QWidget {
 public:
@@ -91,7 +71,7 @@ public:
         m_leading->setFixedSize(image.isNull() ? QSize(36, 36) : QSize(64, 44));
         m_leading->setAlignment(Qt::AlignCenter);
         adjustSize();
-        if (!compositing()) {
+        if (!x11::compositingManagerRuns()) { // a window shape cuts the rounded corners then
             QPainterPath shape;
             shape.addRoundedRect(QRectF(rect()), 14, 14);
             setMask(QRegion(shape.toFillPolygon().toPolygon()));
