@@ -75,9 +75,11 @@ void RoundedThumbnail::load() {
     update();
     QQmlEngine* engine = qmlEngine(this);
     auto* provider = engine ? dynamic_cast<ThumbnailProvider*>(engine->imageProvider(u"thumb"_s)) : nullptr;
+    std::optional<QFuture<QImage>> future;
     if (provider && !m_path.isEmpty() && m_maxPixel > 0)
-        if (std::optional<QFuture<QImage>> future = provider->image(m_path, m_maxPixel))
-            m_watcher.setFuture(*future);
+        future = provider->image(m_path, m_maxPixel);
+    // Always a new future, if only an empty one: a picture of the path before must not arrive late.
+    m_watcher.setFuture(future.value_or(QFuture<QImage>()));
 }
 
 QRectF RoundedThumbnail::fitted(QSizeF picture, const QRectF& bounds) {
