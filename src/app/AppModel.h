@@ -56,7 +56,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool clipboardHotkeyRegistered READ clipboardHotkeyRegistered NOTIFY
                    clipboardHotkeyRegisteredChanged FINAL)
     Q_PROPERTY(QList<glintfold::DisplayInfo> displays READ displays NOTIFY displaysChanged FINAL)
-    Q_PROPERTY(glintfold::CaptureItemsModel* itemsModel READ itemsModel CONSTANT FINAL)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged FINAL)
 
 public:
