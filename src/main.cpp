@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     QObject::connect(desktop.get(), &PlatformDesktop::displaysChanged, &model, &AppModel::refreshDisplays);
     ViewModel views(model, preferences);
     const Autostart autostart;
-    views.setAutostart(&autostart);
+    views.settings()->setAutostart(&autostart);
     LazyWindows windows(
         {&model, &views,
          [](const QString& path, int maxPixel) { return ThumbnailCache::shared().image(path, maxPixel); },

@@ -3,9 +3,7 @@
 #include "DisplayArrangement.h"
 #include "RegionGeometry.h"
 
-#include <QClipboard>
-#include <QFileInfo>
-#include <QGuiApplication>
+#include <QLineF>
 
 using namespace Qt::StringLiterals;
 
@@ -15,27 +13,19 @@ namespace {
 
 const QString chosenSuffix = u", 선택됨"_s;
 
-QString displayDescription(const DisplayInfo& d) {
-    return QString::number(d.number) + u" · "_s + d.name + u" ("_s + d.sizeText() + u')';
-}
-
 } // namespace
 
 ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_preferences(preferences)
-    , m_captureRecorder(model, HotkeyRecorder::Which::capture)
-    , m_clipboardRecorder(model, HotkeyRecorder::Which::clipboard)
-    , m_grid(preferences) {
-    m_captureRecorder.setPartner(&m_clipboardRecorder);
-    m_clipboardRecorder.setPartner(&m_captureRecorder);
-
-    for (auto signal : {&AppModel::settingsChanged, &AppModel::itemsChanged, &AppModel::foldersChanged,
-                        &AppModel::hasScreenPermissionChanged, &AppModel::permissionNeedsResetChanged,
-                        &AppModel::hotkeyRegisteredChanged, &AppModel::clipboardHotkeyRegisteredChanged,
-                        &AppModel::hotkeyTriggersChanged, &AppModel::displaysChanged})
-        connect(&model, signal, this, &ViewModel::changed);
+    , m_grid(preferences)
+    , m_settings(model) {
+    for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged, &AppModel::displaysChanged})
+        connect(&model, signal, this, &ViewModel::headerChanged);
+    for (auto signal : {&AppModel::hasScreenPermissionChanged, &AppModel::permissionNeedsResetChanged})
+        connect(&model, signal, this, &ViewModel::bannerChanged);
+    connect(&model, &AppModel::itemsChanged, this, &ViewModel::countChanged);
     for (auto signal : {&AppModel::selectionChanged, &AppModel::itemsChanged, &AppModel::isExportingChanged,
                         &AppModel::exportProgressChanged})
         connect(&model, signal, this, &ViewModel::exportChanged);
@@ -49,7 +39,7 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
         const std::pair shown{m_model.isFiltered(), m_model.shownItems().size()};
         if (shown != m_shown) {
             m_shown = shown;
-            Q_EMIT changed();
+            Q_EMIT countChanged();
             Q_EMIT exportChanged();
             Q_EMIT previewChanged();
         }
@@ -64,7 +54,7 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
         connect(&model, signal, this, &ViewModel::dragChanged);
 }
 
-// --- header and banner
+// --- header, picker and banner
 
 QString ViewModel::hotkeyText() const {
     return m_model.settings().hotkey.displayString();
@@ -143,7 +133,7 @@ QVariantList ViewModel::pickerTiles() const {
         const DisplayInfo& d = m_model.displays()[i];
         const QRectF& r = tiles[i];
         const bool isChosen = chosen && chosen->uuid == d.uuid;
-        const QString help = displayDescription(d);
+        const QString help = ViewRules::displayDescription(d);
         result.append(QVariantMap{{u"uuid"_s, d.uuid},
                                   {u"number"_s, d.number},
                                   {u"x"_s, r.x()},
@@ -227,20 +217,6 @@ QVariantList ViewModel::previewMatches() const {
         fractions.append(QRectF(double(box.x()) / size.width(), double(box.y()) / size.height(),
                                 double(box.width()) / size.width(), double(box.height()) / size.height()));
     return fractions;
-}
-
-void ViewModel::setSearchablePdf(bool on) {
-    m_model.edit([on](AppSettings& s) { s.searchablePdf = on; });
-}
-
-void ViewModel::setTextRecognition(bool on) {
-    m_model.edit([on](AppSettings& s) { s.textRecognition = on; });
-}
-
-void ViewModel::setPdfPageMode(int mode) {
-    m_model.edit([mode](AppSettings& s) {
-        s.pdfPageMode = mode == int(PDFPageMode::a4) ? PDFPageMode::a4 : PDFPageMode::fitImage;
-    });
 }
 
 void ViewModel::exportPdf() {
@@ -395,110 +371,6 @@ void ViewModel::hoverPicker(const QString& key) {
 
 int ViewModel::badgeVariant(double available, double longWidth, double shortWidth) const {
     return ViewRules::exclusionBadgeVariant(available, longWidth, shortWidth);
-}
-
-// --- settings
-
-bool ViewModel::functionKeyHint() const {
-    const Hotkey& h = m_model.settings().hotkey;
-    return m_model.hotkeyRegistered() && h.isFunctionKey() && h.modifiers.isEmpty();
-}
-
-QStringList ViewModel::displayChoices() const {
-    QStringList choices{u"마우스가 있는 화면 (자동)"_s};
-    for (const DisplayInfo& d : m_model.displays())
-        choices.append(displayDescription(d));
-    return choices;
-}
-
-int ViewModel::displayChoice() const {
-    const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
-    if (!chosen)
-        return 0;
-    for (qsizetype i = 0; i < m_model.displays().size(); ++i)
-        if (m_model.displays()[i].uuid == chosen->uuid)
-            return int(i) + 1;
-    return 0;
-}
-
-void ViewModel::setDisplayChoice(int index) {
-    if (index <= 0)
-        m_model.setFullScreenDisplaySelection(std::nullopt);
-    else if (index <= m_model.displays().size())
-        m_model.setFullScreenDisplaySelection(m_model.displays()[index - 1].uuid);
-}
-
-QString ViewModel::regionText() const {
-    const auto& region = m_model.settings().region;
-    return region ? ViewRules::regionLabel(region) : u"지정되지 않음"_s;
-}
-
-QString ViewModel::regionButtonText() const {
-    return m_model.settings().region ? u"다시 지정…"_s : u"영역 지정…"_s;
-}
-
-void ViewModel::setShowPreviewAfterCapture(bool on) {
-    m_model.edit([on](AppSettings& s) { s.showPreviewAfterCapture = on; });
-}
-
-void ViewModel::setCopyToClipboardOnCapture(bool on) {
-    m_model.edit([on](AppSettings& s) { s.copyToClipboardOnCapture = on; });
-}
-
-QString ViewModel::copyDescription() const {
-    return u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. "_s + hotkeyText() +
-           u" 한 번으로 쌓기와 복사를 함께 합니다."_s;
-}
-
-void ViewModel::setStartAtLogin(bool on) {
-    if (!m_autostart || on == startAtLogin())
-        return;
-    if (const std::optional<QString> failed = m_autostart->setEnabled(on))
-        m_model.show(Notice::make(*failed, true));
-    Q_EMIT startAtLoginChanged(); // also when it failed: the switch goes back to what is on disk
-}
-
-void ViewModel::setPlaySound(bool on) {
-    m_model.edit([on](AppSettings& s) { s.playSound = on; });
-}
-
-QStringList ViewModel::subfolderChoices() const {
-    return QStringList{u"기본 폴더"_s} + m_model.folders();
-}
-
-int ViewModel::subfolderChoice() const {
-    const std::optional<QString>& chosen = m_model.settings().subfolder;
-    if (!chosen)
-        return 0;
-    const qsizetype at = m_model.folders().indexOf(*chosen);
-    return at < 0 ? -1 : int(at) + 1;
-}
-
-void ViewModel::setSubfolderChoice(int index) {
-    if (index == 0)
-        m_model.edit([](AppSettings& s) { s.subfolder.reset(); });
-    else if (index > 0 && index <= m_model.folders().size())
-        m_model.edit([name = m_model.folders()[index - 1]](AppSettings& s) { s.subfolder = name; });
-}
-
-void ViewModel::setImageFormat(int format) {
-    m_model.edit([format](AppSettings& s) {
-        s.imageFormat = format == int(ImageFormat::jpeg) ? ImageFormat::jpeg : ImageFormat::png;
-    });
-}
-
-QString ViewModel::prefixSuffix() const {
-    return PrefixField::previewSuffix(m_model.settings().imageFormat);
-}
-
-QString ViewModel::triggerText(std::uint32_t id) const {
-    const std::optional<QString> trigger = m_model.hotkeyTrigger(id);
-    return trigger ? u"데스크톱에 등록된 키: "_s + *trigger : QString();
-}
-
-void ViewModel::copyBindingLines() {
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(hotkeyBindingLines());
 }
 
 } // namespace glintfold

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "AppModel.h"
-#include "Autostart.h"
-#include "HotkeyRecorder.h"
 #include "LibraryGrid.h"
 #include "Preferences.h"
-#include "PrefixField.h"
+#include "SettingsForm.h"
 #include "ViewRules.h"
 
 #include <QObject>
@@ -15,61 +13,67 @@
 
 namespace glintfold {
 
-// What the library, mini and settings views show and do, in the shapes QML binds to: every text,
+// What the library and mini views show and do, in the shapes QML binds to: every text,
 // flag and list is computed here from the application model by the view rules, and every user action
 // is one call here that becomes one model operation. The views only lay out and forward events, so
-// everything they decide is tested without a window.
+// everything they decide is tested without a window. Each area has its own change signal; the grid
+// and the settings window's fields are objects of their own.
 class ViewModel final : public QObject {
     Q_OBJECT
-    // --- header and banner
-    Q_PROPERTY(QString hotkeyText READ hotkeyText NOTIFY changed FINAL)
-    Q_PROPERTY(QString captureHelp READ captureHelp NOTIFY changed FINAL)
-    Q_PROPERTY(int count READ count NOTIFY changed FINAL)
-    Q_PROPERTY(QString folderLabel READ folderLabel NOTIFY changed FINAL)
-    Q_PROPERTY(QString folderHelp READ folderHelp NOTIFY changed FINAL)
+    // --- header
+    Q_PROPERTY(QString hotkeyText READ hotkeyText NOTIFY headerChanged FINAL)
+    Q_PROPERTY(QString captureHelp READ captureHelp NOTIFY headerChanged FINAL)
+    Q_PROPERTY(QString folderLabel READ folderLabel NOTIFY headerChanged FINAL)
+    Q_PROPERTY(QString folderHelp READ folderHelp NOTIFY headerChanged FINAL)
     Q_PROPERTY(QVariantList folderEntries READ folderEntries NOTIFY foldersChanged FINAL)
-    Q_PROPERTY(bool regionMode READ regionMode NOTIFY changed FINAL)
-    Q_PROPERTY(bool showDisplayButton READ showDisplayButton NOTIFY changed FINAL)
-    Q_PROPERTY(bool showRegionButton READ showRegionButton NOTIFY changed FINAL)
-    Q_PROPERTY(QString regionLabel READ regionLabel NOTIFY changed FINAL)
-    Q_PROPERTY(QString displayLongText READ displayLongText NOTIFY changed FINAL)
-    Q_PROPERTY(QString displayShortText READ displayShortText NOTIFY changed FINAL)
-    Q_PROPERTY(QString displayHelp READ displayHelp NOTIFY changed FINAL)
+    Q_PROPERTY(bool regionMode READ regionMode NOTIFY headerChanged FINAL)
+    Q_PROPERTY(bool showDisplayButton READ showDisplayButton NOTIFY headerChanged FINAL)
+    Q_PROPERTY(bool showRegionButton READ showRegionButton NOTIFY headerChanged FINAL)
+    Q_PROPERTY(QString regionLabel READ regionLabel NOTIFY headerChanged FINAL)
+    Q_PROPERTY(QString displayLongText READ displayLongText NOTIFY headerChanged FINAL)
+    Q_PROPERTY(QString displayShortText READ displayShortText NOTIFY headerChanged FINAL)
+    Q_PROPERTY(QString displayHelp READ displayHelp NOTIFY headerChanged FINAL)
+    Q_PROPERTY(double headerMargin READ headerMargin CONSTANT FINAL)
+    Q_PROPERTY(double headerSpacing READ headerSpacing CONSTANT FINAL)
+    Q_PROPERTY(QString exclusionExplanation READ exclusionExplanation CONSTANT FINAL)
+    // --- display picker (the header's and the settings')
     Q_PROPERTY(QVariantList pickerTiles READ pickerTiles NOTIFY displaysChanged FINAL)
     Q_PROPERTY(double pickerMapHeight READ pickerMapHeight NOTIFY displaysChanged FINAL)
     Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY displaysChanged FINAL)
     // The tile or row under the pointer ("auto" for the automatic row, else a display's id), so
     // that a row and its tile light together; "" for none.
     Q_PROPERTY(QString pickerHover READ pickerHover NOTIFY pickerHoverChanged FINAL)
-    Q_PROPERTY(bool displayMissing READ displayMissing NOTIFY changed FINAL)
-    Q_PROPERTY(bool hasPermission READ hasPermission NOTIFY changed FINAL)
-    Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY changed FINAL)
-    Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed FINAL)
-    Q_PROPERTY(QString bannerButton READ bannerButton NOTIFY changed FINAL)
-    // --- bottom bar and notice
-    Q_PROPERTY(glintfold::LibraryGrid* grid READ grid CONSTANT FINAL)
-    Q_PROPERTY(double headerMargin READ headerMargin CONSTANT FINAL)
-    Q_PROPERTY(double headerSpacing READ headerSpacing CONSTANT FINAL)
+    Q_PROPERTY(bool displayMissing READ displayMissing NOTIFY displaysChanged FINAL)
+    Q_PROPERTY(QString missingDisplayNote READ missingDisplayNote CONSTANT FINAL)
+    // --- permission banner
+    Q_PROPERTY(bool hasPermission READ hasPermission NOTIFY bannerChanged FINAL)
+    Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY bannerChanged FINAL)
+    Q_PROPERTY(QString bannerText READ bannerText NOTIFY bannerChanged FINAL)
+    Q_PROPERTY(QString bannerButton READ bannerButton NOTIFY bannerChanged FINAL)
+    // --- the captures shown: the library's count and order commands, the mini view's last tile
     Q_PROPERTY(glintfold::CaptureItemsModel* itemsModel READ itemsModel CONSTANT FINAL)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    Q_PROPERTY(bool canSort READ canSort NOTIFY countChanged FINAL)
+    Q_PROPERTY(QString latestPath READ latestPath NOTIFY countChanged FINAL)
+    // --- bottom bar
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY exportChanged FINAL)
-    Q_PROPERTY(bool canSort READ canSort NOTIFY changed FINAL)
     Q_PROPERTY(QString exportTitle READ exportTitle NOTIFY exportChanged FINAL)
     Q_PROPERTY(bool canExport READ canExport NOTIFY exportChanged FINAL)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY exportChanged FINAL)
-    Q_PROPERTY(int pdfPageMode READ pdfPageMode WRITE setPdfPageMode NOTIFY changed FINAL)
-    Q_PROPERTY(bool searchablePdf READ searchablePdf WRITE setSearchablePdf NOTIFY changed FINAL)
-    Q_PROPERTY(bool textRecognition READ textRecognition WRITE setTextRecognition NOTIFY changed FINAL)
+    // --- search
     Q_PROPERTY(bool textModelsInstalled READ textModelsInstalled NOTIFY searchChanged FINAL)
     Q_PROPERTY(bool readsText READ readsText NOTIFY searchChanged FINAL)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged FINAL)
     Q_PROPERTY(bool isFiltered READ isFiltered NOTIFY searchChanged FINAL)
     Q_PROPERTY(QString searchStatus READ searchStatus NOTIFY searchChanged FINAL)
     Q_PROPERTY(QVariantList previewMatches READ previewMatches NOTIFY previewMatchesChanged FINAL)
+    // --- notice
     Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY noticeChanged FINAL)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged FINAL)
     Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY noticeChanged FINAL)
     Q_PROPERTY(bool noticeHasFile READ noticeHasFile NOTIFY noticeChanged FINAL)
     // --- grid, drag and preview
+    Q_PROPERTY(glintfold::LibraryGrid* grid READ grid CONSTANT FINAL)
     Q_PROPERTY(bool ghostVisible READ ghostVisible NOTIFY dragChanged FINAL)
     Q_PROPERTY(QPointF ghostLocation READ ghostLocation NOTIFY dragChanged FINAL)
     Q_PROPERTY(QString ghostPath READ ghostPath NOTIFY dragChanged FINAL)
@@ -79,39 +83,8 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString previewPath READ previewPath NOTIFY previewChanged FINAL)
     Q_PROPERTY(bool canStepBack READ canStepBack NOTIFY previewChanged FINAL)
     Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY previewChanged FINAL)
-    // --- mini view and the exclusion badge
-    Q_PROPERTY(QString latestPath READ latestPath NOTIFY changed FINAL)
-    Q_PROPERTY(QString exclusionExplanation READ exclusionExplanation CONSTANT FINAL)
-    Q_PROPERTY(QString missingDisplayNote READ missingDisplayNote CONSTANT FINAL)
-    // --- settings
-    Q_PROPERTY(glintfold::HotkeyRecorder* captureRecorder READ captureRecorder CONSTANT FINAL)
-    Q_PROPERTY(glintfold::HotkeyRecorder* clipboardRecorder READ clipboardRecorder CONSTANT FINAL)
-    Q_PROPERTY(bool hotkeyWarning READ hotkeyWarning NOTIFY changed FINAL)
-    Q_PROPERTY(bool functionKeyHint READ functionKeyHint NOTIFY changed FINAL)
-    Q_PROPERTY(bool clipboardHotkeyWarning READ clipboardHotkeyWarning NOTIFY changed FINAL)
-    // Where the desktop binds the keys (Wayland): its words for them, its dialog, or how to bind them.
-    Q_PROPERTY(QString hotkeyTrigger READ hotkeyTrigger NOTIFY changed FINAL)
-    Q_PROPERTY(QString clipboardHotkeyTrigger READ clipboardHotkeyTrigger NOTIFY changed FINAL)
-    Q_PROPERTY(bool canConfigureHotkeys READ canConfigureHotkeys NOTIFY changed FINAL)
-    Q_PROPERTY(QString hotkeysUnavailableHint READ hotkeysUnavailableHint NOTIFY changed FINAL)
-    Q_PROPERTY(QString hotkeyBindingLines READ hotkeyBindingLines NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList displayChoices READ displayChoices NOTIFY displaysChanged FINAL)
-    Q_PROPERTY(int displayChoice READ displayChoice WRITE setDisplayChoice NOTIFY displaysChanged FINAL)
-    Q_PROPERTY(QString regionText READ regionText NOTIFY changed FINAL)
-    Q_PROPERTY(QString regionButtonText READ regionButtonText NOTIFY changed FINAL)
-    Q_PROPERTY(bool showPreviewAfterCapture READ showPreviewAfterCapture WRITE setShowPreviewAfterCapture
-                   NOTIFY changed FINAL)
-    Q_PROPERTY(bool copyToClipboardOnCapture READ copyToClipboardOnCapture WRITE setCopyToClipboardOnCapture
-                   NOTIFY changed FINAL)
-    Q_PROPERTY(QString copyDescription READ copyDescription NOTIFY changed FINAL)
-    Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY changed FINAL)
-    Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged FINAL)
-    Q_PROPERTY(QString saveDirectory READ saveDirectory NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList subfolderChoices READ subfolderChoices NOTIFY foldersChanged FINAL)
-    Q_PROPERTY(int subfolderChoice READ subfolderChoice WRITE setSubfolderChoice NOTIFY foldersChanged FINAL)
-    Q_PROPERTY(int imageFormat READ imageFormat WRITE setImageFormat NOTIFY changed FINAL)
-    Q_PROPERTY(QString prefix READ prefix NOTIFY changed FINAL)
-    Q_PROPERTY(QString prefixSuffix READ prefixSuffix NOTIFY changed FINAL)
+    // --- the settings window's fields and the export options
+    Q_PROPERTY(glintfold::SettingsForm* settings READ settings CONSTANT FINAL)
 
 public:
     static constexpr double dragThreshold = 6;
@@ -153,12 +126,6 @@ public:
     [[nodiscard]] QString exportTitle() const;
     [[nodiscard]] bool canExport() const { return !m_model.shownItems().isEmpty() && !m_model.isExporting(); }
     [[nodiscard]] bool isExporting() const { return m_model.isExporting(); }
-    [[nodiscard]] int pdfPageMode() const { return int(m_model.settings().pdfPageMode); }
-    void setPdfPageMode(int mode);
-    [[nodiscard]] bool searchablePdf() const { return m_model.settings().searchablePdf; }
-    void setSearchablePdf(bool on);
-    [[nodiscard]] bool textRecognition() const { return m_model.settings().textRecognition; }
-    void setTextRecognition(bool on);
     [[nodiscard]] bool textModelsInstalled() const { return m_model.textModelsInstalled(); }
     [[nodiscard]] bool readsText() const { return m_model.readsText(); }
     [[nodiscard]] QString searchText() const { return m_model.searchText(); }
@@ -186,60 +153,9 @@ public:
     [[nodiscard]] QString latestPath() const;
     [[nodiscard]] static QString exclusionExplanation() { return ViewRules::exclusionExplanation; }
     // Under the display picker of the header and of the settings.
-    [[nodiscard]] static QString missingDisplayNote() {
-        return QStringLiteral(
-            "골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 화면을 캡처합니다. "
-            "다시 연결하면 그 디스플레이를 캡처합니다.");
-    }
+    [[nodiscard]] static QString missingDisplayNote() { return ViewRules::missingDisplayNote; }
 
-    [[nodiscard]] HotkeyRecorder* captureRecorder() { return &m_captureRecorder; }
-    [[nodiscard]] HotkeyRecorder* clipboardRecorder() { return &m_clipboardRecorder; }
-    // A refused registration is worth a warning only where the program registers keys at all.
-    [[nodiscard]] bool hotkeyWarning() const {
-        return !m_model.hotkeyRegistered() && m_model.hotkeysUnavailableHint().isEmpty();
-    }
-    [[nodiscard]] QString hotkeyTrigger() const { return triggerText(1); }
-    [[nodiscard]] QString clipboardHotkeyTrigger() const { return triggerText(2); }
-    [[nodiscard]] bool canConfigureHotkeys() const { return m_model.canConfigureHotkeys(); }
-    Q_INVOKABLE void configureHotkeys() { m_model.configureHotkeys(); }
-    [[nodiscard]] QString hotkeysUnavailableHint() const { return m_model.hotkeysUnavailableHint(); }
-    [[nodiscard]] QString hotkeyBindingLines() const { return m_model.hotkeyBindingLines(); }
-    // The binding lines on the clipboard, for the desktop's settings.
-    Q_INVOKABLE void copyBindingLines();
-    [[nodiscard]] bool functionKeyHint() const;
-    [[nodiscard]] bool clipboardHotkeyWarning() const {
-        return !m_model.clipboardHotkeyRegistered() && m_model.hotkeysUnavailableHint().isEmpty();
-    }
-    // "마우스가 있는 화면 (자동)", then "N · name (W × H)" per display.
-    [[nodiscard]] QStringList displayChoices() const;
-    // 0 for the automatic choice (also when the chosen display is missing), else 1 + its position.
-    [[nodiscard]] int displayChoice() const;
-    void setDisplayChoice(int index);
-    [[nodiscard]] QString regionText() const;
-    [[nodiscard]] QString regionButtonText() const;
-    [[nodiscard]] bool showPreviewAfterCapture() const { return m_model.settings().showPreviewAfterCapture; }
-    void setShowPreviewAfterCapture(bool on);
-    [[nodiscard]] bool copyToClipboardOnCapture() const {
-        return m_model.settings().copyToClipboardOnCapture;
-    }
-    void setCopyToClipboardOnCapture(bool on);
-    [[nodiscard]] QString copyDescription() const;
-    [[nodiscard]] bool playSound() const { return m_model.settings().playSound; }
-    // "로그인할 때 시작": the autostart entry, read from disk each time (the desktop's own settings
-    // may change it too).
-    void setAutostart(const Autostart* autostart) { m_autostart = autostart; }
-    [[nodiscard]] bool startAtLogin() const { return m_autostart && m_autostart->isEnabled(); }
-    void setStartAtLogin(bool on);
-    void setPlaySound(bool on);
-    [[nodiscard]] QString saveDirectory() const { return m_model.settings().saveDirectoryPath; }
-    // "기본 폴더", then every folder.
-    [[nodiscard]] QStringList subfolderChoices() const;
-    [[nodiscard]] int subfolderChoice() const;
-    void setSubfolderChoice(int index);
-    [[nodiscard]] int imageFormat() const { return int(m_model.settings().imageFormat); }
-    void setImageFormat(int format);
-    [[nodiscard]] QString prefix() const { return m_model.settings().filenamePrefix; }
-    [[nodiscard]] QString prefixSuffix() const;
+    [[nodiscard]] SettingsForm* settings() { return &m_settings; }
 
     // --- the grid
     // A click on a cell: Ctrl toggles, Shift extends (the in-window form of ⌘ and ⇧); the second click
@@ -310,13 +226,12 @@ public:
     Q_INVOKABLE void openNoticeFile();
     Q_INVOKABLE void revealNoticeFile();
     Q_INVOKABLE void dismissNotice() { m_model.setNotice({}); }
-    // The prefix field's commit; returns what the field shows now.
-    Q_INVOKABLE QString commitPrefix(const QString& typed) { return PrefixField::commit(m_model, typed); }
 
 Q_SIGNALS:
-    // Texts and flags; the lists, the drag, the export button, the notice and the preview have
-    // signals of their own, so that a pointer move or a click re-evaluates only what it changes.
-    void changed();
+    // One signal per area, so that a pointer move or a click re-evaluates only what it changes.
+    void headerChanged();
+    void bannerChanged();
+    void countChanged();
     void exportChanged();
     void noticeChanged();
     void previewChanged();
@@ -348,15 +263,12 @@ private:
 
     AppModel& m_model;
     Preferences& m_preferences;
-    [[nodiscard]] QString triggerText(std::uint32_t id) const;
 
-    HotkeyRecorder m_captureRecorder;
-    HotkeyRecorder m_clipboardRecorder;
     LibraryGrid m_grid;
+    SettingsForm m_settings;
     QString m_pickerHover;
     std::optional<QPointF> m_dragLocation;
-    std::pair<bool, qsizetype> m_shown{false, 0};  // filtered, how many shown: when to say `changed`
-    const Autostart* m_autostart = nullptr;
+    std::pair<bool, qsizetype> m_shown{false, 0}; // filtered, how many shown: when a search changes them
 };
 
 } // namespace glintfold

@@ -90,13 +90,15 @@ QString ViewRules::captureHelpText(const Hotkey& capture, const Hotkey& clipboar
            clipboard.displayString();
 }
 
+QString ViewRules::displayDescription(const DisplayInfo& display) {
+    return QString::number(display.number) + u" · "_s + display.name + u" ("_s + display.sizeText() + u')';
+}
+
 ViewRules::DisplayButtonTexts ViewRules::displayButtonTexts(const std::optional<DisplayInfo>& chosen) {
     if (!chosen)
         return {u"자동"_s, u"자동"_s, u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 화면"_s};
     const QString number = QString::number(chosen->number);
-    return {u"디스플레이 "_s + number, number,
-            u"캡처할 디스플레이: "_s + number + u" · "_s + chosen->name + u" ("_s + chosen->sizeText() +
-                u")"_s};
+    return {u"디스플레이 "_s + number, number, u"캡처할 디스플레이: "_s + displayDescription(*chosen)};
 }
 
 ViewRules::ModeControls ViewRules::modeControls(CaptureMode mode, qsizetype displays) {

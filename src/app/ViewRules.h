@@ -49,6 +49,14 @@ struct ToastText {
 
 [[nodiscard]] QString captureHelpText(const Hotkey& capture, const Hotkey& clipboard);
 
+// "N · name (W × H)": a display as the picker's tooltip and the settings' list name it.
+[[nodiscard]] QString displayDescription(const DisplayInfo& display);
+
+// Under the display picker of the header and of the settings.
+inline const QString missingDisplayNote = QStringLiteral(
+    "골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 화면을 캡처합니다. "
+    "다시 연결하면 그 디스플레이를 캡처합니다.");
+
 struct DisplayButtonTexts {
     QString longText;
     QString shortText;

@@ -127,8 +127,8 @@ Rectangle {
             id: pageMode
             objectName: "pdfPageMode"
             model: ["이미지 크기 그대로", "A4 용지에 맞춤"]
-            currentIndex: Views.pdfPageMode
-            onActivated: index => Views.pdfPageMode = index
+            currentIndex: Views.settings.pdfPageMode
+            onActivated: index => Views.settings.pdfPageMode = index
             font.pixelSize: 12
             hoverEnabled: true
             ToolTip.text: "PDF 페이지 크기"
@@ -145,8 +145,8 @@ Rectangle {
                 id: searchableSwitch
                 objectName: "searchablePdf"
                 anchors.verticalCenter: parent.verticalCenter
-                checked: Views.searchablePdf
-                onToggled: Views.searchablePdf = checked
+                checked: Views.settings.searchablePdf
+                onToggled: Views.settings.searchablePdf = checked
                 hoverEnabled: true
                 ToolTip.text: "읽어 낸 글자를 보이지 않는 텍스트로 얹어 PDF에서 찾고 복사할 수 있게 합니다"
                 ToolTip.visible: hovered
@@ -159,7 +159,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.secondaryText
-                TapHandler { onTapped: Views.searchablePdf = !Views.searchablePdf }
+                TapHandler { onTapped: Views.settings.searchablePdf = !Views.settings.searchablePdf }
             }
         }
         PrimaryButton {

@@ -4,6 +4,7 @@
 #include "HotkeyRecorder.h"
 #include "LibraryGrid.h"
 #include "MainMenuActions.h"
+#include "SettingsForm.h"
 #include "ViewModel.h"
 #include "WindowCoordinator.h"
 
@@ -79,6 +80,12 @@ struct Grid {
 struct Recorder {
     Q_GADGET
     QML_FOREIGN(glintfold::HotkeyRecorder)
+    QML_ANONYMOUS
+};
+
+struct Settings {
+    Q_GADGET
+    QML_FOREIGN(glintfold::SettingsForm)
     QML_ANONYMOUS
 };
 

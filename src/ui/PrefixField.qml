@@ -9,25 +9,25 @@ Row {
     spacing: 4
 
     function commit() {
-        field.text = Views.commitPrefix(field.text)
+        field.text = Views.settings.commitPrefix(field.text)
     }
 
     TextField {
         id: field
         objectName: "prefixField"
         width: 130
-        text: Views.prefix
+        text: Views.settings.prefix
         font.pixelSize: 13
         selectByMouse: true
         Accessible.name: "파일 이름"
-        Component.onCompleted: text = Views.prefix
+        Component.onCompleted: text = Views.settings.prefix
         onAccepted: control.commit()
         onActiveFocusChanged: if (!activeFocus) control.commit()
     }
     Text {
         objectName: "prefixSuffix"
         anchors.verticalCenter: parent.verticalCenter
-        text: Views.prefixSuffix
+        text: Views.settings.prefixSuffix
         textFormat: Text.PlainText
         font.pixelSize: 12
         font.family: "monospace"

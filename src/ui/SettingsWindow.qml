@@ -23,8 +23,8 @@ ApplicationWindow {
     // (Ctrl+W too) is leaving the prefix field: what was typed is kept.
     onVisibleChanged: {
         if (!visible) {
-            Views.captureRecorder.stop()
-            Views.clipboardRecorder.stop()
+            Views.settings.captureRecorder.stop()
+            Views.settings.clipboardRecorder.stop()
             prefixField.commit()
         }
     }
@@ -50,23 +50,23 @@ ApplicationWindow {
                     title: "단축키"
                     HotkeyRecorderButton {
                         objectName: "captureRecorder"
-                        recorder: Views.captureRecorder
+                        recorder: Views.settings.captureRecorder
                     }
                 }
                 FormNote {
                     objectName: "hotkeyWarning"
-                    visible: Views.hotkeyWarning
+                    visible: Views.settings.hotkeyWarning
                     warning: true
                     text: window.takenWarning
                 }
                 FormNote {
                     objectName: "hotkeyTrigger"
                     visible: text !== ""
-                    text: Views.hotkeyTrigger
+                    text: Views.settings.hotkeyTrigger
                 }
                 FormNote {
                     objectName: "functionKeyHint"
-                    visible: Views.functionKeyHint
+                    visible: Views.settings.functionKeyHint
                     text: "노트북 키보드에서는 F1, F2가 밝기나 소리 키로 먼저 동작해 Fn 키와 함께 눌러야 할 수 있습니다. Fn Lock(대개 Fn+Esc)을 켜면 단독으로 동작합니다."
                 }
                 FormRow {
@@ -74,35 +74,35 @@ ApplicationWindow {
                     description: "캡처한 화면을 파일로 쌓지 않고 클립보드에만 복사합니다. 바로 Ctrl+V로 붙여 넣을 수 있습니다."
                     HotkeyRecorderButton {
                         objectName: "clipboardRecorder"
-                        recorder: Views.clipboardRecorder
+                        recorder: Views.settings.clipboardRecorder
                     }
                 }
                 FormNote {
                     objectName: "clipboardHotkeyWarning"
-                    visible: Views.clipboardHotkeyWarning
+                    visible: Views.settings.clipboardHotkeyWarning
                     warning: true
                     text: window.takenWarning
                 }
                 FormNote {
                     objectName: "clipboardHotkeyTrigger"
                     visible: text !== ""
-                    text: Views.clipboardHotkeyTrigger
+                    text: Views.settings.clipboardHotkeyTrigger
                 }
                 FormButton {
                     objectName: "configureHotkeys"
-                    visible: Views.canConfigureHotkeys
+                    visible: Views.settings.canConfigureHotkeys
                     text: "데스크톱 단축키 설정 열기"
-                    onClicked: Views.configureHotkeys()
+                    onClicked: Views.settings.configureHotkeys()
                 }
                 // No global hotkeys on this desktop: the keys are bound in its own settings.
                 Column {
                     objectName: "hotkeysUnavailable"
-                    visible: Views.hotkeysUnavailableHint !== ""
+                    visible: Views.settings.hotkeysUnavailableHint !== ""
                     width: parent.width
                     spacing: 6
                     bottomPadding: 8
                     FormNote {
-                        text: Views.hotkeysUnavailableHint
+                        text: Views.settings.hotkeysUnavailableHint
                     }
                     Rectangle {
                         width: parent.width
@@ -118,7 +118,7 @@ ApplicationWindow {
                             width: parent.width - 16
                             readOnly: true
                             selectByMouse: true
-                            text: Views.hotkeyBindingLines
+                            text: Views.settings.hotkeyBindingLines
                             textFormat: TextEdit.PlainText
                             wrapMode: TextEdit.WrapAnywhere
                             font.family: "monospace"
@@ -129,7 +129,7 @@ ApplicationWindow {
                     FormButton {
                         objectName: "copyBindingLines"
                         text: "복사"
-                        onClicked: Views.copyBindingLines()
+                        onClicked: Views.settings.copyBindingLines()
                     }
                 }
                 FormRow {
@@ -143,19 +143,19 @@ ApplicationWindow {
                 }
                 FormRow {
                     objectName: "displayRow"
-                    visible: Views.displayChoices.length >= 3 // two or more displays
+                    visible: Views.settings.displayChoices.length >= 3 // two or more displays
                     height: visible ? implicitHeight : 0
                     title: "전체 화면 디스플레이"
                     PopupChoice {
                         objectName: "displayChoice"
-                        model: Views.displayChoices
-                        currentIndex: Views.displayChoice
-                        onActivated: index => Views.displayChoice = index
+                        model: Views.settings.displayChoices
+                        currentIndex: Views.settings.displayChoice
+                        onActivated: index => Views.settings.displayChoice = index
                     }
                 }
                 FormNote {
                     objectName: "displayMissingHint"
-                    visible: Views.displayChoices.length >= 3 && Views.displayMissing
+                    visible: Views.settings.displayChoices.length >= 3 && Views.displayMissing
                     text: Views.missingDisplayNote
                 }
                 FormRow {
@@ -165,14 +165,14 @@ ApplicationWindow {
                         Text {
                             objectName: "regionText"
                             anchors.verticalCenter: parent.verticalCenter
-                            text: Views.regionText
+                            text: Views.settings.regionText
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             color: Theme.secondaryText
                         }
                         FormButton {
                             objectName: "regionButton"
-                            text: Views.regionButtonText
+                            text: Views.settings.regionButtonText
                             onClicked: Views.beginRegionSelection()
                         }
                     }
@@ -186,18 +186,18 @@ ApplicationWindow {
                     description: "끄면 화면에 아무것도 표시하지 않고 바로 다음 캡처로 넘어갑니다."
                     ToggleSwitch {
                         objectName: "previewSwitch"
-                        checked: Views.showPreviewAfterCapture
-                        onToggled: Views.showPreviewAfterCapture = checked
+                        checked: Views.settings.showPreviewAfterCapture
+                        onToggled: Views.settings.showPreviewAfterCapture = checked
                         Accessible.name: "화면 구석에 미리보기 표시"
                     }
                 }
                 FormRow {
                     title: "클립보드에도 복사"
-                    description: Views.copyDescription
+                    description: Views.settings.copyDescription
                     ToggleSwitch {
                         objectName: "copySwitch"
-                        checked: Views.copyToClipboardOnCapture
-                        onToggled: Views.copyToClipboardOnCapture = checked
+                        checked: Views.settings.copyToClipboardOnCapture
+                        onToggled: Views.settings.copyToClipboardOnCapture = checked
                         Accessible.name: "클립보드에도 복사"
                     }
                 }
@@ -205,8 +205,8 @@ ApplicationWindow {
                     title: "셔터 소리 재생"
                     ToggleSwitch {
                         objectName: "soundSwitch"
-                        checked: Views.playSound
-                        onToggled: Views.playSound = checked
+                        checked: Views.settings.playSound
+                        onToggled: Views.settings.playSound = checked
                         Accessible.name: "셔터 소리 재생"
                     }
                 }
@@ -222,13 +222,13 @@ ApplicationWindow {
                             objectName: "saveDirectory"
                             width: Math.min(implicitWidth, 260)
                             anchors.verticalCenter: parent.verticalCenter
-                            text: Views.saveDirectory
+                            text: Views.settings.saveDirectory
                             textFormat: Text.PlainText
                             elide: Text.ElideLeft
                             font.pixelSize: 12
                             color: Theme.secondaryText
                             HoverHandler { id: pathHover }
-                            ToolTip.text: Views.saveDirectory
+                            ToolTip.text: Views.settings.saveDirectory
                             ToolTip.visible: pathHover.hovered
                             ToolTip.delay: 600
                         }
@@ -239,9 +239,9 @@ ApplicationWindow {
                     title: "캡처 폴더"
                     PopupChoice {
                         objectName: "subfolderChoice"
-                        model: Views.subfolderChoices
-                        currentIndex: Views.subfolderChoice
-                        onActivated: index => Views.subfolderChoice = index
+                        model: Views.settings.subfolderChoices
+                        currentIndex: Views.settings.subfolderChoice
+                        onActivated: index => Views.settings.subfolderChoice = index
                     }
                 }
                 FormRow {
@@ -252,8 +252,8 @@ ApplicationWindow {
                     PopupChoice {
                         objectName: "imageFormat"
                         model: ["PNG (무손실)", "JPEG (작은 용량)"]
-                        currentIndex: Views.imageFormat
-                        onActivated: index => Views.imageFormat = index
+                        currentIndex: Views.settings.imageFormat
+                        onActivated: index => Views.settings.imageFormat = index
                     }
                 }
                 FormRow {
@@ -269,8 +269,8 @@ ApplicationWindow {
                     PopupChoice {
                         objectName: "settingsPdfPageMode"
                         model: ["이미지 크기 그대로", "A4 용지에 맞춤"]
-                        currentIndex: Views.pdfPageMode
-                        onActivated: index => Views.pdfPageMode = index
+                        currentIndex: Views.settings.pdfPageMode
+                        onActivated: index => Views.settings.pdfPageMode = index
                     }
                 }
                 FormRow {
@@ -281,8 +281,8 @@ ApplicationWindow {
                     ToggleSwitch {
                         objectName: "settingsSearchablePdf"
                         enabled: Views.readsText
-                        checked: Views.searchablePdf && Views.readsText
-                        onToggled: Views.searchablePdf = checked
+                        checked: Views.settings.searchablePdf && Views.readsText
+                        onToggled: Views.settings.searchablePdf = checked
                         Accessible.name: "검색 가능한 PDF"
                     }
                 }
@@ -298,8 +298,8 @@ ApplicationWindow {
                     ToggleSwitch {
                         objectName: "textRecognitionSwitch"
                         enabled: Views.textModelsInstalled
-                        checked: Views.textRecognition && Views.textModelsInstalled
-                        onToggled: Views.textRecognition = checked
+                        checked: Views.settings.textRecognition && Views.textModelsInstalled
+                        onToggled: Views.settings.textRecognition = checked
                         Accessible.name: "텍스트 인식"
                     }
                 }
@@ -312,11 +312,11 @@ ApplicationWindow {
                     description: "로그인하면 Glintfold가 트레이에서 캡처를 기다립니다."
                     ToggleSwitch {
                         objectName: "startAtLoginSwitch"
-                        checked: Views.startAtLogin
+                        checked: Views.settings.startAtLogin
                         // What is on disk decides, also when the change failed.
                         onToggled: {
-                            Views.startAtLogin = checked
-                            checked = Qt.binding(() => Views.startAtLogin)
+                            Views.settings.startAtLogin = checked
+                            checked = Qt.binding(() => Views.settings.startAtLogin)
                         }
                         Accessible.name: "로그인할 때 시작"
                     }

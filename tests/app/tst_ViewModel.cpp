@@ -138,38 +138,60 @@ private Q_SLOTS:
         QCOMPARE(chosen.size(), 1);
     }
 
-    // A click or a notice re-evaluates only the properties it changes: each area has its signal.
+    // A click, a notice or a refused key re-evaluates only the properties it changes: each area of
+    // the view model and of the settings form has its own signal.
     void areasHaveTheirOwnSignals_data() {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QStringList>("signals"); // of changed, exportChanged, noticeChanged, previewChanged
+        QTest::addColumn<QStringList>("signals");
         QTest::newRow("select") << u"select"_s << QStringList{u"exportChanged"_s};
         QTest::newRow("notice") << u"notice"_s << QStringList{u"noticeChanged"_s};
-        QTest::newRow("preview") << u"preview"_s << QStringList{u"previewChanged"_s};
-        QTest::newRow("a new capture")
-            << u"items"_s << QStringList{u"changed"_s, u"exportChanged"_s, u"previewChanged"_s};
+        QTest::newRow("preview") << u"preview"_s << QStringList{u"previewChanged"_s, u"previewMatchesChanged"_s};
+        QTest::newRow("a new capture") << u"items"_s
+                                       << QStringList{u"countChanged"_s, u"exportChanged"_s, u"previewChanged"_s,
+                                                      u"dragChanged"_s};
+        QTest::newRow("a key refused") << u"hotkey"_s << QStringList{u"settings.hotkeysChanged"_s};
+        QTest::newRow("permission lost") << u"permission"_s << QStringList{u"bannerChanged"_s};
+        QTest::newRow("sound switched off")
+            << u"sound"_s
+            << QStringList{u"headerChanged"_s,           u"foldersChanged"_s,          u"displaysChanged"_s,
+                           u"settings.hotkeysChanged"_s, u"settings.displaysChanged"_s, u"settings.foldersChanged"_s,
+                           u"settings.fieldsChanged"_s};
     }
 
     void areasHaveTheirOwnSignals() {
         QFETCH(QString, action);
         QFETCH(QStringList, signals);
         Fixture f(fourCaptures);
-        QSignalSpy changed(f.views.get(), &ViewModel::changed);
-        QSignalSpy exportChanged(f.views.get(), &ViewModel::exportChanged);
-        QSignalSpy noticeChanged(f.views.get(), &ViewModel::noticeChanged);
-        QSignalSpy previewChanged(f.views.get(), &ViewModel::previewChanged);
+        if (action == u"hotkey"_s)
+            f.model->start();
+        // A spy on every signal the two classes declare, named as the views reach them.
+        std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+        for (const auto& [object, prefix] : {std::pair<QObject*, QString>{f.views.get(), QString()},
+                                             {f.views->settings(), u"settings."_s}}) {
+            const QMetaObject* meta = object->metaObject();
+            for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+                if (const QMetaMethod m = meta->method(i); m.methodType() == QMetaMethod::Signal)
+                    spies.emplace_back(prefix + QString::fromLatin1(m.name()), std::make_unique<QSignalSpy>(object, m));
+        }
         if (action == u"select"_s)
             f.model->setSelection({u"b.png"_s});
         else if (action == u"notice"_s)
             f.model->setNotice(Notice::make(u"알림"_s, false));
         else if (action == u"preview"_s)
             f.views->openPreview(u"c.png"_s);
+        else if (action == u"hotkey"_s)
+            f.desktop.hotkeys.answer(1, false);
+        else if (action == u"permission"_s) {
+            f.desktop.permission.granted = false;
+            f.model->refreshPermission();
+        } else if (action == u"sound"_s)
+            f.views->settings()->setPlaySound(false);
         else {
             test::touchAll(f.dir.path(), {u"e.png"_s});
             f.model->reload();
         }
         QStringList fired;
-        for (const auto& [name, spy] : {std::pair{u"changed"_s, &changed}, {u"exportChanged"_s, &exportChanged},
-                                        {u"noticeChanged"_s, &noticeChanged}, {u"previewChanged"_s, &previewChanged}})
+        for (const auto& [name, spy] : spies)
             if (!spy->isEmpty())
                 fired.append(name);
         QCOMPARE(fired, signals);
@@ -179,6 +201,12 @@ private Q_SLOTS:
             QCOMPARE(f.views->noticeText(), u"알림"_s);
         if (action == u"preview"_s)
             QCOMPARE(f.views->previewPosition(), u"3 / 4"_s);
+        if (action == u"hotkey"_s)
+            QVERIFY(f.views->settings()->hotkeyWarning());
+        if (action == u"permission"_s)
+            QVERIFY(!f.views->hasPermission());
+        if (action == u"sound"_s)
+            QVERIFY(!f.model->settings().playSound);
     }
 
     void gridFollowsWidthAndSize() {
@@ -371,10 +399,10 @@ private Q_SLOTS:
         QCOMPARE(f.views->folderHelp(), u"캡처가 쌓이는 폴더: "_s + f.dir.path());
         QVERIFY(f.views->regionMode() && f.views->showRegionButton() && !f.views->showDisplayButton());
         QCOMPARE(f.views->regionLabel(), u"799 × 450"_s);
-        QCOMPARE(f.views->regionText(), u"799 × 450"_s);
-        QCOMPARE(f.views->regionButtonText(), u"다시 지정…"_s);
+        QCOMPARE(f.views->settings()->regionText(), u"799 × 450"_s);
+        QCOMPARE(f.views->settings()->regionButtonText(), u"다시 지정…"_s);
         QCOMPARE(
-            f.views->copyDescription(),
+            f.views->settings()->copyDescription(),
             u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. Alt+A 한 번으로 쌓기와 복사를 함께 합니다."_s);
         f.views->setRegionMode(false);
         QCOMPARE(f.model->settings().mode, CaptureMode::fullScreen);
@@ -399,12 +427,12 @@ private Q_SLOTS:
         QCOMPARE(f.model->settings().subfolder, std::optional(u"Slides"_s));
         QCOMPARE(checked(), QStringList{u"Slides"_s});
         QCOMPARE(f.views->folderLabel(), u"Slides"_s);
-        QCOMPARE(f.views->subfolderChoice(), 2);
+        QCOMPARE(f.views->settings()->subfolderChoice(), 2);
         f.views->chooseFolder(2); // the marked one again: stays marked
         QCOMPARE(checked(), QStringList{u"Slides"_s});
-        f.views->setSubfolderChoice(0);
+        f.views->settings()->setSubfolderChoice(0);
         QCOMPARE(f.model->settings().subfolder, std::nullopt);
-        QCOMPARE(f.views->subfolderChoices(), (QStringList{u"기본 폴더"_s, u"Book"_s, u"Slides"_s}));
+        QCOMPARE(f.views->settings()->subfolderChoices(), (QStringList{u"기본 폴더"_s, u"Book"_s, u"Slides"_s}));
     }
 
     void displayPicker_data() {
@@ -440,7 +468,7 @@ private Q_SLOTS:
         QCOMPARE(f.views->displayLongText(), buttonLong);
         QCOMPARE(f.views->displayShortText(), buttonShort);
         QCOMPARE(f.views->displayMissing(), missing);
-        QCOMPARE(f.views->displayChoice(), settingsChoice);
+        QCOMPARE(f.views->settings()->displayChoice(), settingsChoice);
 
         // Two side-by-side 1920 × 1080 displays: a map 260 wide and 73.125 high.
         QCOMPARE(f.views->pickerMapHeight(), 73.125);
@@ -473,9 +501,9 @@ private Q_SLOTS:
         QCOMPARE(f.model->settings().fullScreenDisplay, std::optional(u"LEFT-UUID"_s));
         f.views->chooseDisplay({});
         QCOMPARE(f.model->settings().fullScreenDisplay, std::nullopt);
-        f.views->setDisplayChoice(2);
+        f.views->settings()->setDisplayChoice(2);
         QCOMPARE(f.model->settings().fullScreenDisplay, std::optional(u"RIGHT-UUID"_s));
-        QCOMPARE(f.views->displayChoices(),
+        QCOMPARE(f.views->settings()->displayChoices(),
                  (QStringList{u"마우스가 있는 화면 (자동)"_s, u"1 · Left (1920 × 1080)"_s,
                               u"2 · Right (1920 × 1080)"_s}));
     }
@@ -495,33 +523,33 @@ private Q_SLOTS:
         test::ModelFixture f;
         f.make();
         f.model->start();
-        auto views = std::make_unique<ViewModel>(*f.model, f.prefs);
-        QSignalSpy changed(views.get(), &ViewModel::changed);
-        QVERIFY(!views->hotkeyWarning());
+        SettingsForm form(*f.model);
+        QSignalSpy changed(&form, &SettingsForm::hotkeysChanged);
+        QVERIFY(!form.hotkeyWarning());
         f.desktop.hotkeys.answer(1, false);
-        QVERIFY(views->hotkeyWarning());
-        QVERIFY(!views->clipboardHotkeyWarning());
+        QVERIFY(form.hotkeyWarning());
+        QVERIFY(!form.clipboardHotkeyWarning());
         f.desktop.hotkeys.answer(2, false);
-        QVERIFY(views->clipboardHotkeyWarning());
+        QVERIFY(form.clipboardHotkeyWarning());
         f.desktop.hotkeys.answer(1, true);
-        QVERIFY(!views->hotkeyWarning());
+        QVERIFY(!form.hotkeyWarning());
         QVERIFY(changed.count() >= 3);
 
-        QCOMPARE(views->hotkeyTrigger(), QString());
+        QCOMPARE(form.hotkeyTrigger(), QString());
         f.desktop.hotkeys.rebind(1, u"Super+Print"_s);
-        QCOMPARE(views->hotkeyTrigger(), u"데스크톱에 등록된 키: Super+Print"_s);
-        QCOMPARE(views->clipboardHotkeyTrigger(), QString());
-        QVERIFY(!views->canConfigureHotkeys());
+        QCOMPARE(form.hotkeyTrigger(), u"데스크톱에 등록된 키: Super+Print"_s);
+        QCOMPARE(form.clipboardHotkeyTrigger(), QString());
+        QVERIFY(!form.canConfigureHotkeys());
         f.desktop.hotkeys.configurable = true;
-        QVERIFY(views->canConfigureHotkeys());
-        views->configureHotkeys();
+        QVERIFY(form.canConfigureHotkeys());
+        form.configureHotkeys();
         QCOMPARE(f.desktop.hotkeys.configured, 1);
 
         f.desktop.hotkeys.hint = u"이 데스크톱에는 …"_s;
         f.desktop.hotkeys.lines = u"bindsym F1 exec glintfold capture"_s;
-        QCOMPARE(views->hotkeysUnavailableHint(), f.desktop.hotkeys.hint);
-        QCOMPARE(views->hotkeyBindingLines(), f.desktop.hotkeys.lines);
-        QVERIFY(!views->clipboardHotkeyWarning()); // no warning: nothing could be registered here
+        QCOMPARE(form.hotkeysUnavailableHint(), f.desktop.hotkeys.hint);
+        QCOMPARE(form.hotkeyBindingLines(), f.desktop.hotkeys.lines);
+        QVERIFY(!form.clipboardHotkeyWarning()); // no warning: nothing could be registered here
     }
 
     void banner() {
@@ -575,30 +603,32 @@ private Q_SLOTS:
 
     void settingsSwitchesAndChoices() {
         Fixture f;
-        f.views->setShowPreviewAfterCapture(true);
-        f.views->setCopyToClipboardOnCapture(true);
-        f.views->setPlaySound(true);
-        f.views->setImageFormat(int(ImageFormat::jpeg));
-        f.views->setPdfPageMode(int(PDFPageMode::a4));
+        SettingsForm& form = *f.views->settings();
+        form.setShowPreviewAfterCapture(true);
+        form.setCopyToClipboardOnCapture(true);
+        form.setPlaySound(true);
+        form.setImageFormat(int(ImageFormat::jpeg));
+        form.setPdfPageMode(int(PDFPageMode::a4));
         const AppSettings stored = f.store.load();
         QVERIFY(stored.showPreviewAfterCapture && stored.copyToClipboardOnCapture && stored.playSound);
         QCOMPARE(stored.imageFormat, ImageFormat::jpeg);
         QCOMPARE(stored.pdfPageMode, PDFPageMode::a4);
-        QCOMPARE(f.views->prefixSuffix(), u"-0001.jpg"_s);
-        QCOMPARE(f.views->commitPrefix(u"  my/page  "_s), f.model->settings().filenamePrefix);
-        QCOMPARE(f.views->prefix(), f.model->settings().filenamePrefix);
-        QCOMPARE(f.views->regionText(), u"지정되지 않음"_s);
-        QCOMPARE(f.views->regionButtonText(), u"영역 지정…"_s);
+        QCOMPARE(form.prefixSuffix(), u"-0001.jpg"_s);
+        QCOMPARE(form.commitPrefix(u"  my/page  "_s), f.model->settings().filenamePrefix);
+        QCOMPARE(form.prefix(), f.model->settings().filenamePrefix);
+        QCOMPARE(form.regionText(), u"지정되지 않음"_s);
+        QCOMPARE(form.regionButtonText(), u"영역 지정…"_s);
     }
 
     void functionKeyHintAndWarnings() {
         Fixture f;
-        QVERIFY(f.views->functionKeyHint()); // F1 alone, registered
-        QVERIFY(!f.views->hotkeyWarning() && !f.views->clipboardHotkeyWarning());
+        SettingsForm& form = *f.views->settings();
+        QVERIFY(form.functionKeyHint()); // F1 alone, registered
+        QVERIFY(!form.hotkeyWarning() && !form.clipboardHotkeyWarning());
         f.desktop.hotkeys.refused = {Hotkey::defaultHotkey()};
         f.model->registerHotkey();
-        QVERIFY(f.views->hotkeyWarning());
-        QVERIFY(!f.views->functionKeyHint()); // the warning takes its place
+        QVERIFY(form.hotkeyWarning());
+        QVERIFY(!form.functionKeyHint()); // the warning takes its place
     }
 
     void keyEventsBecomeStoredKeys_data() {
@@ -637,7 +667,7 @@ private Q_SLOTS:
 
     void recorderTakesKeyEvents() {
         Fixture f;
-        HotkeyRecorder& r = *f.views->captureRecorder();
+        HotkeyRecorder& r = *f.views->settings()->captureRecorder();
         QVERIFY(!r.handleKeyEvent(0, Qt::Key_A, Qt::AltModifier)); // not recording: not ours
         r.start();
         QVERIFY(r.handleKeyEvent(0, Qt::Key_Alt, Qt::AltModifier)); // a modifier alone waits

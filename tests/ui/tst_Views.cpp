@@ -925,7 +925,7 @@ private Q_SLOTS:
         QQuickItem* button = parts.value(0);
         QCOMPARE(textOf(button), u"F1"_s);
         click(w, button);
-        QVERIFY(v.views->captureRecorder()->recording());
+        QVERIFY(v.views->settings()->captureRecorder()->recording());
         QVERIFY(v.desktop.hotkeys.registered.empty()); // both let go while recording
         QCOMPARE(textOf(button), u"키를 누르세요…"_s);
         if (presses.size() == 1 && presses[0] == QKeyCombination(Qt::Key_A)) {
@@ -939,12 +939,12 @@ private Q_SLOTS:
         QList<QQuickItem*> hints;
         collect(recorder, u"recorderHint"_s, hints);
         if (!hint.isEmpty()) {
-            QVERIFY(v.views->captureRecorder()->recording());
+            QVERIFY(v.views->settings()->captureRecorder()->recording());
             QCOMPARE(textOf(hints.value(0)), hint);
             w->close(); // closing the window ends the recording
-            QTRY_VERIFY(!v.views->captureRecorder()->recording());
+            QTRY_VERIFY(!v.views->settings()->captureRecorder()->recording());
         }
-        QVERIFY(!v.views->captureRecorder()->recording());
+        QVERIFY(!v.views->settings()->captureRecorder()->recording());
         QCOMPARE(v.model->settings().hotkey.displayString(), hotkey);
         QCOMPARE(v.desktop.hotkeys.registered.size(), std::size_t(2)); // registered again
     }
@@ -1010,7 +1010,7 @@ private Q_SLOTS:
         Views v;
         QTemporaryDir config;
         const Autostart autostart(config.filePath(u"autostart"_s), u"/usr/bin/glintfold"_s);
-        v.views->setAutostart(&autostart);
+        v.views->settings()->setAutostart(&autostart);
         v.windows->showSettings();
         QQuickWindow* w = v.windows->settingsWindow();
         QQuickItem* toggle = one(w, u"startAtLoginSwitch"_s);
