@@ -114,8 +114,7 @@ void AppModel::edit(const std::function<void(AppSettings&)>& change) {
 }
 
 void AppModel::setSelection(const QSet<QString>& selection) {
-    m_selection = selection;
-    m_itemsModel.setSelection(m_selection);
+    m_itemsModel.setSelection(selection);
     Q_EMIT selectionChanged();
 }
 
@@ -130,37 +129,36 @@ void AppModel::setPreviewID(const QString& id) {
 }
 
 void AppModel::setDraggingID(const QString& id) {
-    m_draggingID = id;
     m_itemsModel.setDraggingID(id);
     Q_EMIT draggingIDChanged();
 }
 
 void AppModel::setItems(const QList<CaptureItem>& items) {
-    m_items = items;
-    updateShown();
+    m_itemsModel.setItems(items);
+    keepSelectionShown();
     Q_EMIT itemsChanged();
     // New or removed captures: the search looks again (cached text makes that quick).
-    if (m_filter)
+    if (isFiltered())
         runSearch();
 }
 
-void AppModel::updateShown() {
-    m_shown.clear();
-    if (m_filter)
-        for (const CaptureItem& item : std::as_const(m_items))
-            if (m_filter->contains(item.id()))
-                m_shown.append(item);
-    m_itemsModel.setItems(shownItems());
+void AppModel::setFilter(std::optional<QSet<QString>> ids) {
+    m_itemsModel.setFilter(std::move(ids));
+    keepSelectionShown();
+}
+
+void AppModel::keepSelectionShown() {
     // The selection holds only what is shown: a command on it must not reach captures the user
     // cannot see.
-    if (m_filter) {
-        QSet<QString> kept;
-        for (const QString& id : std::as_const(m_selection))
-            if (m_filter->contains(id))
-                kept.insert(id);
-        if (kept != m_selection)
-            setSelection(kept);
-    }
+    const std::optional<QSet<QString>>& shown = m_itemsModel.filter();
+    if (!shown)
+        return;
+    QSet<QString> kept;
+    for (const QString& id : selection())
+        if (shown->contains(id))
+            kept.insert(id);
+    if (kept != selection())
+        setSelection(kept);
 }
 
 void AppModel::setFolders(const QStringList& folders) {
@@ -206,11 +204,11 @@ bool AppModel::isFullScreenDisplayMissing() const {
 }
 
 QList<CaptureItem> AppModel::exportTargets() const {
-    if (m_selection.isEmpty())
+    if (selection().isEmpty())
         return shownItems();
     QList<CaptureItem> targets;
     for (const CaptureItem& item : shownItems())
-        if (m_selection.contains(item.id()))
+        if (selection().contains(item.id()))
             targets.append(item);
     return targets;
 }
@@ -303,7 +301,7 @@ bool AppModel::captureNow(CaptureDone done) {
         if (copy.playSound)
             m_desktop.sound.play();
         if (copy.showPreviewAfterCapture) {
-            const auto text = ViewRules::capturedToast(QFileInfo(path).fileName(), m_items.size(), copied);
+            const auto text = ViewRules::capturedToast(QFileInfo(path).fileName(), items().size(), copied);
             m_desktop.toast.show(text.title, text.subtitle, QImage(path), false);
         }
     });
@@ -421,10 +419,10 @@ void AppModel::show(const Notice& notice) {
 // ---------------------------------------------------------------- library
 
 void AppModel::reload() {
-    if (!m_draggingID.isNull())
+    if (!draggingID().isNull())
         return; // a drag is rearranging items in memory
     const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory());
-    if (listed != m_items)
+    if (listed != items())
         setItems(listed);
     const QStringList names = CaptureFolders::list(m_settings.saveDirectoryPath);
     if (names != m_folders)
@@ -434,8 +432,8 @@ void AppModel::reload() {
     ids.reserve(listed.size());
     for (const CaptureItem& item : listed)
         ids.insert(item.id());
-    if (!ids.contains(m_selection)) {
-        QSet<QString> kept = m_selection;
+    if (!ids.contains(selection())) {
+        QSet<QString> kept = selection();
         kept.intersect(ids);
         setSelection(kept);
     }
@@ -496,7 +494,7 @@ void AppModel::openSaveDirectory() {
 
 void AppModel::click(const QString& id, ClickModifiers modifiers) {
     if (modifiers & Command) {
-        QSet<QString> s = m_selection;
+        QSet<QString> s = selection();
         if (!s.remove(id))
             s.insert(id);
         setSelection(s);
@@ -523,8 +521,8 @@ void AppModel::selectAll() {
 
 void AppModel::trashSelected() {
     QList<CaptureItem> targets;
-    for (const CaptureItem& item : m_items)
-        if (m_selection.contains(item.id()))
+    for (const CaptureItem& item : items())
+        if (selection().contains(item.id()))
             targets.append(item);
     if (targets.isEmpty())
         return;
@@ -542,16 +540,16 @@ void AppModel::trashSelected() {
 }
 
 QStringList AppModel::currentOrder() const {
-    return idsOf(m_items);
+    return idsOf(items());
 }
 
 void AppModel::applyOrder(const QStringList& order, bool persist) {
-    QList<CaptureItem> items;
-    items.reserve(order.size());
+    QList<CaptureItem> ordered;
+    ordered.reserve(order.size());
     for (const QString& id : order)
-        items.append(CaptureItem{joined(saveDirectory(), id)});
-    if (items != m_items)
-        setItems(items);
+        ordered.append(CaptureItem{joined(saveDirectory(), id)});
+    if (ordered != items())
+        setItems(ordered);
     if (persist)
         persistOrder();
 }
@@ -571,7 +569,7 @@ void AppModel::dragReposition(const QString& dragged, const QString& over) {
 void AppModel::shiftSelection(int by) {
     if (reorderingRests())
         return;
-    applyOrder(CaptureLibrary::shift(m_selection, by, currentOrder()), true);
+    applyOrder(CaptureLibrary::shift(selection(), by, currentOrder()), true);
 }
 
 void AppModel::moveSelection(bool toFront) {
@@ -582,11 +580,11 @@ void AppModel::moveSelection(bool toFront) {
     if (toFront) {
         // Before the first unselected capture; with everything selected there is none and nothing moves.
         const auto firstUnselected = std::find_if(
-            order.begin(), order.end(), [this](const QString& id) { return !m_selection.contains(id); });
+            order.begin(), order.end(), [this](const QString& id) { return !selection().contains(id); });
         if (firstUnselected != order.end())
             before = *firstUnselected;
     }
-    applyOrder(CaptureLibrary::move(m_selection, before, order), true);
+    applyOrder(CaptureLibrary::move(selection(), before, order), true);
 }
 
 void AppModel::sortByName(bool descending) {
@@ -674,10 +672,9 @@ void AppModel::setSearchText(const QString& text) {
 void AppModel::runSearch() {
     if (TextSearch(m_searchText).isEmpty() || !readsText()) {
         m_searchAgain = false;
-        if (m_filter) {
-            m_filter.reset();
+        if (isFiltered()) {
             m_searchUnread = 0;
-            updateShown();
+            setFilter(std::nullopt);
             Q_EMIT searchChanged();
         }
         return;
@@ -690,7 +687,7 @@ void AppModel::runSearch() {
     m_searchRunning = true;
     const QStringList ids = currentOrder();
     QStringList paths;
-    for (const CaptureItem& item : std::as_const(m_items))
+    for (const CaptureItem& item : items())
         paths.append(item.path);
     const QString query = m_searchText;
     const TextIndex index = m_text.index;
@@ -714,9 +711,8 @@ void AppModel::runSearch() {
         for (qsizetype i = 0; i < paths.size(); ++i)
             if (matched.contains(paths[i]))
                 found.insert(ids[i]);
-        m_filter = std::move(found);
         m_searchUnread = result.unread;
-        updateShown();
+        setFilter(std::move(found));
         Q_EMIT searchChanged();
     });
 }
@@ -735,7 +731,7 @@ std::optional<Progress> AppModel::exportReading() const {
 
 std::pair<QSize, QList<QRect>> AppModel::searchMatches(const QString& path) const {
     const TextSearch search(m_searchText);
-    if (!m_filter || search.isEmpty())
+    if (!isFiltered() || search.isEmpty())
         return {};
     const std::optional<RecognizedPage> page = m_text.index.cached(path);
     if (!page)

@@ -78,15 +78,15 @@ public:
     void setSettings(const AppSettings& settings);
     // Changes the settings in place: stored and applied at once, as setSettings does.
     void edit(const std::function<void(AppSettings&)>& change);
-    [[nodiscard]] const QList<CaptureItem>& items() const { return m_items; }
+    [[nodiscard]] const QList<CaptureItem>& items() const { return m_itemsModel.allItems(); }
     [[nodiscard]] const QStringList& folders() const { return m_folders; }
-    [[nodiscard]] const QSet<QString>& selection() const { return m_selection; }
+    [[nodiscard]] const QSet<QString>& selection() const { return m_itemsModel.selection(); }
     void setSelection(const QSet<QString>& selection);
     [[nodiscard]] const Notice& notice() const { return m_notice; }
     void setNotice(const Notice& notice);
     [[nodiscard]] const QString& previewID() const { return m_previewID; }
     void setPreviewID(const QString& id);
-    [[nodiscard]] const QString& draggingID() const { return m_draggingID; }
+    [[nodiscard]] const QString& draggingID() const { return m_itemsModel.draggingID(); }
     void setDraggingID(const QString& id);
     [[nodiscard]] bool hasScreenPermission() const { return m_hasScreenPermission; }
     [[nodiscard]] bool permissionNeedsReset() const { return m_permissionNeedsReset; }
@@ -97,7 +97,7 @@ public:
     [[nodiscard]] CaptureItemsModel* itemsModel() { return &m_itemsModel; }
     [[nodiscard]] HotkeyManager& hotkeys() { return m_hotkeys; }
     // What the library shows: every item, or those the search found.
-    [[nodiscard]] const QList<CaptureItem>& shownItems() const { return m_filter ? m_shown : m_items; }
+    [[nodiscard]] const QList<CaptureItem>& shownItems() const { return m_itemsModel.shownItems(); }
     [[nodiscard]] HotkeyManager& clipboardHotkeys() { return m_clipboardHotkeys; }
 
     // --- derived
@@ -157,7 +157,7 @@ public:
     // hidden would change unseen).
     [[nodiscard]] const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
-    [[nodiscard]] bool isFiltered() const { return m_filter.has_value(); }
+    [[nodiscard]] bool isFiltered() const { return m_itemsModel.filter().has_value(); }
     // While the search reads captures not read before: how far it is.
     [[nodiscard]] std::optional<Progress> searchProgress() const;
     // Captures whose text could not be read by the last search.
@@ -215,9 +215,11 @@ Q_SIGNALS:
     void relaunchForPermission();
 
 private:
-    void updateShown();
+    // Shows only these captures (all with none); the selection keeps only what is shown.
+    void setFilter(std::optional<QSet<QString>> ids);
+    void keepSelectionShown();
     void runSearch();
-    [[nodiscard]] bool reorderingRests() const { return m_filter.has_value(); }
+    [[nodiscard]] bool reorderingRests() const { return isFiltered(); }
     void settingsDidChange(const AppSettings& old);
     void watchDirectory();
     [[nodiscard]] bool passesCaptureGate();
@@ -244,12 +246,9 @@ private:
     CaptureItemsModel m_itemsModel;
 
     AppSettings m_settings;
-    QList<CaptureItem> m_items;
     QStringList m_folders;
-    QSet<QString> m_selection;
     Notice m_notice;
     QString m_previewID;
-    QString m_draggingID;
     bool m_hasScreenPermission = false;
     bool m_permissionNeedsReset = false;
     bool m_isExporting = false;
@@ -260,8 +259,6 @@ private:
 
     TextReading m_text;
     QString m_searchText;
-    std::optional<QSet<QString>> m_filter; // ids the search found
-    QList<CaptureItem> m_shown;            // m_items that m_filter holds
     bool m_searchRunning = false;
     bool m_searchAgain = false; // the words or the items changed while a search ran
     int m_searchUnread = 0;

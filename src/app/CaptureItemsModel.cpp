@@ -9,7 +9,7 @@ int CaptureItemsModel::rowCount(const QModelIndex& parent) const {
 QVariant CaptureItemsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const CaptureItem& item = m_items[index.row()];
+    const CaptureItem& item = m_rows[index.row()];
     switch (role) {
     case IdRole:
     case Qt::DisplayRole:
@@ -42,8 +42,8 @@ QSet<QString> CaptureItemsModel::longestOrderedRun(const QStringList& target) co
     // The longest subsequence of the target whose current rows ascend (patience sorting): those rows
     // are already in the right relative order.
     QHash<QString, qsizetype> rows;
-    for (qsizetype r = 0; r < m_items.size(); ++r)
-        rows.insert(m_items[r].id(), r);
+    for (qsizetype r = 0; r < m_rows.size(); ++r)
+        rows.insert(m_rows[r].id(), r);
     QList<qsizetype> tails; // tails[k]: index into target of the smallest tail of a run of k+1
     QList<qsizetype> previous(target.size(), -1);
     for (qsizetype i = 0; i < target.size(); ++i) {
@@ -65,19 +65,19 @@ QSet<QString> CaptureItemsModel::longestOrderedRun(const QStringList& target) co
 }
 
 qsizetype CaptureItemsModel::rowOf(const QString& id) const {
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        if (m_items[i].id() == id)
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].id() == id)
             return i;
     return -1;
 }
 
 bool CaptureItemsModel::moveOne(const QList<CaptureItem>& items) {
-    if (items.size() != m_items.size())
+    if (items.size() != m_rows.size())
         return false;
     qsizetype first = 0, last = items.size() - 1;
-    while (first <= last && items[first] == m_items[first])
+    while (first <= last && items[first] == m_rows[first])
         ++first;
-    while (last >= first && items[last] == m_items[last])
+    while (last >= first && items[last] == m_rows[last])
         --last;
     if (first >= last)
         return false;
@@ -85,19 +85,19 @@ bool CaptureItemsModel::moveOne(const QList<CaptureItem>& items) {
     // the other way round.
     const auto shiftedBy = [&](qsizetype newStart, qsizetype oldStart) {
         for (qsizetype k = 0; k < last - first; ++k)
-            if (!(items[newStart + k] == m_items[oldStart + k]))
+            if (!(items[newStart + k] == m_rows[oldStart + k]))
                 return false;
         return true;
     };
     qsizetype from, to;
-    if (items[last] == m_items[first] && shiftedBy(first, first + 1))
+    if (items[last] == m_rows[first] && shiftedBy(first, first + 1))
         from = first, to = last;
-    else if (items[first] == m_items[last] && shiftedBy(first + 1, first))
+    else if (items[first] == m_rows[last] && shiftedBy(first + 1, first))
         from = last, to = first;
     else
         return false;
     beginMoveRows({}, int(from), int(from), {}, int(from < to ? to + 1 : to));
-    m_items.move(from, to);
+    m_rows.move(from, to);
     endMoveRows();
     Q_EMIT dataChanged(index(int(first)), index(int(last)), {NumberRole});
     return true;
@@ -106,8 +106,8 @@ bool CaptureItemsModel::moveOne(const QList<CaptureItem>& items) {
 const QStringList& CaptureItemsModel::ids() const {
     if (!m_ids) {
         QStringList ids;
-        ids.reserve(m_items.size());
-        for (const CaptureItem& item : m_items)
+        ids.reserve(m_rows.size());
+        for (const CaptureItem& item : m_rows)
             ids.append(item.id());
         m_ids = std::move(ids);
     }
@@ -115,16 +115,41 @@ const QStringList& CaptureItemsModel::ids() const {
 }
 
 void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
-    if (items == m_items)
-        return;
-    m_ids.reset();
+    m_all = items;
+    showRows();
+}
+
+void CaptureItemsModel::setFilter(std::optional<QSet<QString>> ids) {
+    m_filter = std::move(ids);
+    showRows();
+}
+
+void CaptureItemsModel::showRows() {
+    QList<CaptureItem> shown;
+    if (m_filter) {
+        for (const CaptureItem& item : std::as_const(m_all))
+            if (m_filter->contains(item.id()))
+                shown.append(item);
+    } else {
+        shown = m_all;
+    }
+    if (shown != m_rows) {
+        m_ids.reset();
+        changeRows(shown);
+    }
+    // The rows now equal the list shown: holding that list shares its storage (the whole library's,
+    // without a filter) instead of keeping a copy.
+    m_rows = std::move(shown);
+}
+
+void CaptureItemsModel::changeRows(const QList<CaptureItem>& items) {
     // A drag moves one capture at a time through thousands, and a capture adds one at the end: those
     // cases in one linear pass.
     if (moveOne(items))
         return;
-    if (items.size() > m_items.size() && std::equal(m_items.cbegin(), m_items.cend(), items.cbegin())) {
-        beginInsertRows({}, int(m_items.size()), int(items.size() - 1));
-        m_items.append(items.mid(m_items.size()));
+    if (items.size() > m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), items.cbegin())) {
+        beginInsertRows({}, int(m_rows.size()), int(items.size() - 1));
+        m_rows.append(items.mid(m_rows.size()));
         endInsertRows();
         Q_EMIT countChanged();
         return;
@@ -136,14 +161,14 @@ void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
         wanted.insert(item.id());
 
     // 1. Rows whose file is gone, in runs from the back.
-    for (qsizetype last = m_items.size() - 1; last >= 0; --last) {
-        if (wanted.contains(m_items[last].id()))
+    for (qsizetype last = m_rows.size() - 1; last >= 0; --last) {
+        if (wanted.contains(m_rows[last].id()))
             continue;
         qsizetype first = last;
-        while (first > 0 && !wanted.contains(m_items[first - 1].id()))
+        while (first > 0 && !wanted.contains(m_rows[first - 1].id()))
             --first;
         beginRemoveRows({}, int(first), int(last));
-        m_items.remove(first, last - first + 1);
+        m_rows.remove(first, last - first + 1);
         endRemoveRows();
         last = first;
     }
@@ -151,7 +176,7 @@ void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
     // 2. The remaining rows into their new relative order. The longest run of rows already in order
     //    stays; every other row moves once, right behind the row that precedes it in the new order.
     QSet<QString> present;
-    for (const CaptureItem& item : std::as_const(m_items))
+    for (const CaptureItem& item : std::as_const(m_rows))
         present.insert(item.id());
     QStringList target;
     for (const CaptureItem& item : items)
@@ -167,7 +192,7 @@ void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
             --to;
         if (from != to) {
             beginMoveRows({}, int(from), int(from), {}, int(from < to ? to + 1 : to));
-            m_items.move(from, to);
+            m_rows.move(from, to);
             endMoveRows();
         }
     }
@@ -175,11 +200,11 @@ void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
     QHash<QString, CaptureItem> byId;
     for (const CaptureItem& item : items)
         byId.insert(item.id(), item);
-    for (CaptureItem& item : m_items)
+    for (CaptureItem& item : m_rows)
         item = byId.value(item.id());
     // 3. New rows, in runs.
     for (qsizetype i = 0; i < items.size();) {
-        if (i < m_items.size() && m_items[i].id() == items[i].id()) {
+        if (i < m_rows.size() && m_rows[i].id() == items[i].id()) {
             ++i;
             continue;
         }
@@ -188,12 +213,12 @@ void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
             ++end;
         beginInsertRows({}, int(i), int(end - 1));
         for (qsizetype k = i; k < end; ++k)
-            m_items.insert(k, items[k]);
+            m_rows.insert(k, items[k]);
         endInsertRows();
         i = end;
     }
 
-    if (!m_items.isEmpty())
+    if (!m_rows.isEmpty())
         Q_EMIT dataChanged(index(0), index(count() - 1), {UrlRole, NumberRole});
     if (count() != oldCount)
         Q_EMIT countChanged();
@@ -203,8 +228,8 @@ void CaptureItemsModel::changedRows(const QSet<QString>& ids, int role) {
     if (ids.isEmpty())
         return;
     // One pass over the rows, not a search per id: selecting all of thousands stays linear.
-    for (qsizetype row = 0; row < m_items.size(); ++row)
-        if (ids.contains(m_items[row].id()))
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        if (ids.contains(m_rows[row].id()))
             Q_EMIT dataChanged(index(int(row)), index(int(row)), {role});
 }
 

@@ -3,13 +3,15 @@
 #include "CaptureLibrary.h"
 
 #include <QAbstractListModel>
-#include <optional>
 #include <QSet>
+#include <optional>
 
 namespace glintfold {
 
-// The model's items for views. Changes arrive as real removes, moves and inserts (never a reset for a
-// reorder), so a grid can animate cells to their new places and keep its scroll position.
+// The library's captures, in order: the one list of them, the search's filter over it, the selection
+// and the capture being dragged. The rows are the captures the filter lets through (all of them
+// without one). Changes arrive as real removes, moves and inserts (never a reset for a reorder), so a
+// grid can animate cells to their new places and keep its scroll position.
 class CaptureItemsModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
@@ -23,13 +25,22 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-    [[nodiscard]] int count() const { return int(m_items.size()); }
+    [[nodiscard]] int count() const { return int(m_rows.size()); }
 
+    // Every capture, shown or not.
+    [[nodiscard]] const QList<CaptureItem>& allItems() const { return m_all; }
+    // The captures shown, as the rows hold them.
+    [[nodiscard]] const QList<CaptureItem>& shownItems() const { return m_rows; }
     // The captures' ids, in the rows' order; made once for each new list, not once per question.
     [[nodiscard]] const QStringList& ids() const;
+    // The ids the search found; none while no search filters.
+    [[nodiscard]] const std::optional<QSet<QString>>& filter() const { return m_filter; }
+    [[nodiscard]] const QSet<QString>& selection() const { return m_selection; }
+    [[nodiscard]] const QString& draggingID() const { return m_draggingID; }
 
-    // Brings the rows to the new list with the fewest structural changes it finds.
+    // A new list or filter brings the rows to what is shown with the fewest structural changes found.
     void setItems(const QList<CaptureItem>& items);
+    void setFilter(std::optional<QSet<QString>> ids);
     void setSelection(const QSet<QString>& selection);
     void setDraggingID(const QString& id);
 
@@ -37,13 +48,17 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    void showRows();
+    void changeRows(const QList<CaptureItem>& items);
     void changedRows(const QSet<QString>& ids, int role);
     // The new list is the current one with one row moved: moves it and renumbers the rows between.
     [[nodiscard]] bool moveOne(const QList<CaptureItem>& items);
     [[nodiscard]] qsizetype rowOf(const QString& id) const;
     [[nodiscard]] QSet<QString> longestOrderedRun(const QStringList& target) const;
 
-    QList<CaptureItem> m_items;
+    QList<CaptureItem> m_all;
+    std::optional<QSet<QString>> m_filter;
+    QList<CaptureItem> m_rows;
     mutable std::optional<QStringList> m_ids;
     QSet<QString> m_selection;
     QString m_draggingID;

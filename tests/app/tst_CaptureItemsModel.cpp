@@ -86,6 +86,48 @@ private Q_SLOTS:
                  QUrl::fromLocalFile(u"/two/A"_s));
     }
 
+    // The search's filter over the one list: the rows become what it lets through, by removes and
+    // inserts, while the whole list stays; a new list under a filter shows only its found captures.
+    void filter_data() {
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<QString>("found"); // "-" for no filter
+        QTest::addColumn<QString>("then");  // the list after a change under the filter
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("some found") << u"ABCDE"_s << u"BD"_s << u"ABCDE"_s << u"BD"_s;
+        QTest::newRow("none found") << u"ABC"_s << u""_s << u"ABC"_s << u""_s;
+        QTest::newRow("found one trashed") << u"ABCD"_s << u"AC"_s << u"BCD"_s << u"C"_s;
+        QTest::newRow("reordered beneath") << u"ABCD"_s << u"AD"_s << u"DCBA"_s << u"DA"_s;
+        QTest::newRow("a new capture not found") << u"AB"_s << u"B"_s << u"ABC"_s << u"B"_s;
+        QTest::newRow("no filter") << u"ABC"_s << u"-"_s << u"ABCD"_s << u"ABCD"_s;
+    }
+
+    void filter() {
+        QFETCH(QString, all);
+        QFETCH(QString, found);
+        QFETCH(QString, then);
+        QFETCH(QString, shown);
+        CaptureItemsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems(itemsOf(all.toLatin1().constData()));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        if (found != u"-"_s) {
+            QSet<QString> ids;
+            for (const QChar c : found)
+                ids.insert(c);
+            model.setFilter(ids);
+            QCOMPARE(idsIn(model), found);
+        }
+        model.setItems(itemsOf(then.toLatin1().constData()));
+        QCOMPARE(idsIn(model), shown);
+        QCOMPARE(model.ids().join(QString()), shown);
+        QCOMPARE(model.allItems(), itemsOf(then.toLatin1().constData()));
+        model.setFilter(std::nullopt);
+        QCOMPARE(idsIn(model), then);
+        QCOMPARE(resets.count(), 0);
+        // Without a filter the rows are the list itself, not a copy of it.
+        QCOMPARE(model.shownItems().constData(), model.allItems().constData());
+    }
+
     void selectionAndDragging() {
         CaptureItemsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
