@@ -9,6 +9,7 @@
 #include "DesktopAdapters.h"
 #include "LazyWindows.h"
 #include "QtDialogs.h"
+#include "ReadAhead.h"
 #include "RecognizerModule.h"
 #include "SessionChoice.h"
 #include "SettingsStore.h"
@@ -68,8 +69,7 @@ int runCommand(int argc, char** argv, const QStringList& arguments, std::optiona
     hooks.serveClipboard = [](const QByteArray& png) {
         return ClipboardHandOver::start(QCoreApplication::applicationFilePath(), png);
     };
-    auto recognizers = std::make_shared<RecognizerModule>(modulePaths(QStringLiteral("libglintfold_ocr.so")));
-    hooks.makeRecognizer = [recognizers] { return recognizers->make(); };
+    hooks.makeRecognizer = RecognizerModule::maker(modulePaths(QStringLiteral("libglintfold_ocr.so")));
     hooks.textCacheFolder = TextIndex::defaultFolder();
     return CommandLine::run(arguments, store, capturer.get(), {out, err}, hooks);
 }
@@ -145,24 +145,10 @@ int main(int argc, char** argv) {
          },
          [&model] { model.reload(); }},
         modulePaths(QStringLiteral("libglintfold_ui.so")));
-    // The captures' text is read ahead in the background, newest first, so that a search finds it
-    // and a searchable PDF need not wait.
-    auto recognizers = std::make_shared<RecognizerModule>(modulePaths(QStringLiteral("libglintfold_ocr.so")));
-    const MakeRecognizer makeRecognizer = [recognizers] { return recognizers->make(); };
+    const MakeRecognizer makeRecognizer = RecognizerModule::maker(modulePaths(QStringLiteral("libglintfold_ocr.so")));
     model.setTextReading({TextIndex(TextIndex::defaultFolder()), makeRecognizer, RecognizerModule::modelsInstalled()});
     BackgroundReader reader(TextIndex(TextIndex::defaultFolder()), makeRecognizer);
-    const auto readAhead = [&model, &reader] {
-        if (!model.readsText()) {
-            reader.clear();
-            return;
-        }
-        QStringList paths;
-        for (auto it = model.items().crbegin(); it != model.items().crend(); ++it)
-            paths.append(it->path);
-        reader.enqueue(paths);
-    };
-    QObject::connect(&model, &AppModel::itemsChanged, &reader, readAhead);
-    QObject::connect(&model, &AppModel::settingsChanged, &reader, readAhead);
+    readAhead(model, reader);
     SingleInstance instance;
     TrayHost trayHost(onWayland ? TrayHost::XEmbed{}
                                 : TrayHost::XEmbed{[&desktop] { return desktop->hasXEmbedTray(); },

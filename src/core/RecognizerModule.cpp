@@ -10,10 +10,7 @@ namespace glintfold {
 RecognizerModule::RecognizerModule(QStringList candidates)
     : m_candidates(std::move(candidates)) {}
 
-bool RecognizerModule::open() {
-    if (m_tried)
-        return m_make != nullptr;
-    m_tried = true;
+void RecognizerModule::open() {
     for (const QString& path : std::as_const(m_candidates)) {
         if (!QFileInfo::exists(path))
             continue;
@@ -22,10 +19,9 @@ bool RecognizerModule::open() {
             continue;
         m_make = reinterpret_cast<TextRecognizer* (*)()>(m_library.resolve("glintfold_make_recognizer"));
         if (m_make)
-            return true;
+            return;
         m_library.unload();
     }
-    return false;
 }
 
 bool RecognizerModule::modelsInstalled() {
@@ -38,7 +34,12 @@ bool RecognizerModule::modelsInstalled() {
 }
 
 std::unique_ptr<TextRecognizer> RecognizerModule::make() {
-    return open() ? std::unique_ptr<TextRecognizer>(m_make()) : nullptr;
+    std::call_once(m_opened, [this] { open(); });
+    return m_make ? std::unique_ptr<TextRecognizer>(m_make()) : nullptr;
+}
+
+MakeRecognizer RecognizerModule::maker(QStringList candidates) {
+    return [module = std::make_shared<RecognizerModule>(std::move(candidates))] { return module->make(); };
 }
 
 } // namespace glintfold

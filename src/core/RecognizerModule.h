@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TextIndex.h"
 #include "TextRecognition.h"
 
 #include <QLibrary>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 
 namespace glintfold {
 
@@ -19,15 +21,20 @@ public:
     // the Debian packages' folder): asked without loading anything.
     [[nodiscard]] static bool modelsInstalled();
 
-    // A new recogniser, or none when the module or the models are missing.
+    // A new recogniser, or none when the module or the models are missing. Any thread may ask.
     [[nodiscard]] std::unique_ptr<TextRecognizer> make();
 
+    // make() of one module shared by all who hold the function (the search, the export, the reader
+    // ahead), so that it is opened once.
+    [[nodiscard]] static MakeRecognizer maker(QStringList candidates);
+
 private:
-    bool open();
+    void open();
 
     QStringList m_candidates;
     QLibrary m_library;
-    bool m_tried = false;
+    // The background reader and a search may ask for their first recogniser at the same moment.
+    std::once_flag m_opened;
     TextRecognizer* (*m_make)() = nullptr;
 };
 

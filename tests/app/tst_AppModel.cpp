@@ -1,7 +1,9 @@
 #include "AppModel.h"
+#include "BackgroundReader.h"
 #include "ImageWriter.h"
 #include "ModelFixture.h"
 #include "PdfTools.h"
+#include "ReadAhead.h"
 #include "TesseractRecognizer.h"
 #include "TextPages.h"
 #include "WidthReader.h"
@@ -676,6 +678,43 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.model->isFiltered(), 60'000);
         QCOMPARE(idsOf(f.model->shownItems()), QStringList{u"a.png"_s});
         QVERIFY(!f.model->searchMatches(f.folder() + u"/a.png"_s).second.isEmpty());
+    }
+
+    // The reader ahead follows the library: every capture, the newest first, while text is read;
+    // nothing when it is off, and turning it off drops what waits.
+    void readsAheadNewestFirst_data() {
+        QTest::addColumn<bool>("recognition");
+        QTest::addColumn<bool>("models");
+        QTest::addColumn<QStringList>("read");
+        QTest::newRow("on") << true << true << QStringList{u"c.png"_s, u"b.png"_s, u"a.png"_s};
+        QTest::newRow("switched off") << false << true << QStringList{};
+        QTest::newRow("no models") << true << false << QStringList{};
+    }
+
+    void readsAheadNewestFirst() {
+        QFETCH(bool, recognition);
+        QFETCH(bool, models);
+        QFETCH(QStringList, read);
+        Fixture f([recognition](AppSettings& s) { s.textRecognition = recognition; });
+        QTemporaryDir cache;
+        const MakeRecognizer make = [] { return std::make_unique<test::WidthReader>(); };
+        f.model->setTextReading({TextIndex(cache.path()), make, models});
+        BackgroundReader reader(TextIndex(cache.path()), make);
+        readAhead(*f.model, reader);
+        QSignalSpy done(&reader, &BackgroundReader::read);
+        for (const auto& [name, width] : {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 42}})
+            writePicture(f.folder() + u'/' + QLatin1String(name), width);
+        f.model->reload();
+        if (read.isEmpty())
+            QVERIFY(reader.pending() == 0 && !reader.isRunning()); // not even a thread started
+        QTRY_COMPARE(done.size(), read.size());
+        QTest::qWait(20); // nothing more arrives
+        QStringList names;
+        for (const QList<QVariant>& signal : std::as_const(done))
+            names.append(QFileInfo(signal.at(0).toString()).fileName());
+        QCOMPARE(names, read);
+        f.model->edit([](AppSettings& s) { s.textRecognition = false; });
+        QCOMPARE(reader.pending(), 0);
     }
 
     // Without the models nothing filters: the search cannot read.
