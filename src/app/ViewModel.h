@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppModel.h"
+#include "DisplayPickerModel.h"
 #include "LibraryGrid.h"
 #include "Preferences.h"
 #include "SettingsForm.h"
@@ -16,8 +17,8 @@ namespace glintfold {
 // What the library and mini views show and do, in the shapes QML binds to: every text,
 // flag and list is computed here from the application model by the view rules, and every user action
 // is one call here that becomes one model operation. The views only lay out and forward events, so
-// everything they decide is tested without a window. Each area has its own change signal; the grid
-// and the settings window's fields are objects of their own.
+// everything they decide is tested without a window. Each area has its own change signal; the grid,
+// the display picker and the settings window's fields are objects of their own.
 class ViewModel final : public QObject {
     Q_OBJECT
     // --- header
@@ -36,15 +37,6 @@ class ViewModel final : public QObject {
     Q_PROPERTY(double headerMargin READ headerMargin CONSTANT FINAL)
     Q_PROPERTY(double headerSpacing READ headerSpacing CONSTANT FINAL)
     Q_PROPERTY(QString exclusionExplanation READ exclusionExplanation CONSTANT FINAL)
-    // --- display picker (the header's and the settings')
-    Q_PROPERTY(QVariantList pickerTiles READ pickerTiles NOTIFY displaysChanged FINAL)
-    Q_PROPERTY(double pickerMapHeight READ pickerMapHeight NOTIFY displaysChanged FINAL)
-    Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY displaysChanged FINAL)
-    // The tile or row under the pointer ("auto" for the automatic row, else a display's id), so
-    // that a row and its tile light together; "" for none.
-    Q_PROPERTY(QString pickerHover READ pickerHover NOTIFY pickerHoverChanged FINAL)
-    Q_PROPERTY(bool displayMissing READ displayMissing NOTIFY displaysChanged FINAL)
-    Q_PROPERTY(QString missingDisplayNote READ missingDisplayNote CONSTANT FINAL)
     // --- permission banner
     Q_PROPERTY(bool hasPermission READ hasPermission NOTIFY bannerChanged FINAL)
     Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY bannerChanged FINAL)
@@ -83,7 +75,8 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString previewPath READ previewPath NOTIFY previewChanged FINAL)
     Q_PROPERTY(bool canStepBack READ canStepBack NOTIFY previewChanged FINAL)
     Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY previewChanged FINAL)
-    // --- the settings window's fields and the export options
+    // --- the header's display picker, the settings window's fields and the export options
+    Q_PROPERTY(glintfold::DisplayPickerModel* picker READ picker CONSTANT FINAL)
     Q_PROPERTY(glintfold::SettingsForm* settings READ settings CONSTANT FINAL)
 
 public:
@@ -105,13 +98,6 @@ public:
     [[nodiscard]] QString displayLongText() const;
     [[nodiscard]] QString displayShortText() const;
     [[nodiscard]] QString displayHelp() const;
-    // {uuid, number, x, y, width, height, chosen, help, accessible}: the arrangement map's tiles,
-    // the highest touching the top.
-    [[nodiscard]] QVariantList pickerTiles() const;
-    [[nodiscard]] double pickerMapHeight() const;
-    // {uuid, title, detail, badge, chosen, accessible}: the automatic row (uuid "") then each display.
-    [[nodiscard]] QVariantList pickerRows() const;
-    [[nodiscard]] bool displayMissing() const { return m_model.isFullScreenDisplayMissing(); }
     [[nodiscard]] bool hasPermission() const { return m_model.hasScreenPermission(); }
     [[nodiscard]] QString bannerTitle() const;
     [[nodiscard]] QString bannerText() const;
@@ -152,9 +138,8 @@ public:
 
     [[nodiscard]] QString latestPath() const;
     [[nodiscard]] static QString exclusionExplanation() { return ViewRules::exclusionExplanation; }
-    // Under the display picker of the header and of the settings.
-    [[nodiscard]] static QString missingDisplayNote() { return ViewRules::missingDisplayNote; }
 
+    [[nodiscard]] DisplayPickerModel* picker() { return &m_picker; }
     [[nodiscard]] SettingsForm* settings() { return &m_settings; }
 
     // --- the grid
@@ -195,16 +180,6 @@ public:
     Q_INVOKABLE void promptNewFolder() { m_model.promptNewFolder(); }
     Q_INVOKABLE void openSaveDirectory() { m_model.openSaveDirectory(); }
     Q_INVOKABLE void chooseSaveDirectory() { m_model.chooseSaveDirectory(); }
-    // The picker's choice: "" for the automatic row. The picker closes (displayChosen).
-    Q_INVOKABLE void chooseDisplay(const QString& uuid);
-    [[nodiscard]] QString pickerHover() const { return m_pickerHover; }
-    // The pointer enters a tile or row; leaves one (only the one lit goes dark: the next may
-    // already have been entered); "" when the picker opens anew, its last hover ended unseen.
-    Q_INVOKABLE void hoverPicker(const QString& key);
-    Q_INVOKABLE void leavePicker(const QString& key) {
-        if (key == m_pickerHover)
-            hoverPicker({});
-    }
     Q_INVOKABLE void bannerAction();
     Q_INVOKABLE int badgeVariant(double available, double longWidth, double shortWidth) const;
     // The header's fitting (ViewRules::headerFit): the badge's width, and what the display button
@@ -236,13 +211,10 @@ Q_SIGNALS:
     void noticeChanged();
     void previewChanged();
     void foldersChanged();
-    void displaysChanged();
     void dragChanged();
     void startAtLoginChanged();
     void searchChanged();
     void previewMatchesChanged();
-    void pickerHoverChanged();
-    void displayChosen();
 
 private:
     [[nodiscard]] static QList<double> numbers(const QVariantList& values) {
@@ -252,12 +224,6 @@ private:
             out.append(v.toDouble());
         return out;
     }
-    // The arrangement map: the displays' tiles, moved up to the map's top edge, and its height.
-    struct Arrangement {
-        QList<QRectF> tiles;
-        double height = 0;
-    };
-    [[nodiscard]] Arrangement arrangement() const;
     [[nodiscard]] const QStringList& itemIds() const;
     [[nodiscard]] const CaptureItem* item(const QString& id) const;
 
@@ -265,8 +231,8 @@ private:
     Preferences& m_preferences;
 
     LibraryGrid m_grid;
+    DisplayPickerModel m_picker;
     SettingsForm m_settings;
-    QString m_pickerHover;
     std::optional<QPointF> m_dragLocation;
     std::pair<bool, qsizetype> m_shown{false, 0}; // filtered, how many shown: when a search changes them
 };

@@ -37,7 +37,7 @@ QuietButton {
         contentItem: DisplayPicker { objectName: "displayPicker" }
     }
     Connections {
-        target: Views
-        function onDisplayChosen() { button.isPicking = false }
+        target: Views.picker
+        function onChosen() { button.isPicking = false }
     }
 }

@@ -6,7 +6,7 @@ import Glintfold.Ui
 // first, then every display. Every choice goes through the model, which closes the popover.
 Column {
     id: picker
-    readonly property string hovered: Views.pickerHover
+    readonly property string hovered: Views.picker.hovered
 
     width: 288
     padding: 14
@@ -14,7 +14,7 @@ Column {
 
     // A popover opened anew starts with nothing under the pointer: its last hover ended unseen, with
     // the popover closing under it.
-    onVisibleChanged: if (visible) Views.hoverPicker("")
+    onVisibleChanged: if (visible) Views.picker.hover("")
 
     Text {
         text: "전체 화면으로 캡처할 디스플레이"
@@ -26,9 +26,9 @@ Column {
     Item {
         objectName: "arrangementMap"
         width: 260
-        height: Views.pickerMapHeight
+        height: Views.picker.mapHeight
         Repeater {
-            model: Views.pickerTiles
+            model: Views.picker.tiles
             delegate: Item {
                 id: tile
                 objectName: "tile"
@@ -46,7 +46,7 @@ Column {
                     radius: 5
                     color: tile.chosen ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
                                        : Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b,
-                                                 Views.pickerHover === tile.modelData.uuid ? 0.12 : 0.06)
+                                                 Views.picker.hovered === tile.modelData.uuid ? 0.12 : 0.06)
                     border.color: tile.chosen ? Theme.accent : Theme.hairline
                     border.width: tile.chosen ? 2 : 1
                     Text {
@@ -60,9 +60,9 @@ Column {
                         id: tileArea
                         anchors.fill: parent
                         hoverEnabled: true
-                        onEntered: Views.hoverPicker(tile.modelData.uuid)
-                        onExited: Views.leavePicker(tile.modelData.uuid)
-                        onClicked: Views.chooseDisplay(tile.modelData.uuid)
+                        onEntered: Views.picker.hover(tile.modelData.uuid)
+                        onExited: Views.picker.leave(tile.modelData.uuid)
+                        onClicked: Views.picker.choose(tile.modelData.uuid)
                     }
                     // A tooltip of each tile's own: the window's shared one, handed from one tile
                     // straight to the next, was hidden by the first tile's exit.
@@ -81,7 +81,7 @@ Column {
     Column {
         spacing: 2
         Repeater {
-            model: Views.pickerRows
+            model: Views.picker.rows
             delegate: Rectangle {
                 id: row
                 objectName: "pickerRow"
@@ -90,7 +90,7 @@ Column {
                 width: 260
                 height: 38
                 radius: 7
-                color: Views.pickerHover === modelData.hoverKey
+                color: Views.picker.hovered === modelData.hoverKey
                        ? Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.07) : "transparent"
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.accessible
@@ -157,19 +157,19 @@ Column {
                 MouseArea {
                     anchors.fill: parent
                     hoverEnabled: true
-                    onEntered: Views.hoverPicker(row.modelData.hoverKey)
-                    onExited: Views.leavePicker(row.modelData.hoverKey)
-                    onClicked: Views.chooseDisplay(row.modelData.uuid)
+                    onEntered: Views.picker.hover(row.modelData.hoverKey)
+                    onExited: Views.picker.leave(row.modelData.hoverKey)
+                    onClicked: Views.picker.choose(row.modelData.uuid)
                 }
             }
         }
     }
     Text {
         objectName: "missingNote"
-        visible: Views.displayMissing
+        visible: Views.picker.missing
         width: 260
         wrapMode: Text.Wrap
-        text: Views.missingDisplayNote
+        text: Views.picker.missingNote
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.secondaryText

@@ -83,6 +83,12 @@ struct Recorder {
     QML_ANONYMOUS
 };
 
+struct Picker {
+    Q_GADGET
+    QML_FOREIGN(glintfold::DisplayPickerModel)
+    QML_ANONYMOUS
+};
+
 struct Settings {
     Q_GADGET
     QML_FOREIGN(glintfold::SettingsForm)

@@ -155,8 +155,8 @@ ApplicationWindow {
                 }
                 FormNote {
                     objectName: "displayMissingHint"
-                    visible: Views.settings.displayChoices.length >= 3 && Views.displayMissing
-                    text: Views.missingDisplayNote
+                    visible: Views.settings.displayChoices.length >= 3 && Views.picker.missing
+                    text: Views.picker.missingNote
                 }
                 FormRow {
                     title: "지정 영역"

@@ -128,13 +128,13 @@ private Q_SLOTS:
         for (const QString& e : events) {
             const QString key = e.section(u':', 1);
             if (e.startsWith(u"enter"_s))
-                f.views->hoverPicker(key);
+                f.views->picker()->hover(key);
             else
-                f.views->leavePicker(key);
+                f.views->picker()->leave(key);
         }
-        QCOMPARE(f.views->pickerHover(), lit);
-        QSignalSpy chosen(f.views.get(), &ViewModel::displayChosen); // a choice closes the picker
-        f.views->chooseDisplay({});
+        QCOMPARE(f.views->picker()->hovered(), lit);
+        QSignalSpy chosen(f.views->picker(), &DisplayPickerModel::chosen); // a choice closes the picker
+        f.views->picker()->choose({});
         QCOMPARE(chosen.size(), 1);
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QTest::newRow("permission lost") << u"permission"_s << QStringList{u"bannerChanged"_s};
         QTest::newRow("sound switched off")
             << u"sound"_s
-            << QStringList{u"headerChanged"_s,           u"foldersChanged"_s,          u"displaysChanged"_s,
+            << QStringList{u"headerChanged"_s,           u"foldersChanged"_s,           u"picker.displaysChanged"_s,
                            u"settings.hotkeysChanged"_s, u"settings.displaysChanged"_s, u"settings.foldersChanged"_s,
                            u"settings.fieldsChanged"_s};
     }
@@ -164,9 +164,10 @@ private Q_SLOTS:
         Fixture f(fourCaptures);
         if (action == u"hotkey"_s)
             f.model->start();
-        // A spy on every signal the two classes declare, named as the views reach them.
+        // A spy on every signal the area objects declare, named as the views reach them.
         std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
         for (const auto& [object, prefix] : {std::pair<QObject*, QString>{f.views.get(), QString()},
+                                             {f.views->picker(), u"picker."_s},
                                              {f.views->settings(), u"settings."_s}}) {
             const QMetaObject* meta = object->metaObject();
             for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
@@ -467,12 +468,12 @@ private Q_SLOTS:
         QVERIFY(f.views->showDisplayButton());
         QCOMPARE(f.views->displayLongText(), buttonLong);
         QCOMPARE(f.views->displayShortText(), buttonShort);
-        QCOMPARE(f.views->displayMissing(), missing);
+        QCOMPARE(f.views->picker()->missing(), missing);
         QCOMPARE(f.views->settings()->displayChoice(), settingsChoice);
 
         // Two side-by-side 1920 × 1080 displays: a map 260 wide and 73.125 high.
-        QCOMPARE(f.views->pickerMapHeight(), 73.125);
-        const QVariantList tiles = f.views->pickerTiles();
+        QCOMPARE(f.views->picker()->mapHeight(), 73.125);
+        const QVariantList tiles = f.views->picker()->tiles();
         QCOMPARE(tiles.size(), 2);
         QStringList found;
         for (const QVariant& v : tiles) {
@@ -485,7 +486,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(tiles[0].toMap().value(u"help"_s).toString(), u"1 · Left (1920 × 1080)"_s);
-        const QVariantList rows = f.views->pickerRows();
+        const QVariantList rows = f.views->picker()->rows();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].toMap().value(u"detail"_s).toString(), u"단축키를 누른 순간 마우스가 있는 화면"_s);
         QCOMPARE(rows[1].toMap().value(u"detail"_s).toString(), u"1920 × 1080 · 주 화면"_s);
@@ -497,9 +498,9 @@ private Q_SLOTS:
                                  : v.toMap().value(u"badge"_s).toString());
         QCOMPARE(found, marked);
 
-        f.views->chooseDisplay(u"LEFT-UUID"_s);
+        f.views->picker()->choose(u"LEFT-UUID"_s);
         QCOMPARE(f.model->settings().fullScreenDisplay, std::optional(u"LEFT-UUID"_s));
-        f.views->chooseDisplay({});
+        f.views->picker()->choose({});
         QCOMPARE(f.model->settings().fullScreenDisplay, std::nullopt);
         f.views->settings()->setDisplayChoice(2);
         QCOMPARE(f.model->settings().fullScreenDisplay, std::optional(u"RIGHT-UUID"_s));

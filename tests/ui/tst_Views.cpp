@@ -738,6 +738,7 @@ private Q_SLOTS:
         QVERIFY(tip);
         QTRY_VERIFY(tip->property("opened").toBool());
         QVERIFY(!tiles[0]->findChild<QObject*>(u"tileTip"_s)->property("visible").toBool());
+        saveLook(w, u"display-picker"_s);
         QTest::mouseMove(w, centre(rows[0]));
         QCOMPARE(picker->property("hovered").toString(), u"auto"_s);
         QTest::mouseMove(w, QPoint(5, 300)); // out of the popover

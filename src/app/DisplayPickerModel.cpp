@@ -1,0 +1,98 @@
+#include "DisplayPickerModel.h"
+
+#include "DisplayArrangement.h"
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+const QString chosenSuffix = u", 선택됨"_s;
+
+} // namespace
+
+DisplayPickerModel::DisplayPickerModel(AppModel& model, QObject* parent)
+    : QObject(parent)
+    , m_model(model) {
+    // The choice is a setting; the displays come and go.
+    for (auto signal : {&AppModel::settingsChanged, &AppModel::displaysChanged})
+        connect(&model, signal, this, &DisplayPickerModel::displaysChanged);
+}
+
+DisplayPickerModel::Arrangement DisplayPickerModel::arrangement() const {
+    QList<QRectF> frames;
+    for (const DisplayInfo& d : m_model.displays())
+        frames.append(d.frame);
+    Arrangement map{DisplayArrangement::tiles(frames, mapSize), 0};
+    if (map.tiles.isEmpty())
+        return map;
+    // Moved up so that the highest tile touches the top; the map is as high as the tiles reach.
+    double top = map.tiles.first().top(), bottom = map.tiles.first().bottom();
+    for (const QRectF& t : std::as_const(map.tiles))
+        top = std::min(top, t.top()), bottom = std::max(bottom, t.bottom());
+    for (QRectF& t : map.tiles)
+        t.translate(0, -top);
+    map.height = bottom - top;
+    return map;
+}
+
+QVariantList DisplayPickerModel::tiles() const {
+    const QList<QRectF> tiles = arrangement().tiles;
+    const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
+    QVariantList result;
+    for (qsizetype i = 0; i < tiles.size() && i < m_model.displays().size(); ++i) {
+        const DisplayInfo& d = m_model.displays()[i];
+        const QRectF& r = tiles[i];
+        const bool isChosen = chosen && chosen->uuid == d.uuid;
+        const QString help = ViewRules::displayDescription(d);
+        result.append(QVariantMap{{u"uuid"_s, d.uuid},
+                                  {u"number"_s, d.number},
+                                  {u"x"_s, r.x()},
+                                  {u"y"_s, r.y()},
+                                  {u"width"_s, r.width()},
+                                  {u"height"_s, r.height()},
+                                  {u"chosen"_s, isChosen},
+                                  {u"help"_s, help},
+                                  {u"accessible"_s, isChosen ? help + chosenSuffix : help}});
+    }
+    return result;
+}
+
+double DisplayPickerModel::mapHeight() const {
+    return arrangement().height;
+}
+
+QVariantList DisplayPickerModel::rows() const {
+    const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
+    const auto row = [](const QString& uuid, const QString& title, const QString& detail,
+                        const QString& badge, bool isChosen) {
+        const QString label = title + u", "_s + detail;
+        return QVariantMap{{u"uuid"_s, uuid},
+                           {u"title"_s, title},
+                           {u"detail"_s, detail},
+                           {u"badge"_s, badge},
+                           {u"chosen"_s, isChosen},
+                           {u"hoverKey"_s, uuid.isEmpty() ? u"auto"_s : uuid},
+                           {u"accessible"_s, isChosen ? label + chosenSuffix : label}};
+    };
+    QVariantList rows{row({}, u"자동"_s, u"단축키를 누른 순간 마우스가 있는 화면"_s, {}, !chosen)};
+    for (const DisplayInfo& d : m_model.displays())
+        rows.append(row(d.uuid, d.name, d.isMain ? d.sizeText() + u" · 주 화면"_s : d.sizeText(),
+                        QString::number(d.number), chosen && chosen->uuid == d.uuid));
+    return rows;
+}
+
+void DisplayPickerModel::hover(const QString& key) {
+    if (key == m_hovered)
+        return;
+    m_hovered = key;
+    Q_EMIT hoveredChanged();
+}
+
+void DisplayPickerModel::choose(const QString& uuid) {
+    m_model.useFullScreen(uuid.isEmpty() ? std::nullopt : std::optional(uuid));
+    Q_EMIT chosen();
+}
+
+} // namespace glintfold
