@@ -133,13 +133,21 @@ void CaptureItemsModel::showRows() {
     } else {
         shown = m_all;
     }
-    if (shown != m_rows) {
+    const bool changed = shown != m_rows;
+    if (changed) {
         m_ids.reset();
         changeRows(shown);
     }
     // The rows now equal the list shown: holding that list shares its storage (the whole library's,
     // without a filter) instead of keeping a copy.
     m_rows = std::move(shown);
+    if (changed)
+        Q_EMIT rowsChanged();
+}
+
+const CaptureItem* CaptureItemsModel::shownItem(const QString& id) const {
+    const qsizetype row = id.isEmpty() ? -1 : ids().indexOf(id);
+    return row < 0 ? nullptr : &m_rows[row];
 }
 
 void CaptureItemsModel::changeRows(const QList<CaptureItem>& items) {

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] const QList<CaptureItem>& shownItems() const { return m_rows; }
     // The captures' ids, in the rows' order; made once for each new list, not once per question.
     [[nodiscard]] const QStringList& ids() const;
+    // The shown capture of that id; null when none is shown.
+    [[nodiscard]] const CaptureItem* shownItem(const QString& id) const;
     // The ids the search found; none while no search filters.
     [[nodiscard]] const std::optional<QSet<QString>>& filter() const { return m_filter; }
     [[nodiscard]] const QSet<QString>& selection() const { return m_selection; }
@@ -46,6 +48,8 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    // The captures shown, or their order, changed (after the rows' own signals).
+    void rowsChanged();
 
 private:
     void showRows();

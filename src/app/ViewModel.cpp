@@ -13,33 +13,27 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
     , m_model(model)
     , m_preferences(preferences)
     , m_grid(preferences)
+    , m_preview(model)
     , m_picker(model)
     , m_settings(model) {
     for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged, &AppModel::displaysChanged})
         connect(&model, signal, this, &ViewModel::headerChanged);
     for (auto signal : {&AppModel::hasScreenPermissionChanged, &AppModel::permissionNeedsResetChanged})
         connect(&model, signal, this, &ViewModel::bannerChanged);
+    // The count follows the rows shown, the mini view's tile the whole list; sorting rests while a
+    // search filters, whether or not it hides anything.
     connect(&model, &AppModel::itemsChanged, this, &ViewModel::countChanged);
-    for (auto signal : {&AppModel::selectionChanged, &AppModel::itemsChanged, &AppModel::isExportingChanged,
-                        &AppModel::exportProgressChanged})
-        connect(&model, signal, this, &ViewModel::exportChanged);
-    connect(&model, &AppModel::noticeChanged, this, &ViewModel::noticeChanged);
-    for (auto signal : {&AppModel::previewIDChanged, &AppModel::itemsChanged})
-        connect(&model, signal, this, &ViewModel::previewChanged);
-    // The search's progress ticks several times a second: only its own texts follow it, but a new
-    // filter changes what the grid, the count and the preview show.
-    connect(&model, &AppModel::searchChanged, this, &ViewModel::searchChanged);
+    connect(model.itemsModel(), &CaptureItemsModel::rowsChanged, this, &ViewModel::countChanged);
     connect(&model, &AppModel::searchChanged, this, [this] {
-        const std::pair shown{m_model.isFiltered(), m_model.shownItems().size()};
-        if (shown != m_shown) {
-            m_shown = shown;
+        if (std::exchange(m_filtered, m_model.isFiltered()) != m_filtered)
             Q_EMIT countChanged();
-            Q_EMIT exportChanged();
-            Q_EMIT previewChanged();
-        }
     });
-    for (auto signal : {&AppModel::previewIDChanged, &AppModel::searchChanged})
-        connect(&model, signal, this, &ViewModel::previewMatchesChanged);
+    for (auto signal : {&AppModel::selectionChanged, &AppModel::isExportingChanged, &AppModel::exportProgressChanged})
+        connect(&model, signal, this, &ViewModel::exportChanged);
+    connect(model.itemsModel(), &CaptureItemsModel::rowsChanged, this, &ViewModel::exportChanged);
+    connect(&model, &AppModel::noticeChanged, this, &ViewModel::noticeChanged);
+    // The search's progress ticks several times a second: only its own texts follow it.
+    connect(&model, &AppModel::searchChanged, this, &ViewModel::searchChanged);
     for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged})
         connect(&model, signal, this, &ViewModel::foldersChanged);
     for (auto signal : {&AppModel::itemsChanged, &AppModel::draggingIDChanged})
@@ -134,20 +128,6 @@ QString ViewModel::searchStatus() const {
                                    m_model.searchUnread());
 }
 
-QVariantList ViewModel::previewMatches() const {
-    const CaptureItem* shown = item(m_model.previewID());
-    if (!shown)
-        return {};
-    const auto [size, boxes] = m_model.searchMatches(shown->path);
-    QVariantList fractions;
-    if (size.isEmpty())
-        return fractions;
-    for (const QRect& box : boxes)
-        fractions.append(QRectF(double(box.x()) / size.width(), double(box.y()) / size.height(),
-                                double(box.width()) / size.width(), double(box.height()) / size.height()));
-    return fractions;
-}
-
 void ViewModel::exportPdf() {
     if (canExport()) // the key works only where the button does
         m_model.exportPdf();
@@ -163,15 +143,14 @@ void ViewModel::revealNoticeFile() {
         m_model.revealFile(m_model.notice().revealPath);
 }
 
-// --- grid, drag and preview
+// --- grid and drag
 
 const QStringList& ViewModel::itemIds() const {
     return m_model.itemsModel()->ids(); // what the grid shows
 }
 
 const CaptureItem* ViewModel::item(const QString& id) const {
-    const qsizetype at = id.isEmpty() ? -1 : itemIds().indexOf(id);
-    return at < 0 ? nullptr : &m_model.shownItems()[at];
+    return m_model.itemsModel()->shownItem(id);
 }
 
 void ViewModel::clickCell(const QString& id, int qtModifiers, int clickCount) {
@@ -189,10 +168,6 @@ void ViewModel::clickCell(const QString& id, int qtModifiers, int clickCount) {
 
 void ViewModel::clearSelection() {
     m_model.setSelection({});
-}
-
-void ViewModel::openPreview(const QString& id) {
-    m_model.setPreviewID(id);
 }
 
 void ViewModel::revealCapture(const QString& id) {
@@ -235,38 +210,6 @@ bool ViewModel::ghostVisible() const {
 QString ViewModel::ghostPath() const {
     const CaptureItem* i = item(m_model.draggingID());
     return i ? i->path : QString();
-}
-
-bool ViewModel::previewShown() const {
-    return ViewRules::previewIndex(m_model.previewID(), itemIds()).has_value();
-}
-
-QString ViewModel::previewPosition() const {
-    const auto index = ViewRules::previewIndex(m_model.previewID(), itemIds());
-    return index ? QString::number(*index + 1) + u" / "_s + QString::number(m_model.shownItems().size())
-                 : QString();
-}
-
-QString ViewModel::previewName() const {
-    return previewShown() ? m_model.previewID() : QString();
-}
-
-QString ViewModel::previewPath() const {
-    const CaptureItem* i = previewShown() ? item(m_model.previewID()) : nullptr;
-    return i ? i->path : QString();
-}
-
-bool ViewModel::canStepBack() const {
-    return ViewRules::previewStep(m_model.previewID(), -1, itemIds()).has_value();
-}
-
-bool ViewModel::canStepForward() const {
-    return ViewRules::previewStep(m_model.previewID(), 1, itemIds()).has_value();
-}
-
-void ViewModel::stepPreview(int by) {
-    if (const auto target = ViewRules::previewStep(m_model.previewID(), by, itemIds()))
-        m_model.setPreviewID(*target);
 }
 
 QString ViewModel::latestPath() const {

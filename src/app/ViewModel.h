@@ -4,6 +4,7 @@
 #include "DisplayPickerModel.h"
 #include "LibraryGrid.h"
 #include "Preferences.h"
+#include "PreviewModel.h"
 #include "SettingsForm.h"
 #include "ViewRules.h"
 
@@ -18,7 +19,7 @@ namespace glintfold {
 // flag and list is computed here from the application model by the view rules, and every user action
 // is one call here that becomes one model operation. The views only lay out and forward events, so
 // everything they decide is tested without a window. Each area has its own change signal; the grid,
-// the display picker and the settings window's fields are objects of their own.
+// the preview, the display picker and the settings window's fields are objects of their own.
 class ViewModel final : public QObject {
     Q_OBJECT
     // --- header
@@ -58,24 +59,18 @@ class ViewModel final : public QObject {
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged FINAL)
     Q_PROPERTY(bool isFiltered READ isFiltered NOTIFY searchChanged FINAL)
     Q_PROPERTY(QString searchStatus READ searchStatus NOTIFY searchChanged FINAL)
-    Q_PROPERTY(QVariantList previewMatches READ previewMatches NOTIFY previewMatchesChanged FINAL)
     // --- notice
     Q_PROPERTY(bool noticeShown READ noticeShown NOTIFY noticeChanged FINAL)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged FINAL)
     Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY noticeChanged FINAL)
     Q_PROPERTY(bool noticeHasFile READ noticeHasFile NOTIFY noticeChanged FINAL)
-    // --- grid, drag and preview
+    // --- grid and drag
     Q_PROPERTY(glintfold::LibraryGrid* grid READ grid CONSTANT FINAL)
     Q_PROPERTY(bool ghostVisible READ ghostVisible NOTIFY dragChanged FINAL)
     Q_PROPERTY(QPointF ghostLocation READ ghostLocation NOTIFY dragChanged FINAL)
     Q_PROPERTY(QString ghostPath READ ghostPath NOTIFY dragChanged FINAL)
-    Q_PROPERTY(bool previewShown READ previewShown NOTIFY previewChanged FINAL)
-    Q_PROPERTY(QString previewPosition READ previewPosition NOTIFY previewChanged FINAL)
-    Q_PROPERTY(QString previewName READ previewName NOTIFY previewChanged FINAL)
-    Q_PROPERTY(QString previewPath READ previewPath NOTIFY previewChanged FINAL)
-    Q_PROPERTY(bool canStepBack READ canStepBack NOTIFY previewChanged FINAL)
-    Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY previewChanged FINAL)
-    // --- the header's display picker, the settings window's fields and the export options
+    // --- the preview, the header's display picker, the settings window's fields and the export options
+    Q_PROPERTY(glintfold::PreviewModel* preview READ preview CONSTANT FINAL)
     Q_PROPERTY(glintfold::DisplayPickerModel* picker READ picker CONSTANT FINAL)
     Q_PROPERTY(glintfold::SettingsForm* settings READ settings CONSTANT FINAL)
 
@@ -118,9 +113,6 @@ public:
     void setSearchText(const QString& text) { m_model.setSearchText(text); }
     [[nodiscard]] bool isFiltered() const { return m_model.isFiltered(); }
     [[nodiscard]] QString searchStatus() const;
-    // The previewed capture's words that the search matches, as fractions of the picture
-    // ({x, y, width, height} from 0 to 1): drawn over it at any size.
-    [[nodiscard]] QVariantList previewMatches() const;
     [[nodiscard]] bool noticeShown() const { return !m_model.notice().isNull(); }
     [[nodiscard]] QString noticeText() const { return m_model.notice().text; }
     [[nodiscard]] bool noticeIsError() const { return m_model.notice().isError; }
@@ -129,16 +121,11 @@ public:
     [[nodiscard]] bool ghostVisible() const;
     [[nodiscard]] QPointF ghostLocation() const { return m_dragLocation.value_or(QPointF()); }
     [[nodiscard]] QString ghostPath() const;
-    [[nodiscard]] bool previewShown() const;
-    [[nodiscard]] QString previewPosition() const;
-    [[nodiscard]] QString previewName() const;
-    [[nodiscard]] QString previewPath() const;
-    [[nodiscard]] bool canStepBack() const;
-    [[nodiscard]] bool canStepForward() const;
 
     [[nodiscard]] QString latestPath() const;
     [[nodiscard]] static QString exclusionExplanation() { return ViewRules::exclusionExplanation; }
 
+    [[nodiscard]] PreviewModel* preview() { return &m_preview; }
     [[nodiscard]] DisplayPickerModel* picker() { return &m_picker; }
     [[nodiscard]] SettingsForm* settings() { return &m_settings; }
 
@@ -147,7 +134,6 @@ public:
     // of a double click opens the preview instead.
     Q_INVOKABLE void clickCell(const QString& id, int qtModifiers, int clickCount);
     Q_INVOKABLE void clearSelection();
-    Q_INVOKABLE void openPreview(const QString& id);
     Q_INVOKABLE void revealCapture(const QString& id);
     // The context menu's commands: the right-clicked capture joins the command unless it is selected.
     Q_INVOKABLE void moveToFront(const QString& id) {
@@ -169,8 +155,6 @@ public:
     // The pointer is released: the order reached is kept and written once.
     Q_INVOKABLE void dragEnded();
     [[nodiscard]] Q_INVOKABLE static bool passedDragThreshold(QPointF from, QPointF to);
-    Q_INVOKABLE void closePreview() { m_model.setPreviewID({}); }
-    Q_INVOKABLE void stepPreview(int by);
 
     // --- header, picker, banner, bars
     Q_INVOKABLE void captureNow() { m_model.captureNow(); }
@@ -209,12 +193,10 @@ Q_SIGNALS:
     void countChanged();
     void exportChanged();
     void noticeChanged();
-    void previewChanged();
     void foldersChanged();
     void dragChanged();
     void startAtLoginChanged();
     void searchChanged();
-    void previewMatchesChanged();
 
 private:
     [[nodiscard]] static QList<double> numbers(const QVariantList& values) {
@@ -231,10 +213,11 @@ private:
     Preferences& m_preferences;
 
     LibraryGrid m_grid;
+    PreviewModel m_preview;
     DisplayPickerModel m_picker;
     SettingsForm m_settings;
     std::optional<QPointF> m_dragLocation;
-    std::pair<bool, qsizetype> m_shown{false, 0}; // filtered, how many shown: when a search changes them
+    bool m_filtered = false; // as last said: when a search starts or ends filtering
 };
 
 } // namespace glintfold

@@ -146,7 +146,7 @@ GridView {
         id: contextMenu
         objectName: "cellMenu"
         property string captureId
-        AppMenuItem { text: "크게 보기"; onTriggered: Views.openPreview(contextMenu.captureId) }
+        AppMenuItem { text: "크게 보기"; onTriggered: Views.preview.open(contextMenu.captureId) }
         AppMenuItem { text: "파일 관리자에서 보기"; onTriggered: Views.revealCapture(contextMenu.captureId) }
         AppMenuSeparator {}
         AppMenuItem { text: "맨 앞으로 이동"; enabled: !Views.isFiltered; onTriggered: Views.moveToFront(contextMenu.captureId) }

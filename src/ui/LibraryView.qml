@@ -66,7 +66,7 @@ Item {
     PreviewOverlay {
         objectName: "preview"
         anchors.fill: parent
-        opacity: Views.previewShown ? 1 : 0
+        opacity: Views.preview.shown ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
     }

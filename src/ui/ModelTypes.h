@@ -83,6 +83,12 @@ struct Recorder {
     QML_ANONYMOUS
 };
 
+struct Preview {
+    Q_GADGET
+    QML_FOREIGN(glintfold::PreviewModel)
+    QML_ANONYMOUS
+};
+
 struct Picker {
     Q_GADGET
     QML_FOREIGN(glintfold::DisplayPickerModel)

@@ -11,7 +11,7 @@ Item {
         objectName: "backdrop"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        onClicked: Views.closePreview()
+        onClicked: Views.preview.close()
         onWheel: wheel => wheel.accepted = true // the grid below stays put
     }
     Rectangle {
@@ -26,7 +26,7 @@ Item {
         anchors.rightMargin: 64
         anchors.topMargin: 52
         anchors.bottomMargin: 24
-        path: Views.previewPath
+        path: Views.preview.path
         maxPixel: 3200
         // The backdrop is dark in either appearance.
         placeholderColor: Qt.rgba(1, 1, 1, 0.35)
@@ -40,7 +40,7 @@ Item {
         height: picture.pictureRect.height
         visible: picture.loaded
         Repeater {
-            model: Views.previewMatches
+            model: Views.preview.matches
             Rectangle {
                 required property rect modelData
                 x: modelData.x * parent.width - 2
@@ -65,7 +65,7 @@ Item {
             spacing: 8
             Text {
                 objectName: "previewPosition"
-                text: Views.previewPosition
+                text: Views.preview.position
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -74,7 +74,7 @@ Item {
             Text {
                 objectName: "previewName"
                 width: Math.min(implicitWidth, topBar.width - 160)
-                text: Views.previewName
+                text: Views.preview.name
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.pixelSize: 13
@@ -91,7 +91,7 @@ Item {
             contentColor: "white"
             fillColor: "white"
             help: "닫기"
-            onClicked: Views.closePreview()
+            onClicked: Views.preview.close()
         }
     }
     QuietButton {
@@ -103,9 +103,9 @@ Item {
         symbolSize: 18
         contentColor: enabled ? "white" : Qt.rgba(1, 1, 1, 0.3)
         fillColor: "white"
-        enabled: Views.canStepBack
+        enabled: Views.preview.canStepBack
         Accessible.name: "이전"
-        onClicked: Views.stepPreview(-1)
+        onClicked: Views.preview.step(-1)
     }
     QuietButton {
         objectName: "previewForward"
@@ -116,11 +116,11 @@ Item {
         symbolSize: 18
         contentColor: enabled ? "white" : Qt.rgba(1, 1, 1, 0.3)
         fillColor: "white"
-        enabled: Views.canStepForward
+        enabled: Views.preview.canStepForward
         Accessible.name: "다음"
-        onClicked: Views.stepPreview(1)
+        onClicked: Views.preview.step(1)
     }
-    Shortcut { sequence: "Esc"; enabled: overlay.visible; onActivated: Views.closePreview() }
-    Shortcut { sequence: "Left"; enabled: overlay.visible && Views.canStepBack; onActivated: Views.stepPreview(-1) }
-    Shortcut { sequence: "Right"; enabled: overlay.visible && Views.canStepForward; onActivated: Views.stepPreview(1) }
+    Shortcut { sequence: "Esc"; enabled: overlay.visible; onActivated: Views.preview.close() }
+    Shortcut { sequence: "Left"; enabled: overlay.visible && Views.preview.canStepBack; onActivated: Views.preview.step(-1) }
+    Shortcut { sequence: "Right"; enabled: overlay.visible && Views.preview.canStepForward; onActivated: Views.preview.step(1) }
 }

@@ -145,10 +145,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("signals");
         QTest::newRow("select") << u"select"_s << QStringList{u"exportChanged"_s};
         QTest::newRow("notice") << u"notice"_s << QStringList{u"noticeChanged"_s};
-        QTest::newRow("preview") << u"preview"_s << QStringList{u"previewChanged"_s, u"previewMatchesChanged"_s};
+        QTest::newRow("preview") << u"preview"_s << QStringList{u"preview.changed"_s, u"preview.matchesChanged"_s};
         QTest::newRow("a new capture") << u"items"_s
-                                       << QStringList{u"countChanged"_s, u"exportChanged"_s, u"previewChanged"_s,
-                                                      u"dragChanged"_s};
+                                       << QStringList{u"countChanged"_s, u"exportChanged"_s, u"dragChanged"_s,
+                                                      u"preview.changed"_s};
         QTest::newRow("a key refused") << u"hotkey"_s << QStringList{u"settings.hotkeysChanged"_s};
         QTest::newRow("permission lost") << u"permission"_s << QStringList{u"bannerChanged"_s};
         QTest::newRow("sound switched off")
@@ -167,6 +167,7 @@ private Q_SLOTS:
         // A spy on every signal the area objects declare, named as the views reach them.
         std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
         for (const auto& [object, prefix] : {std::pair<QObject*, QString>{f.views.get(), QString()},
+                                             {f.views->preview(), u"preview."_s},
                                              {f.views->picker(), u"picker."_s},
                                              {f.views->settings(), u"settings."_s}}) {
             const QMetaObject* meta = object->metaObject();
@@ -179,7 +180,7 @@ private Q_SLOTS:
         else if (action == u"notice"_s)
             f.model->setNotice(Notice::make(u"알림"_s, false));
         else if (action == u"preview"_s)
-            f.views->openPreview(u"c.png"_s);
+            f.views->preview()->open(u"c.png"_s);
         else if (action == u"hotkey"_s)
             f.desktop.hotkeys.answer(1, false);
         else if (action == u"permission"_s) {
@@ -201,7 +202,7 @@ private Q_SLOTS:
         if (action == u"notice"_s)
             QCOMPARE(f.views->noticeText(), u"알림"_s);
         if (action == u"preview"_s)
-            QCOMPARE(f.views->previewPosition(), u"3 / 4"_s);
+            QCOMPARE(f.views->preview()->position(), u"3 / 4"_s);
         if (action == u"hotkey"_s)
             QVERIFY(f.views->settings()->hotkeyWarning());
         if (action == u"permission"_s)
@@ -365,27 +366,28 @@ private Q_SLOTS:
 
     void previewSteps() {
         Fixture f({u"a.png"_s, u"b.png"_s, u"c.png"_s});
-        QVERIFY(!f.views->previewShown());
-        f.views->openPreview(u"a.png"_s);
-        QVERIFY(f.views->previewShown());
-        QCOMPARE(f.views->previewPosition(), u"1 / 3"_s);
-        QVERIFY(!f.views->canStepBack() && f.views->canStepForward());
-        f.views->stepPreview(1);
-        QCOMPARE(f.views->previewPosition(), u"2 / 3"_s);
-        f.views->stepPreview(1);
-        QCOMPARE(f.views->previewName(), u"c.png"_s);
-        QCOMPARE(f.views->previewPath(), f.dir.filePath(u"c.png"_s));
-        QVERIFY(!f.views->canStepForward());
-        f.views->stepPreview(1); // past the end: nothing
+        PreviewModel& preview = *f.views->preview();
+        QVERIFY(!preview.shown());
+        preview.open(u"a.png"_s);
+        QVERIFY(preview.shown());
+        QCOMPARE(preview.position(), u"1 / 3"_s);
+        QVERIFY(!preview.canStepBack() && preview.canStepForward());
+        preview.step(1);
+        QCOMPARE(preview.position(), u"2 / 3"_s);
+        preview.step(1);
+        QCOMPARE(preview.name(), u"c.png"_s);
+        QCOMPARE(preview.path(), f.dir.filePath(u"c.png"_s));
+        QVERIFY(!preview.canStepForward());
+        preview.step(1); // past the end: nothing
         QCOMPARE(f.model->previewID(), u"c.png"_s);
         f.model->setSelection({u"c.png"_s});
         f.model->trashSelected();
-        QVERIFY(!f.views->previewShown()); // the capture went to the Trash
+        QVERIFY(!preview.shown()); // the capture went to the Trash
         f.model->setPreviewID(u"vanished.png"_s);
-        QVERIFY(!f.views->previewShown()); // naming no capture shows nothing, and the value stays
+        QVERIFY(!preview.shown()); // naming no capture shows nothing, and the value stays
         QCOMPARE(f.model->previewID(), u"vanished.png"_s);
-        QVERIFY(!f.views->canStepBack() && !f.views->canStepForward());
-        f.views->closePreview();
+        QVERIFY(!preview.canStepBack() && !preview.canStepForward());
+        preview.close();
         QVERIFY(f.model->previewID().isEmpty());
     }
 

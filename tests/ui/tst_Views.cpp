@@ -592,7 +592,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(one(w, u"previewImage"_s)));
         QTRY_COMPARE(one(w, u"previewMatches"_s)->childItems().size(), 2); // the mark and the repeater
         saveLook(w, u"library-search-preview"_s);
-        v.views->closePreview();
+        v.views->preview()->close();
 
         // Nothing found says so; Escape clears the field and shows everything.
         click(w, field);

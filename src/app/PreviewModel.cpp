@@ -1,0 +1,63 @@
+#include "PreviewModel.h"
+
+#include "ViewRules.h"
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+PreviewModel::PreviewModel(AppModel& model, QObject* parent)
+    : QObject(parent)
+    , m_model(model) {
+    connect(&model, &AppModel::previewIDChanged, this, &PreviewModel::changed);
+    connect(model.itemsModel(), &CaptureItemsModel::rowsChanged, this, &PreviewModel::changed);
+    for (auto signal : {&AppModel::previewIDChanged, &AppModel::searchChanged})
+        connect(&model, signal, this, &PreviewModel::matchesChanged);
+}
+
+bool PreviewModel::shown() const {
+    return ViewRules::previewIndex(m_model.previewID(), ids()).has_value();
+}
+
+QString PreviewModel::position() const {
+    const auto index = ViewRules::previewIndex(m_model.previewID(), ids());
+    return index ? QString::number(*index + 1) + u" / "_s + QString::number(ids().size()) : QString();
+}
+
+QString PreviewModel::name() const {
+    return shown() ? m_model.previewID() : QString();
+}
+
+QString PreviewModel::path() const {
+    const CaptureItem* i = m_model.itemsModel()->shownItem(m_model.previewID());
+    return i ? i->path : QString();
+}
+
+bool PreviewModel::canStepBack() const {
+    return ViewRules::previewStep(m_model.previewID(), -1, ids()).has_value();
+}
+
+bool PreviewModel::canStepForward() const {
+    return ViewRules::previewStep(m_model.previewID(), 1, ids()).has_value();
+}
+
+void PreviewModel::step(int by) {
+    if (const auto target = ViewRules::previewStep(m_model.previewID(), by, ids()))
+        m_model.setPreviewID(*target);
+}
+
+QVariantList PreviewModel::matches() const {
+    const CaptureItem* shown = m_model.itemsModel()->shownItem(m_model.previewID());
+    if (!shown)
+        return {};
+    const auto [size, boxes] = m_model.searchMatches(shown->path);
+    QVariantList fractions;
+    if (size.isEmpty())
+        return fractions;
+    for (const QRect& box : boxes)
+        fractions.append(QRectF(double(box.x()) / size.width(), double(box.y()) / size.height(),
+                                double(box.width()) / size.width(), double(box.height()) / size.height()));
+    return fractions;
+}
+
+} // namespace glintfold

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "AppModel.h"
+
+#include <QObject>
+#include <QVariantList>
+
+namespace glintfold {
+
+// The preview over the library: one shown capture at a time, stepped through in the grid's order.
+// It follows the model's preview id and the rows shown, so a capture trashed or filtered away while
+// previewed closes the preview.
+class PreviewModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool shown READ shown NOTIFY changed FINAL)
+    // "N / total" among the captures shown.
+    Q_PROPERTY(QString position READ position NOTIFY changed FINAL)
+    Q_PROPERTY(QString name READ name NOTIFY changed FINAL)
+    Q_PROPERTY(QString path READ path NOTIFY changed FINAL)
+    Q_PROPERTY(bool canStepBack READ canStepBack NOTIFY changed FINAL)
+    Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY changed FINAL)
+    // The previewed capture's words that the search matches, as fractions of the picture
+    // ({x, y, width, height} from 0 to 1): drawn over it at any size.
+    Q_PROPERTY(QVariantList matches READ matches NOTIFY matchesChanged FINAL)
+
+public:
+    explicit PreviewModel(AppModel& model, QObject* parent = nullptr);
+
+    [[nodiscard]] bool shown() const;
+    [[nodiscard]] QString position() const;
+    [[nodiscard]] QString name() const;
+    [[nodiscard]] QString path() const;
+    [[nodiscard]] bool canStepBack() const;
+    [[nodiscard]] bool canStepForward() const;
+    [[nodiscard]] QVariantList matches() const;
+
+    Q_INVOKABLE void open(const QString& id) { m_model.setPreviewID(id); }
+    Q_INVOKABLE void close() { m_model.setPreviewID({}); }
+    // To the capture `by` places on in the grid's order, where there is one.
+    Q_INVOKABLE void step(int by);
+
+Q_SIGNALS:
+    void changed();
+    void matchesChanged();
+
+private:
+    [[nodiscard]] const QStringList& ids() const { return m_model.itemsModel()->ids(); }
+
+    AppModel& m_model;
+};
+
+} // namespace glintfold
