@@ -115,16 +115,18 @@ const QStringList& CaptureItemsModel::ids() const {
 }
 
 void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
+    const bool changed = items != m_all;
     m_all = items;
-    showRows();
+    showRows(changed);
 }
 
 void CaptureItemsModel::setFilter(std::optional<QSet<QString>> ids) {
+    const bool changed = ids != m_filter;
     m_filter = std::move(ids);
-    showRows();
+    showRows(changed);
 }
 
-void CaptureItemsModel::showRows() {
+void CaptureItemsModel::showRows(bool changed) {
     QList<CaptureItem> shown;
     if (m_filter) {
         for (const CaptureItem& item : std::as_const(m_all))
@@ -133,16 +135,16 @@ void CaptureItemsModel::showRows() {
     } else {
         shown = m_all;
     }
-    const bool changed = shown != m_rows;
-    if (changed) {
+    if (shown != m_rows) {
         m_ids.reset();
         changeRows(shown);
+        changed = true;
     }
     // The rows now equal the list shown: holding that list shares its storage (the whole library's,
     // without a filter) instead of keeping a copy.
     m_rows = std::move(shown);
     if (changed)
-        Q_EMIT rowsChanged();
+        Q_EMIT listChanged();
 }
 
 const CaptureItem* CaptureItemsModel::shownItem(const QString& id) const {

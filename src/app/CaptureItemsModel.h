@@ -48,11 +48,11 @@ public:
 
 Q_SIGNALS:
     void countChanged();
-    // The captures shown, or their order, changed (after the rows' own signals).
-    void rowsChanged();
+    // The list, the filter or the rows shown changed (after the rows' own signals).
+    void listChanged();
 
 private:
-    void showRows();
+    void showRows(bool changed);
     void changeRows(const QList<CaptureItem>& items);
     void changedRows(const QSet<QString>& ids, int role);
     // The new list is the current one with one row moved: moves it and renumbers the rows between.

@@ -10,7 +10,7 @@ PreviewModel::PreviewModel(AppModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model) {
     connect(&model, &AppModel::previewIDChanged, this, &PreviewModel::changed);
-    connect(model.itemsModel(), &CaptureItemsModel::rowsChanged, this, &PreviewModel::changed);
+    connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, &PreviewModel::changed);
     for (auto signal : {&AppModel::previewIDChanged, &AppModel::searchChanged})
         connect(&model, signal, this, &PreviewModel::matchesChanged);
 }

@@ -66,26 +66,26 @@ Rectangle {
             symbol: "arrow.up.arrow.down"
             symbolSize: 12
             text: "정렬"
-            enabled: Views.canSort
+            enabled: Views.bottomBar.canSort
             onClicked: sortMenu.popup(sortButton, 0, -sortMenu.implicitHeight)
             AppMenu {
                 id: sortMenu
                 objectName: "sortMenu"
-                AppMenuItem { text: "이름순으로 정렬"; onTriggered: Views.sortByName(false) }
-                AppMenuItem { text: "이름 역순으로 정렬"; onTriggered: Views.sortByName(true) }
+                AppMenuItem { text: "이름순으로 정렬"; onTriggered: Views.bottomBar.sortByName(false) }
+                AppMenuItem { text: "이름 역순으로 정렬"; onTriggered: Views.bottomBar.sortByName(true) }
                 AppMenuSeparator {}
-                AppMenuItem { text: "현재 순서 뒤집기"; onTriggered: Views.reverseOrder() }
+                AppMenuItem { text: "현재 순서 뒤집기"; onTriggered: Views.bottomBar.reverseOrder() }
             }
         }
         Row {
             objectName: "selectionGroup"
-            visible: Views.selectionCount > 0
+            visible: Views.bottomBar.selectionCount > 0
             spacing: 10
             Layout.alignment: Qt.AlignVCenter
             Rectangle { width: 1; height: 18; color: Theme.hairline; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "selectionText"
-                text: Views.selectionCount + "장 선택"
+                text: Views.bottomBar.selectionCount + "장 선택"
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -94,29 +94,29 @@ Rectangle {
             }
             QuietButton {
                 objectName: "shiftBack"
-                visible: !Views.isFiltered
+                visible: !Views.search.isFiltered
                 symbol: "arrow.left"
                 help: "앞으로 한 칸 (Ctrl+[)"
-                onClicked: Views.shiftSelection(-1)
+                onClicked: Views.bottomBar.shiftSelection(-1)
             }
             QuietButton {
                 objectName: "shiftForward"
-                visible: !Views.isFiltered
+                visible: !Views.search.isFiltered
                 symbol: "arrow.right"
                 help: "뒤로 한 칸 (Ctrl+])"
-                onClicked: Views.shiftSelection(1)
+                onClicked: Views.bottomBar.shiftSelection(1)
             }
             QuietButton {
                 objectName: "trashButton"
                 symbol: "trash"
                 help: "휴지통으로 이동 (Ctrl+Backspace)"
-                onClicked: Views.trashSelected()
+                onClicked: Views.bottomBar.trashSelected()
             }
         }
         Text {
             objectName: "dragHint"
-            visible: Views.selectionCount === 0 && Views.count > 0
-            text: Views.isFiltered ? "검색 중에는 순서를 바꿀 수 없습니다" : "드래그해서 순서를 바꿀 수 있습니다"
+            visible: Views.bottomBar.selectionCount === 0 && Views.count > 0
+            text: Views.search.isFiltered ? "검색 중에는 순서를 바꿀 수 없습니다" : "드래그해서 순서를 바꿀 수 있습니다"
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.tertiaryText
@@ -138,7 +138,7 @@ Rectangle {
         }
         Row {
             objectName: "searchableGroup"
-            visible: Views.readsText
+            visible: Views.search.readsText
             spacing: 6
             Layout.alignment: Qt.AlignVCenter
             ToggleSwitch {
@@ -166,15 +166,15 @@ Rectangle {
             id: exportButton
             objectName: "exportButton"
             symbol: "doc.richtext.fill"
-            busy: Views.isExporting
-            text: Views.exportTitle
-            enabled: Views.canExport
+            busy: Views.bottomBar.isExporting
+            text: Views.bottomBar.exportTitle
+            enabled: Views.bottomBar.canExport
             help: "현재 순서대로 PDF 만들기 (Ctrl+E)"
-            onClicked: Views.exportPdf()
+            onClicked: Views.bottomBar.exportPdf()
         }
     }
     // The selection keys belong to their buttons: they act only while those exist.
-    Shortcut { sequence: "Ctrl+["; enabled: Views.selectionCount > 0; onActivated: Views.shiftSelection(-1) }
-    Shortcut { sequence: "Ctrl+]"; enabled: Views.selectionCount > 0; onActivated: Views.shiftSelection(1) }
-    Shortcut { sequence: "Ctrl+E"; enabled: Views.canExport; onActivated: Views.exportPdf() }
+    Shortcut { sequence: "Ctrl+["; enabled: Views.bottomBar.selectionCount > 0; onActivated: Views.bottomBar.shiftSelection(-1) }
+    Shortcut { sequence: "Ctrl+]"; enabled: Views.bottomBar.selectionCount > 0; onActivated: Views.bottomBar.shiftSelection(1) }
+    Shortcut { sequence: "Ctrl+E"; enabled: Views.bottomBar.canExport; onActivated: Views.bottomBar.exportPdf() }
 }

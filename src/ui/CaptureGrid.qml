@@ -104,7 +104,7 @@ GridView {
                     return
                 const at = contentPoint(mouse)
                 // While a search filters the grid the order of what is hidden would change unseen.
-                if (Views.isFiltered)
+                if (Views.search.isFiltered)
                     return
                 if (!dragging && !Views.passedDragThreshold(pressedAt, at))
                     return
@@ -149,8 +149,8 @@ GridView {
         AppMenuItem { text: "크게 보기"; onTriggered: Views.preview.open(contextMenu.captureId) }
         AppMenuItem { text: "파일 관리자에서 보기"; onTriggered: Views.revealCapture(contextMenu.captureId) }
         AppMenuSeparator {}
-        AppMenuItem { text: "맨 앞으로 이동"; enabled: !Views.isFiltered; onTriggered: Views.moveToFront(contextMenu.captureId) }
-        AppMenuItem { text: "맨 뒤로 이동"; enabled: !Views.isFiltered; onTriggered: Views.moveToBack(contextMenu.captureId) }
+        AppMenuItem { text: "맨 앞으로 이동"; enabled: !Views.search.isFiltered; onTriggered: Views.moveToFront(contextMenu.captureId) }
+        AppMenuItem { text: "맨 뒤로 이동"; enabled: !Views.search.isFiltered; onTriggered: Views.moveToBack(contextMenu.captureId) }
         AppMenuSeparator {}
         AppMenuItem {
             text: "휴지통으로 이동"

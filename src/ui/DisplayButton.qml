@@ -12,11 +12,11 @@ QuietButton {
     readonly property real longWidth: longMetrics.width + 14 + 9 + 10 + 18
     readonly property bool useLong: longWidth <= available
 
-    TextMetrics { id: longMetrics; font: button.font; text: Views.displayLongText }
+    TextMetrics { id: longMetrics; font: button.font; text: Views.header.displayLongText }
     symbol: "display"
-    text: useLong ? Views.displayLongText : Views.displayShortText
+    text: useLong ? Views.header.displayLongText : Views.header.displayShortText
     trailingSymbol: "chevron.down"
-    help: Views.displayHelp
+    help: Views.header.displayHelp
     implicitWidth: longWidth
     onClicked: isPicking = !isPicking
 

@@ -65,7 +65,7 @@ Item {
                 color: Theme.secondaryText
                 anchors.verticalCenter: parent.verticalCenter
             }
-            KeyCap { objectName: "emptyKeyCap"; text: Views.hotkeyText; anchors.verticalCenter: parent.verticalCenter }
+            KeyCap { objectName: "emptyKeyCap"; text: Views.header.hotkeyText; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 text: "키를 누르면 여기에 차례로 쌓입니다."
                 textFormat: Text.PlainText
@@ -95,7 +95,7 @@ Item {
                 y: 6
                 symbol: "camera.fill"
                 text: "지금 캡처해 보기"
-                onClicked: Views.captureNow()
+                onClicked: Views.header.captureNow()
             }
         }
     }

@@ -6,11 +6,11 @@ import Glintfold.Ui
 // its three forms that fits the width it is given: long text, short text, symbol alone.
 Item {
     id: badge
-    readonly property string explanation: Views.exclusionExplanation
+    readonly property string explanation: Views.header.exclusionExplanation
     // Around the text: the symbol and its gap, and the padding on both sides.
     readonly property real chrome: 16 + 18
     readonly property real idealWidth: longMetrics.width + chrome
-    readonly property int variant: Views.badgeVariant(width, idealWidth, shortMetrics.width + chrome)
+    readonly property int variant: Views.header.badgeVariant(width, idealWidth, shortMetrics.width + chrome)
 
     implicitWidth: idealWidth
     implicitHeight: 22

@@ -24,9 +24,9 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: Views.headerMargin
-        anchors.rightMargin: Views.headerMargin
-        spacing: Views.headerSpacing
+        anchors.leftMargin: Views.header.margin
+        anchors.rightMargin: Views.header.margin
+        spacing: Views.header.spacing
 
         Column {
             id: titleBlock
@@ -47,8 +47,8 @@ Item {
                     implicitWidth: implicitContentWidth
                     implicitHeight: implicitContentHeight
                     hoverEnabled: true
-                    Accessible.name: Views.folderLabel
-                    ToolTip.text: Views.folderHelp
+                    Accessible.name: Views.header.folderLabel
+                    ToolTip.text: Views.header.folderHelp
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     onClicked: folderMenu.popup(folderButton, 0, folderButton.height)
@@ -57,7 +57,7 @@ Item {
                         Symbol { name: "folder"; size: 11; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             objectName: "folderLabel"
-                            text: Views.folderLabel
+                            text: Views.header.folderLabel
                             textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: Theme.secondaryText
@@ -68,7 +68,7 @@ Item {
                 }
                 Text {
                     objectName: "countText"
-                    text: "· " + (Views.searchStatus.length > 0 ? Views.searchStatus : Views.count + "장")
+                    text: "· " + (Views.search.status.length > 0 ? Views.search.status : Views.count + "장")
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     color: Theme.secondaryText
@@ -78,7 +78,7 @@ Item {
                 id: folderMenu
                 objectName: "folderMenu"
                 Instantiator {
-                    model: Views.folderEntries
+                    model: Views.header.folderEntries
                     delegate: AppMenuItem {
                         required property var modelData
                         required property int index
@@ -90,60 +90,60 @@ Item {
                         onTriggered: {
                             folderMenu.close()
                             const chosen = index
-                            Qt.callLater(() => Views.chooseFolder(chosen))
+                            Qt.callLater(() => Views.header.chooseFolder(chosen))
                         }
                     }
                     onObjectAdded: (index, object) => folderMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => folderMenu.removeItem(object)
                 }
                 AppMenuSeparator {}
-                AppMenuItem { text: "새 폴더…"; onTriggered: Views.promptNewFolder() }
-                AppMenuItem { text: "파일 관리자에서 열기"; onTriggered: Views.openSaveDirectory() }
+                AppMenuItem { text: "새 폴더…"; onTriggered: Views.header.promptNewFolder() }
+                AppMenuItem { text: "파일 관리자에서 열기"; onTriggered: Views.header.openSaveDirectory() }
             }
         }
         SearchField {
             id: searchField
-            visible: Views.readsText
+            visible: Views.search.readsText
             Layout.alignment: Qt.AlignVCenter
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
         ExclusionBadge {
             id: badge
-            Layout.preferredWidth: Views.headerBadgeWidth(header.width, header.others, idealWidth)
+            Layout.preferredWidth: Views.header.badgeWidth(header.width, header.others, idealWidth)
             Layout.preferredHeight: 22
         }
         SegmentedControl {
             id: modeSwitch
             objectName: "modeSwitch"
             segments: ["전체 화면", "지정 영역"]
-            currentIndex: Views.regionMode ? 1 : 0
+            currentIndex: Views.header.regionMode ? 1 : 0
             help: "단축키를 눌렀을 때 캡처할 범위"
-            onChosen: index => Views.setRegionMode(index === 1)
+            onChosen: index => Views.header.setRegionMode(index === 1)
         }
         DisplayButton {
             id: displayButton
             objectName: "displayButton"
-            visible: Views.showDisplayButton
-            available: implicitWidth + Views.headerDisplayShrink(header.width, header.others, badge.idealWidth)
+            visible: Views.header.showDisplayButton
+            available: implicitWidth + Views.header.displayShrink(header.width, header.others, badge.idealWidth)
         }
         QuietButton {
             id: regionButton
             objectName: "regionButton"
-            visible: Views.showRegionButton
+            visible: Views.header.showRegionButton
             symbol: "viewfinder"
-            text: Views.regionLabel
+            text: Views.header.regionLabel
             help: "캡처 영역 다시 지정"
-            onClicked: Views.beginRegionSelection()
+            onClicked: Views.header.beginRegionSelection()
         }
         PrimaryButton {
             id: captureButton
             objectName: "captureButton"
             symbol: "camera.fill"
             text: "캡처"
-            keyText: Views.hotkeyText
+            keyText: Views.header.hotkeyText
             contentSpacing: 7
-            help: Views.captureHelp
-            onClicked: Views.captureNow()
+            help: Views.header.captureHelp
+            onClicked: Views.header.captureNow()
         }
         QuietButton {
             id: collapseButton

@@ -14,7 +14,7 @@ Item {
         HeaderBar { Layout.fillWidth: true }
         PermissionBanner {
             objectName: "permissionBanner"
-            visible: !Views.hasPermission
+            visible: !Views.banner.hasPermission
             Layout.fillWidth: true
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
@@ -24,13 +24,13 @@ Item {
             EmptyLibraryView {
                 objectName: "emptyLibrary"
                 anchors.fill: parent
-                visible: Views.count === 0 && !Views.isFiltered
+                visible: Views.count === 0 && !Views.search.isFiltered
             }
             Text {
                 objectName: "nothingFound"
                 anchors.centerIn: parent
-                visible: Views.count === 0 && Views.isFiltered
-                text: "“" + Views.searchText + "”이(가) 들어 있는 캡처가 없습니다"
+                visible: Views.count === 0 && Views.search.isFiltered
+                text: "“" + Views.search.text + "”이(가) 들어 있는 캡처가 없습니다"
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 color: Theme.secondaryText
@@ -46,15 +46,15 @@ Item {
             // The notice slides in from the bottom edge while fading in, and leaves the same way.
             id: noticeSlot
             Layout.fillWidth: true
-            Layout.preferredHeight: Views.noticeShown ? notice.implicitHeight : 0
+            Layout.preferredHeight: Views.notice.shown ? notice.implicitHeight : 0
             clip: true
             Behavior on Layout.preferredHeight { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             NoticeBar {
                 id: notice
                 objectName: "noticeBar"
                 width: parent.width
-                y: parent.height - (Views.noticeShown ? height : 0)
-                opacity: Views.noticeShown ? 1 : 0
+                y: parent.height - (Views.notice.shown ? height : 0)
+                opacity: Views.notice.shown ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }

@@ -74,7 +74,7 @@ Window {
                 spacing: 2
                 anchors.verticalCenter: parent.verticalCenter
                 HoverHandler { id: infoHover }
-                WindowToolTip { target: info; text: Views.exclusionExplanation; active: infoHover.hovered }
+                WindowToolTip { target: info; text: Views.header.exclusionExplanation; active: infoHover.hovered }
                 Text {
                     objectName: "miniCount"
                     text: Views.count + "장"
@@ -105,9 +105,9 @@ Window {
                 tipInWindow: true
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "camera.fill"
-                keyText: Views.hotkeyText
-                help: "지금 캡처 (" + Views.hotkeyText + ")"
-                onClicked: Views.captureNow()
+                keyText: Views.header.hotkeyText
+                help: "지금 캡처 (" + Views.header.hotkeyText + ")"
+                onClicked: Views.header.captureNow()
             }
             QuietButton {
                 id: expandButton

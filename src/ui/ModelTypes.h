@@ -83,6 +83,36 @@ struct Recorder {
     QML_ANONYMOUS
 };
 
+struct Header {
+    Q_GADGET
+    QML_FOREIGN(glintfold::HeaderModel)
+    QML_ANONYMOUS
+};
+
+struct Banner {
+    Q_GADGET
+    QML_FOREIGN(glintfold::BannerModel)
+    QML_ANONYMOUS
+};
+
+struct Search {
+    Q_GADGET
+    QML_FOREIGN(glintfold::SearchModel)
+    QML_ANONYMOUS
+};
+
+struct BottomBar {
+    Q_GADGET
+    QML_FOREIGN(glintfold::BottomBarModel)
+    QML_ANONYMOUS
+};
+
+struct Notices {
+    Q_GADGET
+    QML_FOREIGN(glintfold::NoticeModel)
+    QML_ANONYMOUS
+};
+
 struct Preview {
     Q_GADGET
     QML_FOREIGN(glintfold::PreviewModel)

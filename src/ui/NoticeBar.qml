@@ -18,14 +18,14 @@ Rectangle {
         spacing: 8
         Symbol {
             objectName: "noticeSymbol"
-            name: Views.noticeIsError ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
-            color: Views.noticeIsError ? Theme.yellow : Theme.accent
+            name: Views.notice.isError ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+            color: Views.notice.isError ? Theme.yellow : Theme.accent
             size: 15
             Layout.alignment: Qt.AlignVCenter
         }
         Text {
             objectName: "noticeText"
-            text: Views.noticeText
+            text: Views.notice.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -38,17 +38,17 @@ Rectangle {
         }
         FormButton {
             objectName: "noticeOpen"
-            visible: Views.noticeHasFile
+            visible: Views.notice.hasFile
             text: "열기"
             font.pixelSize: 11
-            onClicked: Views.openNoticeFile()
+            onClicked: Views.notice.openFile()
         }
         FormButton {
             objectName: "noticeReveal"
-            visible: Views.noticeHasFile
+            visible: Views.notice.hasFile
             text: "파일 관리자에서 보기"
             font.pixelSize: 11
-            onClicked: Views.revealNoticeFile()
+            onClicked: Views.notice.revealFile()
         }
         QuietButton {
             objectName: "noticeClose"
@@ -56,7 +56,7 @@ Rectangle {
             symbolSize: 11
             contentColor: Theme.secondaryText
             help: "닫기"
-            onClicked: Views.dismissNotice()
+            onClicked: Views.notice.dismiss()
         }
     }
 }

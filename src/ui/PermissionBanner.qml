@@ -23,7 +23,7 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             Text {
                 objectName: "bannerTitle"
-                text: Views.bannerTitle
+                text: Views.banner.title
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -32,7 +32,7 @@ Rectangle {
             Text {
                 objectName: "bannerText"
                 width: parent.width
-                text: Views.bannerText
+                text: Views.banner.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 11
@@ -41,9 +41,9 @@ Rectangle {
         }
         FormButton {
             objectName: "bannerButton"
-            text: Views.bannerButton
+            text: Views.banner.button
             Layout.alignment: Qt.AlignVCenter
-            onClicked: Views.bannerAction()
+            onClicked: Views.banner.act()
         }
     }
 }

@@ -16,7 +16,7 @@ TextField {
     placeholderTextColor: Theme.secondaryText
     color: Theme.primaryText
     selectByMouse: true
-    text: Views.searchText
+    text: Views.search.text
     Accessible.name: "캡처 글자 검색"
     ToolTip.text: "캡처 안의 글자로 찾습니다 (한국어와 영어)"
     ToolTip.visible: hovered && text.length === 0
@@ -27,18 +27,18 @@ TextField {
     Timer {
         id: pause
         interval: 250
-        onTriggered: Views.searchText = field.text
+        onTriggered: Views.search.text = field.text
     }
     onTextEdited: pause.restart()
     onAccepted: {
         pause.stop()
-        Views.searchText = text
+        Views.search.text = text
     }
     Keys.onEscapePressed: event => {
         if (text.length > 0) {
             pause.stop()
             text = ""
-            Views.searchText = ""
+            Views.search.text = ""
         } else {
             focus = false
         }
@@ -73,7 +73,7 @@ TextField {
         onClicked: {
             pause.stop()
             field.text = ""
-            Views.searchText = ""
+            Views.search.text = ""
         }
         contentItem: Symbol { name: "xmark"; size: 9; color: Theme.secondaryText }
         background: null

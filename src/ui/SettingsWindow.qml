@@ -137,8 +137,8 @@ ApplicationWindow {
                     SegmentedControl {
                         objectName: "settingsMode"
                         segments: ["전체 화면", "지정 영역"]
-                        currentIndex: Views.regionMode ? 1 : 0
-                        onChosen: index => Views.setRegionMode(index === 1)
+                        currentIndex: Views.header.regionMode ? 1 : 0
+                        onChosen: index => Views.header.setRegionMode(index === 1)
                     }
                 }
                 FormRow {
@@ -173,7 +173,7 @@ ApplicationWindow {
                         FormButton {
                             objectName: "regionButton"
                             text: Views.settings.regionButtonText
-                            onClicked: Views.beginRegionSelection()
+                            onClicked: Views.header.beginRegionSelection()
                         }
                     }
                 }
@@ -232,7 +232,7 @@ ApplicationWindow {
                             ToolTip.visible: pathHover.hovered
                             ToolTip.delay: 600
                         }
-                        FormButton { text: "변경…"; onClicked: Views.chooseSaveDirectory() }
+                        FormButton { text: "변경…"; onClicked: Views.header.chooseSaveDirectory() }
                     }
                 }
                 FormRow {
@@ -245,7 +245,7 @@ ApplicationWindow {
                     }
                 }
                 FormRow {
-                    FormButton { text: "새 폴더…"; onClicked: Views.promptNewFolder() }
+                    FormButton { text: "새 폴더…"; onClicked: Views.header.promptNewFolder() }
                 }
                 FormRow {
                     title: "이미지 형식"
@@ -275,13 +275,13 @@ ApplicationWindow {
                 }
                 FormRow {
                     title: "검색 가능한 PDF"
-                    description: Views.readsText
+                    description: Views.search.readsText
                                  ? "읽어 낸 글자를 보이지 않는 텍스트로 얹습니다. 그림은 그대로이고, PDF에서 찾고 복사할 수 있습니다."
                                  : "텍스트 인식을 켜야 쓸 수 있습니다."
                     ToggleSwitch {
                         objectName: "settingsSearchablePdf"
-                        enabled: Views.readsText
-                        checked: Views.settings.searchablePdf && Views.readsText
+                        enabled: Views.search.readsText
+                        checked: Views.settings.searchablePdf && Views.search.readsText
                         onToggled: Views.settings.searchablePdf = checked
                         Accessible.name: "검색 가능한 PDF"
                     }
@@ -292,13 +292,13 @@ ApplicationWindow {
                 title: "텍스트 인식"
                 FormRow {
                     title: "텍스트 인식"
-                    description: Views.textModelsInstalled
+                    description: Views.search.textModelsInstalled
                                  ? "캡처 안의 한국어와 영어를 틈틈이 읽어 두어 보관함에서 찾을 수 있게 합니다. 읽은 글자는 이 컴퓨터의 캐시 폴더(~/.cache/glintfold)에만 둡니다."
                                  : "글자 인식 데이터가 없습니다. tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치하면 쓸 수 있습니다."
                     ToggleSwitch {
                         objectName: "textRecognitionSwitch"
-                        enabled: Views.textModelsInstalled
-                        checked: Views.settings.textRecognition && Views.textModelsInstalled
+                        enabled: Views.search.textModelsInstalled
+                        checked: Views.settings.textRecognition && Views.search.textModelsInstalled
                         onToggled: Views.settings.textRecognition = checked
                         Accessible.name: "텍스트 인식"
                     }

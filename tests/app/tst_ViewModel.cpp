@@ -70,14 +70,14 @@ private Q_SLOTS:
         for (int i = 1; i <= captures; ++i)
             names.append(u"capture-%1.png"_s.arg(i, 4, 10, QChar(u'0')));
         Fixture f(names);
-        QSignalSpy exportChanged(f.views.get(), &ViewModel::exportChanged);
+        QSignalSpy exportChanged(f.views->bottomBar(), &BottomBarModel::changed);
         f.model->setSelection(QSet<QString>(names.cbegin(), names.cbegin() + selected));
         QVERIFY(!exportChanged.isEmpty()); // the selection reaches the bottom bar
         QCOMPARE(f.views->count(), captures);
-        QCOMPARE(f.views->selectionCount(), selected);
-        QCOMPARE(f.views->canSort(), canSort);
-        QCOMPARE(f.views->canExport(), canExport);
-        QCOMPARE(f.views->exportTitle(), exportTitle);
+        QCOMPARE(f.views->bottomBar()->selectionCount(), selected);
+        QCOMPARE(f.views->bottomBar()->canSort(), canSort);
+        QCOMPARE(f.views->bottomBar()->canExport(), canExport);
+        QCOMPARE(f.views->bottomBar()->exportTitle(), exportTitle);
     }
 
     // The thumbnail size is kept, and always within the slider's range, whatever was stored.
@@ -139,23 +139,24 @@ private Q_SLOTS:
     }
 
     // A click, a notice or a refused key re-evaluates only the properties it changes: each area of
-    // the view model and of the settings form has its own signal.
+    // the views has its own signals.
     void areasHaveTheirOwnSignals_data() {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QStringList>("signals");
-        QTest::newRow("select") << u"select"_s << QStringList{u"exportChanged"_s};
-        QTest::newRow("notice") << u"notice"_s << QStringList{u"noticeChanged"_s};
+        QTest::addColumn<QStringList>("signals"); // "area.signal", or the view model's own
+        QTest::newRow("select") << u"select"_s << QStringList{u"bottomBar.changed"_s};
+        QTest::newRow("notice") << u"notice"_s << QStringList{u"notice.changed"_s};
         QTest::newRow("preview") << u"preview"_s << QStringList{u"preview.changed"_s, u"preview.matchesChanged"_s};
-        QTest::newRow("a new capture") << u"items"_s
-                                       << QStringList{u"countChanged"_s, u"exportChanged"_s, u"dragChanged"_s,
-                                                      u"preview.changed"_s};
+        QTest::newRow("a new capture")
+            << u"items"_s
+            << QStringList{u"bottomBar.changed"_s,       u"countChanged"_s,          u"dragChanged"_s,
+                           u"itemsModel.countChanged"_s, u"itemsModel.listChanged"_s, u"preview.changed"_s};
         QTest::newRow("a key refused") << u"hotkey"_s << QStringList{u"settings.hotkeysChanged"_s};
-        QTest::newRow("permission lost") << u"permission"_s << QStringList{u"bannerChanged"_s};
+        QTest::newRow("permission lost") << u"permission"_s << QStringList{u"banner.changed"_s};
         QTest::newRow("sound switched off")
             << u"sound"_s
-            << QStringList{u"headerChanged"_s,           u"foldersChanged"_s,           u"picker.displaysChanged"_s,
-                           u"settings.hotkeysChanged"_s, u"settings.displaysChanged"_s, u"settings.foldersChanged"_s,
-                           u"settings.fieldsChanged"_s};
+            << QStringList{u"header.changed"_s,          u"header.foldersChanged"_s,    u"picker.displaysChanged"_s,
+                           u"settings.displaysChanged"_s, u"settings.fieldsChanged"_s, u"settings.foldersChanged"_s,
+                           u"settings.hotkeysChanged"_s};
     }
 
     void areasHaveTheirOwnSignals() {
@@ -164,17 +165,20 @@ private Q_SLOTS:
         Fixture f(fourCaptures);
         if (action == u"hotkey"_s)
             f.model->start();
-        // A spy on every signal the area objects declare, named as the views reach them.
+        // A spy on every signal of the view model and of each area object it holds, named as the
+        // views reach them.
         std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
-        for (const auto& [object, prefix] : {std::pair<QObject*, QString>{f.views.get(), QString()},
-                                             {f.views->preview(), u"preview."_s},
-                                             {f.views->picker(), u"picker."_s},
-                                             {f.views->settings(), u"settings."_s}}) {
+        const auto spyOn = [&spies](QObject* object, const QString& prefix) {
             const QMetaObject* meta = object->metaObject();
             for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
                 if (const QMetaMethod m = meta->method(i); m.methodType() == QMetaMethod::Signal)
                     spies.emplace_back(prefix + QString::fromLatin1(m.name()), std::make_unique<QSignalSpy>(object, m));
-        }
+        };
+        spyOn(f.views.get(), QString());
+        const QMetaObject* meta = f.views->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            if (QObject* area = meta->property(i).read(f.views.get()).value<QObject*>())
+                spyOn(area, QString::fromLatin1(meta->property(i).name()) + u'.');
         if (action == u"select"_s)
             f.model->setSelection({u"b.png"_s});
         else if (action == u"notice"_s)
@@ -196,17 +200,18 @@ private Q_SLOTS:
         for (const auto& [name, spy] : spies)
             if (!spy->isEmpty())
                 fired.append(name);
+        fired.sort();
         QCOMPARE(fired, signals);
         if (action == u"select"_s)
-            QCOMPARE(f.views->selectionCount(), 1);
+            QCOMPARE(f.views->bottomBar()->selectionCount(), 1);
         if (action == u"notice"_s)
-            QCOMPARE(f.views->noticeText(), u"알림"_s);
+            QCOMPARE(f.views->notice()->text(), u"알림"_s);
         if (action == u"preview"_s)
             QCOMPARE(f.views->preview()->position(), u"3 / 4"_s);
         if (action == u"hotkey"_s)
             QVERIFY(f.views->settings()->hotkeyWarning());
         if (action == u"permission"_s)
-            QVERIFY(!f.views->hasPermission());
+            QVERIFY(!f.views->banner()->hasPermission());
         if (action == u"sound"_s)
             QVERIFY(!f.model->settings().playSound);
     }
@@ -397,19 +402,19 @@ private Q_SLOTS:
             s.mode = CaptureMode::region;
             s.region = CaptureRegion{1, QRectF(10, 10, 799.9, 450.5)};
         });
-        QCOMPARE(f.views->hotkeyText(), u"Alt+A"_s);
-        QCOMPARE(f.views->captureHelp(), u"지금 캡처 (Alt+A) · 클립보드로만 복사하려면 F2"_s);
-        QCOMPARE(f.views->folderHelp(), u"캡처가 쌓이는 폴더: "_s + f.dir.path());
-        QVERIFY(f.views->regionMode() && f.views->showRegionButton() && !f.views->showDisplayButton());
-        QCOMPARE(f.views->regionLabel(), u"799 × 450"_s);
+        QCOMPARE(f.views->header()->hotkeyText(), u"Alt+A"_s);
+        QCOMPARE(f.views->header()->captureHelp(), u"지금 캡처 (Alt+A) · 클립보드로만 복사하려면 F2"_s);
+        QCOMPARE(f.views->header()->folderHelp(), u"캡처가 쌓이는 폴더: "_s + f.dir.path());
+        QVERIFY(f.views->header()->regionMode() && f.views->header()->showRegionButton() && !f.views->header()->showDisplayButton());
+        QCOMPARE(f.views->header()->regionLabel(), u"799 × 450"_s);
         QCOMPARE(f.views->settings()->regionText(), u"799 × 450"_s);
         QCOMPARE(f.views->settings()->regionButtonText(), u"다시 지정…"_s);
         QCOMPARE(
             f.views->settings()->copyDescription(),
             u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. Alt+A 한 번으로 쌓기와 복사를 함께 합니다."_s);
-        f.views->setRegionMode(false);
+        f.views->header()->setRegionMode(false);
         QCOMPARE(f.model->settings().mode, CaptureMode::fullScreen);
-        QVERIFY(!f.views->showRegionButton() && !f.views->showDisplayButton()); // one display
+        QVERIFY(!f.views->header()->showRegionButton() && !f.views->header()->showDisplayButton()); // one display
     }
 
     void folderMenu() {
@@ -419,19 +424,19 @@ private Q_SLOTS:
         f.model->reload();
         const auto checked = [&] {
             QStringList marked;
-            for (const QVariant& v : f.views->folderEntries())
+            for (const QVariant& v : f.views->header()->folderEntries())
                 if (v.toMap().value(u"checked"_s).toBool())
                     marked.append(v.toMap().value(u"title"_s).toString());
             return marked;
         };
-        QCOMPARE(f.views->folderEntries().size(), 3);
+        QCOMPARE(f.views->header()->folderEntries().size(), 3);
         QCOMPARE(checked(), QStringList{u"기본 폴더"_s});
-        f.views->chooseFolder(2);
+        f.views->header()->chooseFolder(2);
         QCOMPARE(f.model->settings().subfolder, std::optional(u"Slides"_s));
         QCOMPARE(checked(), QStringList{u"Slides"_s});
-        QCOMPARE(f.views->folderLabel(), u"Slides"_s);
+        QCOMPARE(f.views->header()->folderLabel(), u"Slides"_s);
         QCOMPARE(f.views->settings()->subfolderChoice(), 2);
-        f.views->chooseFolder(2); // the marked one again: stays marked
+        f.views->header()->chooseFolder(2); // the marked one again: stays marked
         QCOMPARE(checked(), QStringList{u"Slides"_s});
         f.views->settings()->setSubfolderChoice(0);
         QCOMPARE(f.model->settings().subfolder, std::nullopt);
@@ -467,9 +472,9 @@ private Q_SLOTS:
         f.desktop.displays.list = {{1, u"LEFT-UUID"_s, u"Left"_s, QRectF(0, 0, 1920, 1080)},
                                    {2, u"RIGHT-UUID"_s, u"Right"_s, QRectF(1920, 0, 1920, 1080)}};
         f.model->refreshDisplays();
-        QVERIFY(f.views->showDisplayButton());
-        QCOMPARE(f.views->displayLongText(), buttonLong);
-        QCOMPARE(f.views->displayShortText(), buttonShort);
+        QVERIFY(f.views->header()->showDisplayButton());
+        QCOMPARE(f.views->header()->displayLongText(), buttonLong);
+        QCOMPARE(f.views->header()->displayShortText(), buttonShort);
         QCOMPARE(f.views->picker()->missing(), missing);
         QCOMPARE(f.views->settings()->displayChoice(), settingsChoice);
 
@@ -567,30 +572,30 @@ private Q_SLOTS:
         f.model->start();
         auto views = std::make_unique<ViewModel>(*f.model, f.prefs);
         f.model->refreshPermission();
-        QVERIFY(!views->hasPermission());
-        QCOMPARE(views->bannerTitle(), title);
-        QCOMPARE(views->bannerButton(), button);
-        QCOMPARE(views->bannerText().contains(u"\"다시 허용하기\""_s), needsReset);
-        views->bannerAction();
+        QVERIFY(!views->banner()->hasPermission());
+        QCOMPARE(views->banner()->title(), title);
+        QCOMPARE(views->banner()->button(), button);
+        QCOMPARE(views->banner()->text().contains(u"\"다시 허용하기\""_s), needsReset);
+        views->banner()->act();
         QCOMPARE(f.desktop.permission.resets, needsReset ? 1 : 0);
         QVERIFY(f.desktop.permission.requests + f.desktop.permission.settingsOpened >= 1);
     }
 
     void notice() {
         Fixture f;
-        QVERIFY(!f.views->noticeShown());
+        QVERIFY(!f.views->notice()->shown());
         f.model->show(Notice::make(u"PDF를 만들었습니다"_s, false, f.dir.filePath(u"out.pdf"_s)));
-        QVERIFY(f.views->noticeShown() && f.views->noticeHasFile() && !f.views->noticeIsError());
-        f.views->openNoticeFile();
-        f.views->revealNoticeFile();
+        QVERIFY(f.views->notice()->shown() && f.views->notice()->hasFile() && !f.views->notice()->isError());
+        f.views->notice()->openFile();
+        f.views->notice()->revealFile();
         QCOMPARE(f.desktop.files.opened,
                  (QStringList{f.dir.filePath(u"out.pdf"_s), f.dir.filePath(u"out.pdf"_s)}));
         f.model->show(Notice::make(u"휴지통으로 옮기지 못했습니다"_s, true));
-        QVERIFY(f.views->noticeIsError() && !f.views->noticeHasFile());
-        f.views->openNoticeFile(); // no file: nothing
+        QVERIFY(f.views->notice()->isError() && !f.views->notice()->hasFile());
+        f.views->notice()->openFile(); // no file: nothing
         QCOMPARE(f.desktop.files.opened.size(), 2);
-        f.views->dismissNotice();
-        QVERIFY(!f.views->noticeShown());
+        f.views->notice()->dismiss();
+        QVERIFY(!f.views->notice()->shown());
     }
 
     void latestCaptureIsTheEndOfTheOrder() {

@@ -1,0 +1,55 @@
+#include "HeaderModel.h"
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+HeaderModel::HeaderModel(AppModel& model, QObject* parent)
+    : QObject(parent)
+    , m_model(model) {
+    for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged, &AppModel::displaysChanged})
+        connect(&model, signal, this, &HeaderModel::changed);
+    for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged})
+        connect(&model, signal, this, &HeaderModel::foldersChanged);
+}
+
+QString HeaderModel::captureHelp() const {
+    return ViewRules::captureHelpText(m_model.settings().hotkey, m_model.settings().clipboardHotkey);
+}
+
+QString HeaderModel::folderLabel() const {
+    return ViewRules::folderLabel(m_model.settings().subfolder, m_model.saveDirectory());
+}
+
+QString HeaderModel::folderHelp() const {
+    return u"캡처가 쌓이는 폴더: "_s + m_model.saveDirectory();
+}
+
+QVariantList HeaderModel::folderEntries() const {
+    const std::optional<QString>& chosen = m_model.settings().subfolder;
+    QVariantList entries{QVariantMap{{u"title"_s, u"기본 폴더"_s}, {u"checked"_s, !chosen}}};
+    for (const QString& name : m_model.folders())
+        entries.append(QVariantMap{{u"title"_s, name}, {u"checked"_s, chosen == name}});
+    return entries;
+}
+
+void HeaderModel::setRegionMode(bool region) {
+    m_model.edit([region](AppSettings& s) { s.mode = region ? CaptureMode::region : CaptureMode::fullScreen; });
+}
+
+void HeaderModel::chooseFolder(int entry) {
+    if (entry == 0)
+        m_model.selectFolder(std::nullopt);
+    else if (entry > 0 && entry <= m_model.folders().size())
+        m_model.selectFolder(m_model.folders()[entry - 1]);
+}
+
+QList<double> HeaderModel::numbers(const QVariantList& values) {
+    QList<double> out;
+    out.reserve(values.size());
+    for (const QVariant& v : values)
+        out.append(v.toDouble());
+    return out;
+}
+
+} // namespace glintfold

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "AppModel.h"
+
+#include <QObject>
+
+namespace glintfold {
+
+// The notice bar under the library: the model's last notice, and for one about a file (an export)
+// the commands to open it or show it in its folder.
+class NoticeModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool shown READ shown NOTIFY changed FINAL)
+    Q_PROPERTY(QString text READ text NOTIFY changed FINAL)
+    Q_PROPERTY(bool isError READ isError NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasFile READ hasFile NOTIFY changed FINAL)
+
+public:
+    explicit NoticeModel(AppModel& model, QObject* parent = nullptr);
+
+    [[nodiscard]] bool shown() const { return !m_model.notice().isNull(); }
+    [[nodiscard]] QString text() const { return m_model.notice().text; }
+    [[nodiscard]] bool isError() const { return m_model.notice().isError; }
+    [[nodiscard]] bool hasFile() const { return !m_model.notice().revealPath.isEmpty(); }
+
+    Q_INVOKABLE void openFile();
+    Q_INVOKABLE void revealFile();
+    Q_INVOKABLE void dismiss() { m_model.setNotice({}); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    AppModel& m_model;
+};
+
+} // namespace glintfold
