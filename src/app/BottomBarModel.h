@@ -11,6 +11,11 @@ namespace glintfold {
 class BottomBarModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY changed FINAL)
+    Q_PROPERTY(QString selectionText READ selectionText NOTIFY changed FINAL)
+    // Moving the selection a place at a time rests while a search filters, as dragging does.
+    Q_PROPERTY(bool canShift READ canShift NOTIFY changed FINAL)
+    // Where nothing is selected: how to reorder, or why not now; "" with nothing to reorder.
+    Q_PROPERTY(QString dragHint READ dragHint NOTIFY changed FINAL)
     Q_PROPERTY(bool canSort READ canSort NOTIFY changed FINAL)
     Q_PROPERTY(QString exportTitle READ exportTitle NOTIFY changed FINAL)
     Q_PROPERTY(bool canExport READ canExport NOTIFY changed FINAL)
@@ -20,6 +25,9 @@ public:
     explicit BottomBarModel(AppModel& model, QObject* parent = nullptr);
 
     [[nodiscard]] int selectionCount() const { return int(m_model.selection().size()); }
+    [[nodiscard]] QString selectionText() const;
+    [[nodiscard]] bool canShift() const { return !m_model.isFiltered(); }
+    [[nodiscard]] QString dragHint() const;
     // Sorting, like dragging, rests while a search filters the library.
     [[nodiscard]] bool canSort() const { return m_model.items().size() >= 2 && !m_model.isFiltered(); }
     [[nodiscard]] QString exportTitle() const;

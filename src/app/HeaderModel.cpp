@@ -11,6 +11,8 @@ HeaderModel::HeaderModel(AppModel& model, QObject* parent)
         connect(&model, signal, this, &HeaderModel::changed);
     for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged})
         connect(&model, signal, this, &HeaderModel::foldersChanged);
+    connect(&model, &AppModel::searchChanged, this, &HeaderModel::countChanged);
+    connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, &HeaderModel::countChanged);
 }
 
 QString HeaderModel::captureHelp() const {
@@ -23,6 +25,12 @@ QString HeaderModel::folderLabel() const {
 
 QString HeaderModel::folderHelp() const {
     return u"캡처가 쌓이는 폴더: "_s + m_model.saveDirectory();
+}
+
+QString HeaderModel::countText() const {
+    const QString status = ViewRules::searchStatus(m_model.isFiltered(), m_model.shownItems().size(),
+                                                   m_model.searchProgress(), m_model.searchUnread());
+    return u"· "_s + (status.isEmpty() ? QString::number(m_model.shownItems().size()) + u"장"_s : status);
 }
 
 QVariantList HeaderModel::folderEntries() const {

@@ -17,6 +17,8 @@ class HeaderModel final : public QObject {
     Q_PROPERTY(QString captureHelp READ captureHelp NOTIFY changed FINAL)
     Q_PROPERTY(QString folderLabel READ folderLabel NOTIFY changed FINAL)
     Q_PROPERTY(QString folderHelp READ folderHelp NOTIFY changed FINAL)
+    // "· N장", or while a search filters how it is getting on: it ticks with the search's progress.
+    Q_PROPERTY(QString countText READ countText NOTIFY countChanged FINAL)
     // {title, checked} per entry of the folder menu's check items: "기본 폴더", then every folder.
     Q_PROPERTY(QVariantList folderEntries READ folderEntries NOTIFY foldersChanged FINAL)
     Q_PROPERTY(bool regionMode READ regionMode NOTIFY changed FINAL)
@@ -37,6 +39,7 @@ public:
     [[nodiscard]] QString captureHelp() const;
     [[nodiscard]] QString folderLabel() const;
     [[nodiscard]] QString folderHelp() const;
+    [[nodiscard]] QString countText() const;
     [[nodiscard]] QVariantList folderEntries() const;
     [[nodiscard]] bool regionMode() const { return m_model.settings().mode == CaptureMode::region; }
     [[nodiscard]] bool showDisplayButton() const { return controls().displayButton; }
@@ -73,6 +76,7 @@ public:
 Q_SIGNALS:
     void changed();
     void foldersChanged();
+    void countChanged();
 
 private:
     [[nodiscard]] static QList<double> numbers(const QVariantList& values);

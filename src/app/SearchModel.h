@@ -6,8 +6,8 @@
 
 namespace glintfold {
 
-// The header's search field: the words, whether they filter the library, and how the search is
-// getting on. Its progress ticks several times a second, so it has a signal of its own.
+// The header's search field: the words, and whether they filter the library. (How the search is
+// getting on is the header's count text.)
 class SearchModel final : public QObject {
     Q_OBJECT
     // Whether the captures' text is read at all (the recogniser's models installed, and the setting).
@@ -15,7 +15,6 @@ class SearchModel final : public QObject {
     Q_PROPERTY(bool textModelsInstalled READ textModelsInstalled NOTIFY changed FINAL)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed FINAL)
     Q_PROPERTY(bool isFiltered READ isFiltered NOTIFY changed FINAL)
-    Q_PROPERTY(QString status READ status NOTIFY changed FINAL)
 
 public:
     explicit SearchModel(AppModel& model, QObject* parent = nullptr);
@@ -25,7 +24,6 @@ public:
     [[nodiscard]] QString text() const { return m_model.searchText(); }
     void setText(const QString& text) { m_model.setSearchText(text); }
     [[nodiscard]] bool isFiltered() const { return m_model.isFiltered(); }
-    [[nodiscard]] QString status() const;
 
 Q_SIGNALS:
     void changed();

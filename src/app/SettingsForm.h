@@ -31,6 +31,8 @@ class SettingsForm final : public QObject {
     Q_PROPERTY(QString hotkeyBindingLines READ hotkeyBindingLines NOTIFY hotkeysChanged FINAL)
     Q_PROPERTY(QString copyDescription READ copyDescription NOTIFY hotkeysChanged FINAL)
     // --- capture
+    // Whether there is a display to choose: two or more connected.
+    Q_PROPERTY(bool choosesDisplay READ choosesDisplay NOTIFY displaysChanged FINAL)
     Q_PROPERTY(QStringList displayChoices READ displayChoices NOTIFY displaysChanged FINAL)
     Q_PROPERTY(int displayChoice READ displayChoice WRITE setDisplayChoice NOTIFY displaysChanged FINAL)
     Q_PROPERTY(QString regionText READ regionText NOTIFY fieldsChanged FINAL)
@@ -76,6 +78,7 @@ public:
     Q_INVOKABLE void copyBindingLines();
     [[nodiscard]] QString copyDescription() const;
 
+    [[nodiscard]] bool choosesDisplay() const { return m_model.displays().size() >= 2; }
     // "마우스가 있는 화면 (자동)", then "N · name (W × H)" per display.
     [[nodiscard]] QStringList displayChoices() const;
     // 0 for the automatic choice (also when the chosen display is missing), else 1 + its position.

@@ -85,7 +85,7 @@ Rectangle {
             Rectangle { width: 1; height: 18; color: Theme.hairline; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "selectionText"
-                text: Views.bottomBar.selectionCount + "장 선택"
+                text: Views.bottomBar.selectionText
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -94,14 +94,14 @@ Rectangle {
             }
             QuietButton {
                 objectName: "shiftBack"
-                visible: !Views.search.isFiltered
+                visible: Views.bottomBar.canShift
                 symbol: "arrow.left"
                 help: "앞으로 한 칸 (Ctrl+[)"
                 onClicked: Views.bottomBar.shiftSelection(-1)
             }
             QuietButton {
                 objectName: "shiftForward"
-                visible: !Views.search.isFiltered
+                visible: Views.bottomBar.canShift
                 symbol: "arrow.right"
                 help: "뒤로 한 칸 (Ctrl+])"
                 onClicked: Views.bottomBar.shiftSelection(1)
@@ -115,8 +115,8 @@ Rectangle {
         }
         Text {
             objectName: "dragHint"
-            visible: Views.bottomBar.selectionCount === 0 && Views.count > 0
-            text: Views.search.isFiltered ? "검색 중에는 순서를 바꿀 수 없습니다" : "드래그해서 순서를 바꿀 수 있습니다"
+            visible: text !== ""
+            text: Views.bottomBar.dragHint
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.tertiaryText

@@ -68,7 +68,7 @@ Item {
                 }
                 Text {
                     objectName: "countText"
-                    text: "· " + (Views.search.status.length > 0 ? Views.search.status : Views.count + "장")
+                    text: Views.header.countText
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     color: Theme.secondaryText

@@ -143,7 +143,7 @@ ApplicationWindow {
                 }
                 FormRow {
                     objectName: "displayRow"
-                    visible: Views.settings.displayChoices.length >= 3 // two or more displays
+                    visible: Views.settings.choosesDisplay
                     height: visible ? implicitHeight : 0
                     title: "전체 화면 디스플레이"
                     PopupChoice {
@@ -155,7 +155,7 @@ ApplicationWindow {
                 }
                 FormNote {
                     objectName: "displayMissingHint"
-                    visible: Views.settings.displayChoices.length >= 3 && Views.picker.missing
+                    visible: Views.settings.choosesDisplay && Views.picker.missing
                     text: Views.picker.missingNote
                 }
                 FormRow {

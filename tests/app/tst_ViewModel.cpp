@@ -54,10 +54,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("canSort");
         QTest::addColumn<bool>("canExport");
         QTest::addColumn<QString>("exportTitle");
-        QTest::newRow("empty") << 0 << 0 << false << false << u"전체 0장 PDF로 내보내기"_s;
-        QTest::newRow("one capture") << 1 << 0 << false << true << u"전체 1장 PDF로 내보내기"_s;
-        QTest::newRow("twelve") << 12 << 0 << true << true << u"전체 12장 PDF로 내보내기"_s;
-        QTest::newRow("twelve, three selected") << 12 << 3 << true << true << u"선택한 3장 PDF로 내보내기"_s;
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("empty") << 0 << 0 << false << false << u"전체 0장 PDF로 내보내기"_s << QString();
+        QTest::newRow("one capture") << 1 << 0 << false << true << u"전체 1장 PDF로 내보내기"_s
+                                     << u"드래그해서 순서를 바꿀 수 있습니다"_s;
+        QTest::newRow("twelve") << 12 << 0 << true << true << u"전체 12장 PDF로 내보내기"_s
+                                << u"드래그해서 순서를 바꿀 수 있습니다"_s;
+        QTest::newRow("twelve, three selected")
+            << 12 << 3 << true << true << u"선택한 3장 PDF로 내보내기"_s << QString();
     }
 
     void bottomBarFollowsTheModel() {
@@ -66,6 +70,7 @@ private Q_SLOTS:
         QFETCH(bool, canSort);
         QFETCH(bool, canExport);
         QFETCH(QString, exportTitle);
+        QFETCH(QString, hint);
         QStringList names;
         for (int i = 1; i <= captures; ++i)
             names.append(u"capture-%1.png"_s.arg(i, 4, 10, QChar(u'0')));
@@ -78,6 +83,9 @@ private Q_SLOTS:
         QCOMPARE(f.views->bottomBar()->canSort(), canSort);
         QCOMPARE(f.views->bottomBar()->canExport(), canExport);
         QCOMPARE(f.views->bottomBar()->exportTitle(), exportTitle);
+        QCOMPARE(f.views->bottomBar()->dragHint(), hint);
+        QCOMPARE(f.views->bottomBar()->selectionText(), QString::number(selected) + u"장 선택"_s);
+        QCOMPARE(f.views->header()->countText(), u"· "_s + QString::number(captures) + u"장"_s);
     }
 
     // The thumbnail size is kept, and always within the slider's range, whatever was stored.
@@ -148,8 +156,9 @@ private Q_SLOTS:
         QTest::newRow("preview") << u"preview"_s << QStringList{u"preview.changed"_s, u"preview.matchesChanged"_s};
         QTest::newRow("a new capture")
             << u"items"_s
-            << QStringList{u"bottomBar.changed"_s,       u"countChanged"_s,          u"dragChanged"_s,
-                           u"itemsModel.countChanged"_s, u"itemsModel.listChanged"_s, u"preview.changed"_s};
+            << QStringList{u"bottomBar.changed"_s,       u"countChanged"_s,           u"dragChanged"_s,
+                           u"header.countChanged"_s,     u"itemsModel.countChanged"_s, u"itemsModel.listChanged"_s,
+                           u"preview.changed"_s};
         QTest::newRow("a key refused") << u"hotkey"_s << QStringList{u"settings.hotkeysChanged"_s};
         QTest::newRow("permission lost") << u"permission"_s << QStringList{u"banner.changed"_s};
         QTest::newRow("sound switched off")
@@ -415,6 +424,7 @@ private Q_SLOTS:
         f.views->header()->setRegionMode(false);
         QCOMPARE(f.model->settings().mode, CaptureMode::fullScreen);
         QVERIFY(!f.views->header()->showRegionButton() && !f.views->header()->showDisplayButton()); // one display
+        QVERIFY(!f.views->settings()->choosesDisplay());
     }
 
     void folderMenu() {
@@ -514,6 +524,7 @@ private Q_SLOTS:
         QCOMPARE(f.views->settings()->displayChoices(),
                  (QStringList{u"마우스가 있는 화면 (자동)"_s, u"1 · Left (1920 × 1080)"_s,
                               u"2 · Right (1920 × 1080)"_s}));
+        QVERIFY(f.views->settings()->choosesDisplay());
     }
 
     void banner_data() {

@@ -586,6 +586,11 @@ private Q_SLOTS:
         QTest::mouseRelease(w, Qt::LeftButton, {}, to);
         QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"b.png"_s, u"c.png"_s}));
         QVERIFY(!one(w, u"sortButton"_s)->isEnabled());
+        // The selection's commands leave out moving a place at a time.
+        click(w, cellOf(w, u"a.png"_s));
+        QVERIFY(shown(one(w, u"selectionGroup"_s)));
+        QVERIFY(!shown(one(w, u"shiftBack"_s)) && !shown(one(w, u"shiftForward"_s)));
+        QVERIFY(shown(one(w, u"trashButton"_s)));
 
         // The preview marks the matched word.
         QTest::mouseDClick(w, Qt::LeftButton, {}, centre(cellOf(w, u"c.png"_s)));
