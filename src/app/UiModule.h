@@ -10,10 +10,13 @@
 
 namespace glintfold {
 
+class AppModel;
+class ViewModel;
+
 // What the program hands the UI module when it loads it.
 struct UiModuleArguments {
-    QObject* model;
-    QObject* views; // the ViewModel over the model
+    AppModel* model;
+    ViewModel* views; // what the views bind to
     std::function<QFuture<QImage>(const QString& path, int maxPixel)> thumbnails;
     Preferences* preferences;
     std::function<void()> libraryShown;

@@ -1,5 +1,7 @@
 #include "MainMenuActions.h"
 
+#include "AppModel.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -68,7 +70,8 @@ void MainMenuActions::selectAllItems() {
         sendKey(focus, Qt::Key_A, Qt::ControlModifier); // the field's own select-all
         break;
     case Target::library:
-        QMetaObject::invokeMethod(m_hooks.model, "selectAll");
+        if (m_hooks.model)
+            m_hooks.model->selectAll();
         break;
     case Target::nothing:
         break;
@@ -83,7 +86,8 @@ void MainMenuActions::trashSelection() {
         sendKey(focus, Qt::Key_Backspace, Qt::ShiftModifier | Qt::ControlModifier); // delete to line start
         break;
     case Target::library:
-        QMetaObject::invokeMethod(m_hooks.model, "trashSelected");
+        if (m_hooks.model)
+            m_hooks.model->trashSelected();
         break;
     case Target::nothing:
         break;

@@ -9,6 +9,8 @@ class QWindow;
 
 namespace glintfold {
 
+class AppModel;
+
 // The commands of the windows' main menu ("Glintfold", "편집", "윈도우"). Select all and move to
 // Trash serve text fields first: with a text field focused they act on its text; otherwise only in the
 // library window, on the captures; anywhere else they do nothing.
@@ -19,7 +21,7 @@ public:
     enum class Target { textField, library, nothing };
 
     struct Hooks {
-        QObject* model = nullptr; // the application model: selectAll(), trashSelected()
+        AppModel* model = nullptr; // the captures' select-all and move to Trash
         std::function<void()> showLibrary;
         std::function<void()> showSettings;
         std::function<QWindow*()> libraryWindow;

@@ -15,6 +15,9 @@ class QQmlEngine;
 
 namespace glintfold {
 
+class AppModel;
+class ViewModel;
+
 // Owns the library window, the mini panel and the settings window: each is made on first use and kept,
 // the library and the mini panel are never on screen together, and both step aside while the region
 // overlay is up. The QML engine itself is created with the first window, so the idle program stays small.
@@ -30,8 +33,8 @@ public:
     // `model` is what the views show (the application model); the callbacks run after the library,
     // respectively the mini panel, has been shown (the model refreshes and reloads).
     struct ModelHooks {
-        QObject* model = nullptr;
-        QObject* views = nullptr; // what the views bind to (the ViewModel)
+        AppModel* model = nullptr;
+        ViewModel* views = nullptr; // what the views bind to
         std::function<QFuture<QImage>(const QString& path, int maxPixel)> thumbnails;
         std::function<void()> libraryShown;
         std::function<void()> miniShown;

@@ -449,6 +449,19 @@ private Q_SLOTS:
         QCOMPARE(v.order(), before);
     }
 
+    // The main menu's select-all and move to Trash, by their keys, act on the library's captures.
+    void menuKeysActOnTheCaptures() {
+        Views v({u"a.png"_s, u"b.png"_s, u"c.png"_s});
+        QQuickWindow* w = v.library();
+        click(w, cellOf(w, u"b.png"_s));
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(v.model->selection(), (QSet<QString>{u"a.png"_s, u"b.png"_s, u"c.png"_s}));
+        click(w, cellOf(w, u"c.png"_s));
+        QTest::keyClick(w, Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(v.desktop.files.trashed, QStringList{v.dir.filePath(u"c.png"_s)});
+        QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"b.png"_s}));
+    }
+
     void contextMenu_data() {
         QTest::addColumn<QString>("rightClicked");
         QTest::addColumn<QString>("entry");
