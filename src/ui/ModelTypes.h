@@ -21,10 +21,11 @@ inline constexpr char windowsKey[] = "glintfoldWindows";
 inline constexpr char menuKey[] = "glintfoldMenuCommands";
 
 // What an engine's views bind to; each may be null where a view does not use it (tests).
-inline void provide(QQmlEngine& engine, QObject* views, QObject* windows = nullptr, QObject* menu = nullptr) {
-    engine.setProperty(viewsKey, QVariant::fromValue(views));
-    engine.setProperty(windowsKey, QVariant::fromValue(windows));
-    engine.setProperty(menuKey, QVariant::fromValue(menu));
+inline void provide(QQmlEngine& engine, ViewModel* views, WindowCoordinator* windows = nullptr,
+                    MainMenuActions* menu = nullptr) {
+    engine.setProperty(viewsKey, QVariant::fromValue<QObject*>(views));
+    engine.setProperty(windowsKey, QVariant::fromValue<QObject*>(windows));
+    engine.setProperty(menuKey, QVariant::fromValue<QObject*>(menu));
 }
 
 // The object of type T the engine was given under `key`; null (and a QML error) without one.
