@@ -1,7 +1,7 @@
-// The library window with 2,000 captures of 3840 × 2160: how long until the first screen of
-// thumbnails shows (cold: an empty thumbnail cache; warm: the window opened again), how many cells
-// the grid builds after a scroll, and the time of each frame while a capture is dragged across the
-// grid. Run it on an X server (bench: with-xvfb.sh); it needs no display of its own otherwise.
+// The library window with 2,000 captures of 3840 × 2160: how long until a screen of thumbnails
+// shows (cold: an empty thumbnail cache; warm: the thumbnails cached, in a new engine and window, in
+// the window opened again, and in new cells after scrolling back), how many cells the grid builds
+// after a scroll, and the time of each frame while a capture is dragged across the grid. Run it on an X server (bench: with-xvfb.sh); it needs no display of its own otherwise.
 // The window itself has no peer that shows this archive; its figures stand against the targets
 // (1 s cold, 100 ms warm, 16 ms a frame). The thumbnail decoding inside it is measured against Qt's
 // own image reader.
@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
@@ -70,11 +71,11 @@ QString prepareFolder() {
     return folder;
 }
 
-// Until every cell of the first screen shows its picture.
-double msUntilFirstScreen(WindowCoordinator& windows) {
+// From `act` until every cell of the grid's visible screen shows its picture.
+double msUntilFirstScreen(WindowCoordinator& windows, const std::function<void()>& act) {
     QElapsedTimer timer;
     timer.start();
-    windows.showLibrary();
+    act();
     QQuickWindow* w = windows.libraryWindow();
     double firstFrame = -1;
     const auto connection = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
@@ -98,7 +99,7 @@ double msUntilFirstScreen(WindowCoordinator& windows) {
         if (onScreen > 0 && loaded == onScreen) {
             const double ms = timer.nsecsElapsed() / 1e6;
             QObject::disconnect(connection);
-            std::printf("  %d cells on the first screen; the window's first frame after %.0f ms\n", onScreen,
+            std::printf("  %d cells on the screen; the window's first frame after %.0f ms\n", onScreen,
                         firstFrame);
             return ms;
         }
@@ -143,24 +144,38 @@ int main(int argc, char** argv) {
 
     auto windows = std::make_unique<WindowCoordinator>(
         WindowCoordinator::ModelHooks{&model, &views, thumbnails, {}, {}}, fixture.prefs);
-    const double cold = msUntilFirstScreen(*windows);
+    const double cold = msUntilFirstScreen(*windows, [&] { windows->showLibrary(); });
     std::printf("first screen of thumbnails, cold (empty cache, QML loaded now): %.0f ms  (target < 1000)\n",
                 cold);
     windows.reset();
     windows = std::make_unique<WindowCoordinator>(
         WindowCoordinator::ModelHooks{&model, &views, thumbnails, {}, {}}, fixture.prefs);
-    const double warm = msUntilFirstScreen(*windows);
-    std::printf("first screen of thumbnails, warm (window made again):        %.0f ms  (target < 100)\n",
-                warm);
+    const double remade = msUntilFirstScreen(*windows, [&] { windows->showLibrary(); });
+    std::printf("first screen of thumbnails, warm, a new engine and window:  %.0f ms  (target < 100)\n",
+                remade);
+    // What the running program does when the library is opened again: the window is kept.
+    windows->libraryWindow()->hide();
+    QTest::qWait(100);
+    const double reopened = msUntilFirstScreen(*windows, [&] { windows->showLibrary(); });
+    std::printf("first screen of thumbnails, warm, the window opened again: %.0f ms  (target < 100)\n",
+                reopened);
 
     QQuickWindow* w = windows->libraryWindow();
-    QQuickItem* grid = all(w, u"grid"_s).value(0);
+    // The grid's area holds the scrolling view.
+    QQuickItem* grid = all(w, u"grid"_s).value(0)->property("view").value<QQuickItem*>();
+    if (!grid)
+        qFatal("the library has no scrolling grid");
     const int builtAtTop = int(all(w, u"cellSlot"_s).size());
-    grid->setProperty("contentY", grid->property("contentHeight").toDouble() / 2);
-    QTest::qWait(200);
+    const double middle = msUntilFirstScreen(
+        *windows, [&] { grid->setProperty("contentY", grid->property("contentHeight").toDouble() / 2); });
+    if (grid->property("contentY").toDouble() < grid->height())
+        qFatal("the grid did not scroll");
     std::printf("cells built: %d at the top, %lld after scrolling to the middle, of %d captures\n",
                 builtAtTop, qlonglong(all(w, u"cellSlot"_s).size()), captureCount);
-    grid->setProperty("contentY", -20.0);
+    std::printf("a screen scrolled to, cold:                              %.0f ms  (target < 1000)\n", middle);
+    // Back to the top: new cells, their thumbnails in the cache.
+    const double back = msUntilFirstScreen(*windows, [&] { grid->setProperty("contentY", -20.0); });
+    std::printf("first screen of thumbnails, warm, scrolled back to:      %.0f ms  (target < 100)\n", back);
     QTest::qWait(300);
 
     // A drag across the first row and back, one pointer move per frame: the time from each move

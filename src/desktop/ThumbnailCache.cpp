@@ -18,16 +18,28 @@ ThumbnailCache& ThumbnailCache::shared() {
     return cache;
 }
 
+QString ThumbnailCache::key(const QString& path, int maxPixel) {
+    const QFileInfo info(path);
+    const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+    return path + u'|' + QString::number(modified) + u'|' + QString::number(maxPixel);
+}
+
 QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel) {
+    // A picture in the cache is answered at once: it must not wait in the pool behind the decoding
+    // of pictures that were asked for earlier (a grid scrolled back to what it showed before).
+    {
+        const QString known = key(path, maxPixel);
+        QMutexLocker lock(&m_mutex);
+        if (const QImage* cached = m_cache.object(known))
+            return QtFuture::makeReadyFuture(*cached);
+    }
     return QtConcurrent::run(&m_pool, [this, path, maxPixel](QPromise<QImage>& promise) {
         if (promise.isCanceled())
             return;
-        const QFileInfo info(path);
-        const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
-        const QString key = path + u'|' + QString::number(modified) + u'|' + QString::number(maxPixel);
+        const QString known = key(path, maxPixel);
         {
             QMutexLocker lock(&m_mutex);
-            if (const QImage* cached = m_cache.object(key)) {
+            if (const QImage* cached = m_cache.object(known)) { // made meanwhile for another request
                 promise.addResult(*cached);
                 return;
             }
@@ -35,7 +47,7 @@ QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel) {
         QImage thumbnail = make(path, maxPixel);
         if (!thumbnail.isNull()) {
             QMutexLocker lock(&m_mutex);
-            m_cache.insert(key, new QImage(thumbnail));
+            m_cache.insert(known, new QImage(thumbnail));
         }
         promise.addResult(std::move(thumbnail));
     });

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] int decodeCount() const { return m_decodes; }
 
 private:
+    // The path, the file's modification time and the size.
+    [[nodiscard]] static QString key(const QString& path, int maxPixel);
     [[nodiscard]] QImage make(const QString& path, int maxPixel);
 
     QMutex m_mutex;

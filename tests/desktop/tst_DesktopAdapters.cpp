@@ -81,6 +81,25 @@ private Q_SLOTS:
         QCOMPARE(cache.image(small, 640).result().size(), QSize(300, 200)); // asked again: made
     }
 
+    // A picture in the cache is there at once, even while the only worker decodes another.
+    void cachedPicturesDoNotWait() {
+        QTemporaryDir dir;
+        const QString big = dir.filePath(u"big.png"_s), small = dir.filePath(u"small.png"_s);
+        test::writeFile(
+            big, ImageWriter::encode(test::screenLikeImage(3840, 2160), ImageFormat::png, 72, 0.9).value());
+        test::writeFile(
+            small, ImageWriter::encode(test::screenLikeImage(300, 200), ImageFormat::png, 72, 0.9).value());
+        ThumbnailCache cache(1);
+        QCOMPARE(cache.image(small, 640).result().size(), QSize(300, 200));
+        QFuture<QImage> first = cache.image(big, 640);
+        const QFuture<QImage> again = cache.image(small, 640);
+        QVERIFY(again.isFinished());
+        QVERIFY(!first.isFinished()); // the worker is still busy with the big one
+        QCOMPARE(again.result().size(), QSize(300, 200));
+        QCOMPARE(first.result().width(), 640);
+        QCOMPARE(cache.decodeCount(), 2);
+    }
+
     void clipboardTakesPng() {
         const QByteArray png =
             ImageWriter::encode(test::screenLikeImage(20, 10), ImageFormat::png, 72, 0.9).value();
