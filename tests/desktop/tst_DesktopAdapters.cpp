@@ -13,6 +13,20 @@
 using namespace glintfold;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A 4K screen, which takes a worker a while, and a small picture, in the folder.
+std::pair<QString, QString> bigAndSmallPictures(const QTemporaryDir& dir) {
+    const QString big = dir.filePath(u"big.png"_s), small = dir.filePath(u"small.png"_s);
+    test::writeFile(big,
+                    ImageWriter::encode(test::screenLikeImage(3840, 2160), ImageFormat::png, 72, 0.9).value());
+    test::writeFile(small,
+                    ImageWriter::encode(test::screenLikeImage(300, 200), ImageFormat::png, 72, 0.9).value());
+    return {big, small};
+}
+
+} // namespace
+
 class TestDesktopAdapters : public QObject {
     Q_OBJECT
 
@@ -66,11 +80,7 @@ private Q_SLOTS:
 
     void cancelledRequestsAreNotDecoded() {
         QTemporaryDir dir;
-        const QString big = dir.filePath(u"big.png"_s), small = dir.filePath(u"small.png"_s);
-        test::writeFile(
-            big, ImageWriter::encode(test::screenLikeImage(3840, 2160), ImageFormat::png, 72, 0.9).value());
-        test::writeFile(
-            small, ImageWriter::encode(test::screenLikeImage(300, 200), ImageFormat::png, 72, 0.9).value());
+        const auto [big, small] = bigAndSmallPictures(dir);
         ThumbnailCache cache(1); // one worker: the second request waits behind the first
         QFuture<QImage> first = cache.image(big, 640);
         QFuture<QImage> second = cache.image(small, 640);
@@ -84,11 +94,7 @@ private Q_SLOTS:
     // A picture in the cache is there at once, even while the only worker decodes another.
     void cachedPicturesDoNotWait() {
         QTemporaryDir dir;
-        const QString big = dir.filePath(u"big.png"_s), small = dir.filePath(u"small.png"_s);
-        test::writeFile(
-            big, ImageWriter::encode(test::screenLikeImage(3840, 2160), ImageFormat::png, 72, 0.9).value());
-        test::writeFile(
-            small, ImageWriter::encode(test::screenLikeImage(300, 200), ImageFormat::png, 72, 0.9).value());
+        const auto [big, small] = bigAndSmallPictures(dir);
         ThumbnailCache cache(1);
         QCOMPARE(cache.image(small, 640).result().size(), QSize(300, 200));
         QFuture<QImage> first = cache.image(big, 640);
