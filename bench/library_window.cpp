@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     std::printf("library of %lld captures of 3840 × 2160 loaded in %.1f ms\n",
                 qlonglong(model.items().size()), reload.nsecsElapsed() / 1e6);
     ViewModel views(model, fixture.prefs);
-    const auto thumbnails = [](const QString& path, int maxPixel) {
-        return ThumbnailCache::shared().image(path, maxPixel);
+    const auto thumbnails = [](const QString& path, int maxPixel, bool onScreen) {
+        return ThumbnailCache::shared().image(path, maxPixel, onScreen);
     };
 
     auto windows = std::make_unique<WindowCoordinator>(

@@ -137,7 +137,9 @@ int main(int argc, char** argv) {
     views.settings()->setAutostart(&autostart);
     LazyWindows windows(
         {&model, &views,
-         [](const QString& path, int maxPixel) { return ThumbnailCache::shared().image(path, maxPixel); },
+         [](const QString& path, int maxPixel, bool onScreen) {
+             return ThumbnailCache::shared().image(path, maxPixel, onScreen);
+         },
          &preferences,
          [&model] {
              model.refreshPermission();

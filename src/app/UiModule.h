@@ -13,11 +13,15 @@ namespace glintfold {
 class AppModel;
 class ViewModel;
 
+// A capture's thumbnail, at most maxPixel on its larger side, decoded off the main thread; those on
+// screen before those asked for ahead.
+using ThumbnailSource = std::function<QFuture<QImage>(const QString& path, int maxPixel, bool onScreen)>;
+
 // What the program hands the UI module when it loads it.
 struct UiModuleArguments {
     AppModel* model;
     ViewModel* views; // what the views bind to
-    std::function<QFuture<QImage>(const QString& path, int maxPixel)> thumbnails;
+    ThumbnailSource thumbnails;
     Preferences* preferences;
     std::function<void()> libraryShown;
     std::function<void()> miniShown;

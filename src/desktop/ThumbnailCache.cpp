@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QtConcurrent>
+#include <QPromise>
+#include <memory>
 
 namespace glintfold {
 
@@ -24,7 +25,7 @@ QString ThumbnailCache::key(const QString& path, int maxPixel) {
     return path + u'|' + QString::number(modified) + u'|' + QString::number(maxPixel);
 }
 
-QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel) {
+QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel, bool onScreen) {
     // A picture in the cache is answered at once: it must not wait in the pool behind the decoding
     // of pictures that were asked for earlier (a grid scrolled back to what it showed before).
     {
@@ -33,24 +34,32 @@ QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel) {
         if (const QImage* cached = m_cache.object(known))
             return QtFuture::makeReadyFuture(*cached);
     }
-    return QtConcurrent::run(&m_pool, [this, path, maxPixel](QPromise<QImage>& promise) {
-        if (promise.isCanceled())
-            return;
-        const QString known = key(path, maxPixel);
-        {
-            QMutexLocker lock(&m_mutex);
-            if (const QImage* cached = m_cache.object(known)) { // made meanwhile for another request
-                promise.addResult(*cached);
-                return;
-            }
-        }
-        QImage thumbnail = make(path, maxPixel);
-        if (!thumbnail.isNull()) {
-            QMutexLocker lock(&m_mutex);
-            m_cache.insert(known, new QImage(thumbnail));
-        }
-        promise.addResult(std::move(thumbnail));
-    });
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    promise->start();
+    m_pool.start(
+        [this, promise, path, maxPixel] {
+            if (!promise->isCanceled())
+                promise->addResult(cachedOrMade(path, maxPixel));
+            promise->finish();
+        },
+        onScreen ? 1 : 0);
+    return future;
+}
+
+QImage ThumbnailCache::cachedOrMade(const QString& path, int maxPixel) {
+    const QString known = key(path, maxPixel);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (const QImage* cached = m_cache.object(known)) // made meanwhile for another request
+            return *cached;
+    }
+    QImage thumbnail = make(path, maxPixel);
+    if (!thumbnail.isNull()) {
+        QMutexLocker lock(&m_mutex);
+        m_cache.insert(known, new QImage(thumbnail));
+    }
+    return thumbnail;
 }
 
 QImage ThumbnailCache::make(const QString& path, int maxPixel) {

@@ -25,14 +25,16 @@ public:
 
     // A thumbnail whose larger side is at most maxPixel, orientation applied; a null image for a
     // missing, unreadable or oversized file. Cancelling the future before its turn comes saves the
-    // decoding (a grid scrolled past its cells asks for pictures no one will see).
-    [[nodiscard]] QFuture<QImage> image(const QString& path, int maxPixel);
+    // decoding (a grid scrolled past its cells asks for pictures no one will see). Pictures on
+    // screen are decoded before those asked for ahead (the rows a grid builds beyond its edges).
+    [[nodiscard]] QFuture<QImage> image(const QString& path, int maxPixel, bool onScreen = true);
 
     [[nodiscard]] int decodeCount() const { return m_decodes; }
 
 private:
     // The path, the file's modification time and the size.
     [[nodiscard]] static QString key(const QString& path, int maxPixel);
+    [[nodiscard]] QImage cachedOrMade(const QString& path, int maxPixel);
     [[nodiscard]] QImage make(const QString& path, int maxPixel);
 
     QMutex m_mutex;

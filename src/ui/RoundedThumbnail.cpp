@@ -73,13 +73,33 @@ void RoundedThumbnail::load() {
     if (was)
         Q_EMIT loadedChanged();
     update();
+    // Always a new future, if only an empty one: a picture of the path before must not arrive late.
+    m_watcher.setFuture(QFuture<QImage>());
+    // Asked for once laid out, when it is known whether the picture is on screen or built ahead.
+    m_asking = true;
+    polish();
+}
+
+void RoundedThumbnail::updatePolish() {
+    QQuickPaintedItem::updatePolish();
+    if (!std::exchange(m_asking, false))
+        return;
     QQmlEngine* engine = qmlEngine(this);
     auto* provider = engine ? dynamic_cast<ThumbnailProvider*>(engine->imageProvider(u"thumb"_s)) : nullptr;
-    std::optional<QFuture<QImage>> future;
     if (provider && !m_path.isEmpty() && m_maxPixel > 0)
-        future = provider->image(m_path, m_maxPixel);
-    // Always a new future, if only an empty one: a picture of the path before must not arrive late.
-    m_watcher.setFuture(future.value_or(QFuture<QImage>()));
+        if (std::optional<QFuture<QImage>> future = provider->image(m_path, m_maxPixel, onScreen()))
+            m_watcher.setFuture(*future);
+}
+
+bool RoundedThumbnail::onScreen() const {
+    const QQuickWindow* w = window();
+    if (!w)
+        return false;
+    QRectF shown(QPointF(), w->size());
+    for (const QQuickItem* a = parentItem(); a; a = a->parentItem())
+        if (a->clip())
+            shown &= a->mapRectToScene(a->clipRect());
+    return shown.intersects(mapRectToScene(boundingRect()));
 }
 
 QRectF RoundedThumbnail::fitted(QSizeF picture, const QRectF& bounds) {

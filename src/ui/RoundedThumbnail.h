@@ -45,10 +45,14 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
+    void updatePolish() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     void load();
+    // Within the window and every clipping item above: what the grid shows, not the rows it builds
+    // ahead.
+    [[nodiscard]] bool onScreen() const;
 
     QString m_path;
     int m_maxPixel = 640;
@@ -56,6 +60,7 @@ private:
     QImage m_image;
     QImage m_cut; // m_image as drawn at the current size, corners cut
     QFutureWatcher<QImage> m_watcher;
+    bool m_asking = false; // a picture to ask for at the next polish
 };
 
 } // namespace glintfold

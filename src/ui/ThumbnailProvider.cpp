@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-ThumbnailProvider::ThumbnailProvider(Source source)
+ThumbnailProvider::ThumbnailProvider(ThumbnailSource source)
     : m_source(std::move(source)) {}
 
 QQuickImageResponse* ThumbnailProvider::requestImageResponse(const QString& id, const QSize&) {
@@ -52,10 +52,10 @@ QQuickImageResponse* ThumbnailProvider::requestImageResponse(const QString& id, 
     return future ? new Response(std::move(*future)) : new Response(nullptr);
 }
 
-std::optional<QFuture<QImage>> ThumbnailProvider::image(const QString& path, int maxPixel) const {
+std::optional<QFuture<QImage>> ThumbnailProvider::image(const QString& path, int maxPixel, bool onScreen) const {
     if (!m_source)
         return std::nullopt;
-    return m_source(path, maxPixel);
+    return m_source(path, maxPixel, onScreen);
 }
 
 } // namespace glintfold

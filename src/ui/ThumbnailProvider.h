@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UiModule.h"
+
 #include <QFuture>
 #include <QImage>
 #include <QQuickAsyncImageProvider>
@@ -12,14 +14,13 @@ namespace glintfold {
 // decodes off the main thread. An unreadable file ends in an error, so the view keeps its placeholder.
 class ThumbnailProvider final : public QQuickAsyncImageProvider {
 public:
-    using Source = std::function<QFuture<QImage>(const QString& path, int maxPixel)>;
-    explicit ThumbnailProvider(Source source);
+    explicit ThumbnailProvider(ThumbnailSource source);
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
     // The same pictures for views that draw them themselves; nothing without a source.
-    [[nodiscard]] std::optional<QFuture<QImage>> image(const QString& path, int maxPixel) const;
+    [[nodiscard]] std::optional<QFuture<QImage>> image(const QString& path, int maxPixel, bool onScreen = true) const;
 
 private:
-    Source m_source;
+    ThumbnailSource m_source;
 };
 
 } // namespace glintfold

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Preferences.h"
+#include "UiModule.h"
 #include "WindowCoordinating.h"
 
 #include <QFuture>
@@ -35,7 +36,7 @@ public:
     struct ModelHooks {
         AppModel* model = nullptr;
         ViewModel* views = nullptr; // what the views bind to
-        std::function<QFuture<QImage>(const QString& path, int maxPixel)> thumbnails;
+        ThumbnailSource thumbnails;
         std::function<void()> libraryShown;
         std::function<void()> miniShown;
     };

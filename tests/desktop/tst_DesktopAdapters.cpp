@@ -106,6 +106,22 @@ private Q_SLOTS:
         QCOMPARE(cache.decodeCount(), 2);
     }
 
+    // With the worker busy, a picture on screen is decoded before one asked for ahead of it earlier.
+    void picturesOnScreenFirst() {
+        QTemporaryDir dir;
+        const auto [big, small] = bigAndSmallPictures(dir);
+        const QString ahead = dir.filePath(u"ahead.png"_s);
+        QVERIFY(QFile::copy(big, ahead));
+        ThumbnailCache cache(1);
+        const QFuture<QImage> busy = cache.image(big, 640);
+        const QFuture<QImage> later = cache.image(ahead, 640, false);
+        const QFuture<QImage> first = cache.image(small, 640, true);
+        QCOMPARE(first.result().size(), QSize(300, 200));
+        QVERIFY(!later.isFinished());
+        QCOMPARE(later.result().width(), 640);
+        QCOMPARE(busy.result().width(), 640);
+    }
+
     void clipboardTakesPng() {
         const QByteArray png =
             ImageWriter::encode(test::screenLikeImage(20, 10), ImageFormat::png, 72, 0.9).value();

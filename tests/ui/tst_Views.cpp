@@ -52,8 +52,12 @@ struct Views : test::ModelFixture {
             WindowCoordinator::ModelHooks{model.get(), views.get(), thumbnail, {}, {}}, prefs);
     }
 
+    // Each thumbnail asked for, and whether it was on screen.
+    static inline QList<std::pair<QString, bool>> asked;
+
     // The thumbnail cache's answer, decoded at once: a file that is no picture has none.
-    static QFuture<QImage> thumbnail(const QString& path, int maxPixel) {
+    static QFuture<QImage> thumbnail(const QString& path, int maxPixel, bool onScreen) {
+        asked.append({QFileInfo(path).fileName(), onScreen});
         const QImage image(path);
         return QtFuture::makeReadyFuture(image.isNull() ? image
                                                         : image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio));
@@ -260,6 +264,35 @@ private Q_SLOTS:
         QQuickWindow* w = v.library();
         const qsizetype built = all(w, u"cellSlot"_s).size();
         QVERIFY2(built > 0 && built < 80, qPrintable(QString::number(built)));
+    }
+
+    // The cells on screen ask for their pictures as such, the rows the grid builds ahead as such:
+    // their decoding waits behind what the user sees.
+    void cellsOnScreenAskFirst() {
+        Views::asked.clear();
+        Views v(numbered(60));
+        QQuickWindow* w = v.library();
+        QQuickItem* area = one(w, u"grid"_s);
+        const QList<QQuickItem*> thumbnails = all(w, u"cellThumbnail"_s);
+        QVERIFY(!thumbnails.isEmpty());
+        const auto lastAsked = [] {
+            QHash<QString, bool> onScreen;
+            for (const auto& [name, shown] : std::as_const(Views::asked))
+                onScreen.insert(name, shown);
+            return onScreen;
+        };
+        QTRY_COMPARE(lastAsked().size(), thumbnails.size());
+        const QHash<QString, bool> onScreen = lastAsked();
+        int ahead = 0;
+        for (QQuickItem* t : thumbnails) {
+            const QRectF r = t->mapRectToItem(area, QRectF(0, 0, t->width(), t->height()));
+            const bool visible = r.bottom() > 0 && r.top() < area->height();
+            const QString name = QFileInfo(t->property("path").toString()).fileName();
+            QVERIFY2(onScreen.contains(name), qPrintable(name));
+            QCOMPARE(onScreen.value(name), visible);
+            ahead += !visible;
+        }
+        QVERIFY(ahead > 0); // the grid does build rows ahead
     }
 
     void sliderResizesTheGrid() {
