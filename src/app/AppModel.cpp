@@ -134,7 +134,8 @@ void AppModel::setDraggingID(const QString& id) {
 }
 
 void AppModel::setItems(const QList<CaptureItem>& items) {
-    m_itemsModel.setItems(items);
+    if (!m_itemsModel.setItems(items))
+        return; // the list it holds: nothing changes
     keepSelectionShown();
     Q_EMIT itemsChanged();
     // New or removed captures: the search looks again (cached text makes that quick).
@@ -422,8 +423,7 @@ void AppModel::reload() {
     if (!draggingID().isNull())
         return; // a drag is rearranging items in memory
     const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory());
-    if (listed != items())
-        setItems(listed);
+    setItems(listed);
     const QStringList names = CaptureFolders::list(m_settings.saveDirectoryPath);
     if (names != m_folders)
         setFolders(names);
@@ -548,8 +548,7 @@ void AppModel::applyOrder(const QStringList& order, bool persist) {
     ordered.reserve(order.size());
     for (const QString& id : order)
         ordered.append(CaptureItem{joined(saveDirectory(), id)});
-    if (ordered != items())
-        setItems(ordered);
+    setItems(ordered);
     if (persist)
         persistOrder();
 }

@@ -114,10 +114,12 @@ const QStringList& CaptureItemsModel::ids() const {
     return *m_ids;
 }
 
-void CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
-    const bool changed = items != m_all;
+bool CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
+    if (items == m_all)
+        return false;
     m_all = items;
-    showRows(changed);
+    showRows(true);
+    return true;
 }
 
 void CaptureItemsModel::setFilter(std::optional<QSet<QString>> ids) {

@@ -41,7 +41,8 @@ public:
     [[nodiscard]] const QString& draggingID() const { return m_draggingID; }
 
     // A new list or filter brings the rows to what is shown with the fewest structural changes found.
-    void setItems(const QList<CaptureItem>& items);
+    // False when the list is the one held already.
+    bool setItems(const QList<CaptureItem>& items);
     void setFilter(std::optional<QSet<QString>> ids);
     void setSelection(const QSet<QString>& selection);
     void setDraggingID(const QString& id);

@@ -28,8 +28,8 @@ QString ThumbnailCache::key(const QString& path, int maxPixel) {
 QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel, bool onScreen) {
     // A picture in the cache is answered at once: it must not wait in the pool behind the decoding
     // of pictures that were asked for earlier (a grid scrolled back to what it showed before).
+    const QString known = key(path, maxPixel);
     {
-        const QString known = key(path, maxPixel);
         QMutexLocker lock(&m_mutex);
         if (const QImage* cached = m_cache.object(known))
             return QtFuture::makeReadyFuture(*cached);
@@ -38,17 +38,16 @@ QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel, bool on
     QFuture<QImage> future = promise->future();
     promise->start();
     m_pool.start(
-        [this, promise, path, maxPixel] {
+        [this, promise, known, path, maxPixel] {
             if (!promise->isCanceled())
-                promise->addResult(cachedOrMade(path, maxPixel));
+                promise->addResult(cachedOrMade(known, path, maxPixel));
             promise->finish();
         },
         onScreen ? 1 : 0);
     return future;
 }
 
-QImage ThumbnailCache::cachedOrMade(const QString& path, int maxPixel) {
-    const QString known = key(path, maxPixel);
+QImage ThumbnailCache::cachedOrMade(const QString& known, const QString& path, int maxPixel) {
     {
         QMutexLocker lock(&m_mutex);
         if (const QImage* cached = m_cache.object(known)) // made meanwhile for another request

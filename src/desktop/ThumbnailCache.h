@@ -34,7 +34,8 @@ public:
 private:
     // The path, the file's modification time and the size.
     [[nodiscard]] static QString key(const QString& path, int maxPixel);
-    [[nodiscard]] QImage cachedOrMade(const QString& path, int maxPixel);
+    // The picture under `known` (its key, made when it was asked for), from the cache or decoded.
+    [[nodiscard]] QImage cachedOrMade(const QString& known, const QString& path, int maxPixel);
     [[nodiscard]] QImage make(const QString& path, int maxPixel);
 
     QMutex m_mutex;
