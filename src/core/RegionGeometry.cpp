@@ -54,10 +54,14 @@ std::optional<QRectF> RegionGeometry::validated(const QRectF& r, const QRectF& b
     return snapped;
 }
 
-QSize RegionGeometry::pixelSize(QSizeF size, double scale) {
+QRect RegionGeometry::pixelRect(const QRectF& points, double scale) {
     const double k = std::isfinite(scale) && scale > 0 ? scale : 1.0;
-    const auto side = [k](double points) { return std::max(1, static_cast<int>(std::round(points * k))); };
-    return {side(size.width()), side(size.height())};
+    // The first pixel whose centre is at or past an edge; the tolerance keeps products such as
+    // 0.1 × 3 from falling a hair short of a centre they reach exactly.
+    const auto edge = [k](double point) { return static_cast<int>(std::ceil(point * k - 0.5 - 1e-9)); };
+    const QRectF r = standardised(points);
+    const int left = edge(r.left()), top = edge(r.top());
+    return {left, top, std::max(1, edge(r.right()) - left), std::max(1, edge(r.bottom()) - top)};
 }
 
 } // namespace glintfold

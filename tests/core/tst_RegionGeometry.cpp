@@ -80,24 +80,47 @@ private Q_SLOTS:
                                 QString::number(got->width()) + u' ' + QString::number(got->height())));
     }
 
-    void pixelSize_data() {
-        QTest::addColumn<QSizeF>("size");
+    void pixelRect_data() {
+        QTest::addColumn<QRectF>("points");
         QTest::addColumn<double>("scale");
-        QTest::addColumn<QSize>("expected");
-        QTest::newRow("scale 2") << QSizeF(101, 50) << 2.0 << QSize(202, 100);
-        QTest::newRow("scale 0") << QSizeF(101, 50) << 0.0 << QSize(101, 50);
-        QTest::newRow("negative scale") << QSizeF(101, 50) << -2.0 << QSize(101, 50);
-        QTest::newRow("infinite scale") << QSizeF(101, 50) << infinity << QSize(101, 50);
-        QTest::newRow("NaN scale") << QSizeF(101, 50) << notANumber << QSize(101, 50);
-        QTest::newRow("raised to 1") << QSizeF(0.3, 0.3) << 1.0 << QSize(1, 1);
-        QTest::newRow("fractional scale rounds halves up") << QSizeF(101, 51) << 1.5 << QSize(152, 77);
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("scale 2") << QRectF(10, 20, 101, 50) << 2.0 << QRect(20, 40, 202, 100);
+        QTest::newRow("scale 0 counts as 1") << QRectF(0, 0, 101, 50) << 0.0 << QRect(0, 0, 101, 50);
+        QTest::newRow("negative scale") << QRectF(0, 0, 101, 50) << -2.0 << QRect(0, 0, 101, 50);
+        QTest::newRow("infinite scale") << QRectF(0, 0, 101, 50) << infinity << QRect(0, 0, 101, 50);
+        QTest::newRow("NaN scale") << QRectF(0, 0, 101, 50) << notANumber << QRect(0, 0, 101, 50);
+        QTest::newRow("raised to 1") << QRectF(0, 0, 0.3, 0.3) << 1.0 << QRect(0, 0, 1, 1);
+        // 301 × 201 points at 1.5 end half-way through a pixel, whose centre lies outside.
+        QTest::newRow("scale 1.5, even origin") << QRectF(100, 100, 301, 201) << 1.5 << QRect(150, 150, 451, 301);
+        QTest::newRow("scale 1.5, odd origin") << QRectF(101, 101, 301, 201) << 1.5 << QRect(151, 151, 452, 302);
+        QTest::newRow("scale 1.25") << QRectF(3, 5, 10, 10) << 1.25 << QRect(4, 6, 12, 13);
+        QTest::newRow("dragged up and left") << QRectF(110, 60, -100, -50) << 2.0 << QRect(20, 20, 200, 100);
+        QTest::newRow("fractional origin at scale 1") << QRectF(10.4, 20.6, 100.2, 50.5) << 1.0
+                                                      << QRect(10, 21, 101, 50);
     }
 
-    void pixelSize() {
-        QFETCH(QSizeF, size);
+    void pixelRect() {
+        QFETCH(QRectF, points);
         QFETCH(double, scale);
-        QFETCH(QSize, expected);
-        QCOMPARE(RegionGeometry::pixelSize(size, scale), expected);
+        QFETCH(QRect, expected);
+        QCOMPARE(RegionGeometry::pixelRect(points, scale), expected);
+    }
+
+    // Neighbouring regions at any scale share no pixel and leave none out.
+    void pixelRectTiles_data() {
+        QTest::addColumn<double>("scale");
+        for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0})
+            QTest::addRow("scale %g", scale) << scale;
+    }
+
+    void pixelRectTiles() {
+        QFETCH(double, scale);
+        int end = 0;
+        for (int x = 0; x < 200; x += 7) {
+            const QRect r = RegionGeometry::pixelRect(QRectF(x, 0, 7, 7), scale);
+            QCOMPARE(r.left(), end);
+            end = r.left() + r.width();
+        }
     }
 
     void order_data() {

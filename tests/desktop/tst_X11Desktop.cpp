@@ -358,22 +358,27 @@ private Q_SLOTS:
         QVERIFY(grabber.grab(QRect(0, 0, 30, 20)) == m_picture.copy(QRect(0, 0, 30, 20)));
     }
 
-    void planRules_data() {
+    // The plan's rules are the core's; X11 adds that monitors lie in one root window at one scale.
+    void planInRootPixels_data() {
         QTest::addColumn<double>("scale");
-        QTest::addColumn<QRectF>("region");
         QTest::addColumn<QRect>("pixels");
-        QTest::newRow("scale 2") << 2.0 << QRectF(10.4, 20.6, 100.2, 50.5) << QRect(20, 42, 202, 100);
-        QTest::newRow("scale 1") << 1.0 << QRectF(10.4, 20.6, 100.2, 50.5) << QRect(10, 21, 101, 50);
+        QTest::newRow("scale 1") << 1.0 << QRect(1930, 21, 101, 50);
+        QTest::newRow("scale 2") << 2.0 << QRect(1940, 42, 202, 100);
     }
 
-    void planRules() {
+    void planInRootPixels() {
         QFETCH(double, scale);
-        QFETCH(QRectF, region);
         QFETCH(QRect, pixels);
-        const QList<Monitor> list{Monitor{7, u"U"_s, u"M"_s, QRect(0, 0, 2880, 1800), true}};
-        const auto planned = X11ScreenCapturer::plan(list, CaptureRegion{7, region}, QPoint(), scale);
+        const QList<Monitor> list{Monitor{5, u"P"_s, u"P"_s, QRect(0, 0, 1920, 1080), true},
+                                  Monitor{7, u"U"_s, u"M"_s, QRect(1920, 0, 2880, 1800), false}};
+        const auto planned = X11ScreenCapturer::plan(list, CaptureRegion{7, QRectF(10.4, 20.6, 100.2, 50.5)},
+                                                     QPoint(), scale);
         QVERIFY(planned.ok());
-        QCOMPARE(planned.value(), (CapturePlan{pixels, scale}));
+        QCOMPARE(planned.value(), (CapturePlan{1, pixels, scale}));
+        // The pointer, in root pixels, picks the monitor under it.
+        const auto under = X11ScreenCapturer::plan(list, FullScreenTarget{}, QPoint(2000, 10), scale);
+        QVERIFY(under.ok());
+        QCOMPARE(under.value().pixels, QRect(1920, 0, 2880, 1800));
     }
 
     void hotkeysRoutedById() {

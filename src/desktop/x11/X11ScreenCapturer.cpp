@@ -68,40 +68,16 @@ QPoint X11ScreenCapturer::pointer() const {
 Result<CapturePlan, CaptureError> X11ScreenCapturer::plan(const QList<Monitor>& monitors,
                                                           const CaptureTarget& target, QPoint pointer,
                                                           double scale) {
-    const Monitor* display = nullptr;
-    QRectF wanted;
-    if (const auto* region = std::get_if<CaptureRegion>(&target)) {
-        for (const Monitor& m : monitors)
-            if (m.id == region->displayID)
-                display = &m;
-        if (!display)
-            return CaptureError::displayNotFound();
-        wanted = region->rect;
-    } else {
-        const auto& named = std::get<FullScreenTarget>(target).display;
-        for (const Monitor& m : monitors)
-            if (!display && named && m.uuid == *named)
-                display = &m;
-        // A named display that is not attached is no error: the display under the pointer is meant.
-        for (const Monitor& m : monitors)
-            if (!display && m.rect.contains(pointer))
-                display = &m;
-        if (!display && !monitors.isEmpty())
-            display = &monitors.first(); // the primary
-        if (!display)
-            return CaptureError::displayNotFound();
-    }
-    const QRectF bounds(0, 0, display->rect.width() / scale, display->rect.height() / scale);
-    if (wanted.isNull())
-        wanted = bounds;
-    const auto crop = RegionGeometry::validated(wanted, bounds);
-    if (!crop)
-        return CaptureError::regionOutOfBounds();
-    const QSize size = RegionGeometry::pixelSize(crop->size(), scale);
-    const QPoint origin(display->rect.x() + int(std::lround(crop->x() * scale)),
-                        display->rect.y() + int(std::lround(crop->y() * scale)));
-    // Never past the display's own pixels, whatever the rounding.
-    return CapturePlan{QRect(origin, size).intersected(display->rect), scale};
+    QList<PlanDisplay> displays;
+    for (const Monitor& m : monitors)
+        displays.append({m.id, m.uuid, QRectF(QPointF(m.rect.topLeft()) / scale, QSizeF(m.rect.size()) / scale),
+                         m.rect.size()});
+    auto planned = CapturePlan::make(displays, target, QPointF(pointer) / scale);
+    if (!planned.ok())
+        return planned;
+    CapturePlan p = std::move(planned).value();
+    p.pixels.translate(monitors[p.display].rect.topLeft());
+    return p;
 }
 
 CaptureOutcome X11ScreenCapturer::captureNow(const CaptureTarget& target) const {

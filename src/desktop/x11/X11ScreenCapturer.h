@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CapturePlan.h"
 #include "DesktopServices.h"
 #include "ScreenCapturing.h"
 #include "X11Monitors.h"
@@ -11,13 +12,6 @@
 #include <memory>
 
 namespace glintfold::x11 {
-
-// What one capture reads: a rectangle of root-window pixels, and the display's pixels per point.
-struct CapturePlan {
-    QRect pixels;
-    double scale = 1;
-    friend bool operator==(const CapturePlan&, const CapturePlan&) = default;
-};
 
 // The program's screen source on X11. Works on a thread of its own; X11 answers the questions the
 // plan needs (monitors, pointer) from any thread, so nothing waits for the main thread.
@@ -35,8 +29,8 @@ public:
 
     [[nodiscard]] QFuture<CaptureOutcome> capture(const CaptureTarget& target) override;
 
-    // The display of the target (by UUID, else under the pointer, else the primary; a region by its
-    // display id), the crop in that display's points and the pixels it covers.
+    // The plan of a capture over these monitors (the primary first) at this scale, with its pixels in
+    // root-window coordinates.
     [[nodiscard]] static Result<CapturePlan, CaptureError>
     plan(const QList<Monitor>& monitors, const CaptureTarget& target, QPoint pointer, double scale);
 
