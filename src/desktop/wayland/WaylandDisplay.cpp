@@ -267,6 +267,17 @@ void WaylandDisplay::removeGlobal(std::uint32_t name) {
     }
 }
 
+QTransform WaylandDisplay::shownTransform(int transform) {
+    // The copy holds the output as the hardware scans it out. The user sees it turned clockwise (in
+    // Qt's y-down space) by the transform's quarter turns, and for flipped-* mirrored about the
+    // vertical axis after the turn. (QTransform applies the call made last to a point first.)
+    QTransform shown;
+    if (transform & 4)
+        shown.scale(-1, 1);
+    shown.rotate(90.0 * (transform & 3));
+    return shown;
+}
+
 Output* WaylandDisplay::outputOf(const void* proxy) {
     for (Output& o : m_outputs)
         if (o.output == proxy || o.xdgOutput == proxy)
@@ -330,17 +341,7 @@ std::optional<QImage> WaylandDisplay::copyOutput(const Output& output, QString* 
             }
         }
     }
-    // The buffer holds the output as the hardware scans it out; turn it as the user sees it.
-    switch (output.transform) {
-    case WL_OUTPUT_TRANSFORM_90:
-        return image.transformed(QTransform().rotate(-90));
-    case WL_OUTPUT_TRANSFORM_180:
-        return image.transformed(QTransform().rotate(180));
-    case WL_OUTPUT_TRANSFORM_270:
-        return image.transformed(QTransform().rotate(90));
-    default:
-        return image;
-    }
+    return image.transformed(WaylandDisplay::shownTransform(output.transform));
 }
 
 } // namespace glintfold::wayland

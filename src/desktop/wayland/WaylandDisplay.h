@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
 
     // The pixels of one output (its own, at its scale), or none with the reason. Needs screencopy.
     [[nodiscard]] std::optional<QImage> copyOutput(const Output& output, QString* error);
+
+    // How a copy of an output with this wl_output transform is turned to show what the user sees.
+    [[nodiscard]] static QTransform shownTransform(int transform);
 
     // Registry and output callbacks (C listeners call these).
     void addGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
