@@ -69,53 +69,15 @@ QImage WaylandScreenCapturer::grabScreen(const QString& name) {
     return future.result();
 }
 
-QList<Screen> WaylandScreenCapturer::screensOf(const QList<Output>& outputs) {
-    QList<Screen> screens;
+QList<PlanDisplay> WaylandScreenCapturer::displaysOf(const QList<Output>& outputs) {
+    QList<PlanDisplay> displays;
     for (const Output& o : outputs) {
         const QString key = u"output:"_s + o.name;
-        // The pixels the output shows: its mode, turned as it is turned.
         const bool turned = o.transform % 2 == 1;
-        screens.append({DisplayIdentity::number(key), DisplayIdentity::uuid(key), o.name, o.logical,
-                        turned ? o.mode.transposed() : o.mode});
+        displays.append({DisplayIdentity::number(key), DisplayIdentity::uuid(key), o.logical,
+                         turned ? o.mode.transposed() : o.mode});
     }
-    return screens;
-}
-
-Result<CapturePlan, CaptureError> WaylandScreenCapturer::plan(const QList<Screen>& screens,
-                                                              const CaptureTarget& target) {
-    int index = -1;
-    QRectF wanted;
-    if (const auto* region = std::get_if<CaptureRegion>(&target)) {
-        for (int i = 0; i < screens.size(); ++i)
-            if (screens[i].id == region->displayID)
-                index = i;
-        if (index < 0)
-            return CaptureError::displayNotFound();
-        wanted = region->rect;
-    } else {
-        const auto& named = std::get<FullScreenTarget>(target).display;
-        for (int i = 0; i < screens.size() && index < 0; ++i)
-            if (named && screens[i].uuid == *named)
-                index = i;
-        // Wayland tells no client where the pointer is: without a named display, the first output.
-        if (index < 0 && !screens.isEmpty())
-            index = 0;
-        if (index < 0)
-            return CaptureError::displayNotFound();
-    }
-    const Screen& s = screens[index];
-    if (s.logical.width() <= 0 || s.pixels.width() <= 0)
-        return CaptureError::displayNotFound();
-    const double scale = double(s.pixels.width()) / s.logical.width();
-    const QRectF bounds(0, 0, s.logical.width(), s.logical.height());
-    if (wanted.isNull())
-        wanted = bounds;
-    const auto crop = RegionGeometry::validated(wanted, bounds);
-    if (!crop)
-        return CaptureError::regionOutOfBounds();
-    const QSize size = RegionGeometry::pixelSize(crop->size(), scale);
-    const QPoint origin(int(std::lround(crop->x() * scale)), int(std::lround(crop->y() * scale)));
-    return CapturePlan{index, QRect(origin, size).intersected(QRect(QPoint(), s.pixels)), scale};
+    return displays;
 }
 
 CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
@@ -129,8 +91,8 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
         m_display.reset(); // gone: the next capture connects again
         return CaptureError::captureFailed(u"Wayland 컴포지터에 연결할 수 없습니다"_s);
     }
-    const QList<Screen> screens = screensOf(m_display->outputs());
-    const auto planned = plan(screens, target);
+    const QList<PlanDisplay> displays = displaysOf(m_display->outputs());
+    const auto planned = CapturePlan::make(displays, target, std::nullopt);
     if (!planned.ok())
         return planned.error();
     const CapturePlan& p = planned.value();
@@ -140,12 +102,9 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
         QThread::msleep(repaintMs);
     QString error;
     std::optional<QImage> whole;
-    double pixelsPerPoint = p.scale;
-    QRect pixels = p.pixels;
     if (usesScreenCopy(*m_display)) {
-        whole = m_display->copyOutput(m_display->outputs()[p.screen], &error);
+        whole = m_display->copyOutput(m_display->outputs()[p.display], &error);
     } else {
-        // The portal gives the whole layout at one scale: the output's part of it is cut out.
         PortalScreenshot::Outcome shot = PortalScreenshot::take();
         if (shot.status == PortalScreenshot::Outcome::Status::denied) {
             if (hidden)
@@ -153,28 +112,34 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
             return CaptureError::permissionDenied();
         }
         error = shot.detail;
-        if (shot.status == PortalScreenshot::Outcome::Status::taken) {
-            QRect layout;
-            for (const Screen& s : screens)
-                layout |= s.logical;
-            const double factor = double(shot.image.width()) / std::max(1, layout.width());
-            const Screen& s = screens[p.screen];
-            const QRectF crop = QRectF(p.pixels.topLeft() / p.scale, p.pixels.size() / p.scale)
-                                    .translated(s.logical.topLeft() - layout.topLeft());
-            pixels = QRect(QPoint(int(std::lround(crop.x() * factor)), int(std::lround(crop.y() * factor))),
-                           RegionGeometry::pixelSize(crop.size(), factor));
-            pixelsPerPoint = factor;
-            whole = std::move(shot.image);
-        }
+        if (shot.status == PortalScreenshot::Outcome::Status::taken)
+            whole = outputOf(shot.image, displays, p.display);
     }
     if (hidden)
         m_hide(false);
     if (!whole || whole->isNull())
         return CaptureError::captureFailed(error.isEmpty() ? u"화면을 읽지 못했습니다"_s : error);
-    QImage image = pixels == whole->rect() ? std::move(*whole) : whole->copy(pixels);
+    QImage image = p.pixels == whole->rect() ? std::move(*whole) : whole->copy(p.pixels);
     if (image.format() != QImage::Format_RGB32)
         image.convertTo(QImage::Format_RGB32);
-    return CapturedImage{std::move(image), pixelsPerPoint};
+    return CapturedImage{std::move(image), p.scale};
+}
+
+QImage WaylandScreenCapturer::outputOf(const QImage& desktop, const QList<PlanDisplay>& displays, int index) {
+    // The portal draws the whole layout at one scale (the largest, on wlroots): the output's part of
+    // it is cut out and brought to the output's own pixels, so that a scale-1 display beside a
+    // scale-2 one is saved at its own size and resolution, as a screen copy would give it.
+    QRectF layout;
+    for (const PlanDisplay& d : displays)
+        layout |= d.frame;
+    if (layout.width() <= 0 || desktop.isNull())
+        return {};
+    const double factor = desktop.width() / layout.width();
+    const PlanDisplay& d = displays[index];
+    QImage part = desktop.copy(RegionGeometry::pixelRect(d.frame.translated(-layout.topLeft()), factor));
+    if (part.size() != d.pixels)
+        part = part.scaled(d.pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return part;
 }
 
 } // namespace glintfold::wayland

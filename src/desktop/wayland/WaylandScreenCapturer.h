@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CapturePlan.h"
 #include "DesktopServices.h"
 #include "ScreenCapturing.h"
 #include "WaylandDisplay.h"
@@ -13,23 +14,6 @@ namespace glintfold::wayland {
 // Whether captures copy outputs with wlr-screencopy: where the compositor offers it, unless
 // GLINTFOLD_WAYLAND_CAPTURE=portal asks for the screenshot portal instead.
 [[nodiscard]] bool usesScreenCopy(const WaylandDisplay& display);
-
-// One output as a capture target sees it.
-struct Screen {
-    std::uint32_t id = 0; // DisplayIdentity::number of "output:NAME"
-    QString uuid;         // DisplayIdentity::uuid of "output:NAME"
-    QString name;
-    QRect logical;        // layout points, y downward
-    QSize pixels;         // the output's own pixels
-};
-
-// What one capture reads: which output, the rectangle of its pixels, and its pixels per point.
-struct CapturePlan {
-    int screen = 0; // index into the screen list
-    QRect pixels;   // in the output's own pixels
-    double scale = 1;
-    friend bool operator==(const CapturePlan&, const CapturePlan&) = default;
-};
 
 // The program's screen source on Wayland. Where the compositor offers wlr-screencopy (sway,
 // Hyprland, other wlroots desktops) it copies the one output asked for, at its own scale, with no
@@ -48,11 +32,13 @@ public:
     [[nodiscard]] QFuture<CaptureOutcome> capture(const CaptureTarget& target) override;
     void setOwnWindows(HideOwnWindows hide) { m_hide = std::move(hide); }
 
-    // The output of the target (by UUID, else the first; a region by its display id) and the pixels
-    // of the crop.
-    [[nodiscard]] static Result<CapturePlan, CaptureError> plan(const QList<Screen>& screens,
-                                                                const CaptureTarget& target);
-    [[nodiscard]] static QList<Screen> screensOf(const QList<Output>& outputs);
+    // The outputs as a capture plan sees them: numbered by DisplayIdentity of "output:NAME", with the
+    // pixels they show (their mode, turned as they are turned). Wayland tells no client where the
+    // pointer is, so a plan without a named display takes the first.
+    [[nodiscard]] static QList<PlanDisplay> displaysOf(const QList<Output>& outputs);
+
+    // One output's part of the portal's picture of the whole desktop, in the output's own pixels.
+    [[nodiscard]] static QImage outputOf(const QImage& desktop, const QList<PlanDisplay>& displays, int index);
 
     // The whole output, as it is now (the region overlay's frozen background); null on failure.
     [[nodiscard]] QImage grabScreen(const QString& name);
