@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
              model.refreshPermission();
              model.reload();
          },
-         [&model] { model.reload(); }},
+         [&model] { model.reload(); },
+         desktop->tilesWindows()},
         modulePaths(QStringLiteral("libglintfold_ui.so")));
     const MakeRecognizer makeRecognizer = RecognizerModule::maker(modulePaths(QStringLiteral("libglintfold_ocr.so")));
     model.setTextReading({TextIndex(TextIndex::defaultFolder()), makeRecognizer, RecognizerModule::modelsInstalled()});

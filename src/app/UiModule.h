@@ -25,6 +25,9 @@ struct UiModuleArguments {
     Preferences* preferences;
     std::function<void()> libraryShown;
     std::function<void()> miniShown;
+    // Windows with an alpha channel, which can show a clear frame: a capture on a tiling desktop
+    // leaves them out that way, since unmapping them would re-lay out their neighbours.
+    bool clearable = false;
 };
 
 // The module's one exported function.

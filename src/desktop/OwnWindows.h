@@ -2,15 +2,22 @@
 
 #include <functional>
 
-// The program's own top-level windows, as a whole: hidden for a capture where the window system
+class QWindow;
+
+// The program's own top-level windows, as a whole: left out of a capture where the window system
 // cannot leave them out by itself, and shown again after.
 namespace glintfold::OwnWindows {
 
 // Runs a job on the main thread and waits for it (at once when already there).
 void onMainThread(const std::function<void()>& job);
 
-// Hides every visible window of ours (true), or shows again those it hid (false), and focuses again
-// the window that had the focus. Any thread; returns once done, and whether any window is affected.
-bool setHidden(bool hidden);
+// Whether a window holds a place in a tiling layout, which unmapping it would give to its neighbours.
+using HoldsPlace = std::function<bool(const QWindow&)>;
+
+// Leaves out every visible window of ours (true), or brings back those it left out (false), and
+// focuses again the window that had the focus. A window that holds a place stays mapped and shows a
+// clear frame (it needs an alpha channel: see UiModuleArguments::clearable); any other is hidden. Any
+// thread; returns once done, and whether any window is affected.
+bool setHidden(bool hidden, const HoldsPlace& holdsPlace = {});
 
 } // namespace glintfold::OwnWindows

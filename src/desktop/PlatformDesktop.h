@@ -24,6 +24,9 @@ public:
     [[nodiscard]] virtual Clipboard& clipboard() = 0;
     [[nodiscard]] virtual ScreenPermission& permission() = 0;
     [[nodiscard]] virtual DisplaySource& displays() = 0;
+    // Whether the desktop may tile our windows, so that a capture leaves them out with a clear frame
+    // rather than by unmapping them (see OwnWindows).
+    [[nodiscard]] virtual bool tilesWindows() const { return false; }
     // Whether an X11 system tray (XEmbed) takes icons now; Wayland has none.
     [[nodiscard]] virtual bool hasXEmbedTray() const { return false; }
     // The colour that tray asks symbolic icons to be drawn in, where it says.

@@ -11,6 +11,7 @@ Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
 extern "C" Q_DECL_EXPORT glintfold::WindowCoordinating*
 glintfold_create_windows(const glintfold::UiModuleArguments* arguments) {
     return new glintfold::WindowCoordinator({arguments->model, arguments->views, arguments->thumbnails,
-                                             arguments->libraryShown, arguments->miniShown},
+                                             arguments->libraryShown, arguments->miniShown,
+                                             arguments->clearable},
                                             *arguments->preferences);
 }

@@ -57,8 +57,15 @@ QQuickWindow* WindowCoordinator::create(const char* file) {
     }
     QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Glintfold/Ui/"_s + QLatin1StringView(file)));
     auto* window = qobject_cast<QQuickWindow*>(component.create());
-    if (!window)
+    if (!window) {
         qWarning().noquote() << "Glintfold:" << component.errorString();
+        return nullptr;
+    }
+    if (m_model.clearable) { // before the window is first shown, when its surface is made
+        QSurfaceFormat format = window->requestedFormat();
+        format.setAlphaBufferSize(8);
+        window->setFormat(format);
+    }
     return window;
 }
 

@@ -39,6 +39,7 @@ public:
         ThumbnailSource thumbnails;
         std::function<void()> libraryShown;
         std::function<void()> miniShown;
+        bool clearable = false; // windows with an alpha channel (UiModuleArguments::clearable)
     };
     WindowCoordinator(ModelHooks model, Preferences& preferences, QObject* parent = nullptr);
     ~WindowCoordinator() override;

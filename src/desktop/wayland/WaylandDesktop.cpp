@@ -3,10 +3,12 @@
 #include "DisplayIdentity.h"
 #include "OwnWindows.h"
 #include "PortalShortcuts.h"
+#include "SwayTiling.h"
 #include "WaylandDisplay.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -36,8 +38,20 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<MainThreadDisplay> display)
           [this](const RegionSelector::Screen& screen) { return m_capturer.grabScreen(screen.screen->name()); })
     , m_toast(m_display.get())
     , m_clipboard(m_display.get()) {
-    m_capturer.setOwnWindows([](bool hide) { return OwnWindows::setHidden(hide); });
+    m_capturer.setOwnWindows([](bool hide) {
+        // Asked once per capture, and only when a window of ours is on screen.
+        std::optional<QSet<QString>> tiled;
+        return OwnWindows::setHidden(hide, [&tiled](const QWindow& w) {
+            if (!tiled)
+                tiled = SwayTiling::tiledTitles(QCoreApplication::applicationPid());
+            return tiled->contains(w.title());
+        });
+    });
     connect(&m_displays, &QtScreenDisplays::changed, this, &PlatformDesktop::displaysChanged);
+}
+
+bool WaylandDesktop::tilesWindows() const {
+    return SwayTiling::available();
 }
 
 } // namespace glintfold::wayland

@@ -23,6 +23,7 @@ public:
     Clipboard& clipboard() override { return m_clipboard; }
     ScreenPermission& permission() override { return m_permission; }
     DisplaySource& displays() override { return m_displays; }
+    [[nodiscard]] bool tilesWindows() const override;
 
 private:
     explicit WaylandDesktop(std::unique_ptr<MainThreadDisplay> display);
