@@ -13,8 +13,9 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${GLINTFOLD_SWAY_INNER:-}" ]; then
   work=$(mktemp -d /tmp/glintfold-sway.XXXXXX)
   chown "$user" "$work"
   chmod 700 "$work"
-  # Build trees are root's: the test user needs to read and run them.
-  trap 'rm -rf "$work"' EXIT
+  # The document portal, started by the session's portals, mounts a FUSE file system in the runtime
+  # folder and may still hold it when the session ends: let it go before removing the folder.
+  trap 'umount -l "$work/run/doc" 2>/dev/null || true; rm -rf "$work"' EXIT
   setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
     env -i HOME="$work/home" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     GLINTFOLD_SWAY_INNER=1 GLINTFOLD_TEST_WORK="$work" GLINTFOLD_SWAY_OUTPUTS="${GLINTFOLD_SWAY_OUTPUTS:-}" \
