@@ -12,6 +12,7 @@
 #include "ReadAhead.h"
 #include "RecognizerModule.h"
 #include "SessionChoice.h"
+#include "SessionProbe.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "SystemPreferences.h"
@@ -91,7 +92,9 @@ int main(int argc, char** argv) {
     if (CommandLine::handles(arguments))
         return runCommand(argc, argv, arguments, session);
     // Said before Qt loads a platform: Qt's own failure would abort the process.
-    if (!session) {
+    if (session)
+        noDisplay = SessionProbe::failure(*session).value_or(QString());
+    if (!session || !noDisplay.isEmpty()) {
         std::fprintf(stderr, "Glintfold: %s\n", noDisplay.toLocal8Bit().constData());
         return 1;
     }

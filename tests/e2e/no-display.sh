@@ -11,7 +11,7 @@ check() { # label, expected text, env arguments...
   env -u DISPLAY -u WAYLAND_DISPLAY "$@" "$glintfold" >/dev/null 2>"$tmp" || code=$?
   [ "$code" -eq 1 ] || fail "$label: exit code $code"
   grep -q "$text" "$tmp" || fail "$label: said '$(cat "$tmp")'"
-  ! grep -q 'Reinstalling' "$tmp" || fail "$label: Qt's own failure came first"
+  ! grep -q -e 'Reinstalling' -e 'qt.qpa' "$tmp" || fail "$label: Qt's own failure came first"
   echo "ok - $label"
 }
 tmp=$(mktemp)
@@ -19,6 +19,10 @@ trap 'rm -f "$tmp"' EXIT
 check "no display at all" "화면에 연결할 수 없습니다" env
 check "Wayland forced without a compositor" "Wayland 화면에 연결할 수 없습니다" GLINTFOLD_SESSION=wayland
 check "X11 forced without a server" "X11 화면에 연결할 수 없습니다" GLINTFOLD_SESSION=x11
+# Named, but nobody answers there.
+check "WAYLAND_DISPLAY naming no compositor" "Wayland 컴포지터(WAYLAND_DISPLAY=nowhere-0)에 연결할 수 없습니다" \
+  WAYLAND_DISPLAY=nowhere-0 XDG_RUNTIME_DIR="$(dirname "$tmp")"
+check "DISPLAY naming no X server" "X11 화면(DISPLAY=:97)에 연결할 수 없습니다" DISPLAY=:97
 code=0; env -u DISPLAY -u WAYLAND_DISPLAY "$glintfold" capture >/dev/null 2>"$tmp" || code=$?
 [ "$code" -eq 1 ] && grep -q "화면에 연결할 수 없습니다" "$tmp" || fail "capture without a display: $code, $(cat "$tmp")"
 echo "ok - glintfold capture without a display"
