@@ -24,6 +24,10 @@ class BackgroundReader final : public QObject {
     Q_OBJECT
 
 public:
+    // How long going away waits for a page being read to stop. On a machine whose cores are all
+    // busy a thread of the lowest class may not run for many seconds: a quitting program must not
+    // wait for it, so after this the thread is left to end with the process (it holds what it uses).
+    static constexpr int stopWaitMs = 500;
 
     BackgroundReader(TextIndex index, MakeRecognizer makeRecognizer, int idleMs = 30'000, QObject* parent = nullptr);
     ~BackgroundReader() override;
@@ -41,21 +45,30 @@ Q_SIGNALS:
     void read(const QString& path);
 
 private:
-    void work();
-    [[nodiscard]] bool seen(const QString& path);
+    // What the thread works with, shared with it so that it outlives this object if it must.
+    struct State {
+        State(TextIndex index, MakeRecognizer make, int idleMs)
+            : index(std::move(index))
+            , make(std::move(make))
+            , idleMs(idleMs) {}
+        const TextIndex index;
+        const MakeRecognizer make;
+        const int idleMs;
+        mutable QMutex mutex;
+        QWaitCondition wake;
+        QStringList queue;
+        QSet<QString> queued; // what `queue` holds: the whole library is offered on every change
+        int reading = 0;
+        bool stopping = false;
+        bool alive = false;                    // the thread takes work (set and cleared under `mutex`)
+        TextRecognizer* recognizer = nullptr;  // the thread's, while it has one
+        BackgroundReader* owner = nullptr;     // told of each file read; none once it has gone
+        QHash<QString, std::pair<qint64, QDateTime>> seen; // path → size and time when last read
+    };
+    static void work(const std::shared_ptr<State>& state);
+    [[nodiscard]] static bool seen(State& state, const QString& path);
 
-    TextIndex m_index;
-    MakeRecognizer m_make;
-    int m_idleMs;
-    mutable QMutex m_mutex;
-    QWaitCondition m_wake;
-    QStringList m_queue;
-    QSet<QString> m_queued; // what m_queue holds: the whole library is offered on every change
-    int m_reading = 0;
-    bool m_stopping = false;
-    bool m_alive = false;                    // the thread takes work (set and cleared under m_mutex)
-    TextRecognizer* m_recognizer = nullptr;  // the thread's, while it has one
-    QHash<QString, std::pair<qint64, QDateTime>> m_seen; // path → size and time when last read
+    std::shared_ptr<State> m_state;
     std::unique_ptr<QThread> m_thread;
 };
 

@@ -97,6 +97,43 @@ private Q_SLOTS:
         QCOMPARE(calls, 1);
     }
 
+    // A reader that cannot stop in time (its thread starved of a core, or a page that does not hear
+    // the cancel) does not hold up quitting: it is left to end by itself, touching nothing of the
+    // reader that has gone.
+    void quittingLeavesAReaderThatDoesNotStop() {
+        QTemporaryDir dir;
+        QSemaphore gate, entered;
+        std::atomic<bool> finished = false;
+        class Deaf final : public TextRecognizer {
+        public:
+            Deaf(QSemaphore& gate, QSemaphore& entered, std::atomic<bool>& finished)
+                : m_gate(gate)
+                , m_entered(entered)
+                , m_finished(finished) {}
+            ~Deaf() override { m_finished = true; }
+            std::optional<RecognizedPage> recognize(const QImage& image) override {
+                m_entered.release();
+                m_gate.acquire();
+                return RecognizedPage{image.size(), {{u"late"_s, QRect(0, 0, 1, 1), 90}}};
+            }
+
+        private:
+            QSemaphore& m_gate;
+            QSemaphore& m_entered;
+            std::atomic<bool>& m_finished;
+        };
+        const QString path = capture(dir, 50);
+        auto reader = std::make_unique<BackgroundReader>(
+            TextIndex(dir.filePath(u"cache"_s)), [&] { return std::make_unique<Deaf>(gate, entered, finished); });
+        reader->enqueue({path, capture(dir, 51)});
+        QVERIFY(entered.tryAcquire(1, 10000));
+        reader.reset(); // returns with the page still being read
+        QVERIFY(!finished);
+        gate.release();
+        QTRY_VERIFY(finished); // the thread read its page, saw it was to stop, and went
+        QVERIFY(TextIndex(dir.filePath(u"cache"_s)).cached(path));
+    }
+
     // Turned off: what waits is dropped, the page under way is finished.
     void clearDropsWhatWaits() {
         QTemporaryDir dir;
