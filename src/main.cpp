@@ -9,6 +9,7 @@
 #include "DesktopAdapters.h"
 #include "LazyWindows.h"
 #include "QtDialogs.h"
+#include "QuitSignals.h"
 #include "ReadAhead.h"
 #include "RecognizerModule.h"
 #include "SessionChoice.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", onWayland ? "wayland" : "xcb");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false); // the program lives in the tray
+    QuitSignals::install();
     // Started again from the application menu: the running program shows its library instead.
     // Any switch (a relaunch, "--replace") means this process is to take over.
     if (arguments.isEmpty() && SingleInstance::reopen(QCoreApplication::applicationVersion()))
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    ClipboardHandOver::keepOnQuit(desktop->clipboard());
     SystemFolderWatching folders;
     CanberraShutterSound sound;
     QtDialogs dialogs;

@@ -95,6 +95,9 @@ public:
     virtual bool setPng(const QByteArray& png) = 0;
     // Why the last setPng was refused, for the user; empty when there is nothing to say.
     [[nodiscard]] virtual QString lastError() const { return {}; }
+    // The PNG this program still offers on the clipboard; empty once another program has taken the
+    // clipboard over. Handed to a keeper of its own when the program quits.
+    [[nodiscard]] virtual QByteArray heldPng() const { return {}; }
 };
 
 class ShutterSound {

@@ -56,6 +56,14 @@ bool ClipboardHandOver::start(const QString& program, const QByteArray& png) {
     return ok;
 }
 
+void ClipboardHandOver::keepOnQuit(const Clipboard& clipboard) {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [&clipboard] {
+        const QByteArray png = clipboard.heldPng();
+        if (!png.isEmpty())
+            (void)start(QCoreApplication::applicationFilePath(), png);
+    });
+}
+
 int ClipboardHandOver::serve(int argc, char** argv, SessionChoice::Session session) {
     QByteArray png;
     char buffer[64 * 1024];

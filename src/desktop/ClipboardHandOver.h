@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopServices.h"
 #include "SessionChoice.h"
 
 #include <QByteArray>
@@ -16,6 +17,10 @@ inline constexpr char serveSwitch[] = "--serve-clipboard";
 
 // Starts `program --serve-clipboard` with the PNG; true once it holds the clipboard.
 [[nodiscard]] bool start(const QString& program, const QByteArray& png);
+
+// When the program quits, the PNG it still offers goes to a keeper, so that a paste after a logout's
+// last moments, a replacement by a newer instance or a `kill` still finds it.
+void keepOnQuit(const Clipboard& clipboard);
 
 // The keeper's whole run: reads the PNG from its standard input, offers it, says "ok", and lives
 // until another program takes the clipboard over.

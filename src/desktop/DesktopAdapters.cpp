@@ -41,7 +41,13 @@ bool SystemClipboard::setPng(const QByteArray& png) {
     data->setData(u"image/png"_s, png);
     data->setImageData(QImage::fromData(png, "PNG"));
     clipboard->setMimeData(data);
+    m_png = png;
     return true;
+}
+
+QByteArray SystemClipboard::heldPng() const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && clipboard->ownsClipboard() ? m_png : QByteArray();
 }
 
 CanberraShutterSound::CanberraShutterSound() {

@@ -38,6 +38,10 @@ public:
 class SystemClipboard final : public Clipboard {
 public:
     bool setPng(const QByteArray& png) override;
+    [[nodiscard]] QByteArray heldPng() const override;
+
+private:
+    QByteArray m_png;
 };
 
 // The freedesktop sound theme's "camera-shutter" through libcanberra; silence where there is none.

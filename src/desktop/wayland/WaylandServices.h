@@ -55,6 +55,8 @@ public:
     ~WaylandClipboard() override;
     bool setPng(const QByteArray& png) override;
     [[nodiscard]] QString lastError() const override { return m_error; }
+    // Only what data control offers can be handed over: a keeper has no window to hold the rest.
+    [[nodiscard]] QByteArray heldPng() const override { return m_source ? m_png : QByteArray(); }
     // Called back when another program took the clipboard over.
     std::function<void()> onLost;
 

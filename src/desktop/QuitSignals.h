@@ -1,0 +1,11 @@
+#pragma once
+
+// The signals that end a desktop program (SIGTERM from a logout or `kill`, SIGHUP from a closed
+// terminal, SIGINT from Ctrl+C) end the event loop instead, so that what runs on quitting still runs
+// (the clipboard handed to its keeper, the windows' frames saved).
+namespace glintfold::QuitSignals {
+
+// Once, on the main thread, after the application object is made.
+void install();
+
+} // namespace glintfold::QuitSignals
