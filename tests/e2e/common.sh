@@ -1,5 +1,6 @@
-# Shared by the end-to-end scripts (sourced): a private home, runtime folder and capture folder for
+# Shared by the X11 end-to-end scripts (sourced): a private home, runtime folder and capture folder for
 # this run, the programs started in the background stopped at the end, and small helpers.
+source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
@@ -8,11 +9,6 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
 export XDG_RUNTIME_DIR="$work/run" XDG_PICTURES_DIR="$work/home/Pictures"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 captures="$HOME/Pictures/Glintfold"
-# A running instance owns the program's name on this run's session bus.
-running() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true'
-}
 # The process ids of this display's clipboard servers.
 clipboard_servers() {
   local p
@@ -20,11 +16,6 @@ clipboard_servers() {
     tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$p"
   done
   return 0
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() { # condition...: up to 5 s
-  for _ in $(seq 50); do if "$@"; then return 0; fi; sleep 0.1; done
-  return 1
 }
 count() { ls "$captures" 2>/dev/null | grep -c '\.png$' || true; }
 has() { [ "$(count)" -ge "$1" ]; }

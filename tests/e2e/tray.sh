@@ -50,8 +50,24 @@ sleep 0.5
 xdotool key F1
 wait_for has 4 || fail "F1 did not reach the second instance"
 echo "ok - a start with --replace takes over from the first"
+clip_png() { xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 8 | grep -q PNG; }
+# This run's server only: its argument lies in this run's private runtime folder.
+server() { [ -n "$(clipboard_servers)" ]; }
+clip_png && server || fail "the F2 picture left the clipboard with the instance that was replaced"
+echo "ok - the instance replaced hands the picture it held on the clipboard to a keeper"
 
-kill "${pids[-1]}"
+# Text first, so that the PNG that appears is this instance's (the keeper leaves with its picture).
+echo -n text | xclip -selection clipboard
+gone() { ! server; }
+wait_for gone || fail "the keeper stayed after losing the clipboard"
+xdotool key F2
+wait_for clip_png || fail "F2 in the second instance put no PNG on the clipboard"
+xclip -selection clipboard -t image/png -o > "$work/held.png"
+kill "${pids[-1]}" # SIGTERM, as a logout sends
+wait_for sh -c "! kill -0 ${pids[-1]} 2>/dev/null" || fail "the program did not quit on SIGTERM"
+xclip -selection clipboard -t image/png -o > "$work/kept.png" 2>/dev/null || fail "the clipboard is empty after SIGTERM"
+cmp -s "$work/held.png" "$work/kept.png" || fail "the clipboard holds another picture after SIGTERM"
+echo "ok - quitting on SIGTERM hands the clipboard's picture to a keeper"
 sleep 0.3
 out=$("$glintfold" capture 2>/dev/null) || fail "glintfold capture failed without a running instance"
 [ "$out" = "$captures/capture-0005.png" ] || fail "glintfold capture printed '$out'"
@@ -61,14 +77,10 @@ grep -q '^capture-0005.png$' <<<"$listing" || fail "list lacks the new capture"
 
 echo -n text | xclip -selection clipboard
 "$glintfold" capture --clipboard 2>/dev/null || fail "glintfold capture --clipboard failed without an instance"
-clip_png() { xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 8 | grep -q PNG; }
 wait_for clip_png || fail "capture --clipboard left no PNG on the clipboard"
 [ "$(count)" -eq 5 ] || fail "capture --clipboard wrote a file"
-# This run's server only: its argument lies in this run's private runtime folder.
-server() { [ -n "$(clipboard_servers)" ]; }
 server || fail "nothing serves the clipboard after the command ended"
 echo -n other | xclip -selection clipboard
-gone() { ! server; }
 wait_for gone || fail "the clipboard server stayed after losing the clipboard"
 echo "ok - glintfold capture --clipboard keeps the PNG on the clipboard until another program takes it"
 echo keep > "$work/precious"
@@ -96,4 +108,4 @@ echo "ok - region mode: the overlay, a drag, the toast, and a capture of exactly
 sleep 2.5
 ! mapped || fail "the toast did not go away"
 echo "ok - the toast goes away by itself"
-echo "11 passed, 0 failed"
+echo "13 passed, 0 failed"

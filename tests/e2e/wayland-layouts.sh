@@ -14,23 +14,15 @@ glintfold=$2
 write_settings=$3
 picture_window=$4
 work=$GLINTFOLD_TEST_WORK
+source "$(dirname "$0")/helpers.sh"
 captures="$HOME/Pictures/Glintfold"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() { for _ in $(seq 50); do if "$@"; then return 0; fi; sleep 0.1; done; return 1; }
-differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-same() { [ "$(differing "$1" "$2")" = 0 ]; }
-size_of() { identify -format '%wx%h' "$1"; }
 dpi_of() { python3 -c "
 import struct, sys
 d = open(sys.argv[1], 'rb').read(); i = d.index(b'pHYs')
 x, y, unit = struct.unpack('>IIB', d[i + 4:i + 13]); print(round(x * 0.0254) if unit == 1 else 0)" "$1"; }
-running() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true'
-}
 # Where sway put a window of the given title: "X Y W H" in layout points, and whether it is tiled.
 placed() { swaymsg -t get_tree | python3 -c "
 import json, sys

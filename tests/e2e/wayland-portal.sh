@@ -14,17 +14,11 @@ glintfold=$2
 write_settings=$3
 fake_portal=$4
 work=$GLINTFOLD_TEST_WORK
+source "$(dirname "$0")/helpers.sh"
 captures="$HOME/Pictures/Glintfold"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() { for _ in $(seq 50); do if "$@"; then return 0; fi; sleep 0.1; done; return 1; }
-same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = 0 ]; }
-running() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true'
-}
 [ "$mode" = shortcuts ] || export GLINTFOLD_WAYLAND_CAPTURE=portal
 convert -size 640x360 plasma:green-yellow -seed 5 "$work/bg.png"
 swaymsg "output * bg $work/bg.png fill" >/dev/null

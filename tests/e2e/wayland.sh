@@ -9,20 +9,13 @@ glintfold=$1
 write_settings=$2
 pointer=$3
 work=$GLINTFOLD_TEST_WORK
+source "$(dirname "$0")/helpers.sh"
 captures="$HOME/Pictures/Glintfold"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() { for _ in $(seq 50); do if "$@"; then return 0; fi; sleep 0.1; done; return 1; }
 count() { ls "$captures" 2>/dev/null | grep -c '\.png$' || true; }
 newest() { ls "$captures" | grep '\.png$' | sort | tail -n 1; }
-same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = 0 ]; }
-size_of() { python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print(*struct.unpack('>II', d[16:24]))" "$1"; }
-running() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true'
-}
 window_shown() { swaymsg -t get_tree | grep -q '"name": "Glintfold"'; }
 
 # A picture on both outputs, so that every pixel says where it came from.
@@ -40,7 +33,7 @@ echo "ok - glintfold capture writes exactly the pixels grim sees (one output)"
 "$write_settings" "$captures" png display=HEADLESS-2
 out=$("$glintfold" capture) || fail "glintfold capture of HEADLESS-2 failed"
 same "$out" "$work/two.png" || fail "the capture of HEADLESS-2 is not grim's picture"
-[ "$(size_of "$out")" = "1280 720" ] || fail "the scale-2 output was captured at $(size_of "$out")"
+[ "$(size_of "$out")" = 1280x720 ] || fail "the scale-2 output was captured at $(size_of "$out")"
 python3 - "$out" <<'EOF' || fail "the scale-2 capture does not record 144 dpi"
 import struct, sys
 d = open(sys.argv[1], 'rb').read()
@@ -89,19 +82,24 @@ convert "$work/one.png" -crop 400x160+1500+900 +repage "$work/corner-before.png"
 same "$work/corner.png" "$work/corner-before.png" && fail "no toast in the corner after a capture"
 sleep 2.5
 grim -g "1500,900 400x160" "$work/corner-after.png"
-same "$work/corner-after.png" "$work/corner-before.png" || { cp "$work"/corner*.png /tmp/wdbg/; fail "the toast did not go away"; }
+same "$work/corner-after.png" "$work/corner-before.png" || fail "the toast did not go away"
 echo "ok - the toast shows in the corner (layer shell) and goes away by itself"
 
 # The clipboard, through the running instance (data control: no focus needed).
 "$glintfold" capture --clipboard >/dev/null || fail "capture --clipboard through the instance failed"
 wait_for sh -c 'wl-paste -n -t image/png 2>/dev/null | head -c 8 | grep -q PNG' || fail "no PNG on the clipboard"
 wl-paste -n -t image/png > "$work/clip.png"
-same "$work/clip.png" "$work/one.png" || { cp "$work/clip.png" "$work/one.png" /tmp/wdbg/; fail "the clipboard holds another picture"; }
+same "$work/clip.png" "$work/one.png" || fail "the clipboard holds another picture"
 echo "ok - capture --clipboard puts the capture on the Wayland clipboard (wl-paste reads it)"
+
+# Quitting (SIGTERM, as a logout sends) hands the picture to a keeper: the clipboard outlives us.
+stop_instance
+wl-paste -n -t image/png > "$work/kept.png" 2>/dev/null || fail "the clipboard is empty after the program quit"
+same "$work/kept.png" "$work/one.png" || fail "the clipboard holds another picture after the program quit"
+echo "ok - the running program hands its clipboard picture to a keeper when it quits"
 
 # The region overlay: one surface per output; a drag on HEADLESS-2 sets the region in its points.
 "$write_settings" "$captures" png region preview
-stop_instance
 "$glintfold" 2>>"$work/tray.log" &
 pids+=($!)
 wait_for running || fail "the program did not start again"
@@ -114,7 +112,7 @@ sleep 1.5
 "$pointer" 2560 1080 drag 2020 150 2220 270
 sleep 0.5
 out=$("$glintfold" capture) || fail "the capture of the dragged region failed"
-[ "$(size_of "$out")" = "400 240" ] || fail "the dragged region captured $(size_of "$out"), not 400 x 240"
+[ "$(size_of "$out")" = 400x240 ] || fail "the dragged region captured $(size_of "$out"), not 400 x 240"
 echo "ok - the overlay takes a pointer drag on the scale-2 output as a region in its points"
 
 # Without a running instance the command hands the picture to a clipboard server of its own, and
