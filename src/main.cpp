@@ -60,6 +60,8 @@ int runCommand(int argc, char** argv, const QStringList& arguments, std::optiona
     if (session == SessionChoice::Session::wayland) {
         const auto probe = wayland::WaylandDisplay::connect();
         if (probe) {
+            if (!wayland::usesScreenCopy(*probe))
+                wayland::PortalPermission::registerApplication();
             waylandPermission = std::make_unique<wayland::PortalPermission>(wayland::usesScreenCopy(*probe));
             capturer = std::make_unique<wayland::WaylandScreenCapturer>(*waylandPermission);
         }

@@ -122,6 +122,44 @@ private Q_SLOTS:
         QVERIFY(!shortcuts.canConfigure());
     }
 
+    // KDE Plasma 5.27 binds what the session was made with, with the preferred keys.
+    void bindsWhatTheSessionNamed() {
+        startPortal(u"kde"_s);
+        PortalShortcuts shortcuts;
+        QSignalSpy triggers(&shortcuts, &HotkeyBackend::triggersChanged);
+        QSignalSpy registrations(&shortcuts, &HotkeyBackend::registrationChanged);
+        shortcuts.registerHotkey(1, Hotkey::defaultHotkey());
+        shortcuts.registerHotkey(2, Hotkey::clipboardDefault());
+        QTRY_VERIFY(triggers.count() >= 1);
+        QCOMPARE(shortcuts.triggerDescription(1), std::optional(u"F1"_s));
+        QCOMPARE(shortcuts.triggerDescription(2), std::optional(u"F2"_s));
+        for (const auto& r : registrations)
+            QVERIFY(r.at(1).toBool());
+        QVERIFY(shortcuts.unavailableHint().isEmpty());
+    }
+
+    // The desktop answers yes and binds no key: that is not another program holding the keys. The
+    // settings say what happened and how to bind the command instead.
+    void desktopBindsNothing() {
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        startPortal(u"empty"_s);
+        PortalShortcuts shortcuts;
+        QSignalSpy registrations(&shortcuts, &HotkeyBackend::registrationChanged);
+        QSignalSpy triggers(&shortcuts, &HotkeyBackend::triggersChanged);
+        shortcuts.registerHotkey(1, Hotkey::defaultHotkey());
+        shortcuts.registerHotkey(2, Hotkey::clipboardDefault());
+        QTRY_COMPARE(registrations.count(), 2);
+        for (const auto& r : registrations)
+            QVERIFY(!r.at(1).toBool());
+        QCOMPARE(triggers.count(), 1);
+        const QString hint = shortcuts.unavailableHint();
+        QVERIFY2(hint.contains(u"하나도 연결하지 않았습니다"_s), qPrintable(hint));
+        QVERIFY2(hint.contains(u"시스템 설정 › 단축키"_s), qPrintable(hint));
+        QVERIFY(!hint.contains(u"GlobalShortcuts 포털)이 없습니다"_s));
+        QVERIFY(shortcuts.bindingLines().contains(u"capture --clipboard"_s));
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    }
+
     void noPortalNoShortcuts() {
         startPortal(u"none"_s);
         QVERIFY(!PortalShortcuts::available());

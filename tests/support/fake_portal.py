@@ -11,10 +11,12 @@
 # The real portal never refuses a program that is not sandboxed, and no desktop that implements
 # GlobalShortcuts runs headless here; this one plays both. io.glintfold.FakePortal lets the test
 # press, hold and release shortcuts and rebind them as a user would in the desktop's settings.
-# Usage: fake_portal.py [--screenshot N] [--store yes|no|none] [--shortcuts bind|refuse|nosession|none]
+# Usage: fake_portal.py [--screenshot N] [--store yes|no|none] [--shortcuts bind|kde|empty|refuse|nosession|none]
 #                       [--color-scheme 0|1|2] [--chooser pick|cancel|fail|none] [--chooser-version N]
 #   (nosession: the interface is listed but no session can be made, as xdg-desktop-portal 1.16 does
-#   on a desktop without a GlobalShortcuts backend)
+#   on a desktop without a GlobalShortcuts backend; kde: as KDE Plasma 5.27 does, only the shortcuts
+#   named in CreateSession's "shortcuts" option are bound, and BindShortcuts adds none; empty: every
+#   bind succeeds and binds nothing)
 import argparse
 import sys
 
@@ -89,9 +91,19 @@ class Portal(dbus.service.Object):
             return self.answer(sender, str(options.get('handle_token', 'r')), 2, {})
         path = '/org/freedesktop/portal/desktop/session/%s/%s' % (
             sender[1:].replace('.', '_'), str(options.get('session_handle_token', 's')))
-        self.sessions[path] = Session(self.bus, path, self)
+        session = Session(self.bus, path, self)
+        self.sessions[path] = session
+        if args.shortcuts == 'kde':
+            self.named(session, options.get('shortcuts', []))
         return self.answer(sender, str(options.get('handle_token', 'r')), 0,
-                           {'session_handle': dbus.String(path)})
+                           {'session_handle': dbus.String(path), 'shortcuts': self.listed(session)})
+
+    def named(self, session, shortcuts):
+        for shortcut_id, properties in shortcuts:
+            trigger = str(properties.get('preferred_trigger', ''))
+            session.shortcuts[str(shortcut_id)] = {
+                'description': properties.get('description', ''),
+                'trigger_description': described(trigger) if trigger else 'Unassigned'}
 
     def listed(self, session):
         return dbus.Array([dbus.Struct((k, dbus.Dictionary(v, signature='sv')), signature=None)
@@ -104,11 +116,8 @@ class Portal(dbus.service.Object):
         token = str(options.get('handle_token', 'r'))
         if args.shortcuts == 'refuse':
             return self.answer(sender, token, 2, {})
-        for shortcut_id, properties in shortcuts:
-            trigger = str(properties.get('preferred_trigger', ''))
-            session.shortcuts[str(shortcut_id)] = {
-                'description': properties.get('description', ''),
-                'trigger_description': described(trigger) if trigger else 'Unassigned'}
+        if args.shortcuts == 'bind':
+            self.named(session, shortcuts)
         return self.answer(sender, token, 0, {'shortcuts': self.listed(session)})
 
     @dbus.service.method(SHORTCUTS, in_signature='oa{sv}', out_signature='o', sender_keyword='sender')

@@ -115,25 +115,31 @@ std::optional<QString> PortalShortcuts::triggerDescription(std::uint32_t id) con
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
+QList<PortalShortcut> PortalShortcuts::wantedShortcuts() const {
+    QList<PortalShortcut> shortcuts;
+    for (auto it = m_wanted.cbegin(); it != m_wanted.cend(); ++it)
+        shortcuts.append({idOf(it.key()), {{u"description"_s, descriptionOf(it.key())},
+                                           {u"preferred_trigger"_s, it.value().shortcutTrigger()}}});
+    return shortcuts;
+}
+
 void PortalShortcuts::createSession() {
     if (m_creating)
         return;
     m_creating = true;
     QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, interface, u"CreateSession"_s);
-    PortalRequest::start(m_bus, call, {{u"session_handle_token"_s, PortalRequest::newToken()}}, this,
+    // KDE Plasma 5.27 binds only the shortcuts named when the session is made (with their preferred
+    // keys); for any others BindShortcuts sends the user to its settings and binds nothing. Other
+    // desktops ignore an option they do not know.
+    const QVariantMap options{{u"session_handle_token"_s, PortalRequest::newToken()},
+                              {u"shortcuts"_s, QVariant::fromValue(wantedShortcuts())}};
+    PortalRequest::start(m_bus, call, options, this,
                          [this](std::optional<uint> response, const QVariantMap& results, const QString&) {
                              m_creating = false;
                              const QString session = results.value(u"session_handle"_s).toString();
                              if (response != 0u || session.isEmpty()) {
                                  // No global shortcuts here after all: say how to bind the keys instead.
-                                 m_fallback = std::make_unique<DesktopBoundHotkeys>();
-                                 for (auto it = m_wanted.cbegin(); it != m_wanted.cend(); ++it)
-                                     m_fallback->registerHotkey(it.key(), it.value());
-                                 for (std::uint32_t id : m_wanted.keys()) {
-                                     m_registered.insert(id, false);
-                                     Q_EMIT registrationChanged(id, false);
-                                 }
-                                 Q_EMIT triggersChanged();
+                                 fallBack(DesktopBoundHotkeys::Reason::noShortcuts);
                                  return;
                              }
                              m_session = session;
@@ -141,22 +147,40 @@ void PortalShortcuts::createSession() {
                          });
 }
 
-void PortalShortcuts::bind() {
-    QList<PortalShortcut> shortcuts;
+void PortalShortcuts::fallBack(DesktopBoundHotkeys::Reason reason) {
+    m_fallback = std::make_unique<DesktopBoundHotkeys>(reason);
     for (auto it = m_wanted.cbegin(); it != m_wanted.cend(); ++it)
-        shortcuts.append({idOf(it.key()), {{u"description"_s, descriptionOf(it.key())},
-                                           {u"preferred_trigger"_s, it.value().shortcutTrigger()}}});
+        m_fallback->registerHotkey(it.key(), it.value());
+    for (std::uint32_t id : m_wanted.keys()) {
+        m_registered.insert(id, false);
+        Q_EMIT registrationChanged(id, false);
+    }
+    Q_EMIT triggersChanged();
+}
+
+void PortalShortcuts::bind() {
     m_bound = m_wanted;
     QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, interface, u"BindShortcuts"_s);
-    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts) << QString();
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(wantedShortcuts()) << QString();
     PortalRequest::start(m_bus, call, {}, this,
                          [this](std::optional<uint> response, const QVariantMap& results, const QString&) {
-                             take(response == 0u ? shortcutsOf(results.value(u"shortcuts"_s))
-                                                 : QList<PortalShortcut>());
+                             if (response != 0u)
+                                 return take({});
+                             const QList<PortalShortcut> bound = shortcutsOf(results.value(u"shortcuts"_s));
+                             // The desktop said yes and bound none of them: no other program holds
+                             // the keys; it binds nothing for us (the user may still, in its settings).
+                             const bool none = std::none_of(bound.cbegin(), bound.cend(), [](const PortalShortcut& s) {
+                                 return numberOf(s.id).has_value();
+                             });
+                             if (none && !m_wanted.isEmpty())
+                                 return fallBack(DesktopBoundHotkeys::Reason::nothingBound);
+                             take(bound);
                          });
 }
 
 void PortalShortcuts::take(const QList<PortalShortcut>& shortcuts) {
+    if (m_fallback && !shortcuts.isEmpty()) // bound after all, in the desktop's settings
+        m_fallback.reset();
     QSet<std::uint32_t> present;
     bool triggersChanged = false;
     for (const auto& [id, properties] : shortcuts) {
@@ -181,6 +205,10 @@ void PortalShortcuts::take(const QList<PortalShortcut>& shortcuts) {
         Q_EMIT this->triggersChanged();
 }
 
+bool PortalShortcuts::canConfigure() const {
+    return (m_version >= 2 && !m_session.isEmpty()) || DesktopBoundHotkeys::hasShortcutSettings();
+}
+
 QString PortalShortcuts::unavailableHint() const {
     return m_fallback ? m_fallback->unavailableHint() : QString();
 }
@@ -190,8 +218,10 @@ QString PortalShortcuts::bindingLines() const {
 }
 
 void PortalShortcuts::configure() {
-    if (!canConfigure())
+    if (m_version < 2 || m_session.isEmpty()) {
+        DesktopBoundHotkeys::openShortcutSettings();
         return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, interface, u"ConfigureShortcuts"_s);
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QString() << QVariantMap();
     m_bus.call(call, QDBus::NoBlock);

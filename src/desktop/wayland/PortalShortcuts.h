@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopServices.h"
+#include "WaylandServices.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -38,7 +39,8 @@ public:
     bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) override;
     void unregisterHotkey(std::uint32_t id) override;
     [[nodiscard]] std::optional<QString> triggerDescription(std::uint32_t id) const override;
-    [[nodiscard]] bool canConfigure() const override { return m_version >= 2 && !m_session.isEmpty(); }
+    // The portal's own dialog (version 2), else the desktop's shortcut settings where known (KDE).
+    [[nodiscard]] bool canConfigure() const override;
     void configure() override;
     // Where the portal lists the interface but the desktop cannot make a session (xdg-desktop-portal
     // 1.16 on sway does so): the way to bind the keys in the desktop's settings instead.
@@ -56,6 +58,10 @@ private Q_SLOTS:
 private:
     void createSession();
     void bind();
+    [[nodiscard]] QList<PortalShortcut> wantedShortcuts() const;
+    // Keys cannot be had through the portal: the hint for binding the command instead, and every
+    // wanted key reported unregistered.
+    void fallBack(DesktopBoundHotkeys::Reason reason);
     void take(const QList<PortalShortcut>& shortcuts);
 
     QDBusConnection m_bus;
@@ -68,7 +74,7 @@ private:
     QHash<std::uint32_t, QString> m_triggers;     // the desktop's words for the keys it gave
     QHash<std::uint32_t, bool> m_registered;
     QSet<QString> m_held;                         // activated and not yet deactivated
-    std::unique_ptr<HotkeyBackend> m_fallback;    // once a session was refused
+    std::unique_ptr<DesktopBoundHotkeys> m_fallback; // while the portal gives no keys
 };
 
 } // namespace glintfold::wayland

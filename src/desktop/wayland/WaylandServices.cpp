@@ -1,5 +1,6 @@
 #include "WaylandServices.h"
 
+#include "AppScope.h"
 #include "DisplayIdentity.h"
 #include "PortalScreenshot.h"
 #include "ToastHUD.h"
@@ -448,6 +449,9 @@ bool PortalPermission::resetRecord() {
 }
 
 void PortalPermission::registerApplication() {
+    // Before any portal call: a portal reads the caller's id once, at its first request.
+    if (AppScope::ensure(appId))
+        return;
     QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
                                                        u"/org/freedesktop/portal/desktop"_s,
                                                        u"org.freedesktop.host.portal.Registry"_s, u"Register"_s);
@@ -464,6 +468,10 @@ bool onSway() {
            !qEnvironmentVariableIsEmpty("SWAYSOCK");
 }
 
+bool onKde() {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(u"KDE"_s, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString DesktopBoundHotkeys::command(bool toClipboard) {
@@ -473,11 +481,27 @@ QString DesktopBoundHotkeys::command(bool toClipboard) {
     return program + (toClipboard ? u" capture --clipboard"_s : u" capture"_s);
 }
 
+bool DesktopBoundHotkeys::hasShortcutSettings() {
+    return onKde() && !QStandardPaths::findExecutable(u"systemsettings"_s).isEmpty();
+}
+
+void DesktopBoundHotkeys::openShortcutSettings() {
+    if (hasShortcutSettings())
+        QProcess::startDetached(u"systemsettings"_s, {u"kcm_keys"_s});
+}
+
 QString DesktopBoundHotkeys::unavailableHint() const {
     const Hotkey capture = m_keys.value(1, Hotkey::defaultHotkey());
     const Hotkey clipboard = m_keys.value(2, Hotkey::clipboardDefault());
-    const QString intro = u"이 데스크톱에는 앱이 전역 단축키를 등록하는 방법(GlobalShortcuts 포털)이 없습니다. "_s
-                          u"데스크톱 설정에서 키를 아래 명령에 연결하면 단축키와 똑같이 동작합니다."_s;
+    const QString intro =
+        m_reason == Reason::nothingBound
+            ? u"데스크톱이 Glintfold의 전역 단축키를 하나도 연결하지 않았습니다(다른 프로그램이 키를 쓰고 있다는 뜻은 아닙니다). "_s
+              u"데스크톱의 단축키 설정에서 Glintfold 항목에 키를 지정하거나, 키를 아래 명령에 연결하면 단축키와 똑같이 동작합니다."_s
+            : u"이 데스크톱에는 앱이 전역 단축키를 등록하는 방법(GlobalShortcuts 포털)이 없습니다. "_s
+              u"데스크톱 설정에서 키를 아래 명령에 연결하면 단축키와 똑같이 동작합니다."_s;
+    if (onKde())
+        return intro + u" 시스템 설정 › 단축키 › 새로 추가 › 명령 또는 스크립트에서 첫 번째 명령에 "_s +
+               capture.displayString() + u", 두 번째 명령에 "_s + clipboard.displayString() + u"을 지정해 주세요."_s;
     if (onSway())
         return intro + u" sway 설정 파일(~/.config/sway/config)에 아래 두 줄을 넣고 swaymsg reload를 실행해 주세요."_s;
     const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");

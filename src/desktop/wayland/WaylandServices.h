@@ -116,8 +116,8 @@ public:
     bool resetRecord() override;
     [[nodiscard]] QString settingsPlace() const override;
 
-    // Makes our application id known to the portal (org.freedesktop.host.portal.Registry, portal
-    // 1.18 and later); without it the portal derives the id from the systemd scope.
+    // Makes our application id known to the portals: a systemd scope named after it (AppScope), else
+    // org.freedesktop.host.portal.Registry (portal 1.18 and later). Call before any portal call.
     static void registerApplication();
 
 private:
@@ -129,7 +129,13 @@ private:
 // program; this says how, for the desktop at hand, with the stored keys.
 class DesktopBoundHotkeys final : public HotkeyBackend {
 public:
-    using HotkeyBackend::HotkeyBackend;
+    enum class Reason {
+        noShortcuts,  // the desktop has no GlobalShortcuts portal (or makes no session)
+        nothingBound, // it has one, but bound none of the keys
+    };
+    explicit DesktopBoundHotkeys(Reason reason = Reason::noShortcuts, QObject* parent = nullptr)
+        : HotkeyBackend(parent)
+        , m_reason(reason) {}
     bool registerHotkey(std::uint32_t id, const Hotkey& hotkey) override {
         m_keys.insert(id, hotkey);
         return false;
@@ -140,8 +146,12 @@ public:
 
     // The command that captures as the hotkey does (this program, as installed or as built).
     [[nodiscard]] static QString command(bool toClipboard);
+    // Whether this desktop's own shortcut settings can be opened (KDE's), and opening them.
+    [[nodiscard]] static bool hasShortcutSettings();
+    static void openShortcutSettings();
 
 private:
+    Reason m_reason;
     QHash<std::uint32_t, Hotkey> m_keys;
 };
 
