@@ -27,6 +27,10 @@ packages=(
   # Wayland tests: headless sway, the portals, PipeWire (the wlr portal needs it), grim, wl-clipboard
   sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire grim wl-clipboard
   python3-dbus python3-gi
+  # Real desktops for the tests, headless: KDE Plasma 5.27 (KWin, its portal, kglobalaccel; the
+  # fake-input protocol for key presses) and GNOME 43 (the shell, its portals)
+  kwin-wayland xdg-desktop-portal-kde plasma-workspace libkf5globalaccel-bin libkf5service-bin qtwayland5
+  plasma-wayland-protocols libglib2.0-bin gnome-shell mutter xdg-desktop-portal-gnome
   # benchmarks and their peers
   libpng-dev imagemagick fonts-noto-cjk python3 img2pdf scrot maim time inotify-tools
 )

@@ -3,10 +3,11 @@
 # as a program that moves itself into a scope uses it:
 #   org.freedesktop.systemd1.Manager.StartTransientUnit(s name, s mode, a(sv) properties,
 #       a(sa(sv)) aux) -> o job, then the JobRemoved(u id, o job, s unit, s result) signal
-# Each call is kept for io.glintfold.FakeSystemd.Calls (name, mode, PIDs). With --cgroup DIR the
-# processes named in PIDs are moved into DIR/UNIT (a delegated cgroup tree of this user), as systemd
-# would; with --refuse every call fails as systemd refuses a unit that exists.
+# Each call is kept for io.glintfold.FakeSystemd.Calls (name, mode, PIDs). With --cgroup DIR (once per
+# cgroup hierarchy) the processes named in PIDs are moved into DIR/UNIT (a delegated cgroup tree of
+# this user), as systemd would; with --refuse every call fails as systemd refuses a unit that exists.
 import argparse
+import os
 
 import dbus
 import dbus.mainloop.glib
@@ -14,7 +15,7 @@ import dbus.service
 from gi.repository import GLib
 
 options = argparse.ArgumentParser()
-options.add_argument('--cgroup', default='')
+options.add_argument('--cgroup', action='append', default=[])
 options.add_argument('--refuse', action='store_true')
 args = options.parse_args()
 MANAGER = 'org.freedesktop.systemd1.Manager'
@@ -33,9 +34,8 @@ class Manager(dbus.service.Object):
                                                 name='org.freedesktop.systemd1.UnitExists')
         pids = [int(p) for key, value in properties if key == 'PIDs' for p in value]
         self.calls.append((str(name), str(mode), pids))
-        if args.cgroup:
-            import os
-            folder = os.path.join(args.cgroup, str(name))
+        for tree in args.cgroup:
+            folder = os.path.join(tree, str(name))
             os.makedirs(folder, exist_ok=True)
             for pid in pids:
                 with open(os.path.join(folder, 'cgroup.procs'), 'w') as procs:
