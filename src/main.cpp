@@ -21,6 +21,7 @@
 #include "ThumbnailCache.h"
 #include "TrayHost.h"
 #include "ViewModel.h"
+#include "ViewRules.h"
 #include "WaylandDesktop.h"
 #include "WaylandDisplay.h"
 #include "WaylandScreenCapturer.h"
@@ -63,7 +64,11 @@ int runCommand(int argc, char** argv, const QStringList& arguments, std::optiona
             if (!wayland::usesScreenCopy(*probe))
                 wayland::PortalPermission::registerApplication();
             waylandPermission = std::make_unique<wayland::PortalPermission>(wayland::usesScreenCopy(*probe));
-            capturer = std::make_unique<wayland::WaylandScreenCapturer>(*waylandPermission);
+            auto wayland = std::make_unique<wayland::WaylandScreenCapturer>(*waylandPermission);
+            wayland->setAsking([] {
+                std::fprintf(stderr, "Glintfold: %s\n", ViewRules::askingToast().subtitle.toLocal8Bit().constData());
+            });
+            capturer = std::move(wayland);
         }
     } else if (session == SessionChoice::Session::x11 && (connection = x11::XcbConnection::open())) {
         capturer = std::make_unique<x11::X11ScreenCapturer>(connection, x11Permission, x11::qtScale(*connection));

@@ -298,12 +298,16 @@ bool AppModel::captureNow(CaptureDone done) {
         refreshPermission();
         reload();
         Q_EMIT captured();
-        const bool copied = copy.copyToClipboardOnCapture && copyImageFile(path);
+        using Copy = ViewRules::AlsoCopied;
+        const Copy copied =
+            !copy.copyToClipboardOnCapture ? Copy::no : (copyImageFile(path) ? Copy::copied : Copy::failed);
         if (copy.playSound)
             m_desktop.sound.play();
-        if (copy.showPreviewAfterCapture) {
-            const auto text = ViewRules::capturedToast(QFileInfo(path).fileName(), items().size(), copied);
-            m_desktop.toast.show(text.title, text.subtitle, QImage(path), false);
+        // A copy that failed is said whatever the preview setting: the user would paste something else.
+        if (copy.showPreviewAfterCapture || copied == Copy::failed) {
+            const auto text = ViewRules::capturedToast(QFileInfo(path).fileName(), items().size(), copied,
+                                                       m_desktop.clipboard.lastError());
+            m_desktop.toast.show(text.title, text.subtitle, QImage(path), copied == Copy::failed);
         }
     });
     return true;
@@ -329,7 +333,7 @@ bool AppModel::captureToClipboard(CaptureDone done) {
             // Said whatever the preview setting: otherwise the user pastes something else unknowing.
             const QString why = m_desktop.clipboard.lastError();
             if (done)
-                done(CaptureError::captureFailed(why));
+                done(CaptureError::copyFailed(why));
             const auto text = ViewRules::copyFailedToast(why);
             m_desktop.toast.show(text.title, text.subtitle, QImage(), true);
             return;
@@ -748,7 +752,10 @@ void AppModel::runLaunchBookkeeping() {
     const bool launchedBefore = prefs.flag(didLaunchBeforeKey);
     const auto lastVersion = storedString(prefs, lastLaunchedVersionKey);
     const auto grantedVersion = storedString(prefs, permissionGrantedVersionKey);
-    if (PermissionRecovery::becamePending(launchedBefore, lastVersion, grantedVersion, m_appVersion))
+    // Only where a permission goes with the program's build can an update have lost it.
+    if (!m_desktop.permission.lostByUpdates())
+        prefs.remove(permissionResetPendingKey);
+    else if (PermissionRecovery::becamePending(launchedBefore, lastVersion, grantedVersion, m_appVersion))
         prefs.setValue(permissionResetPendingKey, true);
     prefs.setValue(lastLaunchedVersionKey, m_appVersion);
     const bool granted = m_desktop.permission.check();
@@ -757,11 +764,18 @@ void AppModel::runLaunchBookkeeping() {
         prefs.remove(permissionResetPendingKey);
     }
     m_hasScreenPermission = granted;
+    m_permissionRefusal = m_desktop.permission.refusal();
     m_permissionNeedsReset = prefs.flag(permissionResetPendingKey);
 }
 
 void AppModel::refreshPermission() {
     const bool granted = m_desktop.permission.check();
+    const ScreenPermission::Refusal refusal = m_desktop.permission.refusal();
+    if (refusal != m_permissionRefusal) {
+        m_permissionRefusal = refusal;
+        if (granted == m_hasScreenPermission)
+            Q_EMIT hasScreenPermissionChanged(); // the same answer for another reason
+    }
     if (granted != m_hasScreenPermission)
         setHasScreenPermission(granted);
     if (granted)
@@ -779,6 +793,13 @@ void AppModel::requestPermission() {
     if (!m_desktop.permission.request())
         m_desktop.permission.openSettings();
     refreshPermission();
+}
+
+void AppModel::clearRefusalAndAsk() {
+    if (!m_desktop.permission.resetRecord())
+        show(Notice::make(u"거부한 기록을 지우지 못했습니다. "_s + permissionPlace() + u"에서 Glintfold를 허용해 주세요."_s,
+                          true));
+    requestPermission();
 }
 
 void AppModel::resetPermissionAndRequestAgain() {

@@ -90,6 +90,8 @@ public:
     void setDraggingID(const QString& id);
     [[nodiscard]] bool hasScreenPermission() const { return m_hasScreenPermission; }
     [[nodiscard]] bool permissionNeedsReset() const { return m_permissionNeedsReset; }
+    // Why the permission is missing, where the desktop tells (changes with hasScreenPermissionChanged).
+    [[nodiscard]] ScreenPermission::Refusal permissionRefusal() const { return m_permissionRefusal; }
     [[nodiscard]] bool isExporting() const { return m_isExporting; }
     [[nodiscard]] bool hotkeyRegistered() const { return m_hotkeyRegistered; }
     [[nodiscard]] bool clipboardHotkeyRegistered() const { return m_clipboardHotkeyRegistered; }
@@ -183,6 +185,8 @@ public:
     Q_INVOKABLE void refreshPermission();
     Q_INVOKABLE void requestPermission();
     Q_INVOKABLE void resetPermissionAndRequestAgain();
+    // Erases a refusal the desktop keeps on record, so that asking shows the desktop's question again.
+    Q_INVOKABLE void clearRefusalAndAsk();
 
 Q_SIGNALS:
     void settingsChanged();
@@ -251,6 +255,7 @@ private:
     QString m_previewID;
     bool m_hasScreenPermission = false;
     bool m_permissionNeedsReset = false;
+    ScreenPermission::Refusal m_permissionRefusal = ScreenPermission::Refusal::none;
     bool m_isExporting = false;
     bool m_hotkeyRegistered = true;
     bool m_clipboardHotkeyRegistered = true;

@@ -144,6 +144,18 @@ public:
     virtual bool resetRecord() = 0;
     // Where the user changes it, in Korean, for the banner and the error texts.
     [[nodiscard]] virtual QString settingsPlace() const { return QStringLiteral("데스크톱 설정"); }
+
+    // Why check() says no, so that each case is told for what it is.
+    enum class Refusal {
+        none,       // not refused (not asked yet, or granted)
+        whenAsked,  // the desktop (or the user in its question) said no, and keeps no record of it
+        onRecord,   // the desktop keeps a refusal for this program
+    };
+    [[nodiscard]] virtual Refusal refusal() const { return Refusal::none; }
+    // Whether a permission is tied to the program's build, so that installing another version can
+    // lose it while the settings still show it granted. The Linux desktops key it by the program's
+    // name, so an update never does.
+    [[nodiscard]] virtual bool lostByUpdates() const { return false; }
 };
 
 // One attached screen as the platform reports it.

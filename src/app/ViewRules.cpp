@@ -107,10 +107,13 @@ ViewRules::ModeControls ViewRules::modeControls(CaptureMode mode, qsizetype disp
     return {displays >= 2, false};
 }
 
-ViewRules::ToastText ViewRules::capturedToast(const QString& fileName, qsizetype count, bool alsoCopied) {
+ViewRules::ToastText ViewRules::capturedToast(const QString& fileName, qsizetype count, AlsoCopied copied,
+                                              const QString& whyNotCopied) {
     QString subtitle = QString::number(count) + u"장 쌓였습니다"_s;
-    if (alsoCopied)
+    if (copied == AlsoCopied::copied)
         subtitle += u" · 클립보드에도 복사했습니다"_s;
+    else if (copied == AlsoCopied::failed)
+        subtitle += u" · 클립보드에는 복사하지 못했습니다"_s + (whyNotCopied.isEmpty() ? QString() : u": "_s + whyNotCopied);
     return {fileName, subtitle};
 }
 
@@ -129,6 +132,11 @@ ViewRules::ToastText ViewRules::captureFailedToast(const QString& why) {
 
 ViewRules::ToastText ViewRules::copyFailedToast(const QString& why) {
     return {u"클립보드에 복사하지 못했습니다"_s, why};
+}
+
+ViewRules::ToastText ViewRules::askingToast() {
+    return {u"화면 캡처 허용을 기다리고 있습니다"_s,
+            u"데스크톱이 Glintfold의 화면 캡처를 허용할지 묻고 있습니다. 데스크톱에 뜬 질문에 답해 주세요."_s};
 }
 
 ViewRules::HeaderFit ViewRules::headerFit(double width, const QList<double>& items, double badgeIdeal) {

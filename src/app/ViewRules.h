@@ -32,7 +32,10 @@ struct ToastText {
     friend bool operator==(const ToastText&, const ToastText&) = default;
 };
 // The file's name; "N장 쌓였습니다", and that the clipboard holds it too where it does.
-[[nodiscard]] ToastText capturedToast(const QString& fileName, qsizetype count, bool alsoCopied);
+// Whether a capture also went to the clipboard, as the settings ask.
+enum class AlsoCopied { no, copied, failed };
+[[nodiscard]] ToastText capturedToast(const QString& fileName, qsizetype count, AlsoCopied copied,
+                                      const QString& whyNotCopied = {});
 // The picture's size in points and how to paste it.
 [[nodiscard]] ToastText copiedToast(double width, double height);
 // The new region's size in points and the key that captures it.
@@ -40,6 +43,8 @@ struct ToastText {
 // A capture or a copy that failed, and why.
 [[nodiscard]] ToastText captureFailedToast(const QString& why);
 [[nodiscard]] ToastText copyFailedToast(const QString& why);
+// The desktop asks the user whether this program may take screenshots, and the capture waits for it.
+[[nodiscard]] ToastText askingToast();
 
 // The subfolder's name (else the capture folder's own), shortened in the middle from 19 characters.
 [[nodiscard]] QString folderLabel(const std::optional<QString>& subfolder, const QString& saveDirectory);

@@ -18,13 +18,15 @@ QString CaptureError::errorDescription() const {
     case Kind::regionNotSet:
         return u"캡처할 영역이 아직 지정되지 않았습니다."_s;
     case Kind::permissionDenied:
-        return u"화면 캡처 권한이 필요합니다. 데스크톱 설정에서 Glintfold를 허용해 주세요."_s;
+        return m_detail.isEmpty() ? u"화면 캡처 권한이 필요합니다. 데스크톱 설정에서 Glintfold를 허용해 주세요."_s : m_detail;
     case Kind::invalidFolderName:
         return u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
     case Kind::displayNotFound:
         return u"영역을 지정했던 디스플레이를 찾을 수 없습니다. 영역을 다시 지정해 주세요."_s;
     case Kind::regionOutOfBounds:
         return u"지정한 영역이 화면을 벗어났습니다. 영역을 다시 지정해 주세요."_s;
+    case Kind::copyFailed:
+        return u"화면은 캡처했지만 클립보드에 복사하지 못했습니다: "_s + m_detail;
     }
     Q_UNREACHABLE();
     return {};

@@ -17,6 +17,7 @@ public:
         invalidFolderName,
         displayNotFound,
         regionOutOfBounds,
+        copyFailed, // the picture was taken, the clipboard refused it
     };
 
     static CaptureError cannotCreateDirectory(const QString& path) {
@@ -25,10 +26,12 @@ public:
     static CaptureError writeFailed(const QString& reason) { return {Kind::writeFailed, reason}; }
     static CaptureError captureFailed(const QString& reason) { return {Kind::captureFailed, reason}; }
     static CaptureError regionNotSet() { return {Kind::regionNotSet, {}}; }
-    static CaptureError permissionDenied() { return {Kind::permissionDenied, {}}; }
+    // With a sentence of its own where the case is known (refused when asked, a refusal on record).
+    static CaptureError permissionDenied(const QString& why = {}) { return {Kind::permissionDenied, why}; }
     static CaptureError invalidFolderName() { return {Kind::invalidFolderName, {}}; }
     static CaptureError displayNotFound() { return {Kind::displayNotFound, {}}; }
     static CaptureError regionOutOfBounds() { return {Kind::regionOutOfBounds, {}}; }
+    static CaptureError copyFailed(const QString& reason) { return {Kind::copyFailed, reason}; }
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString& detail() const { return m_detail; }

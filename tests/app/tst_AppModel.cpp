@@ -242,7 +242,10 @@ private Q_SLOTS:
         QTest::newRow("preview") << true << false << false << false << u"3장 쌓였습니다"_s;
         QTest::newRow("preview and copy")
             << true << true << false << true << u"3장 쌓였습니다 · 클립보드에도 복사했습니다"_s;
-        QTest::newRow("copy refused") << true << true << true << false << u"3장 쌓였습니다"_s;
+        // The file is kept; the copy that failed is said, whatever the preview setting.
+        const QString refused = u"3장 쌓였습니다 · 클립보드에는 복사하지 못했습니다: 창이 앞에 있을 때만 복사할 수 있습니다."_s;
+        QTest::newRow("copy refused") << true << true << true << false << refused;
+        QTest::newRow("copy refused, no preview") << false << true << true << false << refused;
         QTest::newRow("no preview") << false << true << false << true << QString();
     }
 
@@ -274,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(t.title, u"capture-0003.png"_s);
         QCOMPARE(t.subtitle, subtitle);
         QCOMPARE(t.image.size(), QSize(64, 40));
-        QVERIFY(!t.isError);
+        QCOMPARE(t.isError, clipboardRefuses);
     }
 
     void clipboardCaptureFeedback() {
@@ -296,11 +299,19 @@ private Q_SLOTS:
     void refusedClipboardIsSaid() {
         Fixture f([](AppSettings& s) { s.showPreviewAfterCapture = true; });
         f.desktop.clipboard.refuse = true;
-        f.model->captureToClipboard();
+        std::optional<CaptureError> answered; // what a "capture --clipboard" through this program hears
+        f.model->captureToClipboard([&](const CaptureService::FileResult& result) {
+            if (!result.ok())
+                answered = result.error();
+        });
         QTRY_COMPARE(f.desktop.toast.shown.size(), 1);
         QCOMPARE(f.desktop.toast.shown[0].title, u"클립보드에 복사하지 못했습니다"_s);
         QCOMPARE(f.desktop.toast.shown[0].subtitle, f.desktop.clipboard.refusal);
         QVERIFY(f.desktop.toast.shown[0].isError);
+        // The capture itself worked: the answer names the part that failed.
+        QVERIFY(answered);
+        QCOMPARE(answered->kind(), CaptureError::Kind::copyFailed);
+        QVERIFY(answered->errorDescription().startsWith(u"화면은 캡처했지만 클립보드에 복사하지 못했습니다: "_s));
     }
 
     void captureFailures_data() {
@@ -798,12 +809,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lastVersion");
         QTest::addColumn<QString>("grantedVersion");
         QTest::addColumn<bool>("granted");
+        QTest::addColumn<bool>("updatesLose");
         QTest::addColumn<bool>("needsReset");
-        QTest::newRow("first launch without permission") << false << QString() << QString() << false << false;
-        QTest::newRow("same version without permission") << true << u"1.3"_s << u"1.3"_s << false << false;
-        QTest::newRow("update without permission") << true << u"1.2"_s << u"1.2"_s << false << true;
-        QTest::newRow("update with permission") << true << u"1.2"_s << u"1.2"_s << true << false;
-        QTest::newRow("version without keys") << true << QString() << QString() << false << true;
+        QTest::newRow("first launch without permission") << false << QString() << QString() << false << true << false;
+        QTest::newRow("same version without permission") << true << u"1.3"_s << u"1.3"_s << false << true << false;
+        QTest::newRow("update without permission") << true << u"1.2"_s << u"1.2"_s << false << true << true;
+        QTest::newRow("update with permission") << true << u"1.2"_s << u"1.2"_s << true << true << false;
+        QTest::newRow("version without keys") << true << QString() << QString() << false << true << true;
+        // A desktop that keys the permission by the program's name: an update loses nothing.
+        QTest::newRow("update, permission kept by name") << true << u"1.2"_s << u"1.2"_s << false << false << false;
+        QTest::newRow("version without keys, kept by name") << true << QString() << QString() << false << false << false;
     }
 
     void launchBookkeeping() {
@@ -811,8 +826,10 @@ private Q_SLOTS:
         QFETCH(QString, lastVersion);
         QFETCH(QString, grantedVersion);
         QFETCH(bool, granted);
+        QFETCH(bool, updatesLose);
         QFETCH(bool, needsReset);
         Fixture f({}, false);
+        f.desktop.permission.updatesLose = updatesLose;
         if (launchedBefore)
             f.prefs.setValue(AppModel::didLaunchBeforeKey, true);
         if (!lastVersion.isNull())

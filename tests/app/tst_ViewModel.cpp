@@ -44,6 +44,8 @@ const QStringList fourCaptures{u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s};
 
 } // namespace
 
+Q_DECLARE_METATYPE(glintfold::ScreenPermission::Refusal)
+
 class TestViewModel : public QObject {
     Q_OBJECT
 
@@ -529,11 +531,21 @@ private Q_SLOTS:
 
     void banner_data() {
         QTest::addColumn<bool>("needsReset");
+        QTest::addColumn<ScreenPermission::Refusal>("refusal");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("button");
-        QTest::newRow("first request") << false << u"화면 캡처 권한이 필요합니다"_s << u"권한 설정 열기"_s;
-        QTest::newRow("after an update")
-            << true << u"화면 캡처 권한을 다시 허용해 주세요"_s << u"다시 허용하기"_s;
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<int>("resets");
+        using R = ScreenPermission::Refusal;
+        QTest::newRow("first request") << false << R::none << u"화면 캡처 권한이 필요합니다"_s << u"권한 설정 열기"_s
+                                       << u"허용한 뒤"_s << 0;
+        QTest::newRow("after an update") << true << R::none << u"화면 캡처 권한을 다시 허용해 주세요"_s
+                                         << u"다시 허용하기"_s << u"새 버전"_s << 1;
+        // What the desktop said, not an update that never happened.
+        QTest::newRow("refused when asked") << false << R::whenAsked << u"화면 캡처를 허용하지 않았습니다"_s
+                                            << u"다시 묻기"_s << u"데스크톱이 화면 캡처를 허용하지 않았습니다"_s << 0;
+        QTest::newRow("a refusal on record") << false << R::onRecord << u"화면 캡처가 거부되어 있습니다"_s
+                                             << u"다시 묻기"_s << u"거부한 기록"_s << 1;
     }
 
     // Where the desktop binds the keys: a late refusal warns, the desktop's words for the keys show,
@@ -573,10 +585,14 @@ private Q_SLOTS:
 
     void banner() {
         QFETCH(bool, needsReset);
+        QFETCH(ScreenPermission::Refusal, refusal);
         QFETCH(QString, title);
         QFETCH(QString, button);
+        QFETCH(QString, says);
+        QFETCH(int, resets);
         test::ModelFixture f;
         f.desktop.permission.granted = false;
+        f.desktop.permission.refused = refusal;
         if (needsReset) // left pending by an update
             f.prefs.setValue(AppModel::permissionResetPendingKey, true);
         f.make();
@@ -587,8 +603,10 @@ private Q_SLOTS:
         QCOMPARE(views->banner()->title(), title);
         QCOMPARE(views->banner()->button(), button);
         QCOMPARE(views->banner()->text().contains(u"\"다시 허용하기\""_s), needsReset);
+        QVERIFY2(views->banner()->text().contains(says), qPrintable(views->banner()->text()));
+        QCOMPARE(views->banner()->text().contains(u"새 버전"_s), needsReset);
         views->banner()->act();
-        QCOMPARE(f.desktop.permission.resets, needsReset ? 1 : 0);
+        QCOMPARE(f.desktop.permission.resets, resets);
         QVERIFY(f.desktop.permission.requests + f.desktop.permission.settingsOpened >= 1);
     }
 

@@ -35,7 +35,8 @@ release_cgroups() {
 }
 
 # As root, runs the calling script again as the test user, in a private folder (removed at the end);
-# returns (in the user's run) once that run's folders, environment and session bus are set up.
+# returns (in the user's run) once that run's folders, environment and session bus are set up. The
+# user's run goes through the command in the array session_wrapper, when the caller set one.
 desktop_session_as_user() {
   local script=$1; shift
   local user=glintfold-test
@@ -46,10 +47,9 @@ desktop_session_as_user() {
     chmod 711 "$work"
     # The document portal mounts a FUSE file system in the runtime folder and may still hold it when
     # the session ends: let it go before removing the folder.
-    local slices
     slices=$(delegate_cgroups "$user" | tr '\n' ' ')
     trap 'release_cgroups $slices; umount -l "$work/run/doc" 2>/dev/null || true; rm -rf "$work"' EXIT
-    setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
+    "${session_wrapper[@]}" setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
       env -i HOME="$work/home" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 LC_ALL=C.UTF-8 \
       GLINTFOLD_DESKTOP_INNER=1 GLINTFOLD_TEST_WORK="$work" GLINTFOLD_DESKTOP_SIZE="${GLINTFOLD_DESKTOP_SIZE:-}" \
       GLINTFOLD_GNOME_GRANT="${GLINTFOLD_GNOME_GRANT:-}" GLINTFOLD_KDE_FAKE_KEY="${GLINTFOLD_KDE_FAKE_KEY:-}" \
@@ -80,7 +80,7 @@ bus_has() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
     "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
-session_fail() { echo "$1" >&2; [ -f "${2:-}" ] && tail -n 30 "$2" >&2; exit 1; }
+session_fail() { echo "$1" >&2; if [ -f "${2:-}" ]; then tail -n 30 "$2" >&2; fi; exit 1; }
 
 # The screenshot portal needs PipeWire to start (it serves screen casts too).
 start_pipewire() {
@@ -92,6 +92,6 @@ start_pipewire() {
 start_portal() {
   /usr/libexec/xdg-desktop-portal ${GLINTFOLD_PORTAL_VERBOSE:+--verbose} >"$work/portal.log" 2>&1 &
   session_pids+=($!)
-  wait_until 10 sh -c 'gdbus introspect --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop 2>/dev/null | grep -q portal.Screenshot' ||
+  wait_until 20 sh -c 'gdbus introspect --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop 2>/dev/null | grep -q portal.Screenshot' ||
     session_fail "xdg-desktop-portal did not start" "$work/portal.log"
 }

@@ -176,6 +176,10 @@ public:
         ++resets;
         return resetWorks;
     }
+    [[nodiscard]] Refusal refusal() const override { return granted ? Refusal::none : refused; }
+    [[nodiscard]] bool lostByUpdates() const override { return updatesLose; }
+    Refusal refused = Refusal::none;
+    bool updatesLose = true; // the case the launch bookkeeping is for
     bool granted = true;
     bool grantOnRequest = false;
     bool resetWorks = true;

@@ -11,7 +11,7 @@
 # The real portal never refuses a program that is not sandboxed, and no desktop that implements
 # GlobalShortcuts runs headless here; this one plays both. io.glintfold.FakePortal lets the test
 # press, hold and release shortcuts and rebind them as a user would in the desktop's settings.
-# Usage: fake_portal.py [--screenshot N] [--store yes|no|none] [--shortcuts bind|kde|empty|refuse|nosession|none]
+# Usage: fake_portal.py [--screenshot N] [--screenshot-delay SECONDS] [--store yes|no|none] [--shortcuts bind|kde|empty|refuse|nosession|none]
 #                       [--color-scheme 0|1|2] [--chooser pick|cancel|fail|none] [--chooser-version N]
 #   (nosession: the interface is listed but no session can be made, as xdg-desktop-portal 1.16 does
 #   on a desktop without a GlobalShortcuts backend; kde: as KDE Plasma 5.27 does, only the shortcuts
@@ -27,6 +27,8 @@ from gi.repository import GLib
 
 options = argparse.ArgumentParser()
 options.add_argument('--screenshot', type=int, default=2)  # 0 taken, 1 cancelled, 2 refused
+# How long the user takes to answer the desktop's question (the request waits meanwhile).
+options.add_argument('--screenshot-delay', type=float, default=0)
 options.add_argument('--store', default='none')
 options.add_argument('--shortcuts', default='none')
 options.add_argument('--color-scheme', type=int, default=0)  # 0 no preference, 1 dark, 2 light
@@ -71,18 +73,35 @@ class Portal(dbus.service.Object):
         self.color_scheme = args.color_scheme
         self.binds = 0
 
-    def answer(self, sender, token, response, results):
+    def answer(self, sender, token, response, results, delay=0):
         path = '/org/freedesktop/portal/desktop/request/%s/%s' % (sender[1:].replace('.', '_'), token)
         request = Request(self.bus, path)
         self.keep.append(request)
-        GLib.timeout_add(30, lambda: request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature='sv')))
+        GLib.timeout_add(30 + int(delay * 1000),
+                         lambda: request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature='sv')))
         return dbus.ObjectPath(path)
 
     # --- Screenshot
     @dbus.service.method('org.freedesktop.portal.Screenshot', in_signature='sa{sv}', out_signature='o',
                          sender_keyword='sender')
     def Screenshot(self, parent_window, options, sender):
-        return self.answer(sender, str(options.get('handle_token', 'r')), args.screenshot, {})
+        results = {}
+        if args.screenshot == 0:  # a picture in a file of its own, as the real portal makes
+            import os
+            import tempfile
+            import zlib
+            handle, path = tempfile.mkstemp(suffix='.png', prefix='fake-portal-')
+            def chunk(kind, data):
+                return (len(data).to_bytes(4, 'big') + kind + data +
+                        zlib.crc32(kind + data).to_bytes(4, 'big'))
+            rows = b''.join(b'\0' + b'\x20\x40\x60' * 4 for _ in range(3))
+            os.write(handle, b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', (4).to_bytes(4, 'big') + (3).to_bytes(4, 'big') +
+                                                         bytes([8, 2, 0, 0, 0])) +
+                     chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+            os.close(handle)
+            results = {'uri': 'file://' + path}
+        return self.answer(sender, str(options.get('handle_token', 'r')), args.screenshot, results,
+                           args.screenshot_delay)
 
     # --- GlobalShortcuts
     @dbus.service.method(SHORTCUTS, in_signature='a{sv}', out_signature='o', sender_keyword='sender')

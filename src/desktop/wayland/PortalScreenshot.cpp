@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QFile>
@@ -33,7 +34,7 @@ bool PortalScreenshot::available() {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-PortalScreenshot::Outcome PortalScreenshot::take(int timeoutMs) {
+PortalScreenshot::Outcome PortalScreenshot::take(const std::function<void()>& asking) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {Outcome::Status::failed, {}, u"D-Bus 세션 버스가 없습니다"_s};
@@ -41,10 +42,16 @@ PortalScreenshot::Outcome PortalScreenshot::take(int timeoutMs) {
     std::optional<uint> code;
     QVariantMap results;
     QString error;
-    bool answered = false;
+    bool answered = false, asked = false, portalGone = false;
     QDBusMessage call =
         QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.portal.Screenshot"_s, u"Screenshot"_s);
     call << QString();
+    // The portal going away ends the wait: it would never answer.
+    QDBusServiceWatcher watcher(portal, bus, QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, [&] {
+        portalGone = true;
+        loop.quit();
+    });
     PortalRequest::start(bus, call, {{u"interactive"_s, false}}, &loop,
                          [&](std::optional<uint> response, const QVariantMap& values, const QString& why) {
                              code = response;
@@ -54,16 +61,23 @@ PortalScreenshot::Outcome PortalScreenshot::take(int timeoutMs) {
                              loop.quit();
                          });
     if (!answered) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(askingAfterMs, &loop, [&] {
+            asked = true;
+            if (asking)
+                asking();
+        });
+        QTimer::singleShot(giveUpAfterMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    if (portalGone && !answered)
+        return {Outcome::Status::failed, {}, u"화면 캡처 포털이 답하기 전에 멈췄습니다"_s};
     if (!answered)
-        return {Outcome::Status::failed, {}, u"화면 캡처 포털이 답하지 않았습니다"_s};
+        return {Outcome::Status::failed, {}, u"데스크톱의 질문에 답이 없어 캡처를 멈췄습니다"_s};
     if (!code)
         return {Outcome::Status::failed, {}, error};
     // 0 taken, 1 cancelled by the user, 2 anything else (a refusal among it).
     if (*code != 0)
-        return {Outcome::Status::denied, {}, {}};
+        return {Outcome::Status::denied, {}, {}, asked};
     const QUrl uri(results.value(u"uri"_s).toString());
     if (!uri.isLocalFile())
         return {Outcome::Status::failed, {}, u"화면 캡처 포털이 파일을 주지 않았습니다"_s};
@@ -75,7 +89,7 @@ PortalScreenshot::Outcome PortalScreenshot::take(int timeoutMs) {
     QFile::remove(path);
     if (image.isNull())
         return {Outcome::Status::failed, {}, u"화면 캡처 포털의 그림을 읽지 못했습니다"_s};
-    return {Outcome::Status::taken, std::move(image), {}};
+    return {Outcome::Status::taken, std::move(image), {}, asked};
 }
 
 } // namespace glintfold::wayland

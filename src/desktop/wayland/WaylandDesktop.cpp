@@ -4,6 +4,7 @@
 #include "OwnWindows.h"
 #include "PortalShortcuts.h"
 #include "SwayTiling.h"
+#include "ViewRules.h"
 #include "WaylandDisplay.h"
 
 #include <QGuiApplication>
@@ -45,6 +46,12 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<MainThreadDisplay> display)
             if (!tiled)
                 tiled = SwayTiling::tiledTitles(QCoreApplication::applicationPid());
             return tiled->contains(w.title());
+        });
+    });
+    m_capturer.setAsking([this] {
+        QMetaObject::invokeMethod(this, [this] {
+            const auto text = ViewRules::askingToast();
+            m_toast.show(text.title, text.subtitle, QImage(), false);
         });
     });
     connect(&m_displays, &QtScreenDisplays::changed, this, &PlatformDesktop::displaysChanged);

@@ -22,6 +22,11 @@ bool usesScreenCopy(const WaylandDisplay& display) {
     return display.screencopy() && qEnvironmentVariable("GLINTFOLD_WAYLAND_CAPTURE") != u"portal"_s;
 }
 
+WaylandScreenCapturer::WaylandScreenCapturer(PortalPermission& permission)
+    : WaylandScreenCapturer(static_cast<ScreenPermission&>(permission)) {
+    m_portalPermission = &permission;
+}
+
 WaylandScreenCapturer::WaylandScreenCapturer(ScreenPermission& permission)
     : m_permission(permission)
     , m_worker(new QObject) {
@@ -81,9 +86,15 @@ QList<PlanDisplay> WaylandScreenCapturer::displaysOf(const QList<Output>& output
 }
 
 CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
-    if (!m_permission.check()) {
+    // A refusal on record stands; one the desktop gave when last asked is asked again: the user may
+    // have changed their mind, and the desktop's question is how they say so.
+    if (!m_permission.check() && m_permission.refusal() != ScreenPermission::Refusal::whenAsked) {
         m_permission.request();
-        return CaptureError::permissionDenied();
+        return m_permission.refusal() == ScreenPermission::Refusal::onRecord
+                   ? CaptureError::permissionDenied(u"이 데스크톱에 Glintfold의 화면 캡처를 거부한 기록이 있습니다. "_s +
+                                                    m_permission.settingsPlace() +
+                                                    u"에서 허용하거나 보관함 창의 \"다시 묻기\"를 눌러 주세요."_s)
+                   : CaptureError::permissionDenied();
     }
     if (!m_display)
         m_display = WaylandDisplay::connect();
@@ -105,11 +116,13 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
     if (usesScreenCopy(*m_display)) {
         whole = m_display->copyOutput(m_display->outputs()[p.display], &error);
     } else {
-        PortalScreenshot::Outcome shot = PortalScreenshot::take();
+        PortalScreenshot::Outcome shot = PortalScreenshot::take(m_asking);
+        if (m_portalPermission)
+            m_portalPermission->noteAnswer(shot.status == PortalScreenshot::Outcome::Status::taken);
         if (shot.status == PortalScreenshot::Outcome::Status::denied) {
             if (hidden)
                 m_hide(false);
-            return CaptureError::permissionDenied();
+            return m_portalPermission ? m_portalPermission->refused(shot.asked) : CaptureError::permissionDenied();
         }
         error = shot.detail;
         if (shot.status == PortalScreenshot::Outcome::Status::taken)

@@ -4,6 +4,7 @@
 #include "DesktopServices.h"
 #include "ScreenCapturing.h"
 #include "WaylandDisplay.h"
+#include "WaylandServices.h"
 
 #include <QThread>
 #include <functional>
@@ -27,10 +28,15 @@ public:
     using HideOwnWindows = std::function<bool(bool hide)>;
 
     explicit WaylandScreenCapturer(ScreenPermission& permission);
+    // With the portal's permission, whose refusals it words and keeps.
+    explicit WaylandScreenCapturer(PortalPermission& permission);
     ~WaylandScreenCapturer() override;
 
     [[nodiscard]] QFuture<CaptureOutcome> capture(const CaptureTarget& target) override;
     void setOwnWindows(HideOwnWindows hide) { m_hide = std::move(hide); }
+    // Runs on the capture thread when the screenshot portal is waiting for the user's answer to the
+    // desktop's question (see PortalScreenshot::askingAfterMs).
+    void setAsking(std::function<void()> asking) { m_asking = std::move(asking); }
 
     // The outputs as a capture plan sees them: numbered by DisplayIdentity of "output:NAME", with the
     // pixels they show (their mode, turned as they are turned). Wayland tells no client where the
@@ -49,7 +55,9 @@ private:
     template<typename F> auto onCaptureThread(F job);
 
     ScreenPermission& m_permission;
+    PortalPermission* m_portalPermission = nullptr;
     HideOwnWindows m_hide;
+    std::function<void()> m_asking;
     QThread m_thread;
     QObject* m_worker;
     std::unique_ptr<WaylandDisplay> m_display; // capture thread only

@@ -13,6 +13,8 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
@@ -378,9 +380,15 @@ void WaylandToast::notify(const QString& title, const QString& subtitle, const Q
                                                        u"org.freedesktop.Notifications"_s, u"Notify"_s);
     call << u"Glintfold"_s << m_notification << u"glintfold"_s << title.toHtmlEscaped() << subtitle.toHtmlEscaped()
          << QStringList() << hints << int(isError ? 4000 : 1600);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        m_notification = reply.arguments().first().toUInt();
+    // Answered later: a desktop without a notification service (or a slow one) must not hold up the
+    // windows, as a blocking call would until its time-out.
+    auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
+        const QDBusPendingReply<uint> reply = *answered;
+        if (reply.isValid())
+            m_notification = reply.value();
+        answered->deleteLater();
+    });
 }
 
 // --- permission ---
@@ -396,25 +404,44 @@ PortalPermission::PortalPermission(bool screenCopyAvailable)
     : m_screenCopy(screenCopyAvailable) {}
 
 bool PortalPermission::check() {
+    m_refusal = Refusal::none;
     if (m_screenCopy)
         return true;
     QDBusMessage call = QDBusMessage::createMethodCall(storeService, storePath, storeService, u"Lookup"_s);
     call << u"screenshot"_s << u"screenshot"_s;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return true; // nothing recorded: the portal decides when we ask
-    // a{sas}: application id → its answers; "no" is a refusal the user gave.
-    const QDBusArgument table = reply.arguments().first().value<QDBusArgument>();
-    QMap<QString, QStringList> permissions;
-    table >> permissions;
-    return !permissions.value(appId).contains(u"no"_s);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        // a{sas}: application id → its answers; "no" is a refusal the user gave.
+        const QDBusArgument table = reply.arguments().first().value<QDBusArgument>();
+        QMap<QString, QStringList> permissions;
+        table >> permissions;
+        if (permissions.value(appId).contains(u"no"_s)) {
+            m_refusal = Refusal::onRecord;
+            return false;
+        }
+    }
+    // Nothing on record: the portal decides when asked, and its last answer stands until then.
+    if (m_refusedNow)
+        m_refusal = Refusal::whenAsked;
+    return !m_refusedNow;
 }
 
 bool PortalPermission::request() {
     if (m_screenCopy)
         return true;
     // A picture nobody keeps: asking for one is what makes the desktop ask the user.
-    return PortalScreenshot::take().status == PortalScreenshot::Outcome::Status::taken;
+    const bool taken = PortalScreenshot::take().status == PortalScreenshot::Outcome::Status::taken;
+    noteAnswer(taken);
+    return taken;
+}
+
+CaptureError PortalPermission::refused(bool userWasAsked) const {
+    if (userWasAsked)
+        return CaptureError::permissionDenied(u"데스크톱의 질문에서 화면 캡처를 허용하지 않았습니다. 캡처하려면 다시 캡처해 "_s
+                                              u"질문에서 허용을 누르거나, "_s +
+                                              settingsPlace() + u"에서 Glintfold를 허용해 주세요."_s);
+    return CaptureError::permissionDenied(u"데스크톱이 화면 캡처를 허용하지 않았습니다. "_s + settingsPlace() +
+                                          u"에서 Glintfold의 화면 캡처를 허용해 주세요."_s);
 }
 
 void PortalPermission::openSettings() {
@@ -444,8 +471,11 @@ bool PortalPermission::resetRecord() {
     call << u"screenshot"_s << u"screenshot"_s << appId;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     // No entry to delete is no failure: there is nothing recorded.
-    return reply.type() == QDBusMessage::ReplyMessage ||
-           reply.errorName() == u"org.freedesktop.portal.Error.NotFound"_s;
+    const bool erased = reply.type() == QDBusMessage::ReplyMessage ||
+                        reply.errorName() == u"org.freedesktop.portal.Error.NotFound"_s;
+    if (erased)
+        m_refusedNow = false; // the desktop asks afresh
+    return erased;
 }
 
 void PortalPermission::registerApplication() {

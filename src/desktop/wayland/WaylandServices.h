@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CaptureError.h"
 #include "DesktopServices.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 struct wl_surface;
@@ -115,6 +117,12 @@ public:
     void openSettings() override;
     bool resetRecord() override;
     [[nodiscard]] QString settingsPlace() const override;
+    [[nodiscard]] Refusal refusal() const override { return m_refusal; }
+
+    // What the portal answered a screenshot (any thread): a refusal counts until a picture comes.
+    void noteAnswer(bool taken) { m_refusedNow = !taken; }
+    // The error of a refused screenshot, worded for how it was refused.
+    [[nodiscard]] CaptureError refused(bool userWasAsked) const;
 
     // Makes our application id known to the portals: a systemd scope named after it (AppScope), else
     // org.freedesktop.host.portal.Registry (portal 1.18 and later). Call before any portal call.
@@ -122,6 +130,8 @@ public:
 
 private:
     bool m_screenCopy;
+    std::atomic<bool> m_refusedNow = false;
+    Refusal m_refusal = Refusal::none; // as the last check() found it
 };
 
 // No global hotkeys: a Wayland client cannot grab keys, and this desktop has no GlobalShortcuts
