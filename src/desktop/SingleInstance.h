@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortalScreenshot.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -36,9 +38,13 @@ public:
     // Takes the name over (an older owner loses it) and serves the control methods.
     Claim takeOver();
 
+    // How long a capture through the running instance may take: as long as the desktop may wait for
+    // the user's answer to its screenshot question, and a minute more.
+    static constexpr int captureAnswerMs = wayland::PortalScreenshot::giveUpAfterMs + 60'000;
+
     // Sends "capture" or "capture --clipboard" to the running instance and returns its one-line
     // answer; none when no instance runs. An instance that does not answer gives an "error …" line.
-    [[nodiscard]] static std::optional<QString> ask(const QString& request, int timeoutMs = 60000,
+    [[nodiscard]] static std::optional<QString> ask(const QString& request, int timeoutMs = captureAnswerMs,
                                                     QDBusConnection bus = QDBusConnection::sessionBus());
 
     // The program started again, without switches, while this version runs: the running instance
