@@ -69,6 +69,8 @@ if [ "$mode" = shortcuts ]; then
   exit 0
 fi
 
+# Each refusal told for what it is: one the portal gave just now, and one it keeps on record.
+declare -A said=([none]="데스크톱이 화면 캡처를 허용하지 않았습니다" [no]="거부한 기록이 있습니다")
 for answer in none no; do
   "$fake_portal" --screenshot 2 --store "$answer" >"$work/portal.log" 2>&1 &
   pids+=($!)
@@ -80,7 +82,7 @@ for answer in none no; do
   code=0
   "$glintfold" capture >"$work/out" 2>"$work/err" || code=$?
   [ "$code" -eq 1 ] || fail "a refused capture exited with $code"
-  grep -q '화면 캡처 권한' "$work/err" || fail "a refused capture said: $(cat "$work/err")"
+  grep -q "${said[$answer]}" "$work/err" || fail "a refused capture said: $(cat "$work/err")"
   [ -z "$(ls "$captures" 2>/dev/null)" ] || fail "a refused capture wrote a file"
   wait_for sh -c 'swaymsg -t get_tree | grep -q "\"name\": \"Glintfold\""' || fail "no library window after the refusal"
   echo "ok - a refusing portal (store answer: $answer): the permission error, no file, the library window"

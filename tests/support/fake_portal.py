@@ -30,6 +30,9 @@ options.add_argument('--screenshot', type=int, default=2)  # 0 taken, 1 cancelle
 # How long the user takes to answer the desktop's question (the request waits meanwhile).
 options.add_argument('--screenshot-delay', type=float, default=0)
 options.add_argument('--store', default='none')
+# The id the store keeps the answer under: the portals know a program by the name of its systemd
+# scope, and one without such a scope by the empty id.
+options.add_argument('--store-app', default='')
 options.add_argument('--shortcuts', default='none')
 options.add_argument('--color-scheme', type=int, default=0)  # 0 no preference, 1 dark, 2 light
 options.add_argument('--chooser', default='none')
@@ -236,11 +239,12 @@ class Store(dbus.service.Object):
     def Lookup(self, table, ident):
         if table != 'screenshot' or self.answer == 'none':
             raise dbus.exceptions.DBusException('No entry', name='org.freedesktop.portal.Error.NotFound')
-        return (dbus.Dictionary({APP: [self.answer]}, signature='sas'), dbus.Byte(0))
+        return (dbus.Dictionary({args.store_app: [self.answer]}, signature='sas'), dbus.Byte(0))
 
     @dbus.service.method('org.freedesktop.impl.portal.PermissionStore', in_signature='sss', out_signature='')
     def DeletePermission(self, table, ident, app):
-        self.answer = 'none'
+        if app == args.store_app:
+            self.answer = 'none'
 
 
 dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)

@@ -415,7 +415,7 @@ bool PortalPermission::check() {
         const QDBusArgument table = reply.arguments().first().value<QDBusArgument>();
         QMap<QString, QStringList> permissions;
         table >> permissions;
-        if (permissions.value(appId).contains(u"no"_s)) {
+        if (permissions.value(knownAs()).contains(u"no"_s)) {
             m_refusal = Refusal::onRecord;
             return false;
         }
@@ -468,7 +468,7 @@ bool PortalPermission::resetRecord() {
     if (m_screenCopy)
         return true;
     QDBusMessage call = QDBusMessage::createMethodCall(storeService, storePath, storeService, u"DeletePermission"_s);
-    call << u"screenshot"_s << u"screenshot"_s << appId;
+    call << u"screenshot"_s << u"screenshot"_s << knownAs();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     // No entry to delete is no failure: there is nothing recorded.
     const bool erased = reply.type() == QDBusMessage::ReplyMessage ||
@@ -478,15 +478,27 @@ bool PortalPermission::resetRecord() {
     return erased;
 }
 
+namespace {
+// Written once, at start, before any thread reads it.
+bool registered = false;
+} // namespace
+
 void PortalPermission::registerApplication() {
     // Before any portal call: a portal reads the caller's id once, at its first request.
-    if (AppScope::ensure(appId))
+    if (AppScope::ensure(appId)) {
+        registered = true;
         return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
                                                        u"/org/freedesktop/portal/desktop"_s,
                                                        u"org.freedesktop.host.portal.Registry"_s, u"Register"_s);
     call << appId << QVariantMap();
-    QDBusConnection::sessionBus().call(call, QDBus::Block, 2000); // absent before portal 1.18: fine
+    // Absent before portal 1.18: the portal then knows this program by no name.
+    registered = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
+}
+
+QString PortalPermission::knownAs() {
+    return registered ? appId : QString();
 }
 
 // --- hotkeys the desktop binds ---

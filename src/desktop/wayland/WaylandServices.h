@@ -127,6 +127,9 @@ public:
     // Makes our application id known to the portals: a systemd scope named after it (AppScope), else
     // org.freedesktop.host.portal.Registry (portal 1.18 and later). Call before any portal call.
     static void registerApplication();
+    // The id the portals know this program by: ours once registered, else the empty id they give
+    // every program they cannot name (and under which they keep its permissions).
+    [[nodiscard]] static QString knownAs();
 
 private:
     bool m_screenCopy;

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# End to end on a real GNOME 43 Wayland session (tests/desktops/with-gnome.sh, nothing granted): the
+# desktop's question "Allow Applications to Take Screenshots?" while a capture waits for it, a refusal
+# in it and the refusal kept on record, each told as it is; then a grant, and captures that are the
+# desktop's own screenshot, also with the library window open. Keys reach GNOME's dialog through
+# mutter's remote desktop interface (gnome_keys.py), as from a keyboard.
+# The session has no systemd user manager, so GNOME knows the program by no name (the empty id):
+# GNOME 43 asks only about such a program, or about the focused one, and nothing can take the focus
+# in a headless session.
+# Usage: gnome.sh PATH/TO/glintfold PATH/TO/glintfold_write_settings PATH/TO/portal_screenshot.py
+#        PATH/TO/gnome_keys.py
+set -euo pipefail
+glintfold=$1
+write_settings=$2
+portal_screenshot=$3
+keys=$4
+work=$GLINTFOLD_TEST_WORK
+source "$(dirname "$0")/helpers.sh"
+captures="$HOME/Pictures/Glintfold"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+count() { ls "$captures" 2>/dev/null | grep -c '\.png$' || true; }
+escape=0xff1b tab=0xff09 enter=0xff0d
+store() {
+  gdbus call --session -d org.freedesktop.impl.portal.PermissionStore -o /org/freedesktop/impl/portal/PermissionStore \
+    -m "org.freedesktop.impl.portal.PermissionStore.$1" "${@:2}"
+}
+
+"$write_settings" "$captures" png
+
+# The question waits for the user, past any time-out; meanwhile the command says what is going on.
+code=0
+"$glintfold" capture >"$work/out" 2>"$work/err" &
+capture=$!
+asking() { grep -q '데스크톱에 뜬 질문에 답해 주세요' "$work/err"; }
+wait_for asking || fail "nothing said that the desktop is asking: $(cat "$work/err")"
+sleep 3 # the user reads the question
+kill -0 "$capture" || fail "the capture gave up while the desktop's question was open"
+"$keys" $escape # Deny
+wait "$capture" || code=$?
+[ "$code" -eq 1 ] || fail "a capture refused in the desktop's question exited with $code"
+grep -q '질문에서 화면 캡처를 허용하지 않았습니다' "$work/err" || fail "a refusal in the question said: $(cat "$work/err")"
+[ "$(count)" -eq 0 ] || fail "a refused capture wrote a file"
+echo "ok - GNOME's question: the command says the desktop is asking, waits for the answer, and says the user refused"
+
+code=0
+"$glintfold" capture >"$work/out" 2>"$work/err" || code=$?
+[ "$code" -eq 1 ] && grep -q '거부한 기록이 있습니다' "$work/err" || fail "a capture after the refusal said ($code): $(cat "$work/err")"
+store Lookup screenshot screenshot | grep -q "'': \['no'\]" ||
+  fail "GNOME kept no refusal for the program: $(store Lookup screenshot screenshot)"
+echo "ok - the refusal GNOME keeps on record is told as such"
+
+# Asked again (the banner's "다시 묻기" clears the record): allowed this time, through the running
+# program, with its library window open.
+store DeletePermission screenshot screenshot '' >/dev/null
+"$glintfold" --show-library 2>>"$work/tray.log" &
+pids+=($!)
+program=$!
+wait_for running || fail "the program did not start"
+sleep 2
+"$glintfold" capture >"$work/out" 2>"$work/err" &
+capture=$!
+sleep 3
+kill -0 "$capture" || fail "the capture through the program did not wait for the question: $(cat "$work/err")"
+"$keys" $tab $enter # Allow
+wait "$capture" || fail "the capture allowed in the question failed: $(cat "$work/err")"
+[ -f "$(cat "$work/out")" ] || fail "no capture file: $(cat "$work/out")"
+echo "ok - allowed in the question, the capture through the running program is written"
+
+# GNOME's own screenshot of the desktop without our window, then ours with the library window open.
+kill "$program"
+wait_for sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:io.glintfold.Glintfold | grep -q true'
+sleep 1
+"$portal_screenshot" "$work/desktop.png" || fail "GNOME's own screenshot failed ($?)"
+out=$("$glintfold" capture) || fail "a capture on GNOME failed"
+same "$out" "$work/desktop.png" || fail "the capture differs from GNOME's own screenshot in $(differing "$out" "$work/desktop.png") pixels"
+"$glintfold" --show-library 2>>"$work/tray.log" &
+pids+=($!)
+wait_for running || fail "the program did not start again"
+sleep 2
+out=$("$glintfold" capture) || fail "a capture with the library window open failed"
+same "$out" "$work/desktop.png" || fail "with the library window open, the capture differs from GNOME's screenshot without it in $(differing "$out" "$work/desktop.png") pixels"
+echo "ok - captures on GNOME are GNOME's own screenshot, our library window left out"
