@@ -38,12 +38,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Where a module of ours (the windows, the text recogniser) lies: beside the program as built, or
-// as installed.
+// Where a module of ours (the windows, the text recogniser) lies, seen from the program: the build
+// tree is laid out as the installation is.
 QStringList modulePaths(const QString& file) {
-    const QString dir = QCoreApplication::applicationDirPath();
-    return {dir + QStringLiteral("/" GLINTFOLD_MODULES_RELATIVE "/") + file,
-            dir + QStringLiteral("/../lib/glintfold/modules/") + file};
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/" GLINTFOLD_MODULES_RELATIVE "/") + file};
 }
 
 int runCommand(int argc, char** argv, const QStringList& arguments, std::optional<SessionChoice::Session> session) {

@@ -9,6 +9,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# No search path, built or installed, holds an empty entry: the loader reads one as the working
+# directory, where anyone may have put a library.
+runpaths() { for f in "$@"; do readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; done; }
+built=$(find "$build/src/glintfold" "$build/lib" -type f \( -name glintfold -o -name '*.so' \))
+runpaths $built | grep -E '^:|::|:$|^$' && fail "a search path of the build tree holds an empty entry"
+echo "ok - the search paths of the build tree hold no empty entry"
+
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 bin="$work/root/usr/bin/glintfold"
 [ -x "$bin" ] || fail "no installed executable"
@@ -22,6 +29,7 @@ for f in usr/share/applications/io.glintfold.Glintfold.desktop usr/share/icons/h
          usr/share/doc/glintfold/copyright usr/share/doc/glintfold/changelog.gz; do
   [ -f "$work/root/$f" ] || fail "$f is not installed"
 done
+runpaths "$bin" $(find "$work/root" -name '*.so') | grep -E '^:|::|:$|^$' && fail "an installed search path holds an empty entry"
 echo "ok - cmake --install puts the program, desktop entry, icons, metainfo, manual page and completions in place"
 
 help=$("$bin" --help)
