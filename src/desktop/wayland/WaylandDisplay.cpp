@@ -6,6 +6,7 @@
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 #include <QTransform>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -123,11 +124,40 @@ std::optional<Layout> layoutOf(std::uint32_t format) {
 
 } // namespace
 
-// A wl_shm buffer over a memory file, mapped.
-struct WaylandDisplay::Buffer {
+// A memory file, mapped: the pixels of a screen copy, shared by the compositor's buffer and the image
+// made of them, and let go of when both are done with it.
+struct SharedMemory {
     int fd = -1;
     void* memory = MAP_FAILED;
     std::size_t size = 0;
+
+    SharedMemory() = default;
+    SharedMemory(const SharedMemory&) = delete;
+    SharedMemory& operator=(const SharedMemory&) = delete;
+    ~SharedMemory() {
+        if (memory != MAP_FAILED)
+            ::munmap(memory, size);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    static std::shared_ptr<SharedMemory> make(std::size_t size) {
+        auto m = std::make_shared<SharedMemory>();
+        m->size = size;
+        m->fd = ::memfd_create("glintfold-screen", MFD_CLOEXEC);
+        if (m->fd < 0 || ::ftruncate(m->fd, off_t(size)) != 0)
+            return nullptr;
+        // Its pages made at once: touched one by one, a 4K screen's 8,000 pages cost a cold capture
+        // a fifth of a second in faults.
+        m->memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m->fd, 0);
+        return m->memory == MAP_FAILED ? nullptr : m;
+    }
+};
+
+// A wl_shm buffer over shared memory, for the next copy of the same size while no image holds the
+// memory.
+struct WaylandDisplay::Buffer {
+    std::shared_ptr<SharedMemory> memory;
     wl_shm_pool* pool = nullptr;
     wl_buffer* buffer = nullptr;
     std::uint32_t format = 0, width = 0, height = 0, stride = 0;
@@ -137,26 +167,19 @@ struct WaylandDisplay::Buffer {
             wl_buffer_destroy(buffer);
         if (pool)
             wl_shm_pool_destroy(pool);
-        if (memory != MAP_FAILED)
-            ::munmap(memory, size);
-        if (fd >= 0)
-            ::close(fd);
     }
 
     [[nodiscard]] bool fits(const Frame& f) const {
-        return buffer && f.format == format && f.width == width && f.height == height && f.stride == stride;
+        return buffer && memory.use_count() == 1 && f.format == format && f.width == width && f.height == height &&
+               f.stride == stride;
     }
 
     static std::unique_ptr<Buffer> make(wl_shm* shm, const Frame& f) {
         auto b = std::make_unique<Buffer>();
-        b->size = std::size_t(f.stride) * f.height;
-        b->fd = ::memfd_create("glintfold-screen", MFD_CLOEXEC);
-        if (b->fd < 0 || ::ftruncate(b->fd, off_t(b->size)) != 0)
+        b->memory = SharedMemory::make(std::size_t(f.stride) * f.height);
+        if (!b->memory)
             return nullptr;
-        b->memory = ::mmap(nullptr, b->size, PROT_READ | PROT_WRITE, MAP_SHARED, b->fd, 0);
-        if (b->memory == MAP_FAILED)
-            return nullptr;
-        b->pool = wl_shm_create_pool(shm, b->fd, std::int32_t(b->size));
+        b->pool = wl_shm_create_pool(shm, b->memory->fd, std::int32_t(b->memory->size));
         b->buffer = wl_shm_pool_create_buffer(b->pool, 0, std::int32_t(f.width), std::int32_t(f.height),
                                               std::int32_t(f.stride), f.format);
         b->format = f.format;
@@ -321,26 +344,40 @@ std::optional<QImage> WaylandDisplay::copyOutput(const Output& output, QString* 
     if (!finished || !frame.ready)
         return fail(u"컴포지터가 화면을 복사하지 못했습니다"_s);
 
-    // Into an image of our own, with the fourth byte set: Qt's RGB32 wants it 0xFF, and the
-    // compositor leaves it as it likes.
-    QImage image(int(frame.width), int(frame.height), QImage::Format_RGB32);
-    if (image.isNull())
-        return fail(u"화면 이미지를 담을 메모리가 없습니다"_s);
-    const auto* source = static_cast<const std::uint8_t*>(m_buffer->memory);
+    // The image is made of the buffer's own memory, put in Qt's order where it is not (the fourth
+    // byte set: Qt's RGB32 wants it 0xFF, and the compositor leaves it as it likes). It keeps the
+    // memory alive: the next copy makes a buffer of its own while this one is in use.
+    const std::shared_ptr<SharedMemory> memory = m_buffer->memory;
+    auto* bits = static_cast<std::uint8_t*>(memory->memory);
+    const std::size_t stride = frame.stride;
+    if (frame.yInverted) {
+        std::vector<std::uint8_t> row(stride);
+        for (std::uint32_t top = 0, bottom = frame.height - 1; top < bottom; ++top, --bottom) {
+            std::memcpy(row.data(), bits + top * stride, stride);
+            std::memcpy(bits + top * stride, bits + bottom * stride, stride);
+            std::memcpy(bits + bottom * stride, row.data(), stride);
+        }
+    }
     for (std::uint32_t y = 0; y < frame.height; ++y) {
-        const std::uint32_t from = frame.yInverted ? frame.height - 1 - y : y;
-        const auto* in = reinterpret_cast<const std::uint32_t*>(source + std::size_t(from) * frame.stride);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        auto* pixels = reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride);
         if (layout->red == 2) {
             for (std::uint32_t x = 0; x < frame.width; ++x)
-                out[x] = in[x] | 0xFF000000u;
+                pixels[x] |= 0xFF000000u;
         } else {
             for (std::uint32_t x = 0; x < frame.width; ++x) {
-                const std::uint32_t p = in[x];
-                out[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+                const std::uint32_t p = pixels[x];
+                pixels[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
             }
         }
     }
+    QImage image(
+        bits, int(frame.width), int(frame.height), qsizetype(stride), QImage::Format_RGB32,
+        [](void* kept) { delete static_cast<std::shared_ptr<SharedMemory>*>(kept); },
+        new std::shared_ptr<SharedMemory>(memory));
+    if (image.isNull())
+        return fail(u"화면 이미지를 만들지 못했습니다"_s);
+    if (output.transform == WL_OUTPUT_TRANSFORM_NORMAL)
+        return image;
     return image.transformed(WaylandDisplay::shownTransform(output.transform));
 }
 
