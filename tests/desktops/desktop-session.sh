@@ -69,6 +69,7 @@ desktop_session_as_user() {
   fi
   session_pids=()
   trap 'for p in "${session_pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+  trap 'exit 143' TERM INT HUP # stopped from outside: the session goes too
 }
 
 wait_until() { # seconds, condition...

@@ -128,4 +128,11 @@ echo -n other | wl-copy
 gone() { ! pgrep -u "$(id -u)" -f -- '--serve-clipboar[d]$' >/dev/null; }
 wait_for gone || fail "the clipboard server stayed after losing the clipboard"
 echo "ok - capture --clipboard without an instance: wl-paste reads the PNG, the server leaves when replaced"
+
+# The session ends (the compositor goes): a server has no clipboard left to keep, and leaves.
+"$glintfold" capture --clipboard >/dev/null || fail "capture --clipboard failed"
+! gone || fail "no clipboard server"
+swaymsg exit >/dev/null 2>&1 || true
+wait_for gone || fail "the clipboard server stayed after the compositor went away"
+echo "ok - the clipboard server leaves with the session"
 echo "wayland: all passed"

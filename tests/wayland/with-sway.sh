@@ -72,4 +72,5 @@ pipewire >"$work/pipewire.log" 2>&1 &
 pipewire_pid=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
 trap 'kill "$pipewire_pid" 2>/dev/null || true; cleanup' EXIT
+trap 'exit 143' TERM INT HUP # stopped from outside: sway goes too
 "$@"

@@ -80,8 +80,10 @@ MainThreadDisplay::MainThreadDisplay(std::unique_ptr<WaylandDisplay> display)
     wl_display* d = m_display->display();
     m_notifier = new QSocketNotifier(wl_display_get_fd(d), QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this, d] {
-        if (wl_display_dispatch(d) < 0)
+        if (wl_display_dispatch(d) < 0) {
             m_notifier->setEnabled(false); // the compositor went away
+            Q_EMIT disconnected();
+        }
     });
     // Events already read (during the round trips of connecting) are handled on the next turn.
     QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock, this, [this, d] {

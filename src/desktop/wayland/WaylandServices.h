@@ -43,6 +43,10 @@ public:
     // Sends what was asked (requests wait in a buffer until then).
     void flush();
 
+Q_SIGNALS:
+    // The compositor went away (the session ended): nothing more comes through this connection.
+    void disconnected();
+
 private:
     explicit MainThreadDisplay(std::unique_ptr<WaylandDisplay> display);
     std::unique_ptr<WaylandDisplay> m_display;
