@@ -1,12 +1,15 @@
 #include "OwnWindows.h"
 
+#include <QAbstractEventDispatcher>
 #include <QColor>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThread>
 #include <QVariant>
 #include <QWindow>
+#include <memory>
 
 namespace glintfold::OwnWindows {
 
@@ -15,6 +18,8 @@ namespace {
 const char hiddenProperty[] = "glintfoldHidden";
 const char clearedColorProperty[] = "glintfoldColorBeforeClearing";
 QPointer<QWindow> focusedBeforeHiding; // main thread only
+// How long a capture waits for our windows to leave the screen before copying it regardless.
+constexpr int settleMs = 250;
 
 // A Qt Quick window, reached through its properties so that this layer needs no Qt Quick: its
 // background colour ("color") and the item that holds everything it draws ("contentItem").
@@ -39,6 +44,36 @@ void setCleared(QWindow& w, bool cleared) {
     contentOf(w)->setProperty("opacity", cleared ? 0.0 : 1.0);
 }
 
+// Tells when the window system has been sent every change to our windows: once each cleared window
+// has drawn its clear frame, at the next moment the main thread goes idle, when Qt sends what it
+// has queued (QtWayland flushes its requests there, and was connected first).
+class Settling final : public QObject {
+    Q_OBJECT
+public:
+    Settling(int frames, std::shared_ptr<QSemaphore> sent)
+        : m_frames(frames)
+        , m_sent(std::move(sent)) {
+        if (m_frames == 0)
+            armIdle();
+    }
+
+public Q_SLOTS:
+    void swapped() {
+        if (--m_frames == 0)
+            armIdle();
+    }
+
+private:
+    void armIdle() {
+        connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            m_sent->release();
+            deleteLater();
+        });
+    }
+    int m_frames;
+    std::shared_ptr<QSemaphore> m_sent;
+};
+
 } // namespace
 
 void onMainThread(const std::function<void()>& job) {
@@ -50,17 +85,22 @@ void onMainThread(const std::function<void()>& job) {
 
 bool setHidden(bool hidden, const HoldsPlace& holdsPlace) {
     bool any = false;
-    onMainThread([hidden, &holdsPlace, &any] {
+    const bool onMain = QThread::currentThread() == qApp->thread();
+    auto sent = std::make_shared<QSemaphore>();
+    onMainThread([hidden, &holdsPlace, &any, onMain, sent] {
         if (hidden)
             focusedBeforeHiding = QGuiApplication::focusWindow();
+        QList<QWindow*> cleared;
         for (QWindow* w : QGuiApplication::topLevelWindows()) {
             if (hidden && w->isVisible()) {
                 const bool clear = holdsPlace && canClear(*w) && holdsPlace(*w);
                 w->setProperty(hiddenProperty, true);
-                if (clear)
+                if (clear) {
                     setCleared(*w, true);
-                else
+                    cleared.append(w);
+                } else {
                     w->setVisible(false);
+                }
                 any = true;
             } else if (!hidden && w->property(hiddenProperty).toBool()) {
                 w->setProperty(hiddenProperty, false);
@@ -75,8 +115,19 @@ bool setHidden(bool hidden, const HoldsPlace& holdsPlace) {
             focusedBeforeHiding->requestActivate();
             focusedBeforeHiding = nullptr;
         }
+        if (hidden && any && !onMain) {
+            auto* settling = new Settling(int(cleared.size()), sent);
+            for (QWindow* w : cleared)
+                QObject::connect(w, SIGNAL(frameSwapped()), settling, SLOT(swapped()), Qt::SingleShotConnection);
+        }
     });
+    // The screen is copied by another connection to the window system than Qt's: it asks only
+    // once ours has been told.
+    if (hidden && any && !onMain)
+        (void)sent->tryAcquire(1, settleMs);
     return any;
 }
 
 } // namespace glintfold::OwnWindows
+
+#include "OwnWindows.moc"

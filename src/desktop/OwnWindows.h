@@ -17,7 +17,9 @@ using HoldsPlace = std::function<bool(const QWindow&)>;
 // Leaves out every visible window of ours (true), or brings back those it left out (false), and
 // focuses again the window that had the focus. A window that holds a place stays mapped and shows a
 // clear frame (it needs an alpha channel: see UiModuleArguments::clearable); any other is hidden. Any
-// thread; returns once done, and whether any window is affected.
+// thread; returns once done, and whether any window is affected. Off the main thread, leaving out
+// returns once the window system has been sent the change (the clear frames drawn), for a moment
+// at most.
 bool setHidden(bool hidden, const HoldsPlace& holdsPlace = {});
 
 } // namespace glintfold::OwnWindows

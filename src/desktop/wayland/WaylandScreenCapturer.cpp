@@ -11,13 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold::wayland {
 
-namespace {
-
-// Long enough for the compositor to draw a frame without the windows just hidden.
-constexpr unsigned long repaintMs = 80;
-
-} // namespace
-
 bool usesScreenCopy(const WaylandDisplay& display) {
     return display.screencopy() && qEnvironmentVariable("GLINTFOLD_WAYLAND_CAPTURE") != u"portal"_s;
 }
@@ -108,9 +101,9 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
         return planned.error();
     const CapturePlan& p = planned.value();
 
+    // Returns once the compositor has been told (OwnWindows); a screen copy shows the next frame it
+    // draws, which is without them.
     const bool hidden = m_hide && m_hide(true);
-    if (hidden)
-        QThread::msleep(repaintMs);
     QString error;
     std::optional<QImage> whole;
     if (usesScreenCopy(*m_display)) {
