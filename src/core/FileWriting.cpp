@@ -14,6 +14,8 @@
 #include <ctime>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace glintfold::FileWriting {
 
 bool writeAll(int fd, const void* data, std::size_t size) {
@@ -150,6 +152,62 @@ std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& b
         return WriteFailure{error};
     }
     return std::nullopt;
+}
+
+QString DestinationRefusal::description() const {
+    switch (why) {
+    case Why::folderMissing:
+        return u"저장할 폴더가 없습니다."_s;
+    case Why::notRegularFile:
+        return u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
+    case Why::readOnly:
+        return u"읽기 전용 파일이어서 바꿀 수 없습니다."_s;
+    case Why::tooManyLinks:
+        return systemErrorDescription(ELOOP);
+    case Why::other:
+        break;
+    }
+    return systemErrorDescription(errorNumber);
+}
+
+std::variant<Destination, DestinationRefusal> destinationFor(const QString& path) {
+    using Why = DestinationRefusal::Why;
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray native = QFile::encodeName(current);
+        struct stat st;
+        if (::lstat(native.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return DestinationRefusal{Why::other, errno};
+            // A new file: its folder must be there (and be a folder).
+            struct stat folder;
+            const QByteArray parent = QFile::encodeName(QFileInfo(current).absolutePath());
+            if (::stat(parent.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+                return DestinationRefusal{Why::folderMissing, ENOENT};
+            return Destination{current, std::nullopt};
+        }
+        if (S_ISLNK(st.st_mode)) {
+            QByteArray target(4096, '\0');
+            const ssize_t n = ::readlink(native.constData(), target.data(), std::size_t(target.size()));
+            if (n <= 0 || n >= target.size())
+                return DestinationRefusal{Why::other, n < 0 ? errno : ENAMETOOLONG};
+            target.truncate(n);
+            const QString resolved = QFile::decodeName(target);
+            current = QFileInfo(resolved).isAbsolute() ? resolved
+                                                       : QFileInfo(current).absolutePath() + u'/' + resolved;
+            current = QFileInfo(current).absoluteFilePath();
+            continue;
+        }
+        if (!S_ISREG(st.st_mode))
+            return DestinationRefusal{Why::notRegularFile, 0};
+        // Marked read-only is refused also where the user could write it anyway (root).
+        if ((st.st_mode & 0222) == 0)
+            return DestinationRefusal{Why::readOnly, EACCES};
+        if (::access(native.constData(), W_OK) != 0)
+            return DestinationRefusal{errno == EACCES || errno == EROFS ? Why::readOnly : Why::other, errno};
+        return Destination{current, mode_t(st.st_mode & 07777)};
+    }
+    return DestinationRefusal{Why::tooManyLinks, ELOOP};
 }
 
 std::optional<QList<DirectoryEntry>> listDirectory(const QString& path) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <sys/types.h>
 
 // The two ways this program puts bytes on disk. Both leave either the whole content or nothing under
@@ -36,6 +37,22 @@ struct WriteFailure {
 // leftovers of writers that were killed. Files just created (empty, under a minute old) are left,
 // since their writer may not have locked them yet.
 void removeStaleTemporaries(const QString& folder, const std::function<bool(const QString& name)>& isOurs);
+
+// Where a file the user named is to be written, and how: a symbolic link is followed to its target
+// (the target is replaced, in its own folder, and the link stays a link), an existing file keeps its
+// permissions; a read-only file, or anything that is not a regular file (a FIFO, a device, a folder),
+// is refused, as is a destination whose folder is missing.
+struct Destination {
+    QString path;                // the file to replace, links followed
+    std::optional<mode_t> mode;  // its permissions, when it exists
+};
+struct DestinationRefusal {
+    enum class Why { folderMissing, notRegularFile, readOnly, tooManyLinks, other };
+    Why why = Why::other;
+    int errorNumber = 0;
+    [[nodiscard]] QString description() const;
+};
+[[nodiscard]] std::variant<Destination, DestinationRefusal> destinationFor(const QString& path);
 
 // Writes every byte to the descriptor, again after a signal's interruption; false on any failure.
 [[nodiscard]] bool writeAll(int fd, const void* data, std::size_t size);

@@ -1,5 +1,6 @@
 #include "PDFExporter.h"
 
+#include "CaptureError.h"
 #include "FileWriting.h"
 #include "ImageProbe.h"
 #include "PdfSyntax.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <sys/stat.h>
 #include <QSet>
 #include <QThreadPool>
 #include <QUuid>
@@ -40,7 +42,7 @@ using ImageProbe::Probe;
 QString PDFExportError::errorDescription() const {
     switch (m_kind) {
     case Kind::cannotWrite:
-        return u"PDF 파일을 저장할 수 없습니다: "_s + m_path;
+        return u"PDF 파일을 저장할 수 없습니다: "_s + m_path + (m_why.isEmpty() ? QString() : u" ("_s + m_why + u')');
     case Kind::noImages:
         return u"PDF로 만들 이미지가 없습니다."_s;
     case Kind::noReadableImages:
@@ -78,6 +80,7 @@ namespace {
 // written again without it. Shared by the stream-data providers of one writing.
 struct Changes {
     std::optional<int> page;
+    int writeError = 0; // the errno of the write the disk refused
 };
 using SharedChanges = std::shared_ptr<Changes>;
 
@@ -98,18 +101,22 @@ struct OutputFailed : std::runtime_error {
 // ignores the errors of the writes it leaves to stdio and of fclose, so a full disk went unnoticed.)
 class CheckedOutput final : public Pipeline {
 public:
-    explicit CheckedOutput(int fd)
+    CheckedOutput(int fd, Changes& changes)
         : Pipeline("checked output", nullptr)
-        , m_fd(fd) {}
+        , m_fd(fd)
+        , m_changes(changes) {}
 
     void write(unsigned char const* data, size_t length) override {
-        if (!FileWriting::writeAll(m_fd, data, length))
+        if (!FileWriting::writeAll(m_fd, data, length)) {
+            m_changes.writeError = errno; // kept for the message: a full disk, a quota
             throw OutputFailed("write failed");
+        }
     }
     void finish() override {}
 
 private:
     int m_fd;
+    Changes& m_changes;
 };
 
 // The checked file, opened again, provided it is still that size.
@@ -491,7 +498,7 @@ void writeDocument(const QList<Probe>& pages, PDFPageMode mode, const PDFExporte
         bool needsPdf15 = false;
         for (qsizetype i = 0; i < pages.size(); ++i)
             addPage(pdf, document, pages[i], changes, int(i), mode, text, needsPdf15);
-        CheckedOutput output(fd);
+        CheckedOutput output(fd, *changes);
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&output);
         // Stream data goes out exactly as the providers give it: no second compression, no decoding.
@@ -499,8 +506,10 @@ void writeDocument(const QList<Probe>& pages, PDFPageMode mode, const PDFExporte
         writer.setMinimumPDFVersion(needsPdf15 ? "1.5" : "1.4");
         writer.write();
     }
-    if (::fsync(fd) != 0)
+    if (::fsync(fd) != 0) {
+        changes->writeError = errno;
         throw OutputFailed("fsync failed");
+    }
     QPDF written;
     written.setSuppressWarnings(true);
     written.processFile(path.constData());
@@ -529,7 +538,13 @@ PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
 Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& checked,
                                                            const QString& destination, PDFPageMode mode,
                                                            const PageTexts* texts) {
-    const QFileInfo target(destination);
+    // A link is followed, and its target replaced in its own folder with its permissions kept;
+    // anything but a writable regular file is refused before any work.
+    const auto where = FileWriting::destinationFor(destination);
+    if (const auto* refused = std::get_if<FileWriting::DestinationRefusal>(&where))
+        return PDFExportError::cannotWrite(destination, refused->description());
+    const FileWriting::Destination& placeAt = std::get<FileWriting::Destination>(where);
+    const QFileInfo target(placeAt.path);
     FileWriting::removeStaleTemporaries(target.absolutePath(), &isTemporaryName);
 
     QList<Probe> pages = checked.pages;
@@ -537,13 +552,16 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
     for (;;) {
         if (pages.isEmpty())
             return PDFExportError::noReadableImages();
-        const QString temporary = temporaryPath(destination);
+        const QString temporary = temporaryPath(placeAt.path);
         const QByteArray temporaryName = QFile::encodeName(temporary);
         const std::optional<int> fd = FileWriting::createLockedTemporary(temporary);
         if (!fd)
-            return PDFExportError::cannotWrite(destination);
+            return PDFExportError::cannotWrite(destination, systemErrorDescription(errno));
+        if (placeAt.mode)
+            ::fchmod(*fd, *placeAt.mode);
         std::optional<int> changedPage;
         bool written = false;
+        int error = 0;
         const auto changes = std::make_shared<Changes>();
         try {
             writeDocument(pages, mode, texts ? *texts : PageTexts{}, changes, *fd, temporaryName);
@@ -552,12 +570,17 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
             // qpdf 11 rethrows what a stream-data provider throws as a plain runtime_error ("error
             // while getting stream data for …"), so a changed page is told apart through `changes`.
             changedPage = changes->page;
+            error = changes->writeError;
         }
         // rename() replaces an existing destination in one step, so readers see the old or the new
         // file; it happens while the temporary file is still open and locked.
-        bool placed = written && ::rename(temporaryName.constData(), QFile::encodeName(destination).constData()) == 0;
-        if (::close(*fd) != 0)
+        bool placed = written && ::rename(temporaryName.constData(), QFile::encodeName(placeAt.path).constData()) == 0;
+        if (written && !placed)
+            error = errno;
+        if (::close(*fd) != 0 && placed) {
             placed = false;
+            error = errno;
+        }
         if (!placed)
             ::unlink(temporaryName.constData());
         if (changedPage) {
@@ -565,7 +588,7 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
             continue;
         }
         if (!placed)
-            return PDFExportError::cannotWrite(destination);
+            return PDFExportError::cannotWrite(destination, error ? systemErrorDescription(error) : QString());
         break;
     }
 

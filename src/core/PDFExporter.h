@@ -38,22 +38,28 @@ class PDFExportError {
 public:
     enum class Kind { cannotWrite, noImages, noReadableImages };
 
-    static PDFExportError cannotWrite(const QString& destination) { return {Kind::cannotWrite, destination}; }
+    // `why`: the cause in Korean (a missing folder, no permission, a full disk, not a regular file).
+    static PDFExportError cannotWrite(const QString& destination, const QString& why = {}) {
+        return {Kind::cannotWrite, destination, why};
+    }
     static PDFExportError noImages() { return {Kind::noImages, {}}; }
     static PDFExportError noReadableImages() { return {Kind::noReadableImages, {}}; }
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString& path() const { return m_path; }
+    [[nodiscard]] const QString& why() const { return m_why; }
     [[nodiscard]] QString errorDescription() const;
 
     friend bool operator==(const PDFExportError&, const PDFExportError&) = default;
 
 private:
-    PDFExportError(Kind kind, QString path)
+    PDFExportError(Kind kind, QString path, QString why = {})
         : m_kind(kind)
-        , m_path(std::move(path)) {}
+        , m_path(std::move(path))
+        , m_why(std::move(why)) {}
     Kind m_kind;
     QString m_path;
+    QString m_why;
 };
 
 // Captures, in the order given, as one PDF with a page per readable image.

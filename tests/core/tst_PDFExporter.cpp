@@ -360,10 +360,85 @@ private Q_SLOTS:
     void errorTexts() {
         QCOMPARE(PDFExportError::cannotWrite(u"/x/a.pdf"_s).errorDescription(),
                  u"PDF 파일을 저장할 수 없습니다: /x/a.pdf"_s);
+        QCOMPARE(PDFExportError::cannotWrite(u"/x/a.pdf"_s, u"저장할 폴더가 없습니다."_s).errorDescription(),
+                 u"PDF 파일을 저장할 수 없습니다: /x/a.pdf (저장할 폴더가 없습니다.)"_s);
         QCOMPARE(PDFExportError::noImages().errorDescription(), u"PDF로 만들 이미지가 없습니다."_s);
         QCOMPARE(PDFExportError::noReadableImages().errorDescription(), u"읽을 수 있는 이미지가 없습니다."_s);
         QVERIFY(PDFExportError::cannotWrite(u"a"_s) == PDFExportError::cannotWrite(u"a"_s));
         QVERIFY(!(PDFExportError::cannotWrite(u"a"_s) == PDFExportError::cannotWrite(u"b"_s)));
+    }
+
+    // What stands at the destination: a link is followed and its target replaced (with its
+    // permissions, the link kept); what is not a writable regular file is refused, untouched.
+    void destinations_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("why"); // empty: written
+        QTest::newRow("a link to a document") << u"link"_s << QString();
+        QTest::newRow("a link to a link to a document") << u"link to link"_s << QString();
+        QTest::newRow("a link to a new file") << u"dangling"_s << QString();
+        QTest::newRow("a document of mode 0640") << u"0640"_s << QString();
+        QTest::newRow("a read-only document") << u"0444"_s << u"읽기 전용 파일이어서 바꿀 수 없습니다."_s;
+        QTest::newRow("a FIFO") << u"fifo"_s << u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
+        QTest::newRow("a device") << u"device"_s << u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
+        QTest::newRow("a link to a folder") << u"link to folder"_s
+                                            << u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
+        QTest::newRow("a missing folder") << u"no folder"_s << u"저장할 폴더가 없습니다."_s;
+    }
+
+    void destinations() {
+        QFETCH(QString, situation);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString source = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
+        QVERIFY(QDir(dir.path()).mkdir(u"elsewhere"_s));
+        const QString target = dir.filePath(u"elsewhere/real.pdf"_s);
+        QString pdf = dir.filePath(u"out.pdf"_s);
+        QString kept; // a file that must come out unchanged
+        if (situation == u"link"_s || situation == u"link to link"_s) {
+            test::writeFile(target, "old");
+            QVERIFY(QFile::link(u"elsewhere/real.pdf"_s, situation == u"link"_s ? pdf : dir.filePath(u"middle.pdf"_s)));
+            if (situation == u"link to link"_s)
+                QVERIFY(QFile::link(u"middle.pdf"_s, pdf));
+        }
+        if (situation == u"dangling"_s)
+            QVERIFY(QFile::link(target, pdf));
+        if (situation == u"0640"_s || situation == u"0444"_s) {
+            test::writeFile(pdf, "old");
+            ::chmod(QFile::encodeName(pdf).constData(), situation == u"0640"_s ? 0640 : 0444);
+            if (situation == u"0444"_s)
+                kept = pdf;
+        }
+        if (situation == u"fifo"_s)
+            QCOMPARE(::mkfifo(QFile::encodeName(pdf).constData(), 0600), 0);
+        if (situation == u"device"_s)
+            pdf = u"/dev/full"_s; // refused before anything is written
+        if (situation == u"link to folder"_s)
+            QVERIFY(QFile::link(dir.filePath(u"elsewhere"_s), pdf));
+        if (situation == u"no folder"_s)
+            pdf = dir.filePath(u"gone/out.pdf"_s);
+        const QByteArray keptBefore = kept.isEmpty() ? QByteArray() : test::readFile(kept);
+        const auto r = PDFExporter::exportPdf({source}, pdf, PDFPageMode::fitImage);
+        if (!why.isEmpty()) {
+            QVERIFY(!r.ok());
+            QCOMPARE(r.error().why(), why);
+            if (!kept.isEmpty())
+                QCOMPARE(test::readFile(kept), keptBefore);
+            if (situation == u"fifo"_s)
+                QVERIFY(QFileInfo(pdf).isSymLink() || !QFileInfo(pdf).isFile());
+            QVERIFY(!test::entriesOf(dir.path()).join(u' ').contains(u".tmp"_s));
+            return;
+        }
+        QVERIFY2(r.ok(), qPrintable(r.ok() ? QString() : r.error().errorDescription()));
+        const bool linked = situation.startsWith(u"link"_s) || situation == u"dangling"_s;
+        if (linked) {
+            QVERIFY(QFileInfo(pdf).isSymLink()); // still a link
+            QVERIFY(test::pdfChecksClean(target));
+        } else {
+            QVERIFY(test::pdfChecksClean(pdf));
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0640)); // kept
+        }
     }
 
     void replacesAnExistingDocument() {
@@ -387,7 +462,8 @@ private Q_SLOTS:
         const auto r = PDFExporter::exportPdf({source}, locked + u"/out.pdf"_s, PDFPageMode::fitImage);
         QFile::setPermissions(locked,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(r.error(), PDFExportError::cannotWrite(locked + u"/out.pdf"_s));
+        QCOMPARE(r.error().path(), locked + u"/out.pdf"_s);
+        QCOMPARE(r.error().why(), u"접근 권한이 없습니다."_s);
         QCOMPARE(test::entriesOf(locked), QStringList());
     }
 
@@ -479,7 +555,10 @@ private Q_SLOTS:
         if (mounted)
             QProcess::execute(u"umount"_s, {folder});
         QVERIFY(!r.ok());
-        QCOMPARE(r.error(), PDFExportError::cannotWrite(pdf));
+        QCOMPARE(r.error().kind(), PDFExportError::Kind::cannotWrite);
+        QCOMPARE(r.error().path(), pdf);
+        // The cause is named: the disk, or the size the process may write.
+        QCOMPARE(r.error().why(), limit == u"tmpfs"_s ? u"디스크 공간이 부족합니다."_s : u"파일이 너무 큽니다."_s);
         QCOMPARE(after, before);
         QCOMPARE(left, QStringList{u"report.pdf"_s});
     }
