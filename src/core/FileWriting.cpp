@@ -2,6 +2,7 @@
 
 #include "CaptureError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -124,7 +125,19 @@ void removeStaleTemporaries(const QString& folder, const std::function<bool(cons
     }
 }
 
-std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes) {
+bool ownFolder(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        if (!QDir().mkpath(info.absolutePath()))
+            return false;
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode) {
     const QFileInfo target(path);
     const QString hidden = u'.' + target.fileName() + u'.';
     removeStaleTemporaries(target.absolutePath(), [&hidden](const QString& name) {
@@ -138,7 +151,7 @@ std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& b
     ::flock(fd, LOCK_EX | LOCK_NB);
     struct stat old;
     const QByteArray native = QFile::encodeName(path);
-    ::fchmod(fd, ::stat(native.constData(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~currentUmask());
+    ::fchmod(fd, mode ? *mode : ::stat(native.constData(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~currentUmask());
     int error = 0;
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
         error = errno;

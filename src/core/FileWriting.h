@@ -25,9 +25,15 @@ struct WriteFailure {
 
 // Writes a hidden temporary file beside the target (".<name>.XXXXXX"), flushes it to the disk and
 // renames it over the target, so a reader sees the old content or the new, never half of it. The new
-// file keeps the old one's permissions, or gets those the umask allows. Temporary files of earlier
-// writes of this target that were killed half-way are removed first.
-[[nodiscard]] std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes);
+// file gets `mode` where given, else keeps the old one's permissions, or gets those the umask allows.
+// The name is replaced, never written through: a link under it is replaced by the file. Temporary
+// files of earlier writes of this target that were killed half-way are removed first.
+[[nodiscard]] std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes,
+                                                      std::optional<mode_t> mode = std::nullopt);
+
+// A folder of this program's own: made (0700) where missing; none when it is a symbolic link, not a
+// folder, or another user's, so that nothing is written where someone else decides.
+[[nodiscard]] bool ownFolder(const QString& path);
 
 // A temporary file this program is writing: created exclusively with the permissions the umask
 // allows, and locked (flock) for as long as it is open, so that removeStaleTemporaries can tell it

@@ -1,14 +1,16 @@
 #include "TextIndex.h"
 
+#include "FileWriting.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
 
@@ -63,17 +65,20 @@ QString TextIndex::entryPath(const QString& key) const {
 }
 
 std::optional<RecognizedPage> TextIndex::load(const QString& key) const {
-    QFile file(entryPath(key));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxEntryBytes)
+    // An entry is a file of ours: a link planted under its name is not read through.
+    const int fd = ::open(QFile::encodeName(entryPath(key)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || file.size() > maxEntryBytes)
         return std::nullopt;
     return RecognizedPage::decode(file.readAll());
 }
 
 bool TextIndex::store(const QString& key, const RecognizedPage& page) const {
-    if (!QDir().mkpath(m_folder))
-        return false;
-    QSaveFile file(entryPath(key));
-    return file.open(QIODevice::WriteOnly) && file.write(page.encode()) >= 0 && file.commit();
+    // Written only into a folder of ours, and by replacing the name: a planted link is replaced,
+    // never written through. What was read off a user's screens stays theirs: 0600.
+    return FileWriting::ownFolder(m_folder) && !FileWriting::replaceFile(entryPath(key), page.encode(), 0600);
 }
 
 std::optional<RecognizedPage> TextIndex::cached(const QString& path) const {

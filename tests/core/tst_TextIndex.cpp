@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QCryptographicHash>
 #include <QTest>
+#include <unistd.h>
 #include <atomic>
 
 using namespace glintfold;
@@ -194,6 +195,56 @@ private Q_SLOTS:
         QVERIFY(!index.text(broken, recognizer));
         QVERIFY(!index.text(dir.filePath(u"missing.png"_s), recognizer));
         QCOMPARE(calls, 3);
+    }
+
+    // Someone who can plant files in the cache cannot make the program write elsewhere: a link
+    // under an entry's name is replaced, never written through, and is not read through either; a
+    // cache folder that is a link, or another user's, is not written at all.
+    void plantedLinks_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link under the entry's name") << u"entry"_s;
+        QTest::newRow("the cache folder is a link") << u"folder"_s;
+        QTest::newRow("the cache folder is another user's") << u"owner"_s;
+    }
+
+    void plantedLinks() {
+        QFETCH(QString, planted);
+        QTemporaryDir dir;
+        const QString notes = dir.filePath(u"notes.txt"_s);
+        test::writeFile(notes, "my notes");
+        const QString capture = dir.filePath(u"capture-0001.png"_s);
+        writeCapture(capture, "#ff0000");
+        const QString cache = dir.filePath(u"cache"_s);
+        const QString elsewhere = dir.filePath(u"elsewhere"_s);
+        QVERIFY(QDir().mkpath(elsewhere));
+        const TextIndex index(cache);
+        const QString entry = index.entryPath(*TextIndex::contentKey(capture));
+        if (planted == u"entry"_s) {
+            QVERIFY(QDir().mkpath(cache));
+            QVERIFY(QFile::link(notes, entry));
+        }
+        if (planted == u"folder"_s)
+            QVERIFY(QFile::link(elsewhere, cache));
+        if (planted == u"owner"_s) {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another user needs root");
+            QVERIFY(QDir().mkpath(cache));
+            QCOMPARE(::chown(QFile::encodeName(cache).constData(), 65534, 65534), 0);
+        }
+        QVERIFY(!index.cached(capture)); // the planted link is not taken for text
+        std::atomic<int> calls = 0;
+        FakeRecognizer recognizer(calls);
+        QCOMPARE(index.text(capture, recognizer)->text(), u"분기별 매출 보고서"_s); // answered all the same
+        QCOMPARE(test::readFile(notes), QByteArray("my notes"));
+        QCOMPARE(test::entriesOf(elsewhere), QStringList());
+        if (planted == u"entry"_s) {
+            QVERIFY(!QFileInfo(entry).isSymLink()); // the link itself was replaced
+            QVERIFY(index.cached(capture));
+            QCOMPARE(QFileInfo(entry).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                     QFileDevice::Permissions());
+        } else {
+            QVERIFY(!index.cached(capture)); // nothing was kept
+        }
     }
 
     // A search lists the matches in the order given, reads what is not read yet, and counts what
