@@ -94,6 +94,7 @@ void AppModel::start() {
             self->captureToClipboard();
     };
     registerHotkey();
+    CaptureLibrary::removeLeftovers(m_settings.captureDirectoryPath());
     watchDirectory();
     reload();
 }

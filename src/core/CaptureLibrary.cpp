@@ -1,6 +1,7 @@
 #include "CaptureLibrary.h"
 
 #include "CaptureNaming.h"
+#include "PDFExporter.h"
 #include "RegularFile.h"
 
 #include <QCollator>
@@ -59,17 +60,20 @@ QStringList CaptureLibrary::loadOrder(const QString& folder) {
     const std::optional<QByteArray> bytes = file ? file->readAll(maxOrderFileSize) : std::nullopt;
     if (!bytes)
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
+    QJsonDocument doc = QJsonDocument::fromJson(*bytes);
+    // One name that is not valid UTF-8 (written by another program) makes the whole text invalid
+    // JSON: read again with it repaired, so that it only loses its own place.
+    if (doc.isNull())
+        doc = QJsonDocument::fromJson(QString::fromUtf8(*bytes).toUtf8());
     if (!doc.isArray())
         return {};
     QStringList names;
     const QJsonArray array = doc.array();
     names.reserve(array.size());
-    for (const QJsonValue& v : array) {
-        if (!v.isString())
-            return {};
-        names.append(v.toString());
-    }
+    // An entry that is no name (a number, an object) is passed over; the rest keep their order.
+    for (const QJsonValue& v : array)
+        if (v.isString())
+            names.append(v.toString());
     return names;
 }
 
@@ -99,6 +103,12 @@ QStringList CaptureLibrary::mergeOrder(const QStringList& stored, const QStringL
             fresh.append(name);
     result += naturalSorted(fresh);
     return result;
+}
+
+void CaptureLibrary::removeLeftovers(const QString& folder) {
+    FileWriting::removeStaleTemporaries(folder, [](const QString& name) {
+        return FileWriting::isNewFileTemporary(name) || PDFExporter::isTemporaryName(name);
+    });
 }
 
 QList<CaptureItem> CaptureLibrary::items(const QString& folder) {

@@ -39,6 +39,9 @@ inline const QString orderFileName = QStringLiteral(".glintfold-order.json");
 [[nodiscard]] QStringList mergeOrder(const QStringList& stored, const QStringList& existing);
 // The folder's captures in the user's order. Never writes.
 [[nodiscard]] QList<CaptureItem> items(const QString& folder);
+// Removes what writers of this program killed half-way left in the folder: hidden temporaries of
+// captures and of PDF exports that nobody holds any more.
+void removeLeftovers(const QString& folder);
 
 // Stable ascending sort, case-insensitive, digit runs by value, in the user's locale.
 [[nodiscard]] QStringList naturalSorted(const QStringList& names);

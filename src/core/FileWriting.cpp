@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -39,16 +41,6 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return FileWriting::writeAll(fd, bytes.constData(), std::size_t(bytes.size()));
 }
 
-// Writes, then closes; on any failure the errno of the first failing call.
-int writeAndClose(int fd, const QByteArray& bytes) {
-    int error = 0;
-    if (!writeAll(fd, bytes))
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    return error;
-}
-
 } // namespace
 
 bool WriteFailure::alreadyExists() const {
@@ -59,17 +51,67 @@ QString WriteFailure::description() const {
     return systemErrorDescription(errorNumber);
 }
 
-std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& bytes) {
+namespace {
+
+std::atomic<bool> unnamedFilesAllowed = true;
+
+// The bytes into a descriptor, with the permissions a new file of the user gets, and to the disk.
+int fill(int fd, const QByteArray& bytes) {
+    if (::fchmod(fd, 0666 & ~currentUmask()) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
+
+void setUnnamedFilesAllowed(bool allowed) {
+    unnamedFilesAllowed = allowed;
+}
+
+bool isNewFileTemporary(const QString& name) {
+    // ".NAME.XXXXXX": a picture's name, and mkostemp's six characters after it
+    static const QRegularExpression pattern(u"^\\..+\\.(png|jpg)\\.[A-Za-z0-9]{6}$"_s);
+    return pattern.match(name).hasMatch();
+}
+
+std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& bytes,
+                                         const std::function<void()>& beforeLink) {
+    const QFileInfo target(path);
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    if (unnamedFilesAllowed) {
+        const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            int error = fill(fd, bytes);
+            if (error == 0 && beforeLink)
+                beforeLink();
+            // The unnamed file gets its name; an existing name is never replaced (EEXIST).
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            if (error == 0 && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native.constData(), AT_SYMLINK_FOLLOW) != 0)
+                error = errno;
+            if (::close(fd) != 0 && error == 0)
+                error = errno;
+            return error == 0 ? std::nullopt : std::optional(WriteFailure{error});
+        }
+        // EOPNOTSUPP, EISDIR (a kernel or file system without unnamed files): the named way below.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return WriteFailure{errno};
+    }
+    QByteArray temporary = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return WriteFailure{errno};
-    if (const int error = writeAndClose(fd, bytes)) {
-        // A truncated file under a capture name would be listed as a capture: take it away.
-        ::unlink(native.constData());
-        return WriteFailure{error};
-    }
-    return std::nullopt;
+    // Locked while written: a clean-up of leftovers leaves it alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    int error = fill(fd, bytes);
+    if (error == 0 && beforeLink)
+        beforeLink();
+    if (error == 0 && ::link(temporary.constData(), native.constData()) != 0)
+        error = errno;
+    ::unlink(temporary.constData());
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error == 0 ? std::nullopt : std::optional(WriteFailure{error});
 }
 
 mode_t currentUmask() {

@@ -19,9 +19,19 @@ struct WriteFailure {
     [[nodiscard]] QString description() const;
 };
 
-// Creates the file exclusively (O_CREAT|O_EXCL) and writes all bytes. A write that fails half-way
-// removes the partial file again.
-[[nodiscard]] std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& bytes);
+// Writes a new file that appears under its name only when complete, and never over another: the
+// bytes go into an unnamed file in the folder (O_TMPFILE), which is linked to the name at the end
+// (linkat fails with "already exists" when the name is taken). Where the file system has no unnamed
+// files, a hidden locked temporary (".NAME.XXXXXX") is written and linked instead, then unlinked; a
+// writer killed in between leaves only such a temporary (see isNewFileTemporary). `beforeLink`, for
+// tests, runs between the writing and the linking.
+[[nodiscard]] std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& bytes,
+                                                       const std::function<void()>& beforeLink = {});
+// Whether a name is one of writeNewFile's temporaries of a picture (for removeStaleTemporaries).
+[[nodiscard]] bool isNewFileTemporary(const QString& name);
+
+// Whether writeNewFile may use unnamed files; false makes it take the named temporary's way (tests).
+void setUnnamedFilesAllowed(bool allowed);
 
 // Writes a hidden temporary file beside the target (".<name>.XXXXXX"), flushes it to the disk and
 // renames it over the target, so a reader sees the old content or the new, never half of it. The new

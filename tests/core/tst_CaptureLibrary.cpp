@@ -1,3 +1,4 @@
+#include "FileWriting.h"
 #include "CaptureLibrary.h"
 #include "TestFiles.h"
 
@@ -5,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace glintfold;
@@ -122,23 +124,48 @@ private Q_SLOTS:
 
     void hostileOrderFiles_data() {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("object") << QByteArray("{}");
-        QTest::newRow("string") << QByteArray("\"b.png\"");
-        QTest::newRow("not JSON") << QByteArray("b.png a.png");
-        QTest::newRow("mixed array") << QByteArray(R"(["b.png", 3])");
-        QTest::newRow("invalid UTF-8") << QByteArray("[\"b.png\",\"\xff\"]");
-        QTest::newRow("1 MB of junk") << QByteArray(1024 * 1024, '[');
-        QTest::newRow("empty") << QByteArray();
+        QTest::addColumn<QStringList>("order"); // what the library shows of a.png, b.png, c.png
+        const QStringList natural{u"a.png"_s, u"b.png"_s, u"c.png"_s};
+        QTest::newRow("object") << QByteArray("{}") << natural;
+        QTest::newRow("string") << QByteArray("\"b.png\"") << natural;
+        QTest::newRow("not JSON") << QByteArray("b.png a.png") << natural;
+        QTest::newRow("1 MB of junk") << QByteArray(1024 * 1024, '[') << natural;
+        QTest::newRow("empty") << QByteArray() << natural;
+        // One bad entry costs only its own place: the rest of the order stays.
+        const QStringList kept{u"c.png"_s, u"b.png"_s, u"a.png"_s};
+        QTest::newRow("a number among the names") << QByteArray(R"(["c.png", 3, "b.png"])") << kept;
+        QTest::newRow("an object and null among the names")
+            << QByteArray(R"([{"x":1}, "c.png", null, "b.png"])") << kept;
+        QTest::newRow("a name of invalid UTF-8") << QByteArray("[\"c.png\",\"\xff\xfe.png\",\"b.png\"]") << kept;
     }
 
     void hostileOrderFiles() {
         QFETCH(QByteArray, content);
+        QFETCH(QStringList, order);
         QTemporaryDir root;
-        test::touchAll(root.path(), {u"b.png"_s, u"a.png"_s});
+        test::touchAll(root.path(), {u"b.png"_s, u"a.png"_s, u"c.png"_s});
         test::writeFile(root.path() + u"/.glintfold-order.json"_s, content);
-        QCOMPARE(namesOf(CaptureLibrary::items(root.path())), (QStringList{u"a.png"_s, u"b.png"_s}));
-        QVERIFY(CaptureLibrary::saveOrder({u"b.png"_s, u"a.png"_s}, root.path()).ok());
-        QCOMPARE(namesOf(CaptureLibrary::items(root.path())), (QStringList{u"b.png"_s, u"a.png"_s}));
+        QCOMPARE(namesOf(CaptureLibrary::items(root.path())), order);
+        QVERIFY(CaptureLibrary::saveOrder({u"b.png"_s, u"a.png"_s, u"c.png"_s}, root.path()).ok());
+        QCOMPARE(namesOf(CaptureLibrary::items(root.path())), (QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s}));
+    }
+
+    // What killed writers left: capture and export temporaries that nobody holds are removed, the
+    // order file, other hidden files and one still being written stay.
+    void leftoversAreRemoved() {
+        QTemporaryDir root;
+        const QString pdfTemporary = u".0A1B2C3D-0A1B-0A1B-0A1B-0A1B2C3D4E5F.pdf.tmp"_s;
+        for (const QString& name : {u".capture-0007.png.Ab12Cd"_s, u".capture-0008.jpg.x9Y8z7"_s, pdfTemporary,
+                                    u".glintfold-order.json"_s, u".notes.backup"_s, u"capture-0001.png"_s})
+            test::writeFile(root.filePath(name), "half");
+        const auto held = FileWriting::createLockedTemporary(root.filePath(u".capture-0009.png.Qq11Ww"_s));
+        QVERIFY(held);
+        test::writeFile(root.filePath(u".capture-0009.png.Qq11Ww"_s), "being written");
+        CaptureLibrary::removeLeftovers(root.path());
+        ::close(*held);
+        QCOMPARE(test::entriesOf(root.path()),
+                 (QStringList{u".capture-0009.png.Qq11Ww"_s, u".glintfold-order.json"_s, u".notes.backup"_s,
+                              u"capture-0001.png"_s}));
     }
 
     void orderFileOutsideNamesAreIgnored() {

@@ -9,6 +9,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <QScopeGuard>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -410,6 +413,53 @@ private Q_SLOTS:
         const auto missing = FileWriting::writeNewFile(root.path() + u"/no/such/dir.png"_s, "x");
         QVERIFY(missing);
         QCOMPARE(missing->description(), u"파일이나 폴더가 없습니다."_s);
+    }
+
+    // A capture appears under its name only whole: a writer killed after writing and before the
+    // name is given leaves nothing under it, and at most a hidden temporary of its own that the next
+    // clean-up removes. Both ways: an unnamed file, and a named temporary where the file system has
+    // no unnamed files. A taken name is never written over.
+    void newFilesAppearWhole_data() {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed file (O_TMPFILE)") << true;
+        QTest::newRow("hidden temporary") << false;
+    }
+
+    void newFilesAppearWhole() {
+        QFETCH(bool, unnamed);
+        FileWriting::setUnnamedFilesAllowed(unnamed);
+        const auto restore = qScopeGuard([] { FileWriting::setUnnamedFilesAllowed(true); });
+        QTemporaryDir root;
+        const QString path = root.filePath(u"capture-0007.png"_s);
+        const QByteArray bytes(300000, 'p');
+        const pid_t child = ::fork();
+        if (child == 0) { // killed between the writing and the linking
+            (void)FileWriting::writeNewFile(path, bytes, [] { ::raise(SIGKILL); });
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(!QFileInfo::exists(path));
+        QStringList left = test::entriesOf(root.path());
+        if (unnamed)
+            QCOMPARE(left, QStringList()); // nothing at all
+        else
+            QVERIFY(left.size() == 1 && left.first().startsWith(u".capture-0007.png."_s));
+        FileWriting::removeStaleTemporaries(root.path(), &FileWriting::isNewFileTemporary);
+        QCOMPARE(test::entriesOf(root.path()), QStringList());
+
+        // Seen by another reader only complete; the name then never written over.
+        std::optional<qint64> seenWhileWriting;
+        QVERIFY(!FileWriting::writeNewFile(path, bytes, [&] {
+            seenWhileWriting = QFileInfo::exists(path) ? QFileInfo(path).size() : -1;
+        }));
+        QCOMPARE(seenWhileWriting, std::optional<qint64>(-1));
+        QCOMPARE(test::readFile(path), bytes);
+        const auto taken = FileWriting::writeNewFile(path, "other");
+        QVERIFY(taken && taken->alreadyExists());
+        QCOMPARE(test::readFile(path), bytes);
+        QCOMPARE(test::entriesOf(root.path()), QStringList{u"capture-0007.png"_s});
     }
 };
 
