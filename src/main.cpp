@@ -109,7 +109,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", onWayland ? "wayland" : "xcb");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false); // the program lives in the tray
-    QuitSignals::install();
     // Started again from the application menu: the running program shows its library instead.
     // Any switch (a relaunch, "--replace") means this process is to take over.
     if (arguments.isEmpty() && SingleInstance::reopen(QCoreApplication::applicationVersion()))
@@ -173,7 +172,9 @@ int main(int argc, char** argv) {
     delegate.setWindows(&windows);
     delegate.setTrayHost(&trayHost);
     delegate.setAppearance(&appearance);
-    delegate.launch(arguments);
+    if (!delegate.launch(arguments))
+        return 1;
+    QuitSignals::install([&delegate] { delegate.quitWhenAnswered(); });
     // Start-up leaves freed heap behind (keymap compilation, font set-up, the first listing); hand
     // it back once the program has settled, since it will mostly idle in the tray.
     QTimer::singleShot(2000, [] { malloc_trim(0); });

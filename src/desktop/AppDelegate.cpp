@@ -106,14 +106,21 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
     connect(&m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
     connect(&m_instance, &SingleInstance::captureRequested, this,
             [this](bool toClipboard, const SingleInstance::Reply& reply) {
-                const auto done = [reply](const Result<QString, CaptureError>& result) {
-                    reply(result.ok() ? u"ok "_s + result.value()
-                                      : u"error "_s + result.error().errorDescription());
+                // Every capture taken is answered, also by an instance that is handing over.
+                ++m_unanswered;
+                const QPointer<AppDelegate> self(this);
+                const auto answer = [self, reply](const QString& line) {
+                    reply(line);
+                    if (self && --self->m_unanswered == 0 && self->m_quitting)
+                        self->quitWhenAnswered();
+                };
+                const auto done = [answer](const Result<QString, CaptureError>& result) {
+                    answer(result.ok() ? u"ok "_s + result.value() : u"error "_s + result.error().errorDescription());
                 };
                 const bool started =
                     toClipboard ? m_model.captureToClipboard(done) : m_model.captureNow(done);
                 if (!started)
-                    reply(u"error 영역 지정 화면이 열려 있어 캡처하지 않았습니다."_s);
+                    answer(u"error 영역 지정 화면이 열려 있어 캡처하지 않았습니다."_s);
             });
     connect(&m_instance, &SingleInstance::reopenRequested, this, [this] {
         if (m_windows)
@@ -122,14 +129,32 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
     connect(&m_instance, &SingleInstance::quitRequested, this, [this] {
         m_model.hotkeys().unregisterHotkey();
         m_model.clipboardHotkeys().unregisterHotkey();
-        QCoreApplication::quit();
+        quitWhenAnswered();
     });
 }
 
-void AppDelegate::launch(const QStringList& arguments) {
+void AppDelegate::quitWhenAnswered() {
+    m_quitting = true;
+    // Posted: it counts also before the event loop runs, where Qt 6 ignores a quit.
+    if (m_unanswered == 0)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool AppDelegate::launch(const QStringList& arguments) {
     const SingleInstance::Claim claim = m_instance.takeOver();
-    if (claim == SingleInstance::Claim::noBus)
-        std::fputs("Glintfold: D-Bus 세션 버스가 없어 다른 Glintfold 실행을 확인할 수 없습니다.\n", stderr);
+    if (claim == SingleInstance::Claim::noBus) {
+        std::fputs("Glintfold: D-Bus 세션 버스가 없어 시작하지 않습니다. 버스 없이는 Glintfold가 하나만 실행되도록 "
+                   "지킬 수 없고, 단축키와 명령이 실행 중인 Glintfold에 닿지 않습니다. 데스크톱 세션 안에서 실행해 "
+                   "주세요.\n",
+                   stderr);
+        return false;
+    }
+    if (claim == SingleInstance::Claim::refused) {
+        std::fprintf(stderr,
+                     "Glintfold: 다른 프로그램이 Glintfold의 이름(%s)을 차지하고 놓지 않아 시작하지 않습니다.\n",
+                     qPrintable(SingleInstance::serviceName));
+        return false;
+    }
 
     const bool trayPresent = m_trayHost ? m_trayHost->isPresent() : QSystemTrayIcon::isSystemTrayAvailable();
     if (trayPresent)
@@ -181,6 +206,7 @@ void AppDelegate::launch(const QStringList& arguments) {
         m_windows->showMini();
     if (m_windows && arguments.contains(u"--show-settings"_s))
         m_windows->showSettings();
+    return true;
 }
 
 void AppDelegate::relaunchToRequestPermission() {

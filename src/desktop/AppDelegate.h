@@ -35,8 +35,14 @@ public:
     void setAppearance(Appearance* appearance);
 
     // Finished launching: take over, tray, callbacks, start, the first-launch library and the
-    // switches "--show-library", "--request-permission", "--show-mini", "--show-settings".
-    void launch(const QStringList& arguments);
+    // switches "--show-library", "--request-permission", "--show-mini", "--show-settings". False,
+    // with the reason said on the error stream, when this instance must not run: another program
+    // holds the program's name, or there is no session bus to keep it the only one.
+    [[nodiscard]] bool launch(const QStringList& arguments);
+
+    // Quits once every capture that was asked for from outside has been answered (at once when none
+    // is under way): a newer instance took over, or the session is ending.
+    void quitWhenAnswered();
 
     // Starts a program detached from this one; true when it started. Replaceable for tests.
     using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
@@ -88,6 +94,8 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QTimer m_flash;
     Launcher m_launch;
+    int m_unanswered = 0;  // captures asked for from outside, not answered yet
+    bool m_quitting = false;
 };
 
 } // namespace glintfold

@@ -20,15 +20,15 @@ void onSignal(int) {
 
 } // namespace
 
-void QuitSignals::install() {
+void QuitSignals::install(std::function<void()> quit) {
     if (wakeUp[0] >= 0 || ::pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [quit = std::move(quit)] {
         char bytes[16];
         while (::read(wakeUp[0], bytes, sizeof bytes) > 0) {
         }
-        QCoreApplication::quit();
+        quit ? quit() : QCoreApplication::quit();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

@@ -5,6 +5,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <csignal>
 #include <unistd.h>
@@ -87,11 +88,8 @@ SingleInstance::Claim SingleInstance::takeOver() {
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus->registerService(
         serviceName, QDBusConnectionInterface::ReplaceExistingService, QDBusConnectionInterface::AllowReplacement);
     m_owner = claimed.isValid() && claimed.value() == QDBusConnectionInterface::ServiceRegistered;
-    if (!m_owner) {
-        // The owner does not let go (not one of ours): there is nothing to serve.
-        Q_EMIT quitRequested();
-        return Claim::alone;
-    }
+    if (!m_owner) // the owner does not let go (not one of ours): there is nothing to serve
+        return Claim::refused;
     if (!older.isValid() || older.value() == m_bus.baseService())
         return Claim::alone;
     watchOlder(older.value(), olderPid.isValid() ? olderPid.value() : 0);
@@ -133,19 +131,56 @@ bool SingleInstance::reopen(const QString& version, int timeoutMs, QDBusConnecti
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 
+bool SingleInstance::runsThisProgram(uint pid) {
+    const auto executable = [](const QByteArray& link) {
+        QByteArray target(4096, '\0');
+        const ssize_t n = ::readlink(link.constData(), target.data(), std::size_t(target.size()));
+        if (n <= 0 || n >= target.size())
+            return QByteArray();
+        target.truncate(n);
+        // The program replaced by an update while it runs: the link names the file it was.
+        if (target.endsWith(" (deleted)"))
+            target.chop(10);
+        return target;
+    };
+    const QByteArray ours = executable("/proc/self/exe");
+    return pid > 0 && !ours.isEmpty() && executable("/proc/" + QByteArray::number(pid) + "/exe") == ours;
+}
+
 std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs, QDBusConnection bus) {
     if (!bus.isConnected() || (request != u"capture"_s && request != u"capture --clipboard"_s))
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, u"Capture"_s);
-    call << (request == u"capture --clipboard"_s);
-    // Not started on demand: without a running instance the command captures by itself.
-    call.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1)
-        return reply.arguments().first().toString();
-    if (reply.errorName() == u"org.freedesktop.DBus.Error.ServiceUnknown"_s ||
-        reply.errorName() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s)
-        return std::nullopt;
+    // The call goes to the holder of the name as it is now, by its own unique name, once it is known
+    // to be this program: the answer then cannot come from anyone else. A holder that went away before
+    // taking the call (a hand-over to a newer instance) is looked up again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QDBusReply<QString> owner = bus.interface()->serviceOwner(serviceName);
+        if (!owner.isValid())
+            return std::nullopt; // no instance runs
+        const QDBusReply<uint> pid = bus.interface()->servicePid(owner.value());
+        if (!pid.isValid())
+            continue; // gone in between
+        if (!runsThisProgram(pid.value()))
+            return u"error 다른 프로그램(PID %1)이 Glintfold의 이름(%2)을 차지하고 있어 그 답을 믿을 수 없습니다."_s
+                .arg(pid.value())
+                .arg(serviceName);
+        QDBusMessage call = QDBusMessage::createMethodCall(owner.value(), objectPath, interfaceName, u"Capture"_s);
+        call << (request == u"capture --clipboard"_s);
+        call.setAutoStartService(false);
+        QElapsedTimer waited;
+        waited.start();
+        const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1)
+            return reply.arguments().first().toString();
+        // Gone before the call reached it, or left with the call unread (an instance that has taken a
+        // capture answers it before it quits): it took nothing, so asking the next holder is safe.
+        const bool leftUnread = reply.errorName() == u"org.freedesktop.DBus.Error.NoReply"_s &&
+                                waited.elapsed() < timeoutMs && !bus.interface()->isServiceRegistered(owner.value());
+        if (reply.errorName() == u"org.freedesktop.DBus.Error.ServiceUnknown"_s ||
+            reply.errorName() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s || leftUnread)
+            continue;
+        break; // it may have taken the call: asking again could capture twice
+    }
     return u"error 실행 중인 Glintfold가 응답하지 않았습니다."_s;
 }
 

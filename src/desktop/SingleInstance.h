@@ -33,7 +33,8 @@ public:
     enum class Claim {
         alone,     // no other instance ran
         tookOver,  // an older instance was told to quit; olderInstanceGone follows when it has
-        noBus,     // no session bus: this instance runs unguarded
+        refused,   // another program holds the name and does not let go: this instance must not run
+        noBus,     // no session bus: nothing could keep this instance the only one
     };
     // Takes the name over (an older owner loses it) and serves the control methods.
     Claim takeOver();
@@ -43,7 +44,9 @@ public:
     static constexpr int captureAnswerMs = wayland::PortalScreenshot::giveUpAfterMs + 60'000;
 
     // Sends "capture" or "capture --clipboard" to the running instance and returns its one-line
-    // answer; none when no instance runs. An instance that does not answer gives an "error …" line.
+    // answer; none when no instance runs. An instance that does not answer gives an "error …" line,
+    // and so does a holder of the name that is not this program (the same executable): its answer
+    // is not believed.
     [[nodiscard]] static std::optional<QString> ask(const QString& request, int timeoutMs = captureAnswerMs,
                                                     QDBusConnection bus = QDBusConnection::sessionBus());
 
@@ -56,8 +59,13 @@ public:
     // Answers a request that arrived with captureRequested.
     using Reply = std::function<void(const QString& line)>;
 
-    // How long an older instance may take to quit before it is sent SIGTERM.
-    static constexpr int quitGraceMs = 3000;
+    // How long an older instance may take to quit before it is sent SIGTERM: long enough to answer
+    // the captures it had accepted.
+    static constexpr int quitGraceMs = 5000;
+
+    // Whether a process runs the same program as this one (its executable, also after an update
+    // replaced the file).
+    [[nodiscard]] static bool runsThisProgram(uint pid);
 
 Q_SIGNALS:
     // "capture" or "capture --clipboard" from the command line; the handler answers through reply.

@@ -168,14 +168,14 @@ private Q_SLOTS:
         test::FakeDesktop desktop;
         desktop.permission.granted = false;
         AppModel model(store, capturer, desktop.services(), u"1.0"_s);
-        SingleInstance instance(QDBusConnection(u"no bus in unit tests"_s));
+        SingleInstance instance(QDBusConnection::sessionBus()); // the private bus the test runs on
         AppDelegate delegate(model, instance, prefs);
         QList<std::pair<QString, QStringList>> launched;
         delegate.setLauncher([&](const QString& program, const QStringList& arguments) {
             launched.append({program, arguments});
             return starts;
         });
-        delegate.launch({});
+        QVERIFY(delegate.launch({}));
         QVERIFY(model.permissionNeedsReset());
         const int requestsBefore = desktop.permission.requests;
         model.resetPermissionAndRequestAgain(); // the banner's "다시 허용하기"
@@ -201,9 +201,9 @@ private Q_SLOTS:
         test::FakeDesktop desktop;
         desktop.displays.list.append({2, u"EXT"_s, u"External"_s, QRectF(1440, 0, 1920, 1080)});
         AppModel model(store, capturer, desktop.services(), u"1.0"_s);
-        SingleInstance instance(QDBusConnection(u"no bus in unit tests"_s));
+        SingleInstance instance(QDBusConnection::sessionBus()); // the private bus the test runs on
         AppDelegate delegate(model, instance, prefs);
-        delegate.launch({});
+        QVERIFY(delegate.launch({}));
         delegate.rebuildMenu();
         const QStringList items = titles(delegate.menu());
         QCOMPARE(items.first(), u"지금 캡처    F1"_s);

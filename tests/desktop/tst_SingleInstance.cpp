@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QFuture>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtConcurrent>
+#include <unistd.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -54,6 +57,33 @@ private Q_SLOTS:
         QCOMPARE(answer.result(), reopened);
         if (shown)
             QCOMPARE(shown->count(), reopened ? 1 : 0);
+    }
+
+    // The answer to "capture" is believed only from a process that runs this very executable.
+    void runsThisProgram_data() {
+        QTest::addColumn<QString>("program"); // started beside the test; empty: the test itself
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("this process") << QString() << true;
+        QTest::newRow("another program") << u"/bin/sleep"_s << false;
+    }
+
+    void runsThisProgram() {
+        QFETCH(QString, program);
+        QFETCH(bool, ours);
+        if (program.isEmpty()) {
+            QCOMPARE(SingleInstance::runsThisProgram(uint(::getpid())), ours);
+            QVERIFY(!SingleInstance::runsThisProgram(0));
+            return;
+        }
+        QProcess other;
+        other.start(program, {u"30"_s});
+        QVERIFY(other.waitForStarted());
+        // The child has become the other program once /proc shows its executable (after exec).
+        const QString exe = u"/proc/%1/exe"_s.arg(other.processId());
+        QTRY_COMPARE(QFileInfo(exe).symLinkTarget(), QFileInfo(program).canonicalFilePath());
+        QCOMPARE(SingleInstance::runsThisProgram(uint(other.processId())), ours);
+        other.kill();
+        other.waitForFinished();
     }
 };
 

@@ -2,9 +2,10 @@
 # One instance per user, end to end, under the X server and session bus that with-xvfb.sh started:
 # whatever the order of starts, exactly one instance survives and holds the hotkeys; every command
 # gets its own answer; nobody else can drive the program.
-# Usage: instance.sh PATH/TO/glintfold
+# Usage: instance.sh PATH/TO/glintfold PATH/TO/name_squatter.py
 set -euo pipefail
 glintfold=$1
+squatter=$2
 source "$(dirname "$0")/common.sh"
 mkdir -p "$XDG_CONFIG_HOME/Glintfold"
 printf '[General]\ndidLaunchBefore=true\n' > "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf" # no window at start
@@ -100,4 +101,42 @@ if [ "$(id -u)" -eq 0 ]; then
   [ "$(count)" -eq "$before" ] || fail "another user's call captured"
   echo "ok - another user's call is refused"
 fi
+# A capture asked for while a newer instance takes over: the old instance answers what it accepted
+# before it quits, and what arrives during the hand-over goes to the new one. Each request is
+# answered with its own new file, none twice.
+for i in $(seq 12); do
+  before=$(count)
+  "$glintfold" capture >"$work/during.$i" 2>&1 &
+  asker=$!
+  sleep "0.0$((i % 6))"
+  start
+  wait $asker || fail "round $i: capture during a take-over failed: $(cat "$work/during.$i")"
+  grep -q "^$captures/capture-[0-9]*\.png\$" "$work/during.$i" || fail "round $i: capture printed '$(cat "$work/during.$i")'"
+  wait_for one_left || fail "round $i: $(alive) instances run after the take-over"
+  [ "$(count)" -eq $((before + 1)) ] || fail "round $i: $(($(count) - before)) files for one capture"
+done
+echo "ok - 12 captures during take-overs: each answered once, with one file"
+
+# Another program holding the name and not letting it go: a start says so and leaves, and the answer
+# it gives to capture is not believed.
+instance=$(owner_pid)
+kill -TERM "$instance"
+wait_for sh -c "! kill -0 $instance 2>/dev/null" || fail "the instance did not quit on SIGTERM"
+"$squatter" /etc/passwd >"$work/squatter.log" 2>&1 &
+pids+=($!)
+wait_for grep -q ready "$work/squatter.log" || fail "the squatter did not start"
+code=0; timeout 10 "$glintfold" --replace 2>"$work/refused" || code=$?
+[ "$code" -eq 1 ] || fail "a start beside the squatter exited with $code"
+grep -q '차지하고 놓지 않아 시작하지 않습니다' "$work/refused" || fail "a start beside the squatter said: $(cat "$work/refused")"
+code=0; out=$("$glintfold" capture 2>"$work/believed") || code=$?
+[ "$code" -ne 0 ] && [ -z "$out" ] || fail "capture believed the squatter: '$out' (exit $code)"
+grep -q '다른 프로그램(PID' "$work/believed" || fail "capture beside the squatter said: $(cat "$work/believed")"
+kill "${pids[-1]}"
+echo "ok - beside a squatter on the name, a start leaves with a message and capture does not believe it"
+
+# Without a session bus nothing could keep the program the only one: it refuses to start.
+code=0; env DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" timeout 10 "$glintfold" --replace 2>"$work/nobus" || code=$?
+[ "$code" -eq 1 ] || fail "a start without a session bus exited with $code"
+grep -q '세션 버스가 없어 시작하지 않습니다' "$work/nobus" || fail "a start without a bus said: $(cat "$work/nobus")"
+echo "ok - without a session bus the tray program refuses to start, with a message"
 echo "instance: all passed"
