@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSemaphore>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
 #include <QWindow>
@@ -85,9 +87,10 @@ void onMainThread(const std::function<void()>& job) {
 
 bool setHidden(bool hidden, const HoldsPlace& holdsPlace) {
     bool any = false;
+    bool unmapped = false;
     const bool onMain = QThread::currentThread() == qApp->thread();
     auto sent = std::make_shared<QSemaphore>();
-    onMainThread([hidden, &holdsPlace, &any, onMain, sent] {
+    onMainThread([hidden, &holdsPlace, &any, &unmapped, onMain, sent] {
         if (hidden)
             focusedBeforeHiding = QGuiApplication::focusWindow();
         QList<QWindow*> cleared;
@@ -100,6 +103,7 @@ bool setHidden(bool hidden, const HoldsPlace& holdsPlace) {
                     cleared.append(w);
                 } else {
                     w->setVisible(false);
+                    unmapped = true;
                 }
                 any = true;
             } else if (!hidden && w->property(hiddenProperty).toBool()) {
@@ -123,9 +127,40 @@ bool setHidden(bool hidden, const HoldsPlace& holdsPlace) {
     });
     // The screen is copied by another connection to the window system than Qt's: it asks only
     // once ours has been told.
-    if (hidden && any && !onMain)
+    if (hidden && any && !onMain) {
         (void)sent->tryAcquire(1, settleMs);
+        if (unmapped) {
+            static const int animationMs = closeAnimationMs(
+                qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals")));
+            QThread::msleep(unsigned(animationMs));
+        }
+    }
     return any;
+}
+
+int closeAnimationMs(const QString& currentDesktop, const QString& kdeGlobalsPath) {
+    // A frame or two more than the animation itself, for the compositor to paint its last step.
+    constexpr int lastFrames = 40;
+    const QStringList desktops = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    // GNOME Shell fades and shrinks a closing normal window for 150 ms.
+    if (desktops.contains(QStringLiteral("GNOME")))
+        return 150 + lastFrames;
+    // KWin's default closing effect (Scale) takes 200 ms, times the speed set in System Settings
+    // (0 turns animations off).
+    if (desktops.contains(QStringLiteral("KDE"))) {
+        double factor = 1.0;
+        if (!kdeGlobalsPath.isEmpty()) {
+            const QSettings globals(kdeGlobalsPath, QSettings::IniFormat);
+            bool ok = false;
+            const double set = globals.value(QStringLiteral("KDE/AnimationDurationFactor")).toDouble(&ok);
+            if (ok && set >= 0 && set <= 20)
+                factor = set;
+        }
+        const int ms = int(200 * factor);
+        return ms > 0 ? ms + lastFrames : 0;
+    }
+    return 0; // sway and the others: a hidden window is gone with the next frame
 }
 
 } // namespace glintfold::OwnWindows

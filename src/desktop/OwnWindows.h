@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 class QWindow;
@@ -19,7 +20,11 @@ using HoldsPlace = std::function<bool(const QWindow&)>;
 // clear frame (it needs an alpha channel: see UiModuleArguments::clearable); any other is hidden. Any
 // thread; returns once done, and whether any window is affected. Off the main thread, leaving out
 // returns once the window system has been sent the change (the clear frames drawn), for a moment
-// at most.
+// at most, and, where the desktop animates a closing window, once that animation is over.
 bool setHidden(bool hidden, const HoldsPlace& holdsPlace = {});
+
+// How long the desktop animates a hidden window off the screen, by XDG_CURRENT_DESKTOP and KDE's
+// global settings file (its animation speed): a capture taken sooner shows the window fading.
+[[nodiscard]] int closeAnimationMs(const QString& currentDesktop, const QString& kdeGlobalsPath);
 
 } // namespace glintfold::OwnWindows

@@ -1,5 +1,6 @@
 #include "DesktopAdapters.h"
 #include "ImageWriter.h"
+#include "OwnWindows.h"
 #include "TestFiles.h"
 #include "ThumbnailCache.h"
 
@@ -148,6 +149,34 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(home.path() + u"/data/Trash/files/capture-0001.png"_s));
         QCOMPARE(test::entriesOf(work.path()), QStringList());
         QVERIFY(!files.moveToTrash(file)); // gone already
+    }
+
+    // A capture waits for the desktop's closing animation of our hidden windows, and no longer.
+    void closeAnimation_data() {
+        QTest::addColumn<QString>("desktop");     // XDG_CURRENT_DESKTOP
+        QTest::addColumn<QByteArray>("kdeglobals"); // empty: no such file
+        QTest::addColumn<int>("ms");
+        QTest::newRow("GNOME") << u"GNOME"_s << QByteArray() << 190;
+        QTest::newRow("Ubuntu's GNOME") << u"ubuntu:GNOME"_s << QByteArray() << 190;
+        QTest::newRow("KDE at its default speed") << u"KDE"_s << QByteArray() << 240;
+        QTest::newRow("KDE at half the time") << u"KDE"_s << QByteArray("[KDE]\nAnimationDurationFactor=0.5\n") << 140;
+        QTest::newRow("KDE with animations off") << u"KDE"_s << QByteArray("[KDE]\nAnimationDurationFactor=0\n") << 0;
+        QTest::newRow("KDE with a broken factor") << u"KDE"_s << QByteArray("[KDE]\nAnimationDurationFactor=fast\n") << 240;
+        QTest::newRow("sway") << u"sway"_s << QByteArray() << 0;
+        QTest::newRow("unknown") << QString() << QByteArray() << 0;
+    }
+
+    void closeAnimation() {
+        QFETCH(QString, desktop);
+        QFETCH(QByteArray, kdeglobals);
+        QFETCH(int, ms);
+        QTemporaryDir dir;
+        QString path;
+        if (!kdeglobals.isEmpty()) {
+            path = dir.filePath(u"kdeglobals"_s);
+            test::writeFile(path, kdeglobals);
+        }
+        QCOMPARE(OwnWindows::closeAnimationMs(desktop, path), ms);
     }
 };
 

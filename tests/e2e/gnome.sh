@@ -22,12 +22,27 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 count() { ls "$captures" 2>/dev/null | grep -c '\.png$' || true; }
 escape=0xff1b tab=0xff09 enter=0xff0d
+# GNOME's own screenshot once the screen has settled: two in a row, 4 s apart, agree (GNOME keeps the
+# indicator of the key presses' remote desktop session for 3 s after the session ends).
+reference() { # PATH
+  "$portal_screenshot" "$1" || return 1
+  for _ in $(seq 5); do
+    sleep 4
+    "$portal_screenshot" "$work/again.png" || return 1
+    same "$1" "$work/again.png" && return 0
+    mv "$work/again.png" "$1"
+  done
+  return 1
+}
 store() {
   gdbus call --session -d org.freedesktop.impl.portal.PermissionStore -o /org/freedesktop/impl/portal/PermissionStore \
     -m "org.freedesktop.impl.portal.PermissionStore.$1" "${@:2}"
 }
 
 "$write_settings" "$captures" png
+# GNOME starts in the overview, whose dash lists every program with a window, for a moment also one
+# whose window has just been hidden for the capture: leave it for the desktop, where users capture.
+"$keys" $escape
 
 # The question waits for the user, past any time-out; meanwhile the command says what is going on.
 code=0
@@ -72,7 +87,7 @@ echo "ok - allowed in the question, the capture through the running program is w
 kill "$program"
 wait_for sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:io.glintfold.Glintfold | grep -q true'
 sleep 1
-"$portal_screenshot" "$work/desktop.png" || fail "GNOME's own screenshot failed ($?)"
+reference "$work/desktop.png" || fail "GNOME's own screenshot failed or never settled"
 out=$("$glintfold" capture) || fail "a capture on GNOME failed"
 same "$out" "$work/desktop.png" || fail "the capture differs from GNOME's own screenshot in $(differing "$out" "$work/desktop.png") pixels"
 "$glintfold" --show-library 2>>"$work/tray.log" &

@@ -58,7 +58,12 @@ same "$out" "$work/desktop.png" || fail "with the library window open, the captu
 echo "ok - with the library window open, the capture is the desktop without it"
 
 # F1, bound by KWin through the GlobalShortcuts portal, pressed through KWin's fake input.
+# KWin registers the binding a moment after the portal has answered; on a busy machine that moment
+# can be long, so an unanswered press is tried again (a few times at most).
 before=$(count)
-"$GLINTFOLD_KDE_FAKE_KEY" 59 >/dev/null || fail "no key could be pressed"
-wait_for has $((before + 1)) || fail "F1, bound through the portal, captured nothing"
+for press in 1 2 3 4; do
+  "$GLINTFOLD_KDE_FAKE_KEY" 59 >/dev/null || fail "no key could be pressed"
+  for _ in $(seq 50); do has $((before + 1)) && break 2; sleep 0.1; done
+done
+has $((before + 1)) || fail "F1, bound through the portal, captured nothing in 4 presses: $(grep -i shortcut "$work/portal-kde.log" | tail -5)"
 echo "ok - KDE binds F1 through the GlobalShortcuts portal, and a press captures"
