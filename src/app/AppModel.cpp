@@ -220,7 +220,21 @@ QList<CaptureItem> AppModel::exportTargets() const {
 void AppModel::settingsDidChange(const AppSettings& old) {
     if (m_settings == old)
         return;
-    m_store.save(m_settings);
+    if (const QString why = m_store.save(m_settings); !why.isEmpty()) {
+        // Not stored: the windows go back to what is stored, so that none shows a change that the
+        // next start would not have, and the user learns why.
+        (void)m_store.save(old);
+        m_settings = old;
+        m_settingsStoreError = u"설정을 저장하지 못해 바꾸기 전으로 되돌렸습니다. "_s + why;
+        Q_EMIT settingsChanged();
+        Q_EMIT settingsStoreErrorChanged();
+        show(Notice::make(m_settingsStoreError, true));
+        return;
+    }
+    if (!m_settingsStoreError.isEmpty()) {
+        m_settingsStoreError.clear();
+        Q_EMIT settingsStoreErrorChanged();
+    }
 
     if (m_settings.hotkey != old.hotkey || m_settings.clipboardHotkey != old.clipboardHotkey)
         registerHotkey();

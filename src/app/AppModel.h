@@ -78,6 +78,8 @@ public:
     void setSettings(const AppSettings& settings);
     // Changes the settings in place: stored and applied at once, as setSettings does.
     void edit(const std::function<void(AppSettings&)>& change);
+    // Why the last change of settings could not be stored (and was undone); empty once a change is.
+    [[nodiscard]] const QString& settingsStoreError() const { return m_settingsStoreError; }
     [[nodiscard]] const QList<CaptureItem>& items() const { return m_itemsModel.allItems(); }
     [[nodiscard]] const QStringList& folders() const { return m_folders; }
     [[nodiscard]] const QSet<QString>& selection() const { return m_itemsModel.selection(); }
@@ -190,6 +192,7 @@ public:
 
 Q_SIGNALS:
     void settingsChanged();
+    void settingsStoreErrorChanged();
     void itemsChanged();
     void foldersChanged();
     void selectionChanged();
@@ -250,6 +253,7 @@ private:
     CaptureItemsModel m_itemsModel;
 
     AppSettings m_settings;
+    QString m_settingsStoreError;
     QStringList m_folders;
     Notice m_notice;
     QString m_previewID;

@@ -24,6 +24,7 @@ SettingsForm::SettingsForm(AppModel& model, QObject* parent)
         connect(&model, signal, this, &SettingsForm::hotkeysChanged);
     connect(&model, &AppModel::displaysChanged, this, &SettingsForm::displaysChanged);
     connect(&model, &AppModel::foldersChanged, this, &SettingsForm::foldersChanged);
+    connect(&model, &AppModel::settingsStoreErrorChanged, this, &SettingsForm::storeErrorChanged);
 }
 
 // --- keys

@@ -42,6 +42,7 @@ class SettingsForm final : public QObject {
     Q_PROPERTY(bool copyToClipboardOnCapture READ copyToClipboardOnCapture WRITE setCopyToClipboardOnCapture
                    NOTIFY fieldsChanged FINAL)
     Q_PROPERTY(bool playSound READ playSound WRITE setPlaySound NOTIFY fieldsChanged FINAL)
+    Q_PROPERTY(QString storeError READ storeError NOTIFY storeErrorChanged FINAL)
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged FINAL)
     // --- files
     Q_PROPERTY(QString saveDirectory READ saveDirectory NOTIFY foldersChanged FINAL)
@@ -117,6 +118,8 @@ public:
     void setSearchablePdf(bool on);
     [[nodiscard]] bool textRecognition() const { return m_model.settings().textRecognition; }
     void setTextRecognition(bool on);
+    // Why the last change could not be stored; the form shows the stored settings again.
+    [[nodiscard]] QString storeError() const { return m_model.settingsStoreError(); }
 
 Q_SIGNALS:
     void hotkeysChanged();
@@ -124,6 +127,7 @@ Q_SIGNALS:
     void foldersChanged();
     void fieldsChanged();
     void startAtLoginChanged();
+    void storeErrorChanged();
 
 private:
     [[nodiscard]] QString triggerText(std::uint32_t id) const;

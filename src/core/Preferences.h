@@ -13,6 +13,9 @@ public:
     [[nodiscard]] virtual QVariant value(const QString& key) const = 0;
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
+    // Writes out what was set and removed; empty when it is stored, otherwise why it is not (Korean,
+    // for the user). What could not be written stays set in memory.
+    [[nodiscard]] virtual QString commit() { return {}; }
 
     // A stored yes/no flag; false when absent. QSettings' text files give booleans back as the strings
     // "true" and "false".

@@ -175,8 +175,9 @@ AppSettings SettingsStore::load() const {
     return AppSettings{};
 }
 
-void SettingsStore::save(const AppSettings& settings) {
+QString SettingsStore::save(const AppSettings& settings) {
     m_defaults.setValue(key, SettingsCoding::encode(settings.normalized()));
+    return m_defaults.commit();
 }
 
 } // namespace glintfold

@@ -29,8 +29,8 @@ public:
 
     // The stored settings, or the default settings when nothing usable is stored. Never fails.
     [[nodiscard]] AppSettings load() const;
-    // Stores the normalised record.
-    void save(const AppSettings& settings);
+    // Stores the normalised record; empty when it was written, otherwise why not (Korean).
+    [[nodiscard]] QString save(const AppSettings& settings);
 
     [[nodiscard]] Preferences& defaults() const { return m_defaults; }
 

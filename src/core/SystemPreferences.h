@@ -14,6 +14,7 @@ public:
     [[nodiscard]] QVariant value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
+    [[nodiscard]] QString commit() override;
 
 private:
     mutable QSettings m_settings;

@@ -44,6 +44,13 @@ ApplicationWindow {
             // A click on empty form space ends an edit, as leaving the field does.
             TapHandler { onTapped: form.forceActiveFocus() }
 
+            FormNote {
+                objectName: "storeError"
+                visible: text !== ""
+                warning: true
+                text: Views.settings.storeError
+            }
+
             FormSection {
                 title: "캡처"
                 FormRow {

@@ -127,6 +127,28 @@ private Q_SLOTS:
         QCOMPARE(f.desktop.hotkeys.registrations, registrations);
     }
 
+    // A change that cannot be stored is undone where it shows, and the user is told why; the next
+    // change that is stored clears the message.
+    void unstoredSettingsAreUndone() {
+        Fixture f;
+        const AppSettings before = f.model->settings();
+        QVERIFY(!before.playSound);
+        f.prefs.failCommits = u"디스크에 남은 공간이 없습니다 (x)."_s;
+        QSignalSpy notified(f.model.get(), &AppModel::settingsChanged);
+        f.set([](AppSettings& s) { s.playSound = true; });
+        QCOMPARE(f.model->settings(), before);
+        QCOMPARE(notified.count(), 2); // shown on, then back off
+        QVERIFY(f.model->settingsStoreError().contains(u"디스크에 남은 공간이 없습니다"_s));
+        QVERIFY(f.model->notice().isError);
+        QCOMPARE(f.model->notice().text, f.model->settingsStoreError());
+        QCOMPARE(SettingsStore(f.prefs).load(), before); // memory holds what the file holds
+
+        f.prefs.failCommits.clear();
+        f.set([](AppSettings& s) { s.playSound = true; });
+        QVERIFY(f.model->settings().playSound);
+        QCOMPARE(f.model->settingsStoreError(), QString());
+    }
+
     void changingTheHotkeyRegistersBoth() {
         Fixture f;
         const int registrations = f.desktop.hotkeys.registrations;

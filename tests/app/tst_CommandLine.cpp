@@ -41,7 +41,7 @@ struct Setup {
         AppSettings s;
         s.saveDirectoryPath = dir.path();
         s.filenamePrefix = prefix;
-        store.save(s);
+        QCOMPARE(store.save(s), QString());
     }
 };
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
         auto& [dir, prefs, store, source] = setup;
         AppSettings s = store.load();
         s.searchablePdf = settingOn;
-        store.save(s);
+        QCOMPARE(store.save(s), QString());
         const auto picture = [&](const QString& name, Qt::GlobalColor colour) {
             QImage image(120, 40, QImage::Format_RGB32);
             image.fill(colour);
@@ -325,7 +325,7 @@ private Q_SLOTS:
         AppSettings s = setup.store.load();
         s.hotkey = Hotkey{/*F5*/ 96, {}};
         s.clipboardHotkey = Hotkey{/*9*/ 25, {HotkeyModifiers::control, HotkeyModifiers::shift}};
-        setup.store.save(s);
+        QCOMPARE(setup.store.save(s), QString());
         const Run r = run({u"--help"_s}, setup.store, &setup.source);
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.contains(u"(F5 캡처, Ctrl+Shift+9 클립보드로 캡처)"_s), qPrintable(r.out));

@@ -1,6 +1,7 @@
 #include "MemoryPreferences.h"
 #include "SettingsStore.h"
 #include "SystemPreferences.h"
+#include "TestFiles.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -252,7 +253,7 @@ private Q_SLOTS:
         AppSettings mine;
         mine.filenamePrefix = u"../shot"_s;
         mine.playSound = true;
-        store.save(mine);
+        QCOMPARE(store.save(mine), QString());
         QCOMPARE(mine.filenamePrefix, u"../shot"_s); // the caller's copy is unchanged
         QVERIFY(prefs.value(SettingsStore::key).toByteArray().contains("\"filenamePrefix\":\"shot\""));
         QCOMPARE(store.load(), mine.normalized());
@@ -265,12 +266,47 @@ private Q_SLOTS:
         mine.subfolder = u"회의"_s;
         {
             SystemPreferences prefs;
-            SettingsStore(prefs).save(mine);
+            QCOMPARE(SettingsStore(prefs).save(mine), QString());
         }
         SystemPreferences prefs;
         QCOMPARE(prefs.value(SettingsStore::key).typeId(), int(QMetaType::QByteArray));
         QCOMPARE(SettingsStore(prefs).load(), mine.normalized());
         QVERIFY(QFile::exists(config.path() + u"/Glintfold/Glintfold.conf"_s));
+    }
+
+    // On a full disk the write is refused with the cause, and the file keeps what it had. Needs a
+    // small disk of its own: tests/support/with-full-disk.sh makes one and names it.
+    void systemPreferencesOnAFullDisk() {
+        const QString disk = qEnvironmentVariable("GLINTFOLD_TEST_SMALL_DISK");
+        if (disk.isEmpty())
+            QSKIP("runs on the small disk that with-full-disk.sh mounts");
+        qputenv("XDG_CONFIG_HOME", (disk + u"/config"_s).toUtf8());
+        AppSettings stored;
+        {
+            SystemPreferences prefs;
+            QCOMPARE(SettingsStore(prefs).save(stored), QString());
+        }
+        const QString file = disk + u"/config/Glintfold/Glintfold.conf"_s;
+        const QByteArray before = test::readFile(file);
+        QVERIFY(before.contains("settings.v1"));
+        QFile filler(disk + u"/filler"_s);
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+
+        AppSettings changed = stored;
+        changed.playSound = !stored.playSound;
+        changed.filenamePrefix = QString(2000, u'가'); // more than the bytes left
+        {
+            SystemPreferences prefs;
+            const QString why = SettingsStore(prefs).save(changed);
+            QVERIFY2(why.contains(u"디스크에 남은 공간이 없습니다"_s), qPrintable(why));
+        }
+        // (QSettings keeps the unwritten value in a cache shared by the process: the file tells.)
+        QCOMPARE(test::readFile(file), before);
+        QVERIFY(QFile::remove(disk + u"/filler"_s));
     }
 };
 

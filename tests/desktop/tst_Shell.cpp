@@ -196,7 +196,7 @@ private Q_SLOTS:
         SettingsStore store(prefs);
         AppSettings s;
         s.saveDirectoryPath = dir.path() + u"/caps"_s;
-        store.save(s);
+        QCOMPARE(store.save(s), QString());
         test::FakeScreenCapturer capturer;
         test::FakeDesktop desktop;
         desktop.displays.list.append({2, u"EXT"_s, u"External"_s, QRectF(1440, 0, 1920, 1080)});

@@ -19,7 +19,10 @@ public:
         ++writes;
     }
 
+    [[nodiscard]] QString commit() override { return failCommits; }
+
     int writes = 0;
+    QString failCommits; // why every commit fails, as from a full disk; empty: they succeed
 
 private:
     QHash<QString, QVariant> m_values;

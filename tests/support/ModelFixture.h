@@ -27,7 +27,7 @@ struct ModelFixture {
         s.saveDirectoryPath = folder.isEmpty() ? dir.path() : dir.path() + u'/' + folder;
         if (adjust)
             adjust(s);
-        store.save(s);
+        (void)store.save(s); // in memory: it cannot fail
     }
 
     AppModel& make(const QString& version = QStringLiteral("1.0")) {

@@ -3,6 +3,7 @@
 //                          [display=OUTPUT] [area=OUTPUT:X,Y,W,H]
 // display= chooses the output (by its connector name) for full-screen captures; area= stores a
 // region on an output, in its points (region mode then captures it); notext turns text recognition off.
+#include <cstdio>
 #include "DisplayIdentity.h"
 #include "SettingsStore.h"
 #include "SystemPreferences.h"
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
                                      QRectF(n[0].toDouble(), n[1].toDouble(), n[2].toDouble(), n[3].toDouble())};
         }
     }
-    SettingsStore(preferences).save(s);
+    const QString why = SettingsStore(preferences).save(s);
+    if (!why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
     return 0;
 }

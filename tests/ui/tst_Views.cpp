@@ -719,7 +719,7 @@ private Q_SLOTS:
             s.mode = region ? CaptureMode::region : CaptureMode::fullScreen;
             if (region)
                 s.region = CaptureRegion{1, QRectF(0, 0, 800, 450)};
-            f.store.save(s);
+            QCOMPARE(f.store.save(s), QString());
         });
         QQuickWindow* w = v.library();
         QCOMPARE(shown(one(w, u"displayButton"_s)), displayButton);
