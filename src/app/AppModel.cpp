@@ -443,6 +443,10 @@ void AppModel::reload() {
         return; // a drag is rearranging items in memory
     const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory());
     setItems(listed);
+    if (ViewRules::ToastText problem = ViewRules::folderProblem(saveDirectory()); problem != m_folderProblem) {
+        m_folderProblem = std::move(problem);
+        Q_EMIT folderProblemChanged();
+    }
     const QStringList names = CaptureFolders::list(m_settings.saveDirectoryPath);
     if (names != m_folders)
         setFolders(names);

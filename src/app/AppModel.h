@@ -10,6 +10,7 @@
 #include "Notice.h"
 #include "SettingsStore.h"
 #include "TextIndex.h"
+#include "ViewRules.h"
 
 #include <QObject>
 #include <QPointer>
@@ -80,6 +81,9 @@ public:
     void edit(const std::function<void(AppSettings&)>& change);
     // Why the last change of settings could not be stored (and was undone); empty once a change is.
     [[nodiscard]] const QString& settingsStoreError() const { return m_settingsStoreError; }
+    // What keeps the capture folder from being shown (a file in its place, no right to read it);
+    // empty when nothing does. Checked at every reload.
+    [[nodiscard]] const ViewRules::ToastText& folderProblem() const { return m_folderProblem; }
     [[nodiscard]] const QList<CaptureItem>& items() const { return m_itemsModel.allItems(); }
     [[nodiscard]] const QStringList& folders() const { return m_folders; }
     [[nodiscard]] const QSet<QString>& selection() const { return m_itemsModel.selection(); }
@@ -193,6 +197,7 @@ public:
 Q_SIGNALS:
     void settingsChanged();
     void settingsStoreErrorChanged();
+    void folderProblemChanged();
     void itemsChanged();
     void foldersChanged();
     void selectionChanged();
@@ -254,6 +259,7 @@ private:
 
     AppSettings m_settings;
     QString m_settingsStoreError;
+    ViewRules::ToastText m_folderProblem;
     QStringList m_folders;
     Notice m_notice;
     QString m_previewID;

@@ -21,6 +21,7 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
     connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, &ViewModel::countChanged);
     connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, &ViewModel::dragChanged);
     connect(&model, &AppModel::draggingIDChanged, this, &ViewModel::dragChanged);
+    connect(&model, &AppModel::folderProblemChanged, this, &ViewModel::folderProblemChanged);
 }
 
 QString ViewModel::latestPath() const {

@@ -42,6 +42,9 @@ class ViewModel final : public QObject {
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
     // The last capture in the library's order (the mini view's tile); "" for none.
     Q_PROPERTY(QString latestPath READ latestPath NOTIFY countChanged FINAL)
+    // What keeps the capture folder from being shown, as a title and a line; both empty for nothing.
+    Q_PROPERTY(QString folderProblemTitle READ folderProblemTitle NOTIFY folderProblemChanged FINAL)
+    Q_PROPERTY(QString folderProblemDetail READ folderProblemDetail NOTIFY folderProblemChanged FINAL)
     // --- the drag
     Q_PROPERTY(bool ghostVisible READ ghostVisible NOTIFY dragChanged FINAL)
     Q_PROPERTY(QPointF ghostLocation READ ghostLocation NOTIFY dragChanged FINAL)
@@ -52,6 +55,8 @@ public:
 
     ViewModel(AppModel& model, Preferences& preferences, QObject* parent = nullptr);
 
+    [[nodiscard]] QString folderProblemTitle() const { return m_model.folderProblem().title; }
+    [[nodiscard]] QString folderProblemDetail() const { return m_model.folderProblem().subtitle; }
     [[nodiscard]] HeaderModel* header() { return &m_header; }
     [[nodiscard]] DisplayPickerModel* picker() { return &m_picker; }
     [[nodiscard]] BannerModel* banner() { return &m_banner; }
@@ -100,6 +105,7 @@ public:
 Q_SIGNALS:
     void countChanged();
     void dragChanged();
+    void folderProblemChanged();
 
 private:
     [[nodiscard]] const QStringList& itemIds() const { return m_model.itemsModel()->ids(); }

@@ -1,5 +1,7 @@
 #include "ViewRules.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
@@ -137,6 +139,20 @@ ViewRules::ToastText ViewRules::copyFailedToast(const QString& why) {
 ViewRules::ToastText ViewRules::askingToast() {
     return {u"화면 캡처 허용을 기다리고 있습니다"_s,
             u"데스크톱이 Glintfold의 화면 캡처를 허용할지 묻고 있습니다. 데스크톱에 뜬 질문에 답해 주세요."_s};
+}
+
+ViewRules::ToastText ViewRules::folderProblem(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.isDir())
+        return {u"저장 폴더 자리에 파일이 있습니다"_s,
+                u"%1은(는) 폴더가 아닙니다. 설정에서 다른 저장 폴더를 고르거나 그 파일을 옮겨 주세요."_s.arg(shown)};
+    if (!info.isReadable() || !info.isExecutable())
+        return {u"저장 폴더를 읽을 수 없습니다"_s,
+                u"%1을(를) 열 권한이 없습니다. 폴더의 권한을 고치거나 설정에서 다른 저장 폴더를 골라 주세요."_s.arg(shown)};
+    return {};
 }
 
 ViewRules::HeaderFit ViewRules::headerFit(double width, const QList<double>& items, double badgeIdeal) {

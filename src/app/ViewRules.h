@@ -45,6 +45,10 @@ enum class AlsoCopied { no, copied, failed };
 [[nodiscard]] ToastText copyFailedToast(const QString& why);
 // The desktop asks the user whether this program may take screenshots, and the capture waits for it.
 [[nodiscard]] ToastText askingToast();
+// What keeps the library from showing the capture folder, in place of "no captures yet": a file where
+// the folder should be, or a folder that cannot be read. Empty when there is nothing in the way (a
+// folder not made yet is made by the first capture).
+[[nodiscard]] ToastText folderProblem(const QString& folder);
 
 // The subfolder's name (else the capture folder's own), shortened in the middle from 19 characters.
 [[nodiscard]] QString folderLabel(const std::optional<QString>& subfolder, const QString& saveDirectory);

@@ -20,17 +20,47 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
+DirectoryWatcher::DirectoryWatcher(const QString& folder, std::function<void()> onChange)
+    : m_folder(QFileInfo(folder).absoluteFilePath())
+    , m_onChange(std::move(onChange)) {
+    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_watcher,
+                     [this](const QString& path) { changed(path); });
+}
+
 std::unique_ptr<DirectoryWatcher> DirectoryWatcher::create(const QString& folder,
                                                            std::function<void()> onChange) {
-    const QFileInfo info(folder);
-    if (!info.isDir() || !info.isReadable())
+    std::unique_ptr<DirectoryWatcher> watcher(new DirectoryWatcher(folder, std::move(onChange)));
+    watcher->arm();
+    if (watcher->m_watcher.directories().isEmpty())
         return nullptr;
-    std::unique_ptr<DirectoryWatcher> watcher(new DirectoryWatcher);
-    if (!watcher->m_watcher.addPath(folder))
-        return nullptr;
-    QObject::connect(&watcher->m_watcher, &QFileSystemWatcher::directoryChanged, &watcher->m_watcher,
-                     [onChange = std::move(onChange)] { onChange(); });
     return watcher;
+}
+
+void DirectoryWatcher::arm() {
+    m_present = QFileInfo(m_folder).isDir();
+    QStringList wanted;
+    if (m_present)
+        wanted.append(m_folder);
+    QString above = QFileInfo(m_folder).absolutePath();
+    while (!QFileInfo(above).isDir() && above != u"/"_s)
+        above = QFileInfo(above).absolutePath();
+    wanted.append(above);
+    const QStringList watched = m_watcher.directories();
+    for (const QString& path : watched)
+        if (!wanted.contains(path))
+            m_watcher.removePath(path);
+    for (const QString& path : wanted)
+        if (!watched.contains(path))
+            (void)m_watcher.addPath(path); // an unreadable folder stays unwatched: the library says so
+}
+
+void DirectoryWatcher::changed(const QString& path) {
+    const bool wasPresent = m_present;
+    const bool wasWatched = m_watcher.directories().contains(m_folder);
+    arm();
+    // A change above the folder matters only when the folder came or went, or became watchable.
+    if (path == m_folder || m_present != wasPresent || m_watcher.directories().contains(m_folder) != wasWatched)
+        m_onChange();
 }
 
 bool SystemClipboard::setPng(const QByteArray& png) {

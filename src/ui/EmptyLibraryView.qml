@@ -1,9 +1,11 @@
 import QtQuick
 import Glintfold.Ui
 
-// In place of the grid while the archive is empty: how to make the first capture.
+// In place of the grid while the archive is empty: how to make the first capture, or what keeps the
+// capture folder from being shown.
 Item {
     id: empty
+    readonly property bool blocked: Views.folderProblemTitle !== ""
 
     Column {
         anchors.centerIn: parent
@@ -48,14 +50,28 @@ Item {
             }
         }
         Text {
+            objectName: "emptyTitle"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "아직 캡처가 없습니다"
+            text: empty.blocked ? Views.folderProblemTitle : "아직 캡처가 없습니다"
             textFormat: Text.PlainText
             font.pixelSize: 18
             font.weight: Font.DemiBold
             color: Theme.primaryText
         }
+        Text {
+            objectName: "folderProblem"
+            visible: empty.blocked
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, empty.width - 60)
+            horizontalAlignment: Text.AlignHCenter
+            text: Views.folderProblemDetail
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: Theme.secondaryText
+        }
         Row {
+            visible: !empty.blocked
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 6
             Text {
@@ -75,6 +91,7 @@ Item {
             }
         }
         Row {
+            visible: !empty.blocked
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 5
             Symbol { name: "eye.slash"; size: 12; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
@@ -86,6 +103,7 @@ Item {
             }
         }
         Item { // 6 points more above the button
+            visible: !empty.blocked
             width: tryCapture.implicitWidth
             height: tryCapture.implicitHeight + 6
             anchors.horizontalCenter: parent.horizontalCenter

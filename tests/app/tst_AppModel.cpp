@@ -149,6 +149,24 @@ private Q_SLOTS:
         QCOMPARE(f.model->settingsStoreError(), QString());
     }
 
+    // A file where the capture folder should be is said as such; once a folder is there, it is
+    // watched and its captures shown.
+    void aFileInPlaceOfTheFolder() {
+        Fixture f({}, false);
+        test::writeFile(f.dir.path() + u"/caps"_s);
+        f.make();
+        QCOMPARE(f.model->folderProblem().title, u"저장 폴더 자리에 파일이 있습니다"_s);
+        QVERIFY(f.model->folderProblem().subtitle.contains(f.dir.path() + u"/caps"_s));
+        QSignalSpy told(f.model.get(), &AppModel::folderProblemChanged);
+        QVERIFY(QFile::remove(f.dir.path() + u"/caps"_s));
+        QVERIFY(QDir().mkpath(f.dir.path() + u"/caps"_s));
+        f.add({u"capture-0001.png"_s});
+        f.model->reload();
+        QCOMPARE(f.model->folderProblem(), ViewRules::ToastText{});
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(f.order(), QStringList{u"capture-0001.png"_s});
+    }
+
     void changingTheHotkeyRegistersBoth() {
         Fixture f;
         const int registrations = f.desktop.hotkeys.registrations;

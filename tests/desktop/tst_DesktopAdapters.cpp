@@ -49,7 +49,44 @@ private Q_SLOTS:
         test::writeFile(dir.path() + u"/capture-0002.png"_s);
         QTest::qWait(200);
         QCOMPARE(changes, seen); // released: no callback follows
-        QVERIFY(!folders.watch(dir.path() + u"/missing"_s, [] {}));
+    }
+
+    // The folder deleted and made again, made only later, or first a file where it should be: once it
+    // is a folder, new captures in it are seen.
+    void watcherFollowsTheFolder_data() {
+        QTest::addColumn<QString>("startsAs"); // "folder", "nothing", "file"
+        QTest::newRow("deleted and made again") << u"folder"_s;
+        QTest::newRow("made after the watch began") << u"nothing"_s;
+        QTest::newRow("a file in its place at first") << u"file"_s;
+    }
+
+    void watcherFollowsTheFolder() {
+        QFETCH(QString, startsAs);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u"/Glintfold/회의"_s; // two levels that may not exist
+        if (startsAs == u"folder"_s) {
+            QVERIFY(QDir().mkpath(folder));
+            test::writeFile(folder + u"/capture-0001.png"_s);
+        } else if (startsAs == u"file"_s) {
+            QVERIFY(QDir().mkpath(dir.path() + u"/Glintfold"_s));
+            test::writeFile(folder);
+        }
+        int changes = 0;
+        SystemFolderWatching folders;
+        auto watch = folders.watch(folder, [&] { ++changes; });
+        QVERIFY(watch);
+        if (startsAs == u"folder"_s) {
+            QVERIFY(QDir(dir.path() + u"/Glintfold"_s).removeRecursively());
+            QTRY_VERIFY(changes >= 1);
+        } else if (startsAs == u"file"_s) {
+            QVERIFY(QFile::remove(folder));
+        }
+        const int beforeMade = changes;
+        QVERIFY(QDir().mkpath(folder));
+        QTRY_VERIFY(changes > beforeMade);
+        const int beforeCapture = changes;
+        test::writeFile(folder + u"/capture-0001.png"_s);
+        QTRY_VERIFY(changes > beforeCapture);
     }
 
     void thumbnails() {
