@@ -550,14 +550,20 @@ void AppModel::trashSelected() {
     if (targets.isEmpty())
         return;
     int failures = 0;
-    for (const CaptureItem& item : targets)
-        if (!m_desktop.files.moveToTrash(item.path))
+    QStringList whys;
+    for (const CaptureItem& item : targets) {
+        const auto moved = m_desktop.files.moveToTrash(item.path);
+        if (!moved) {
             ++failures;
+            if (!whys.contains(moved.error()))
+                whys.append(moved.error());
+        }
+    }
     setSelection({});
     reload();
     persistOrder();
     if (failures > 0)
-        show(Notice::make(QString::number(failures) + u"장을 휴지통으로 옮기지 못했습니다"_s, true));
+        show(Notice::make(QString::number(failures) + u"장을 휴지통으로 옮기지 못했습니다: "_s + whys.join(u' '), true));
     else
         show(Notice::make(QString::number(targets.size()) + u"장을 휴지통으로 옮겼습니다"_s, false));
 }

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Hotkey.h"
+#include "Result.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -123,8 +124,8 @@ public:
 class FileManager {
 public:
     virtual ~FileManager() = default;
-    // Moves a file to the desktop's Trash; false when it could not be moved.
-    virtual bool moveToTrash(const QString& path) = 0;
+    // Moves a file to the desktop's Trash; when it could not be moved, why not (Korean).
+    [[nodiscard]] virtual Result<Done, QString> moveToTrash(const QString& path) = 0;
     virtual void openFolder(const QString& path) = 0;
     virtual void openFile(const QString& path) = 0;
     virtual void revealFile(const QString& path) = 0;

@@ -107,8 +107,11 @@ SystemFileManager::SystemFileManager(QDBusConnection bus, UrlOpener open, std::c
     , m_open(std::move(open))
     , m_timeout(timeout) {}
 
-bool SystemFileManager::moveToTrash(const QString& path) {
-    return FreedesktopTrash::forCurrentUser().moveToTrash(path).has_value();
+Result<Done, QString> SystemFileManager::moveToTrash(const QString& path) {
+    const auto moved = FreedesktopTrash::forCurrentUser().moveToTrash(path);
+    if (!moved)
+        return moved.error().why;
+    return Done{};
 }
 
 void SystemFileManager::openFolder(const QString& path) {

@@ -75,7 +75,7 @@ public:
     SystemFileManager();
     SystemFileManager(QDBusConnection bus, UrlOpener open, std::chrono::milliseconds timeout = revealTimeout);
 
-    bool moveToTrash(const QString& path) override;
+    [[nodiscard]] Result<Done, QString> moveToTrash(const QString& path) override;
     void openFolder(const QString& path) override;
     void openFile(const QString& path) override;
     // org.freedesktop.FileManager1.ShowItems, asked without waiting; where no file manager answers

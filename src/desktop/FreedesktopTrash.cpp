@@ -1,5 +1,7 @@
 #include "FreedesktopTrash.h"
 
+#include "CaptureError.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -50,11 +52,20 @@ QString topDirectoryOf(const QString& path) {
 }
 
 // A folder of ours: made when missing (owner-only), or already there as a real folder that we own.
+// Sets errno when it is not.
 bool ownFolder(const QString& path, uid_t uid) {
     if (::mkdir(native(path).constData(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat st;
-    return ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
+    if (::lstat(native(path).constData(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        errno = ENOTDIR;
+    else if (st.st_uid != uid)
+        errno = EACCES;
+    else
+        return true;
+    return false;
 }
 
 bool withFilesAndInfo(const QString& trash, uid_t uid) {
@@ -123,11 +134,14 @@ std::optional<QString> FreedesktopTrash::trashFor(const QString& path) const {
     return std::nullopt;
 }
 
-std::optional<QString> FreedesktopTrash::moveToTrash(const QString& path) const {
+Result<QString, TrashFailure> FreedesktopTrash::moveToTrash(const QString& path) const {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    struct stat file;
+    if (::lstat(native(absolute).constData(), &file) != 0)
+        return TrashFailure{errno == ENOENT ? u"파일이 이미 없습니다."_s : systemErrorDescription(errno)};
     const std::optional<QString> trash = trashFor(absolute);
     if (!trash)
-        return std::nullopt;
+        return TrashFailure{u"휴지통 폴더를 쓸 수 없습니다. "_s + systemErrorDescription(errno)};
     // The home trash records absolute paths; a top directory's trash, paths relative to it.
     const bool home = *trash == m_dataHome + u"/Trash"_s;
     const QString top = topDirectoryOf(absolute);
@@ -145,7 +159,7 @@ std::optional<QString> FreedesktopTrash::moveToTrash(const QString& path) const 
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return std::nullopt;
+            return TrashFailure{u"휴지통에 기록을 남길 수 없습니다. "_s + systemErrorDescription(errno)};
         }
         const bool written = writeAll(fd, info) && ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
@@ -157,10 +171,10 @@ std::optional<QString> FreedesktopTrash::moveToTrash(const QString& path) const 
         ::unlink(native(infoPath).constData());
         if (written && closed && !free)
             continue; // a file of that name without an info file: try the next name
-        errno = error;
-        return std::nullopt;
+        return TrashFailure{(written && closed ? u""_s : u"휴지통에 기록을 남길 수 없습니다. "_s) +
+                            systemErrorDescription(error)};
     }
-    return std::nullopt;
+    return TrashFailure{u"휴지통에 같은 이름의 파일이 너무 많습니다."_s};
 }
 
 } // namespace glintfold

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 #include <optional>
 #include <sys/types.h>
@@ -12,6 +14,11 @@ namespace glintfold {
 // $topdir/.Trash-$uid. An info file records where the file came from, so file managers can put it
 // back. Never anywhere else: Qt 6.4's QFile::moveToTrash falls back to files/ and info/ in the
 // current directory when the home trash cannot be made, and reports success.
+// Why a file could not be moved to the Trash (Korean, for the user).
+struct TrashFailure {
+    QString why;
+};
+
 class FreedesktopTrash {
 public:
     // `dataHome` is $XDG_DATA_HOME (or ~/.local/share); `uid` the user's id.
@@ -19,8 +26,9 @@ public:
     // The user's: from the environment.
     [[nodiscard]] static FreedesktopTrash forCurrentUser();
 
-    // Where the file went; none, with the file left where it was, when it could not be moved.
-    [[nodiscard]] std::optional<QString> moveToTrash(const QString& path) const;
+    // Where the file went; or why it could not be moved (Korean, for the user), the file left where
+    // it was.
+    [[nodiscard]] Result<QString, TrashFailure> moveToTrash(const QString& path) const;
 
     // The trash folder ("…/Trash", "…/.Trash/1000", "…/.Trash-1000") that takes files of this
     // device, made (with files/ and info/) when missing; none when there is no usable one.

@@ -571,8 +571,10 @@ private Q_SLOTS:
         QTest::newRow("nothing selected") << u""_s << u""_s << u"ABCD"_s << QString() << false;
         QTest::newRow("all moved") << u"BD"_s << u""_s << u"AC"_s << u"2장을 휴지통으로 옮겼습니다"_s
                                    << false;
-        QTest::newRow("one of three fails")
-            << u"ABC"_s << u"B"_s << u"BD"_s << u"1장을 휴지통으로 옮기지 못했습니다"_s << true;
+        QTest::newRow("one of three fails") << u"ABC"_s << u"B"_s << u"BD"_s
+                                            << u"1장을 휴지통으로 옮기지 못했습니다: 접근 권한이 없습니다."_s << true;
+        QTest::newRow("two fail for one reason, said once")
+            << u"ABC"_s << u"AB"_s << u"ABD"_s << u"2장을 휴지통으로 옮기지 못했습니다: 접근 권한이 없습니다."_s << true;
     }
 
     void trash() {
@@ -585,7 +587,7 @@ private Q_SLOTS:
         f.add(letters("ABCD"));
         f.model->reload();
         for (const QString& name : letters(failing.toLatin1().constData()))
-            f.desktop.files.failing.insert(f.folder() + u'/' + name);
+            f.desktop.files.failing.insert(f.folder() + u'/' + name, u"접근 권한이 없습니다."_s);
         f.model->setSelection(setOf(selected.toLatin1().constData()));
         f.model->trashSelected();
         QCOMPARE(f.order(), letters(left.toLatin1().constData()));

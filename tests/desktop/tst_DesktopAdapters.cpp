@@ -179,13 +179,13 @@ private Q_SLOTS:
         const QString before = QDir::currentPath();
         QDir::setCurrent(work.path());
         SystemFileManager files;
-        const bool moved = files.moveToTrash(file);
+        const bool moved = files.moveToTrash(file).ok();
         QDir::setCurrent(before);
         QVERIFY(moved);
         QVERIFY(!QFile::exists(file));
         QVERIFY(QFile::exists(home.path() + u"/data/Trash/files/capture-0001.png"_s));
         QCOMPARE(test::entriesOf(work.path()), QStringList());
-        QVERIFY(!files.moveToTrash(file)); // gone already
+        QCOMPARE(files.moveToTrash(file).error(), u"파일이 이미 없습니다."_s); // gone already
     }
 
     // A capture waits for the desktop's closing animation of our hidden windows, and no longer.

@@ -56,9 +56,9 @@ private Q_SLOTS:
         const auto moved = FreedesktopTrash(dataHome, ::getuid()).moveToTrash(file);
         QDir::setCurrent(before);
         QVERIFY(moved);
-        QCOMPARE(*moved, dataHome + u"/Trash/files/capture-0001.png"_s);
+        QCOMPARE(moved.value(), dataHome + u"/Trash/files/capture-0001.png"_s);
         QVERIFY(!QFile::exists(file));
-        QCOMPARE(test::readFile(*moved), QByteArray("pixels"));
+        QCOMPARE(test::readFile(moved.value()), QByteArray("pixels"));
         const QByteArray info = test::readFile(dataHome + u"/Trash/info/capture-0001.png.trashinfo"_s);
         QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(file, "/") + "\nDeletionDate="),
                  info.constData());
@@ -77,8 +77,8 @@ private Q_SLOTS:
             test::writeFile(file, folder);
             const auto moved = trash.moveToTrash(file);
             QVERIFY(moved);
-            went.append(QFileInfo(*moved).fileName());
-            QCOMPARE(test::readFile(*moved), QByteArray(folder));
+            went.append(QFileInfo(moved.value()).fileName());
+            QCOMPARE(test::readFile(moved.value()), QByteArray(folder));
         }
         QCOMPARE(went, (QStringList{u"capture-0001.png"_s, u"capture-0001.2.png"_s, u"capture-0001.3.png"_s}));
         QCOMPARE(test::entriesOf(root.filePath(u"data/Trash/info"_s)).size(), 3);
@@ -87,9 +87,10 @@ private Q_SLOTS:
     // Failures are failures, and the file stays where it was.
     void failuresLeaveTheFile_data() {
         QTest::addColumn<QString>("situation");
-        QTest::newRow("the data folder is a file") << u"data is a file"_s;
-        QTest::newRow("files/ is a file") << u"files is a file"_s;
-        QTest::newRow("the file is missing") << u"missing"_s;
+        QTest::addColumn<QString>("why"); // how the reason begins
+        QTest::newRow("the data folder is a file") << u"data is a file"_s << u"휴지통 폴더를 쓸 수 없습니다."_s;
+        QTest::newRow("files/ is a file") << u"files is a file"_s << u"휴지통 폴더를 쓸 수 없습니다. 폴더가 아닙니다."_s;
+        QTest::newRow("the file is missing") << u"missing"_s << u"파일이 이미 없습니다."_s;
     }
 
     void failuresLeaveTheFile() {
@@ -103,7 +104,10 @@ private Q_SLOTS:
             test::writeFile(dataHome, "x");
         if (situation == u"files is a file"_s)
             test::writeFile(dataHome + u"/Trash/files"_s, "x");
-        QVERIFY(!FreedesktopTrash(dataHome, ::getuid()).moveToTrash(file));
+        QFETCH(QString, why);
+        const auto moved = FreedesktopTrash(dataHome, ::getuid()).moveToTrash(file);
+        QVERIFY(!moved);
+        QVERIFY2(moved.error().why.startsWith(why), qPrintable(moved.error().why));
         if (situation != u"missing"_s)
             QCOMPARE(test::readFile(file), QByteArray("pixels"));
         QVERIFY(!QDir(dataHome + u"/Trash/info"_s).exists() ||
@@ -158,10 +162,10 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(moved);
-        QCOMPARE(*moved, top + u'/' + expected);
+        QCOMPARE(moved.value(), top + u'/' + expected);
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QDir(root.filePath(u"data/Trash"_s)).exists()); // the home trash was not used
-        const QString info = QFileInfo(*moved).absolutePath() + u"/../info/capture-0001.png.trashinfo"_s;
+        const QString info = QFileInfo(moved.value()).absolutePath() + u"/../info/capture-0001.png.trashinfo"_s;
         QVERIFY(test::readFile(info).contains("\nPath=caps/capture-0001.png\n")); // relative to the top
     }
 };

@@ -149,15 +149,19 @@ public:
 
 class FakeFileManager final : public FileManager {
 public:
-    bool moveToTrash(const QString& path) override {
+    Result<Done, QString> moveToTrash(const QString& path) override {
         trashed.append(path);
-        return !failing.contains(path) && QFile::remove(path);
+        if (failing.contains(path))
+            return failing.value(path);
+        if (!QFile::remove(path))
+            return QStringLiteral("파일이 이미 없습니다.");
+        return Done{};
     }
     void openFolder(const QString& path) override { opened.append(path); }
     void openFile(const QString& path) override { opened.append(path); }
     void revealFile(const QString& path) override { opened.append(path); }
     QStringList trashed, opened;
-    QSet<QString> failing;
+    QHash<QString, QString> failing; // path: why it cannot be moved
 };
 
 class FakePermission final : public ScreenPermission {
