@@ -19,7 +19,7 @@ _glintfold() {
         --from) _filedir -d; return ;;
       esac
       if [[ "$cur" == -* ]]; then
-        COMPREPLY=($(compgen -W "--page --from" -- "$cur"))
+        COMPREPLY=($(compgen -W "--page --searchable --plain --from" -- "$cur"))
       else
         _filedir pdf
       fi

@@ -83,7 +83,7 @@ QByteArray Autostart::entry(const QString& program) {
             u"Exec="_s +
             exec +
             u"\n"
-            u"Icon=glintfold\n"
+            u"Icon=io.glintfold.Glintfold\n"
             u"Terminal=false\n"
             u"X-GNOME-Autostart-enabled=true\n"_s)
         .toUtf8();

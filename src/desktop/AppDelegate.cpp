@@ -36,7 +36,7 @@ QIcon AppDelegate::applicationIcon() {
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 128.0, size / 128.0);
-        // The installed glintfold.svg, drawn: a white viewfinder on the accent colour.
+        // The installed io.glintfold.Glintfold.svg, drawn: a white viewfinder on the accent colour.
         p.setPen(Qt::NoPen);
         p.setBrush(accentColor());
         p.drawRoundedRect(QRectF(4, 4, 120, 120), 28, 28);
@@ -51,7 +51,7 @@ QIcon AppDelegate::applicationIcon() {
         p.end();
         drawnIcon.addPixmap(pm);
     }
-    return QIcon::fromTheme(u"glintfold"_s, drawnIcon);
+    return QIcon::fromTheme(u"io.glintfold.Glintfold"_s, drawnIcon);
 }
 
 QColor AppDelegate::iconColor(bool darkPanel) {

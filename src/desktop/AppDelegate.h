@@ -64,8 +64,8 @@ public:
     // symbolic icons, which a StatusNotifierItem host recolours for its panel. Drawn, dark for a
     // light panel or light for a dark one: for an X11 tray, which shows the pixels it is given, and
     // where the symbolic icons are not installed.
-    static inline const QString idleIconName = QStringLiteral("glintfold-symbolic");
-    static inline const QString capturedIconName = QStringLiteral("glintfold-captured-symbolic");
+    static inline const QString idleIconName = QStringLiteral("io.glintfold.Glintfold-symbolic");
+    static inline const QString capturedIconName = QStringLiteral("io.glintfold.Glintfold-captured-symbolic");
     [[nodiscard]] static QIcon idleIcon(bool darkPanel, bool themed);
     [[nodiscard]] static QIcon capturedIcon(bool darkPanel, bool themed);
     // The program's own icon for every window: the installed one, else the same picture drawn.

@@ -21,10 +21,11 @@ bin="$work/root/usr/bin/glintfold"
 [ -x "$bin" ] || fail "no installed executable"
 ls "$work"/root/usr/lib*/glintfold/modules/libglintfold_ui.so >/dev/null 2>&1 || fail "the UI module is not installed"
 ls "$work"/root/usr/lib*/glintfold/modules/libglintfold_ocr.so >/dev/null 2>&1 || fail "the recogniser module is not installed"
-for f in usr/share/applications/io.glintfold.Glintfold.desktop usr/share/icons/hicolor/scalable/apps/glintfold.svg \
-         usr/share/icons/hicolor/symbolic/apps/glintfold-symbolic.svg \
-         usr/share/icons/hicolor/symbolic/apps/glintfold-captured-symbolic.svg \
+for f in usr/share/applications/io.glintfold.Glintfold.desktop usr/share/icons/hicolor/scalable/apps/io.glintfold.Glintfold.svg \
+         usr/share/icons/hicolor/symbolic/apps/io.glintfold.Glintfold-symbolic.svg \
+         usr/share/icons/hicolor/symbolic/apps/io.glintfold.Glintfold-captured-symbolic.svg \
          usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml usr/share/man/man1/glintfold.1.gz \
+         usr/share/man/ko/man1/glintfold.1.gz usr/share/fish/vendor_completions.d/glintfold.fish \
          usr/share/bash-completion/completions/glintfold usr/share/zsh/vendor-completions/_glintfold \
          usr/share/doc/glintfold/copyright usr/share/doc/glintfold/changelog.gz; do
   [ -f "$work/root/$f" ] || fail "$f is not installed"
@@ -59,19 +60,40 @@ desktop-file-validate "$entry" >/dev/null || fail "desktop entry"
 grep -q '^Actions=capture;library;$' "$entry" || fail "the desktop entry lacks its quick actions"
 grep -q '<launchable type="desktop-id">io.glintfold.Glintfold.desktop</launchable>' \
   "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml" || fail "AppStream names another desktop entry"
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml" >/dev/null \
-  || fail "AppStream metainfo"
-echo "ok - desktop-file-validate and appstreamcli validate accept the files; the ids match"
+# Pedantic too; its one remark is the capital letter of the application id, which the id keeps (it
+# is the D-Bus name and the Flatpak id).
+remarks=$(appstreamcli validate --pedantic --no-net "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml") ||
+  fail "AppStream metainfo: $remarks"
+! grep -vE 'cid-contains-uppercase-letter|Validation was successful|^$' <<<"$remarks" || fail "AppStream remarks: $remarks"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml" &&
+  grep -q '^License: GPL-3+' "$work/root/usr/share/doc/glintfold/copyright" || fail "the package does not say GPL-3.0-or-later"
+echo "ok - desktop-file-validate and appstreamcli validate accept the files; the ids match; the licence is GPL-3.0-or-later"
 
-# The manual page renders without warnings and names every command and switch --help lists.
-page=$(MANWIDTH=100 man --warnings -l "$work/root/usr/share/man/man1/glintfold.1.gz" 2>"$work/man.log")
-[ ! -s "$work/man.log" ] || fail "the manual page has warnings: $(cat "$work/man.log")"
-for word in $(grep -oE '(^| )(--[a-z-]+|capture|list|export-pdf)' <<<"$help" | sort -u); do
-  grep -q -- "$word" <<<"$page" || fail "the manual page lacks $word"
+# Both manual pages render without warnings, and they and every completion name each command and
+# each option that --help lists, wherever it stands ("[--searchable|--plain]" too).
+words=$(grep -oE -- '--[a-z][a-z0-9-]*|(^| )(capture|list|export-pdf|search)( |$)' <<<"$help" | tr -d ' ' | sort -u)
+[ "$(wc -l <<<"$words")" -ge 15 ] || fail "--help lists only: $words"
+for man_page in man/man1 man/ko/man1; do
+  page=$(MANWIDTH=100 man --warnings -l "$work/root/usr/share/$man_page/glintfold.1.gz" 2>"$work/man.log")
+  [ ! -s "$work/man.log" ] || fail "$man_page/glintfold.1 has warnings: $(cat "$work/man.log")"
+  for word in $words; do
+    grep -q -- "$word" <<<"$page" || fail "$man_page/glintfold.1 lacks $word"
+  done
 done
-bash -c "source /usr/share/bash-completion/bash_completion 2>/dev/null; source '$work/root/usr/share/bash-completion/completions/glintfold'; complete -p glintfold" \
+share="$work/root/usr/share"
+for completion in bash-completion/completions/glintfold zsh/vendor-completions/_glintfold \
+                  fish/vendor_completions.d/glintfold.fish; do
+  for word in $words; do
+    # fish names a long option without its dashes ("-l searchable").
+    grep -qE -- "(^|[^a-z-])($word|-l ${word#--})([^a-z-]|$)" "$share/$completion" || fail "$completion lacks $word"
+  done
+done
+bash -c "source /usr/share/bash-completion/bash_completion 2>/dev/null; source '$share/bash-completion/completions/glintfold'; complete -p glintfold" \
   >/dev/null || fail "the bash completion does not load"
-echo "ok - the manual page and the bash completion cover every command and switch"
+if command -v fish >/dev/null; then
+  fish --no-execute "$share/fish/vendor_completions.d/glintfold.fish" || fail "the fish completion does not parse"
+fi
+echo "ok - both manual pages and the bash, zsh and fish completions cover every command and option of --help"
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >/dev/null) || fail "cpack -G DEB"
 deb=$(ls "$work"/pkg/glintfold_*_amd64.deb)

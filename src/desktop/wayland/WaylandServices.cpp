@@ -366,7 +366,7 @@ void WaylandToast::notify(const QString& title, const QString& subtitle, const Q
     // escaped; the picture goes as raw RGBA in the "image-data" hint.
     QVariantMap hints{{u"urgency"_s, QVariant::fromValue(uchar(isError ? 1 : 0))},
                       {u"transient"_s, true},
-                      {u"desktop-entry"_s, u"glintfold"_s}};
+                      {u"desktop-entry"_s, u"io.glintfold.Glintfold"_s}};
     if (!image.isNull()) {
         const QImage small = image.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                                  .convertToFormat(QImage::Format_RGBA8888);
@@ -380,7 +380,7 @@ void WaylandToast::notify(const QString& title, const QString& subtitle, const Q
     QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s,
                                                        u"/org/freedesktop/Notifications"_s,
                                                        u"org.freedesktop.Notifications"_s, u"Notify"_s);
-    call << u"Glintfold"_s << m_notification << u"glintfold"_s << title.toHtmlEscaped() << subtitle.toHtmlEscaped()
+    call << u"Glintfold"_s << m_notification << u"io.glintfold.Glintfold"_s << title.toHtmlEscaped() << subtitle.toHtmlEscaped()
          << QStringList() << hints << int(isError ? 4000 : 1600);
     // Answered later: a desktop without a notification service (or a slow one) must not hold up the
     // windows, as a blocking call would until its time-out.
