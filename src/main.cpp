@@ -109,9 +109,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", onWayland ? "wayland" : "xcb");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false); // the program lives in the tray
-    // Started again from the application menu: the running program shows its library instead.
-    // Any switch (a relaunch, "--replace") means this process is to take over.
-    if (arguments.isEmpty() && SingleInstance::reopen(QCoreApplication::applicationVersion()))
+    // Started again (the application menu, a quick action, "--show-…"): the running program shows
+    // the window instead. The other switches ("--replace", the permission relaunch) take over.
+    if (const std::optional<QString> window = SingleInstance::windowAskedFor(arguments);
+        window && SingleInstance::reopen(QCoreApplication::applicationVersion(), *window))
         return 0;
     QApplication::setWindowIcon(AppDelegate::applicationIcon());
     if (!QtDialogs::installQtTranslations())

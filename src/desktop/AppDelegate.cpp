@@ -122,8 +122,14 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
                 if (!started)
                     answer(u"error 영역 지정 화면이 열려 있어 캡처하지 않았습니다."_s);
             });
-    connect(&m_instance, &SingleInstance::reopenRequested, this, [this] {
-        if (m_windows)
+    connect(&m_instance, &SingleInstance::reopenRequested, this, [this](const QString& window) {
+        if (!m_windows)
+            return;
+        if (window == u"mini"_s)
+            m_windows->showMini();
+        else if (window == u"settings"_s)
+            m_windows->showSettings();
+        else
             m_windows->showLibrary();
     });
     connect(&m_instance, &SingleInstance::quitRequested, this, [this] {

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -37,15 +38,19 @@ public Q_SLOTS:
         return {};
     }
 
-    Q_SCRIPTABLE bool Reopen(const QString& version) {
+    Q_SCRIPTABLE bool Reopen(const QString& version) { return Show(version, u"library"_s); }
+
+    Q_SCRIPTABLE bool Show(const QString& version, const QString& window) {
         // Another version is not a second start of this program but its replacement.
-        if (!callerIsOurUser() || version != QCoreApplication::applicationVersion())
+        if (!callerIsOurUser() || version != QCoreApplication::applicationVersion() || !knownWindows.contains(window))
             return false;
-        Q_EMIT m_owner.reopenRequested();
+        Q_EMIT m_owner.reopenRequested(window);
         return true;
     }
 
-private:
+public:
+    static inline const QStringList knownWindows{u"library"_s, u"mini"_s, u"settings"_s};
+
     // The session bus admits only this user; a caller of another user is refused all the same.
     bool callerIsOurUser() {
         const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
@@ -55,6 +60,55 @@ private:
         return false;
     }
 
+    void refuse(QDBusError::ErrorType type, const QString& why) { sendErrorReply(type, why); }
+
+private:
+    SingleInstance& m_owner;
+};
+
+// The desktop's launcher speaks org.freedesktop.Application to a D-Bus activatable program: it starts
+// it through the bus and asks it to come forward or to run one of the desktop entry's actions.
+// An adaptor of the control object: one object serves the path, with both interfaces. Qt gives the
+// call's context to the object the adaptor belongs to, which checks the caller.
+class ApplicationEndpoint final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    ApplicationEndpoint(ControlEndpoint* control, SingleInstance& owner)
+        : QDBusAbstractAdaptor(control)
+        , m_control(*control)
+        , m_owner(owner) {}
+
+public Q_SLOTS:
+    void Activate(const QVariantMap& platformData) {
+        Q_UNUSED(platformData)
+        if (m_control.callerIsOurUser())
+            Q_EMIT m_owner.reopenRequested(u"library"_s);
+    }
+
+    void ActivateAction(const QString& action, const QVariantList& parameter, const QVariantMap& platformData) {
+        Q_UNUSED(parameter)
+        Q_UNUSED(platformData)
+        if (!m_control.callerIsOurUser())
+            return;
+        if (action == u"capture"_s)
+            Q_EMIT m_owner.captureRequested(false, [](const QString&) {}); // the preview tells the user
+        else if (action == u"library"_s)
+            Q_EMIT m_owner.reopenRequested(u"library"_s);
+        else
+            m_control.refuse(QDBusError::InvalidArgs, u"No such action: "_s + action);
+    }
+
+    void Open(const QStringList& uris, const QVariantMap& platformData) {
+        Q_UNUSED(uris)
+        Q_UNUSED(platformData)
+        if (m_control.callerIsOurUser())
+            Q_EMIT m_owner.reopenRequested(u"library"_s);
+    }
+
+private:
+    ControlEndpoint& m_control;
     SingleInstance& m_owner;
 };
 
@@ -74,8 +128,12 @@ SingleInstance::Claim SingleInstance::takeOver() {
         return Claim::noBus;
     QDBusConnectionInterface* bus = m_bus.interface();
     // The object first, so that a caller who finds the name finds the methods too.
-    m_endpoint = new ControlEndpoint(*this);
-    m_bus.registerObject(objectPath, m_endpoint, QDBusConnection::ExportScriptableSlots);
+    auto* control = new ControlEndpoint(*this);
+    m_endpoint = control;
+    // The same path carries the launcher's interface (the path that the application id names).
+    new ApplicationEndpoint(control, *this);
+    m_bus.registerObject(objectPath, m_endpoint,
+                         QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAdaptors);
     connect(bus, &QDBusConnectionInterface::serviceUnregistered, this, [this](const QString& name) {
         if (name == serviceName && m_owner) {
             m_owner = false; // NameLost: a newer instance has it now
@@ -120,11 +178,22 @@ void SingleInstance::watchOlder(const QString& uniqueName, uint pid) {
         QTimer::singleShot(0, this, gone);
 }
 
-bool SingleInstance::reopen(const QString& version, int timeoutMs, QDBusConnection bus) {
+std::optional<QString> SingleInstance::windowAskedFor(const QStringList& switches) {
+    if (switches.isEmpty())
+        return u"library"_s;
+    if (switches.size() == 1 && switches[0].startsWith(u"--show-"_s)) {
+        const QString window = switches[0].mid(7);
+        if (ControlEndpoint::knownWindows.contains(window))
+            return window;
+    }
+    return std::nullopt;
+}
+
+bool SingleInstance::reopen(const QString& version, const QString& window, int timeoutMs, QDBusConnection bus) {
     if (!bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, u"Reopen"_s);
-    call << version;
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, u"Show"_s);
+    call << version << window;
     call.setAutoStartService(false);
     // An instance too old to know the method, or one that hangs, is replaced.
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);

@@ -19,6 +19,11 @@ namespace glintfold {
 //
 //   io.glintfold.Glintfold1.Capture(b toClipboard) -> s   "ok PATH" or "error TEXT"
 //   io.glintfold.Glintfold1.Reopen(s version) -> b        shows the library; false for another version
+//   io.glintfold.Glintfold1.Show(s version, s window) -> b   the same for "library", "mini", "settings"
+// and, for the desktop's launcher (a D-Bus activatable application, named after the desktop entry):
+//   org.freedesktop.Application.Activate(a{sv})             shows the library
+//   org.freedesktop.Application.ActivateAction(s, av, a{sv})  the entry's actions "capture", "library"
+//   org.freedesktop.Application.Open(as, a{sv})             shows the library (it opens no files)
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -50,11 +55,15 @@ public:
     [[nodiscard]] static std::optional<QString> ask(const QString& request, int timeoutMs = captureAnswerMs,
                                                     QDBusConnection bus = QDBusConnection::sessionBus());
 
-    // The program started again, without switches, while this version runs: the running instance
-    // shows its library (the desktop's "reopen") and the caller has nothing left to do. False when
-    // no instance runs, or one of another version does, which the caller then replaces.
-    [[nodiscard]] static bool reopen(const QString& version, int timeoutMs = 5000,
-                                     QDBusConnection bus = QDBusConnection::sessionBus());
+    // The program started again while this version runs, without switches or with one "--show-…":
+    // the running instance shows that window (the desktop's "reopen"; the library for none) and the
+    // caller has nothing left to do. False when no instance runs, or one of another version does,
+    // which the caller then replaces.
+    [[nodiscard]] static bool reopen(const QString& version, const QString& window = QStringLiteral("library"),
+                                     int timeoutMs = 5000, QDBusConnection bus = QDBusConnection::sessionBus());
+    // The window a start with these switches asks the running instance for: "library", "mini" or
+    // "settings"; none when the switches mean a take-over ("--replace", "--request-permission", …).
+    [[nodiscard]] static std::optional<QString> windowAskedFor(const QStringList& switches);
 
     // Answers a request that arrived with captureRequested.
     using Reply = std::function<void(const QString& line)>;
@@ -70,8 +79,9 @@ public:
 Q_SIGNALS:
     // "capture" or "capture --clipboard" from the command line; the handler answers through reply.
     void captureRequested(bool toClipboard, glintfold::SingleInstance::Reply reply);
-    // The program was started again while it runs: show the library.
-    void reopenRequested();
+    // The program was started again while it runs, or the desktop activated it: show the window
+    // ("library", "mini" or "settings").
+    void reopenRequested(const QString& window);
     // A newer instance took the name: release what it needs (key grabs), then quit.
     void quitRequested();
     // The older instance this one took over from has gone, and its key grabs with it.
@@ -79,6 +89,7 @@ Q_SIGNALS:
 
 private:
     friend class ControlEndpoint;
+    friend class ApplicationEndpoint;
     void watchOlder(const QString& uniqueName, uint pid);
 
     QDBusConnection m_bus;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFileInfo>
 #include <QFuture>
 #include <QProcess>
@@ -51,12 +52,99 @@ private Q_SLOTS:
             shown.emplace(&*instance, &SingleInstance::reopenRequested);
         }
         QFuture<bool> answer = QtConcurrent::run([tag, startedVersion] {
-            return SingleInstance::reopen(startedVersion, 5000, connection(u"second "_s + tag));
+            return SingleInstance::reopen(startedVersion, u"library"_s, 5000, connection(u"second "_s + tag));
         });
         QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 6000);
         QCOMPARE(answer.result(), reopened);
         if (shown)
             QCOMPARE(shown->count(), reopened ? 1 : 0);
+    }
+
+    // A start with no switch or one "--show-…" asks the running instance; the rest take over.
+    void windowAskedFor_data() {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<QString>("window"); // empty: a take-over
+        QTest::newRow("none: the application menu") << QStringList() << u"library"_s;
+        QTest::newRow("--show-library") << QStringList{u"--show-library"_s} << u"library"_s;
+        QTest::newRow("--show-mini") << QStringList{u"--show-mini"_s} << u"mini"_s;
+        QTest::newRow("--show-settings") << QStringList{u"--show-settings"_s} << u"settings"_s;
+        QTest::newRow("--replace") << QStringList{u"--replace"_s} << QString();
+        QTest::newRow("the permission relaunch")
+            << QStringList{u"--request-permission"_s, u"--show-library"_s} << QString();
+        QTest::newRow("an unknown window") << QStringList{u"--show-everything"_s} << QString();
+    }
+
+    void windowAskedFor() {
+        QFETCH(QStringList, switches);
+        QFETCH(QString, window);
+        QCOMPARE(SingleInstance::windowAskedFor(switches).value_or(QString()), window);
+    }
+
+    // Each window asked for reaches the running instance as that window.
+    void showsTheWindowAskedFor_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("library") << u"library"_s;
+        QTest::newRow("mini") << u"mini"_s;
+        QTest::newRow("settings") << u"settings"_s;
+    }
+
+    void showsTheWindowAskedFor() {
+        QFETCH(QString, window);
+        SingleInstance instance(connection(u"running show "_s + window));
+        QCOMPARE(instance.takeOver(), SingleInstance::Claim::alone);
+        QSignalSpy shown(&instance, &SingleInstance::reopenRequested);
+        QFuture<bool> answer = QtConcurrent::run([window] {
+            return SingleInstance::reopen(u"1.2.0"_s, window, 5000, connection(u"second show "_s + window));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 6000);
+        QVERIFY(answer.result());
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown[0][0].toString(), window);
+    }
+
+    // The desktop's launcher, through org.freedesktop.Application on the path of the application id:
+    // activation shows the library, the entry's actions capture or show it, others are refused.
+    void desktopLauncher_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("libraries");
+        QTest::addColumn<int>("captures");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("Activate") << u"Activate"_s << QString() << 1 << 0 << false;
+        QTest::newRow("Open") << u"Open"_s << QString() << 1 << 0 << false;
+        QTest::newRow("action capture") << u"ActivateAction"_s << u"capture"_s << 0 << 1 << false;
+        QTest::newRow("action library") << u"ActivateAction"_s << u"library"_s << 1 << 0 << false;
+        QTest::newRow("an unknown action") << u"ActivateAction"_s << u"format-disk"_s << 0 << 0 << true;
+    }
+
+    void desktopLauncher() {
+        QFETCH(QString, method);
+        QFETCH(QString, action);
+        QFETCH(int, libraries);
+        QFETCH(int, captures);
+        QFETCH(bool, refused);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        SingleInstance instance(connection(u"running launcher "_s + tag));
+        QCOMPARE(instance.takeOver(), SingleInstance::Claim::alone);
+        QSignalSpy shown(&instance, &SingleInstance::reopenRequested);
+        QSignalSpy captured(&instance, &SingleInstance::captureRequested);
+        QDBusMessage call = QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
+                                                           u"org.freedesktop.Application"_s, method);
+        if (method == u"Open"_s)
+            call << QStringList{u"file:///tmp/x.png"_s} << QVariantMap();
+        else if (method == u"ActivateAction"_s)
+            call << action << QVariantList() << QVariantMap();
+        else
+            call << QVariantMap();
+        QFuture<QDBusMessage> answer = QtConcurrent::run([call, tag] {
+            return connection(u"launcher "_s + tag).call(call, QDBus::Block, 5000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 6000);
+        QCOMPARE(answer.result().type() == QDBusMessage::ErrorMessage, refused);
+        QCOMPARE(shown.count(), libraries);
+        if (libraries > 0)
+            QCOMPARE(shown[0][0].toString(), u"library"_s);
+        QCOMPARE(captured.count(), captures);
     }
 
     // The answer to "capture" is believed only from a process that runs this very executable.

@@ -2,10 +2,11 @@
 # One instance per user, end to end, under the X server and session bus that with-xvfb.sh started:
 # whatever the order of starts, exactly one instance survives and holds the hotkeys; every command
 # gets its own answer; nobody else can drive the program.
-# Usage: instance.sh PATH/TO/glintfold PATH/TO/name_squatter.py
+# Usage: instance.sh PATH/TO/glintfold PATH/TO/name_squatter.py PATH/TO/io.glintfold.Glintfold.service.in
 set -euo pipefail
 glintfold=$1
 squatter=$2
+service_in=$3
 source "$(dirname "$0")/common.sh"
 mkdir -p "$XDG_CONFIG_HOME/Glintfold"
 printf '[General]\ndidLaunchBefore=true\n' > "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf" # no window at start
@@ -117,6 +118,14 @@ for i in $(seq 12); do
 done
 echo "ok - 12 captures during take-overs: each answered once, with one file"
 
+# Started again with a "--show-…" switch, the running instance shows that window; it is not replaced.
+keeper=$(owner_pid)
+code=0; timeout 10 "$glintfold" --show-settings 2>>"$work/log" || code=$?
+[ "$code" -eq 0 ] || fail "--show-settings beside a running instance exited with $code"
+wait_for viewable "Glintfold 설정" || fail "--show-settings did not show the running instance's settings"
+[ "$(owner_pid)" = "$keeper" ] && kill -0 "$keeper" || fail "--show-settings replaced the running instance"
+echo "ok - --show-settings asks the running instance, which shows its settings and keeps running"
+
 # Another program holding the name and not letting it go: a start says so and leaves, and the answer
 # it gives to capture is not believed.
 instance=$(owner_pid)
@@ -133,6 +142,27 @@ code=0; out=$("$glintfold" capture 2>"$work/believed") || code=$?
 grep -q '다른 프로그램(PID' "$work/believed" || fail "capture beside the squatter said: $(cat "$work/believed")"
 kill "${pids[-1]}"
 echo "ok - beside a squatter on the name, a start leaves with a message and capture does not believe it"
+
+# The desktop's launcher (DBusActivatable): a bus that knows the installed service file starts the
+# program on the first org.freedesktop.Application call, which shows the library; the entry's
+# "capture" action then captures through the same instance.
+mkdir -p "$work/services"
+sed "s|^Exec=[^ ]*|Exec=$glintfold|" "$service_in" >"$work/services/io.glintfold.Glintfold.service"
+sed "s|<listen>|<servicedir>$work/services</servicedir>\n  <listen>|" "$(dirname "$0")/../support/bare-session-bus.conf" >"$work/activation.conf"
+before=$(count)
+export -f wait_for fail window_of viewable library_shown glintfold_windows count has
+export captures
+dbus-run-session --config-file="$work/activation.conf" -- bash -c '
+  app() { gdbus call --session --dest io.glintfold.Glintfold --object-path /io/glintfold/Glintfold \
+            --method "org.freedesktop.Application.$1" "${@:2}" >/dev/null; }
+  app Activate "{}" || fail "the bus did not start the program for Activate"
+  wait_for library_shown || fail "Activate did not show the library"
+  app ActivateAction capture "[]" "{}" || fail "the capture action was refused"
+  wait_for has '"$((before + 1))"' || fail "the capture action captured nothing"
+  pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path / --method org.freedesktop.DBus.GetConnectionUnixProcessID io.glintfold.Glintfold | sed "s/.* \([0-9]*\),)/\1/")
+  kill "$pid"
+' || fail "D-Bus activation"
+echo "ok - D-Bus activation: the launcher's Activate starts the program and shows the library, the capture action captures"
 
 # Without a session bus nothing could keep the program the only one: it refuses to start.
 code=0; env DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" timeout 10 "$glintfold" --replace 2>"$work/nobus" || code=$?

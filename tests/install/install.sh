@@ -26,6 +26,7 @@ for f in usr/share/applications/io.glintfold.Glintfold.desktop usr/share/icons/h
          usr/share/icons/hicolor/symbolic/apps/io.glintfold.Glintfold-captured-symbolic.svg \
          usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml usr/share/man/man1/glintfold.1.gz \
          usr/share/man/ko/man1/glintfold.1.gz usr/share/fish/vendor_completions.d/glintfold.fish \
+         usr/share/dbus-1/services/io.glintfold.Glintfold.service \
          usr/share/bash-completion/completions/glintfold usr/share/zsh/vendor-completions/_glintfold \
          usr/share/doc/glintfold/copyright usr/share/doc/glintfold/changelog.gz; do
   [ -f "$work/root/$f" ] || fail "$f is not installed"
