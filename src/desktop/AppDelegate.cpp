@@ -162,9 +162,19 @@ bool AppDelegate::launch(const QStringList& arguments) {
         return false;
     }
 
-    const bool trayPresent = m_trayHost ? m_trayHost->isPresent() : QSystemTrayIcon::isSystemTrayAvailable();
+    const auto trayPresentNow = [this] {
+        return m_trayHost ? m_trayHost->isPresent() : QSystemTrayIcon::isSystemTrayAvailable();
+    };
+    const bool trayPresent = trayPresentNow();
     if (trayPresent)
         showTrayIcon();
+    // With no tray, closing the last window (the settings of a "--show-settings" start, say) would
+    // leave a program that nothing shows and nothing reaches but the command line: the mini window
+    // stays behind instead.
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, [this, trayPresentNow] {
+        if (m_windows && !trayPresentNow() && !m_quitting)
+            m_windows->showMini();
+    });
     if (m_trayHost)
         connect(m_trayHost, &TrayHost::appeared, this, &AppDelegate::showTrayIcon);
 

@@ -7,10 +7,13 @@ import Glintfold.Ui
 Window {
     id: window
     title: "Glintfold"
-    width: 378
+    // 378 wide, wider when a longer hotkey on the capture button needs it (the quit button stays).
+    readonly property int stripWidth: Math.max(378, Math.ceil(20 + 58 + info.width + captureButton.width
+                                                              + expandButton.width + quitButton.width + 10 * 5 + 4))
+    width: stripWidth
     height: 60
-    minimumWidth: 378
-    maximumWidth: 378
+    minimumWidth: stripWidth
+    maximumWidth: stripWidth
     minimumHeight: 60
     maximumHeight: 60
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus

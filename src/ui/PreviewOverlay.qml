@@ -6,6 +6,27 @@ import Glintfold.Ui
 // closes it.
 Item {
     id: overlay
+    // The preview takes the keyboard while it is open, so that ←/→ step even when the search field
+    // had it (a text field keeps the arrow keys for itself), and gives it back as it closes, unless
+    // the user has put it elsewhere meanwhile.
+    property Item focusBefore: null
+    property bool open: false
+    Connections {
+        target: Views.preview
+        function onChanged() {
+            if (Views.preview.shown === overlay.open)
+                return // another picture in the open preview
+            overlay.open = Views.preview.shown
+            if (overlay.open) {
+                overlay.focusBefore = overlay.Window.activeFocusItem
+                overlay.forceActiveFocus()
+            } else {
+                if (overlay.focusBefore && overlay.activeFocus)
+                    overlay.focusBefore.forceActiveFocus()
+                overlay.focusBefore = null
+            }
+        }
+    }
 
     MouseArea {
         objectName: "backdrop"

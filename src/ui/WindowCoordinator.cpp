@@ -86,14 +86,13 @@ void WindowCoordinator::remember(QQuickWindow* window, const QString& key) {
     connect(window, &QWindow::heightChanged, this, save);
 }
 
-QRect WindowCoordinator::miniFrame(const std::optional<QRect>& saved, const QRect& usable) {
+QRect WindowCoordinator::miniFrame(const std::optional<QRect>& saved, const QRect& usable, QSize size) {
     if (!saved)
-        return QRect(QPoint(usable.right() + 1 - miniSize.width() - 20, usable.top() + 20), miniSize);
-    if (saved->size() == miniSize)
+        return QRect(QPoint(usable.right() + 1 - size.width() - 20, usable.top() + 20), size);
+    if (saved->size() == size)
         return *saved;
-    // An old size: keep the right and bottom edges.
-    return QRect(QPoint(saved->right() + 1 - miniSize.width(), saved->bottom() + 1 - miniSize.height()),
-                 miniSize);
+    // Another size (an older one, or a longer hotkey since): keep the right and bottom edges.
+    return QRect(QPoint(saved->right() + 1 - size.width(), saved->bottom() + 1 - size.height()), size);
 }
 
 QRect WindowCoordinator::onScreen(const QRect& frame, const QList<QRect>& usable) {
@@ -150,14 +149,20 @@ void WindowCoordinator::showMini() {
         m_mini = create("MiniWindow.qml");
         if (!m_mini)
             return;
+        // The strip sets its own width (wider for a longer hotkey on its capture button).
         const QScreen* screen = QGuiApplication::primaryScreen();
-        m_mini->setGeometry(onScreen(
-            miniFrame(savedFrame(miniFrameKey), screen ? screen->availableGeometry() : QRect()), usableScreens()));
+        m_mini->setGeometry(onScreen(miniFrame(savedFrame(miniFrameKey),
+                                               screen ? screen->availableGeometry() : QRect(), m_mini->size()),
+                                     usableScreens()));
         remember(m_mini, miniFrameKey);
         // Without a compositing manager a transparent window shows black corners; cut them off.
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(QPointF(), QSizeF(miniSize)), 14, 14);
-        m_mini->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+        const auto cutCorners = [mini = m_mini] {
+            QPainterPath rounded;
+            rounded.addRoundedRect(QRectF(QPointF(), QSizeF(mini->size())), 14, 14);
+            mini->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+        };
+        cutCorners();
+        connect(m_mini, &QWindow::widthChanged, m_mini, cutCorners);
     }
     m_mini->show();
     m_mini->raise();

@@ -68,7 +68,8 @@ public:
 
     // Where the mini panel goes: the saved frame when there is one (forced back to 378 × 60, keeping
     // its right and bottom edges), else the top right of the usable screen, 20 from both edges.
-    [[nodiscard]] static QRect miniFrame(const std::optional<QRect>& saved, const QRect& usableScreen);
+    [[nodiscard]] static QRect miniFrame(const std::optional<QRect>& saved, const QRect& usableScreen,
+                                         QSize size = miniSize);
 
     // A restored frame, brought back onto a screen when too little of it lies on any (a monitor
     // unplugged since): then it goes to the middle of the first screen, made no larger than it.

@@ -20,11 +20,31 @@ close_library() {
 
 "$glintfold" 2>"$work/log" &
 pids+=($!)
+program=$!
 wait_for running || fail "the program did not start"
 wait_for mini_shown || fail "with no tray the program showed no mini window: $(glintfold_windows | tr '\n' ' ')"
 library_shown && fail "with no tray the library opened although this is not the first launch"
 grep -q '시스템 트레이가 없어 미니 창을 띄웁니다' "$work/log" || fail "no word on standard error: $(cat "$work/log")"
 echo "ok - with no tray the mini window is the program's surface, and standard error says why"
+
+# Started with the settings only: closing them leaves the mini window behind, not an invisible program.
+kill "$program"
+gone() { ! running; }
+wait_for gone || fail "the program did not quit on SIGTERM"
+"$glintfold" --show-settings 2>>"$work/log" &
+pids+=($!)
+program=$!
+wait_for viewable "Glintfold 설정" || fail "--show-settings showed no settings window"
+mini_shown && fail "the mini window opened beside the settings"
+settings=$(window_of "Glintfold 설정")
+xdotool windowmove "$settings" 0 0
+sleep 0.5
+xdotool mousemove 500 12 click 1 # empty form space: the window takes the keyboard
+sleep 0.3
+xdotool key ctrl+w
+wait_for mini_shown || fail "closing the settings left no window: $(glintfold_windows | tr '\n' ' ')"
+running || fail "closing the settings quit the program"
+echo "ok - with no tray, closing the settings of a --show-settings start leaves the mini window"
 
 # A StatusNotifierItem host appears: the watcher, then a GTK host that registers with it.
 status-notifier-watcher >"$work/watcher.log" 2>&1 &
@@ -48,8 +68,8 @@ dbus-send --session --type=method_call --dest="${item%%/*}" /StatusNotifierItem 
 wait_for library_shown || fail "activating the status icon did not open the library"
 echo "ok - activating the status icon (a left click in the tray) opens the library"
 close_library
-kill "${pids[-1]}" "${pids[-2]}" "${pids[0]}"
-wait "${pids[0]}" 2>/dev/null || true
+kill "${pids[-1]}" "${pids[-2]}" "$program"
+wait "$program" 2>/dev/null || true
 
 # An X11 tray appears after the program: the icon is embedded in it, and a left click opens the library.
 "$glintfold" 2>"$work/log2" &

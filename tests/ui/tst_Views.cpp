@@ -368,6 +368,32 @@ private Q_SLOTS:
         QVERIFY(v.model->previewID().isEmpty());
     }
 
+    // Search, open a hit, step through the hits: the preview takes the keyboard from the search
+    // field (which keeps ←/→ for itself) and gives it back when it closes.
+    void previewTakesTheKeyboardFromTheSearchField() {
+        Views v({}, [](Views& f) { writeReadablePictures(f.dir.path()); });
+        QTemporaryDir cache;
+        v.model->setTextReading(
+            {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
+        QQuickWindow* w = v.library();
+        QQuickItem* field = one(w, u"searchField"_s);
+        click(w, field);
+        typeText(w, u"x"_s);
+        QTRY_COMPARE(field->property("text").toString(), u"x"_s); // the field has the keyboard
+        QTest::keyClick(w, Qt::Key_Backspace);
+        QTRY_COMPARE(field->property("text").toString(), QString());
+        v.model->setPreviewID(u"a.png"_s);
+        QTRY_VERIFY(shown(one(w, u"preview"_s)));
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(v.model->previewID(), u"b.png"_s);
+        QTest::keyClick(w, Qt::Key_Left);
+        QCOMPARE(v.model->previewID(), u"a.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(v.model->previewID().isEmpty());
+        typeText(w, u"y"_s); // the field has it back
+        QTRY_COMPARE(field->property("text").toString(), u"y"_s);
+    }
+
     void dragReordersAndSavesOnce() {
         Views v(fourCaptures);
         QQuickWindow* w = v.library();
@@ -942,6 +968,37 @@ private Q_SLOTS:
         click(w, one(w, u"miniExpand"_s));
         QVERIFY(!w->isVisible());
         QVERIFY(v.windows->libraryWindow()->isVisible());
+    }
+
+    // A longer hotkey on the capture button widens the strip instead of pushing the quit button out.
+    void miniKeepsEveryButton_data() {
+        QTest::addColumn<int>("modifiers"); // HotkeyModifiers' bits
+        QTest::newRow("F1") << 0;
+        QTest::newRow("two modifiers") << int(HotkeyModifiers::command | HotkeyModifiers::shift);
+        QTest::newRow("all four modifiers")
+            << int(HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control | HotkeyModifiers::shift);
+    }
+
+    void miniKeepsEveryButton() {
+        QFETCH(int, modifiers);
+        Views v;
+        v.model->edit([&](AppSettings& s) { s.hotkey = Hotkey{Hotkey::f1, HotkeyModifiers(modifiers)}; });
+        v.windows->showMini();
+        QQuickWindow* w = v.windows->miniWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const auto rightOf = [w](QQuickItem* item) { return item->mapToScene(QPointF(item->width(), 0)).x(); };
+        const auto leftOf = [w](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).x(); };
+        QQuickItem* capture = one(w, u"miniCapture"_s);
+        QQuickItem* expand = one(w, u"miniExpand"_s);
+        QQuickItem* quit = one(w, u"miniQuit"_s);
+        QTRY_VERIFY2(rightOf(quit) <= w->width() - 10 + 0.5,
+                     qPrintable(u"quit ends at %1 of %2"_s.arg(rightOf(quit)).arg(w->width())));
+        QVERIFY(rightOf(capture) <= leftOf(expand));
+        QVERIFY(rightOf(expand) <= leftOf(quit));
+        if (modifiers == 0)
+            QCOMPARE(w->width(), 378);
+        else
+            QVERIFY(w->width() >= 378);
     }
 
     void hotkeyRecorder_data() {
