@@ -87,13 +87,25 @@ echo "ok - allowed in the question, the capture through the running program is w
 kill "$program"
 wait_for sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:io.glintfold.Glintfold | grep -q true'
 sleep 1
+# The top bar's clock may turn a minute between GNOME's picture and ours: ours must then equal
+# GNOME's picture taken right after it instead (our window gone again for that one).
+matches_desktop() { # CAPTURE [PID of the program to close first]
+  same "$1" "$work/desktop.png" && return 0
+  if [ -n "${2:-}" ]; then
+    kill "$2"
+    wait_for sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:io.glintfold.Glintfold | grep -q true'
+  fi
+  reference "$work/after.png" && same "$1" "$work/after.png"
+}
 reference "$work/desktop.png" || fail "GNOME's own screenshot failed or never settled"
 out=$("$glintfold" capture) || fail "a capture on GNOME failed"
-same "$out" "$work/desktop.png" || fail "the capture differs from GNOME's own screenshot in $(differing "$out" "$work/desktop.png") pixels"
+matches_desktop "$out" || fail "the capture differs from GNOME's own screenshot in $(differing "$out" "$work/desktop.png") pixels, within $(where_different "$out" "$work/desktop.png")"
 "$glintfold" --show-library 2>>"$work/tray.log" &
 pids+=($!)
+program=$!
 wait_for running || fail "the program did not start again"
 sleep 2
 out=$("$glintfold" capture) || fail "a capture with the library window open failed"
-same "$out" "$work/desktop.png" || fail "with the library window open, the capture differs from GNOME's screenshot without it in $(differing "$out" "$work/desktop.png") pixels"
+matches_desktop "$out" "$program" ||
+  fail "with the library window open, the capture differs from GNOME's screenshot without it in $(differing "$out" "$work/desktop.png") pixels, within $(where_different "$out" "$work/desktop.png")"
 echo "ok - captures on GNOME are GNOME's own screenshot, our library window left out"

@@ -14,4 +14,8 @@ running() {
 # Pictures: how many pixels differ, whether none do, and the size as WIDTHxHEIGHT.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 same() { [ "$(differing "$1" "$2")" = 0 ]; }
+# Where two pictures differ, as WIDTHxHEIGHT+X+Y of the smallest box around it (for a failure's message).
+where_different() {
+  convert "$1" "$2" -compose difference -composite -threshold 0 -trim -format '%wx%h%O' info: 2>/dev/null || true
+}
 size_of() { identify -format '%wx%h' "$1"; }
