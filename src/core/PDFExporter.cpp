@@ -10,11 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <sys/stat.h>
 #include <QSet>
 #include <QThreadPool>
-#include <QUuid>
 #include <QtConcurrent>
 #include <cerrno>
 #include <cmath>
@@ -60,18 +58,6 @@ PDFPageLayout PDFExporter::layout(QSizeF pixelSize, double dpi, PDFPageMode mode
     const QSizeF page = w > h ? a4Portrait.transposed() : a4Portrait;
     const double s = std::min({1.0, (page.width() - 2 * a4Margin) / w, (page.height() - 2 * a4Margin) / h});
     return {page, QRectF((page.width() - w * s) / 2, (page.height() - h * s) / 2, w * s, h * s)};
-}
-
-QString PDFExporter::temporaryPath(const QString& destination) {
-    const QFileInfo info(destination);
-    return info.absolutePath() + u"/."_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-           u".pdf.tmp"_s;
-}
-
-bool PDFExporter::isTemporaryName(const QString& name) {
-    static const QRegularExpression pattern(
-        u"^\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.pdf\\.tmp$"_s);
-    return pattern.match(name).hasMatch();
 }
 
 namespace {
