@@ -55,6 +55,12 @@ void DirectoryWatcher::arm() {
 }
 
 void DirectoryWatcher::changed(const QString& path) {
+    // An entry of the watched folder changed (every capture): nothing to re-arm. A deleted folder is
+    // no longer watched, and the folder above tells of it too.
+    if (path == m_folder && m_watcher.directories().contains(m_folder)) {
+        m_onChange();
+        return;
+    }
     const bool wasPresent = m_present;
     const bool wasWatched = m_watcher.directories().contains(m_folder);
     arm();

@@ -192,6 +192,11 @@ void writeReadablePictures(const QString& folder) {
                         ImageWriter::encode(test::screenLikeImage(width, 30), ImageFormat::png, 72, 0.9).value());
 }
 
+// The recogniser stand-in (a picture's width is its text), its cache in `cache`.
+void readTextWith(Views& v, const QTemporaryDir& cache) {
+    v.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
+}
+
 const QStringList fourCaptures{u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s};
 
 QStringList numbered(int n) {
@@ -373,8 +378,7 @@ private Q_SLOTS:
     void previewTakesTheKeyboardFromTheSearchField() {
         Views v({}, [](Views& f) { writeReadablePictures(f.dir.path()); });
         QTemporaryDir cache;
-        v.model->setTextReading(
-            {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
+        readTextWith(v, cache);
         QQuickWindow* w = v.library();
         QQuickItem* field = one(w, u"searchField"_s);
         click(w, field);
@@ -636,8 +640,7 @@ private Q_SLOTS:
     void searchField() {
         Views v({}, [](Views& f) { writeReadablePictures(f.dir.path()); });
         QTemporaryDir cache;
-        v.model->setTextReading(
-            {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
+        readTextWith(v, cache);
         QQuickWindow* w = v.library();
         QQuickItem* field = one(w, u"searchField"_s);
         QVERIFY(shown(field));
