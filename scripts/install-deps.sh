@@ -20,7 +20,7 @@ packages=(
   # fuzzing (libFuzzer with AddressSanitizer and UBSan)
   clang libclang-rt-14-dev
   # tests
-  xvfb xauth x11-xserver-utils x11-utils xdotool xclip qpdf poppler-utils dbus-daemon dbus-bin
+  python3-yaml xvfb xauth x11-xserver-utils x11-utils xdotool xclip qpdf poppler-utils dbus-daemon dbus-bin
   desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion
   # tray hosts that start late: a StatusNotifierItem watcher and host, an X11 (XEmbed) tray
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils trayer

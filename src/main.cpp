@@ -12,6 +12,7 @@
 #include "QuitSignals.h"
 #include "ReadAhead.h"
 #include "RecognizerModule.h"
+#include "SandboxPortals.h"
 #include "SessionChoice.h"
 #include "SessionProbe.h"
 #include "SettingsStore.h"
@@ -144,8 +145,10 @@ int main(int argc, char** argv) {
                    QStringLiteral(GLINTFOLD_VERSION));
     QObject::connect(desktop.get(), &PlatformDesktop::displaysChanged, &model, &AppModel::refreshDisplays);
     ViewModel views(model, preferences);
-    const Autostart autostart;
-    views.settings()->setAutostart(&autostart);
+    Autostart autostart;
+    BackgroundPortalLoginStart sandboxAutostart(QDBusConnection::sessionBus(), preferences);
+    // The sandbox's own autostart folder is one the desktop never reads.
+    views.settings()->setAutostart(insideFlatpak() ? static_cast<LoginStart*>(&sandboxAutostart) : &autostart);
     LazyWindows windows(
         {&model, &views,
          [](const QString& path, int maxPixel, bool onScreen) {

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -99,9 +100,13 @@ void SettingsForm::setPlaySound(bool on) {
 void SettingsForm::setStartAtLogin(bool on) {
     if (!m_autostart || on == startAtLogin())
         return;
-    if (const std::optional<QString> failed = m_autostart->setEnabled(on))
-        m_model.show(Notice::make(*failed, true));
-    Q_EMIT startAtLoginChanged(); // also when it failed: the switch goes back to what is on disk
+    m_autostart->change(on, [self = QPointer(this)](const std::optional<QString>& failed) {
+        if (!self)
+            return;
+        if (failed)
+            self->m_model.show(Notice::make(*failed, true));
+        Q_EMIT self->startAtLoginChanged(); // also when it failed: the switch goes back to what holds
+    });
 }
 
 // --- files

@@ -94,8 +94,8 @@ public:
     [[nodiscard]] bool playSound() const { return m_model.settings().playSound; }
     void setPlaySound(bool on);
     // "로그인할 때 시작": the autostart entry, read from disk each time (the desktop's own settings
-    // may change it too).
-    void setAutostart(const Autostart* autostart) { m_autostart = autostart; }
+    // may change it too), or the Background portal's last answer inside a sandbox.
+    void setAutostart(LoginStart* autostart) { m_autostart = autostart; }
     [[nodiscard]] bool startAtLogin() const { return m_autostart && m_autostart->isEnabled(); }
     void setStartAtLogin(bool on);
 
@@ -135,7 +135,7 @@ private:
     AppModel& m_model;
     HotkeyRecorder m_captureRecorder;
     HotkeyRecorder m_clipboardRecorder;
-    const Autostart* m_autostart = nullptr;
+    LoginStart* m_autostart = nullptr;
 };
 
 } // namespace glintfold

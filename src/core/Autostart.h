@@ -1,14 +1,26 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace glintfold {
 
+// Starting the program when the user logs in, as the settings window switches it.
+class LoginStart {
+public:
+    // Empty when the change holds; otherwise why not (Korean, for the user).
+    using Done = std::function<void(const std::optional<QString>& failure)>;
+    virtual ~LoginStart() = default;
+    [[nodiscard]] virtual bool isEnabled() const = 0;
+    // Answers through `done`, now or later (a desktop may ask the user first).
+    virtual void change(bool on, Done done) = 0;
+};
+
 // Starting the program when the user logs in: an XDG autostart entry
 // ($XDG_CONFIG_HOME/autostart/io.glintfold.Glintfold.desktop) that runs this very executable.
 // The entry's presence is the setting, so a desktop's own autostart settings and ours agree.
-class Autostart {
+class Autostart final : public LoginStart {
 public:
     static inline const QString entryName = QStringLiteral("io.glintfold.Glintfold.desktop");
 
@@ -20,9 +32,10 @@ public:
 
     // On when our entry is there and not switched off by the desktop (Hidden, or GNOME's
     // X-GNOME-Autostart-enabled=false).
-    [[nodiscard]] bool isEnabled() const;
+    [[nodiscard]] bool isEnabled() const override;
     // Writes or removes the entry; the reason in Korean when that failed.
     [[nodiscard]] std::optional<QString> setEnabled(bool enabled) const;
+    void change(bool on, Done done) override { done(setEnabled(on)); }
 
     // The entry's text: Exec quoted as the Desktop Entry format asks, so that a path with
     // spaces, quotes, "$" or "%" runs as itself.

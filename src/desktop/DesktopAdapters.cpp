@@ -1,6 +1,7 @@
 #include "DesktopAdapters.h"
 
 #include "FreedesktopTrash.h"
+#include "SandboxPortals.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -106,14 +107,20 @@ void CanberraShutterSound::play() {
 }
 
 SystemFileManager::SystemFileManager()
-    : SystemFileManager(QDBusConnection::sessionBus(), [](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+    : SystemFileManager(QDBusConnection::sessionBus(), [](const QUrl& url) { QDesktopServices::openUrl(url); },
+                        revealTimeout, insideFlatpak()) {}
 
-SystemFileManager::SystemFileManager(QDBusConnection bus, UrlOpener open, std::chrono::milliseconds timeout)
+SystemFileManager::SystemFileManager(QDBusConnection bus, UrlOpener open, std::chrono::milliseconds timeout,
+                                     bool sandboxed)
     : m_bus(std::move(bus))
     , m_open(std::move(open))
-    , m_timeout(timeout) {}
+    , m_timeout(timeout)
+    , m_sandboxed(sandboxed) {}
 
 Result<Done, QString> SystemFileManager::moveToTrash(const QString& path) {
+    // The sandbox's own trash folder is one no file manager shows.
+    if (m_sandboxed)
+        return trashThroughPortal(m_bus, path);
     const auto moved = FreedesktopTrash::forCurrentUser().moveToTrash(path);
     if (!moved)
         return moved.error().why;
@@ -130,6 +137,8 @@ void SystemFileManager::openFile(const QString& path) {
 
 void SystemFileManager::revealFile(const QString& path) {
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (m_sandboxed) // no file manager's name can be called from inside
+        return revealThroughPortal(m_bus, path, [open = m_open, folder] { open(folder); });
     if (!m_bus.isConnected()) {
         m_open(folder);
         return;

@@ -64,7 +64,7 @@ private:
     ::ca_context* m_context = nullptr;
 };
 
-// Trash, reveal and open on a freedesktop desktop.
+// Trash, reveal and open on a freedesktop desktop, or through its portals from inside a sandbox.
 class SystemFileManager final : public FileManager {
 public:
     using UrlOpener = std::function<void(const QUrl&)>;
@@ -73,7 +73,9 @@ public:
     static constexpr std::chrono::milliseconds revealTimeout{25'000};
 
     SystemFileManager();
-    SystemFileManager(QDBusConnection bus, UrlOpener open, std::chrono::milliseconds timeout = revealTimeout);
+    // `sandboxed`: inside a Flatpak sandbox, where the trash and the file manager are the portals'.
+    SystemFileManager(QDBusConnection bus, UrlOpener open, std::chrono::milliseconds timeout = revealTimeout,
+                      bool sandboxed = false);
 
     [[nodiscard]] Result<Done, QString> moveToTrash(const QString& path) override;
     void openFolder(const QString& path) override;
@@ -86,6 +88,7 @@ private:
     QDBusConnection m_bus;
     UrlOpener m_open;
     std::chrono::milliseconds m_timeout;
+    bool m_sandboxed;
 };
 
 // X11 lets every client read the screen: the permission is always there and there is no record to

@@ -70,6 +70,25 @@ grep -q '<project_license>GPL-3.0-or-later</project_license>' "$work/root/usr/sh
   grep -q '^License: GPL-3+' "$work/root/usr/share/doc/glintfold/copyright" || fail "the package does not say GPL-3.0-or-later"
 echo "ok - desktop-file-validate and appstreamcli validate accept the files; the ids match; the licence is GPL-3.0-or-later"
 
+# The Flatpak manifest (not built here: no runtime can be fetched) names what the install makes: the
+# application id, the command, and the recogniser's models where TESSDATA_PREFIX points.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+models=$(sed -n 's/.*recognizerModels = "\(.*\)";/\1/p' "$source_dir/src/core/TextRecognition.h")
+/usr/bin/python3 - "$source_dir/io.glintfold.Glintfold.yml" "$work/root/usr" "$models" <<'PY' || fail "the Flatpak manifest"
+import os, sys, yaml
+manifest = yaml.safe_load(open(sys.argv[1]))
+installed, models = sys.argv[2], sys.argv[3].split('+')
+assert os.path.exists(f"{installed}/share/applications/{manifest['app-id']}.desktop"), manifest['app-id']
+assert os.path.exists(f"{installed}/bin/{manifest['command']}"), manifest['command']
+prefix = next(a.split('=', 2)[2] for a in manifest['finish-args'] if a.startswith('--env=TESSDATA_PREFIX='))
+tessdata = next(m for m in manifest['modules'] if m['name'] == 'tessdata')
+placed = [c.split()[-1] for c in tessdata['build-commands']]
+for model in models:
+    assert f"{prefix}/{model}.traineddata" in placed, f"{model} is not installed where TESSDATA_PREFIX points"
+assert manifest['modules'][-1]['name'] == 'glintfold'
+PY
+echo "ok - the Flatpak manifest's id, command and models match the install"
+
 # Both manual pages render without warnings, and they and every completion name each command and
 # each option that --help lists, wherever it stands ("[--searchable|--plain]" too).
 words=$(grep -oE -- '--[a-z][a-z0-9-]*|(^| )(capture|list|export-pdf|search)( |$)' <<<"$help" | tr -d ' ' | sort -u)

@@ -8,16 +8,23 @@
 #   org.freedesktop.portal.Settings         org.freedesktop.appearance color-scheme, and SettingChanged
 #   org.freedesktop.portal.FileChooser      OpenFile and SaveFile, answered at once as the user of the
 #                                            test would: "picked" in the folder given, or the name given
+#   org.freedesktop.portal.Trash            TrashFile: the file the descriptor names goes into --trash-into
+#   org.freedesktop.portal.OpenURI          OpenDirectory, noted with the file the descriptor names
+#   org.freedesktop.portal.Background       RequestBackground, answered as --background says
+#   org.freedesktop.portal.Notification     AddNotification, noted
+# (each noted call can be read back through io.glintfold.FakePortal.Calls)
 # The real portal never refuses a program that is not sandboxed, and no desktop that implements
 # GlobalShortcuts runs headless here; this one plays both. io.glintfold.FakePortal lets the test
 # press, hold and release shortcuts and rebind them as a user would in the desktop's settings.
 # Usage: fake_portal.py [--screenshot N] [--screenshot-delay SECONDS] [--store yes|no|none] [--shortcuts bind|kde|empty|refuse|nosession|none]
 #                       [--color-scheme 0|1|2] [--chooser pick|cancel|fail|none] [--chooser-version N]
+#                       [--trash-into FOLDER] [--open-directory yes|missing] [--background allow|deny|cancel]
 #   (nosession: the interface is listed but no session can be made, as xdg-desktop-portal 1.16 does
 #   on a desktop without a GlobalShortcuts backend; kde: as KDE Plasma 5.27 does, only the shortcuts
 #   named in CreateSession's "shortcuts" option are bound, and BindShortcuts adds none; empty: every
 #   bind succeeds and binds nothing)
 import argparse
+import os
 import sys
 
 import dbus
@@ -37,6 +44,9 @@ options.add_argument('--shortcuts', default='none')
 options.add_argument('--color-scheme', type=int, default=0)  # 0 no preference, 1 dark, 2 light
 options.add_argument('--chooser', default='none')
 options.add_argument('--chooser-version', type=int, default=3)
+options.add_argument('--trash-into', default='')  # none: the portal cannot trash (answers 0)
+options.add_argument('--open-directory', default='yes')  # missing: a portal older than OpenDirectory
+options.add_argument('--background', default='allow')
 CHOOSER = 'org.freedesktop.portal.FileChooser'
 args = options.parse_args()
 APP = 'io.glintfold.Glintfold'
@@ -75,6 +85,7 @@ class Portal(dbus.service.Object):
         self.sessions = {}
         self.color_scheme = args.color_scheme
         self.binds = 0
+        self.calls = []
 
     def answer(self, sender, token, response, results, delay=0):
         path = '/org/freedesktop/portal/desktop/request/%s/%s' % (sender[1:].replace('.', '_'), token)
@@ -201,6 +212,60 @@ class Portal(dbus.service.Object):
     @dbus.service.signal('org.freedesktop.portal.Settings', signature='ssv')
     def SettingChanged(self, namespace, key, value):
         pass
+
+    # --- what a sandboxed program asks for
+    def named_file(self, fd):
+        # The path the descriptor stands for, as the real portals find it.
+        handle = fd.take()
+        try:
+            return os.readlink('/proc/self/fd/%d' % handle)
+        finally:
+            os.close(handle)
+
+    def note(self, call):
+        self.calls.append(call)
+
+    @dbus.service.method('org.freedesktop.portal.Trash', in_signature='h', out_signature='u')
+    def TrashFile(self, fd):
+        path = self.named_file(fd)
+        self.note('TrashFile ' + path)
+        if not args.trash_into:
+            return dbus.UInt32(0)
+        os.rename(path, os.path.join(args.trash_into, os.path.basename(path)))
+        return dbus.UInt32(1)
+
+    @dbus.service.method('org.freedesktop.portal.OpenURI', in_signature='sha{sv}', out_signature='o',
+                         sender_keyword='sender')
+    def OpenDirectory(self, parent_window, fd, options, sender):
+        if args.open_directory == 'missing':
+            raise dbus.exceptions.DBusException('No such method', name='org.freedesktop.DBus.Error.UnknownMethod')
+        self.note('OpenDirectory ' + self.named_file(fd))
+        return self.answer(sender, str(options.get('handle_token', 'r')), 0, {})
+
+    @dbus.service.method('org.freedesktop.portal.Background', in_signature='sa{sv}', out_signature='o',
+                         sender_keyword='sender')
+    def RequestBackground(self, parent_window, options, sender):
+        wanted = bool(options.get('autostart', False))
+        self.note('RequestBackground autostart=%s commandline=%s' % (
+            wanted, ' '.join(str(a) for a in options.get('commandline', []))))
+        token = str(options.get('handle_token', 'r'))
+        if args.background == 'cancel':
+            return self.answer(sender, token, 1, {})
+        allowed = wanted and args.background == 'allow'
+        return self.answer(sender, token, 0, {'background': args.background == 'allow', 'autostart': allowed})
+
+    @dbus.service.method('org.freedesktop.portal.Notification', in_signature='sa{sv}', out_signature='')
+    def AddNotification(self, ident, notification):
+        icon = notification.get('icon')
+        picture = 'png' if icon is not None and str(icon[0]) == 'bytes' and bytes(icon[1]).startswith(b'\x89PNG') \
+            else 'none'
+        self.note('AddNotification %s title=%s body=%s priority=%s icon=%s' % (
+            ident, notification.get('title', ''), notification.get('body', ''), notification.get('priority', ''),
+            picture))
+
+    @dbus.service.method('io.glintfold.FakePortal', in_signature='', out_signature='as')
+    def Calls(self):
+        return dbus.Array(self.calls, signature='s')
 
     # --- the test's hands
     @dbus.service.method('io.glintfold.FakePortal', in_signature='u', out_signature='')

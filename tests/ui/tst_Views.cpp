@@ -1121,7 +1121,7 @@ private Q_SLOTS:
     void startAtLoginSwitch() {
         Views v;
         QTemporaryDir config;
-        const Autostart autostart(config.filePath(u"autostart"_s), u"/usr/bin/glintfold"_s);
+        Autostart autostart(config.filePath(u"autostart"_s), u"/usr/bin/glintfold"_s);
         v.views->settings()->setAutostart(&autostart);
         v.windows->showSettings();
         QQuickWindow* w = v.windows->settingsWindow();

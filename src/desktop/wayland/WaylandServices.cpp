@@ -257,9 +257,10 @@ constexpr int fadeSteps = 6; // over 250 ms
 
 } // namespace
 
-WaylandToast::WaylandToast(MainThreadDisplay* display, QObject* parent)
+WaylandToast::WaylandToast(MainThreadDisplay* display, QObject* parent, bool sandboxed)
     : QObject(parent)
-    , m_display(display) {
+    , m_display(display)
+    , m_sandboxed(sandboxed) {
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, [this] {
         m_fadeStep = 0;
@@ -362,6 +363,8 @@ void WaylandToast::dismiss() {
 }
 
 void WaylandToast::notify(const QString& title, const QString& subtitle, const QImage& image, bool isError) {
+    if (m_sandboxed)
+        return notifyThroughPortal(QDBusConnection::sessionBus(), title, subtitle, image, isError);
     // org.freedesktop.Notifications: the body may be read as markup, so names from the disk are
     // escaped; the picture goes as raw RGBA in the "image-data" hint.
     QVariantMap hints{{u"urgency"_s, QVariant::fromValue(uchar(isError ? 1 : 0))},

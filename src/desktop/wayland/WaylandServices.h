@@ -2,6 +2,7 @@
 
 #include "CaptureError.h"
 #include "DesktopServices.h"
+#include "SandboxPortals.h"
 
 #include <QHash>
 #include <QObject>
@@ -83,7 +84,8 @@ private:
 class WaylandToast final : public QObject, public ToastPresenting {
     Q_OBJECT
 public:
-    explicit WaylandToast(MainThreadDisplay* display, QObject* parent = nullptr);
+    // `sandboxed`: inside a Flatpak sandbox, where notifications go through the portal.
+    explicit WaylandToast(MainThreadDisplay* display, QObject* parent = nullptr, bool sandboxed = insideFlatpak());
     ~WaylandToast() override;
     void show(const QString& title, const QString& subtitle, const QImage& image, bool isError) override;
 
@@ -107,6 +109,7 @@ private:
     QTimer m_fade;
     int m_fadeStep = 0;
     std::uint32_t m_notification = 0; // the desktop notification this one replaces
+    bool m_sandboxed;
 };
 
 // The screenshot portal's permission: read from the portal's permission store (table "screenshot"),
