@@ -144,6 +144,8 @@ public:
     enum ClickModifier { NoModifier = 0, Command = 1, Shift = 2 };
     Q_DECLARE_FLAGS(ClickModifiers, ClickModifier)
     void click(const QString& id, ClickModifiers modifiers);
+    // Where a Shift-click extends the selection from: the last capture clicked alone or toggled.
+    [[nodiscard]] const std::optional<QString>& selectionAnchor() const { return m_selectionAnchor; }
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE void trashSelected();
     Q_INVOKABLE void dragReposition(const QString& dragged, const QString& over);

@@ -3,6 +3,7 @@
 #include "ViewRules.h"
 
 #include <QLineF>
+#include <algorithm>
 
 namespace glintfold {
 
@@ -22,6 +23,11 @@ ViewModel::ViewModel(AppModel& model, Preferences& preferences, QObject* parent)
     connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, &ViewModel::dragChanged);
     connect(&model, &AppModel::draggingIDChanged, this, &ViewModel::dragChanged);
     connect(&model, &AppModel::folderProblemChanged, this, &ViewModel::folderProblemChanged);
+    // A search or a move shifts the focused capture's place, a trash may take it away.
+    connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, [this] {
+        if (std::exchange(m_focusIndex, focusIndex()) != m_focusIndex)
+            Q_EMIT focusChanged();
+    });
 }
 
 QString ViewModel::latestPath() const {
@@ -29,6 +35,7 @@ QString ViewModel::latestPath() const {
 }
 
 void ViewModel::clickCell(const QString& id, int qtModifiers, int clickCount) {
+    setFocus(id);
     if (clickCount >= 2) {
         m_model.setPreviewID(id);
         return;
@@ -39,6 +46,97 @@ void ViewModel::clickCell(const QString& id, int qtModifiers, int clickCount) {
     if (qtModifiers & Qt::ShiftModifier)
         modifiers |= AppModel::Shift;
     m_model.click(id, modifiers);
+}
+
+QString ViewModel::focusId() const {
+    return itemIds().contains(m_focus) ? m_focus : QString();
+}
+
+int ViewModel::focusIndex() const {
+    return int(itemIds().indexOf(m_focus));
+}
+
+void ViewModel::setFocus(const QString& id) {
+    if (id == m_focus)
+        return;
+    m_focus = id;
+    m_focusIndex = focusIndex();
+    Q_EMIT focusChanged();
+}
+
+qsizetype ViewModel::startOfFocus() const {
+    const QStringList& ids = itemIds();
+    const QSet<QString>& selected = m_model.selection();
+    const auto first = std::ranges::find_if(ids, [&](const QString& id) { return selected.contains(id); });
+    return first == ids.end() ? 0 : first - ids.begin();
+}
+
+void ViewModel::enterGrid() {
+    if (!itemIds().isEmpty() && focusIndex() < 0)
+        setFocus(itemIds()[startOfFocus()]);
+}
+
+bool ViewModel::gridKey(int key, int qtModifiers, int pageRows) {
+    using ViewRules::GridMove;
+    const QStringList& ids = itemIds();
+    if (ids.isEmpty())
+        return false;
+    const bool ctrl = qtModifiers & Qt::ControlModifier;
+    const bool shift = qtModifiers & Qt::ShiftModifier;
+    std::optional<GridMove> move;
+    switch (key) {
+    case Qt::Key_Left: move = GridMove::left; break;
+    case Qt::Key_Right: move = GridMove::right; break;
+    case Qt::Key_Up: move = GridMove::up; break;
+    case Qt::Key_Down: move = GridMove::down; break;
+    case Qt::Key_Home: move = GridMove::home; break;
+    case Qt::Key_End: move = GridMove::end; break;
+    case Qt::Key_PageUp: move = GridMove::pageUp; break;
+    case Qt::Key_PageDown: move = GridMove::pageDown; break;
+    default: break;
+    }
+    qsizetype at = ids.indexOf(m_focus);
+    if (at < 0) {
+        // The keyboard's first arrow takes the capture where it starts, as it stands.
+        at = startOfFocus();
+        const bool arrow = move && *move != GridMove::home && *move != GridMove::end && *move != GridMove::pageUp &&
+                           *move != GridMove::pageDown;
+        if (arrow) {
+            setFocus(ids[at]);
+            if (!ctrl && !m_model.selection().contains(ids[at]))
+                m_model.click(ids[at], {});
+            return true;
+        }
+    }
+    const QString& focused = ids[at];
+    if (move) {
+        const QString& to = ids[ViewRules::gridFocusAfter(*move, at, ids.size(), m_grid.columns(), pageRows)];
+        if (shift) {
+            if (!m_model.selectionAnchor())
+                m_model.click(focused, {});
+            m_model.click(to, AppModel::Shift);
+        } else if (!ctrl) {
+            m_model.click(to, {});
+        }
+        setFocus(to);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Space:
+        setFocus(focused);
+        m_model.click(focused, ctrl ? AppModel::ClickModifiers(AppModel::Command) : AppModel::ClickModifiers());
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        setFocus(focused);
+        m_model.setPreviewID(focused);
+        return true;
+    case Qt::Key_Delete:
+        m_model.trashSelected();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ViewModel::revealCapture(const QString& id) {

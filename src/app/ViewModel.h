@@ -49,6 +49,10 @@ class ViewModel final : public QObject {
     Q_PROPERTY(bool ghostVisible READ ghostVisible NOTIFY dragChanged FINAL)
     Q_PROPERTY(QPointF ghostLocation READ ghostLocation NOTIFY dragChanged FINAL)
     Q_PROPERTY(QString ghostPath READ ghostPath NOTIFY dragChanged FINAL)
+    // The capture the keyboard is on in the grid (its focus ring), and its place; -1 and empty before
+    // the keyboard or a click has been there, or once it is gone.
+    Q_PROPERTY(QString focusId READ focusId NOTIFY focusChanged FINAL)
+    Q_PROPERTY(int focusIndex READ focusIndex NOTIFY focusChanged FINAL)
 
 public:
     static constexpr double dragThreshold = 6;
@@ -79,6 +83,17 @@ public:
     // A click on a cell: Ctrl toggles, Shift extends (the in-window form of ⌘ and ⇧); the second click
     // of a double click opens the preview instead.
     Q_INVOKABLE void clickCell(const QString& id, int qtModifiers, int clickCount);
+    // A key pressed on the grid, as in file managers: arrows, Home/End and PgUp/PgDn move the focus
+    // and select what it lands on; with Shift they extend the selection from its anchor, with Ctrl
+    // they move the focus alone. Space selects the focused capture (Ctrl+Space toggles it), Enter
+    // previews it, Delete moves the selection to the trash. `pageRows`: the rows the view shows.
+    // False for a key the grid leaves to others.
+    Q_INVOKABLE bool gridKey(int key, int qtModifiers, int pageRows);
+    // The keyboard comes to the grid: the focus ring goes to the first selected capture, or the first
+    // one, unless it is on one already. Nothing is selected by that.
+    Q_INVOKABLE void enterGrid();
+    [[nodiscard]] QString focusId() const;
+    [[nodiscard]] int focusIndex() const;
     Q_INVOKABLE void clearSelection() { m_model.setSelection({}); }
     Q_INVOKABLE void revealCapture(const QString& id);
     // The context menu's commands: the right-clicked capture joins the command unless it is selected.
@@ -106,8 +121,12 @@ Q_SIGNALS:
     void countChanged();
     void dragChanged();
     void folderProblemChanged();
+    void focusChanged();
 
 private:
+    void setFocus(const QString& id);
+    // Where the keyboard starts: the first selected capture, or the first.
+    [[nodiscard]] qsizetype startOfFocus() const;
     [[nodiscard]] const QStringList& itemIds() const { return m_model.itemsModel()->ids(); }
 
     AppModel& m_model;
@@ -121,6 +140,8 @@ private:
     NoticeModel m_notice;
     SettingsForm m_settings;
     std::optional<QPointF> m_dragLocation;
+    QString m_focus;
+    int m_focusIndex = -1; // as last told
 };
 
 } // namespace glintfold

@@ -196,6 +196,35 @@ std::optional<qsizetype> ViewRules::gridIndexAt(const GridGeometry& grid, QPoint
     return index < count ? std::optional(index) : std::nullopt;
 }
 
+qsizetype ViewRules::gridFocusAfter(GridMove move, qsizetype from, qsizetype count, int columns, int pageRows) {
+    if (count <= 0)
+        return 0;
+    const qsizetype row = std::max(1, columns);
+    const qsizetype page = row * std::max(1, pageRows);
+    const qsizetype step = [&]() -> qsizetype {
+        switch (move) {
+        case GridMove::left: return -1;
+        case GridMove::right: return 1;
+        case GridMove::up: return -row;
+        case GridMove::down: return row;
+        case GridMove::pageUp: return -page;
+        case GridMove::pageDown: return page;
+        case GridMove::home: return -count;
+        case GridMove::end: return count;
+        }
+        return 0;
+    }();
+    // A row up from the first row stays put, as a row down from the last does where no cell lies
+    // below; Home, End and the pages go as far as they can.
+    const bool wholeRows = move == GridMove::up || move == GridMove::down;
+    const qsizetype to = from + step;
+    if (wholeRows && to < 0)
+        return from;
+    if (wholeRows && to >= count)
+        return from / row == (count - 1) / row ? from : count - 1;
+    return std::clamp<qsizetype>(to, 0, count - 1);
+}
+
 bool ViewRules::ghostVisible(const QString& draggingID, const std::optional<QPointF>& location,
                              const QStringList& items) {
     return !draggingID.isNull() && location && items.contains(draggingID);

@@ -118,6 +118,13 @@ inline constexpr double maxThumbnailSize = 340;
 // right edges are not.
 [[nodiscard]] std::optional<qsizetype> gridIndexAt(const GridGeometry& grid, QPointF point, qsizetype count);
 
+// A key that moves the focus through the grid, as in file managers.
+enum class GridMove { left, right, up, down, home, end, pageUp, pageDown };
+// The cell the focus lands on from `from` among `count` cells in `columns` columns with `pageRows`
+// rows to a page: steps stop at the first and last cell (a row down from the last row's neighbours
+// lands on the last cell).
+[[nodiscard]] qsizetype gridFocusAfter(GridMove move, qsizetype from, qsizetype count, int columns, int pageRows);
+
 // The drag ghost shows while a drag is under way, the pointer is known and the capture still exists.
 [[nodiscard]] bool ghostVisible(const QString& draggingID, const std::optional<QPointF>& location,
                                 const QStringList& items);

@@ -56,6 +56,7 @@ Rectangle {
                     radius: 7
                     color: Theme.cardBackground
                     border.color: Theme.hairline
+                    FocusRing { cornerRadius: 7; shown: sizeSlider.visualFocus }
                 }
             }
             Symbol { name: "square.grid.2x2"; size: 12; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }

@@ -12,13 +12,13 @@ Item {
     property bool isDragging
     property real pictureHeight: 125
     property bool hovering: false
+    property bool hasKeyboard: false
 
     implicitHeight: pictureHeight + 7 + name.implicitHeight
     opacity: isDragging ? 0.35 : 1
     scale: hovering && !isDragging ? 1.015 : 1
     Behavior on scale { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
-    Accessible.role: Accessible.Graphic
-    Accessible.name: number + "번째 캡처, " + captureId
+    Accessible.ignored: true // the grid's slot speaks for it
 
     // A soft shadow under the card: a few widening, fading layers stand in for a blur (radius 4, or 9
     // while hovered, dropped 2 or 4 points).
@@ -65,6 +65,17 @@ Item {
         color: "transparent"
         border.width: cell.isSelected ? 3 : 1
         border.color: cell.isSelected ? Theme.accent : Theme.hairline
+    }
+    // The keyboard's place: a ring just outside the card, apart from the selection's border.
+    Rectangle {
+        objectName: "focusRing"
+        visible: cell.hasKeyboard
+        anchors.fill: card
+        anchors.margins: -4
+        radius: card.radius + 4
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.focusRing
     }
     Rectangle {
         objectName: "numberBadge"

@@ -5,7 +5,9 @@ import Glintfold.Ui
 // The captures as a lazy grid of adaptive columns, in the user's order. Clicks select (Ctrl toggles,
 // Shift extends), a double click previews, a click on the empty area clears the selection, the
 // context menu offers the per-capture commands, and a drag past 6 points reorders live and is saved
-// once when the pointer is released.
+// once when the pointer is released. The keyboard works it as in file managers (see
+// ViewModel::gridKey), with a focus ring on the capture it is on; the Menu key and Shift+F10 open
+// the context menu there.
 Item {
     id: area
     readonly property alias view: grid
@@ -34,11 +36,54 @@ GridView {
     bottomMargin: Views.grid.margin
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: cellHeight * 2
+    activeFocusOnTab: true
+    // GridView's own key navigation would move a second, unseen "current" item.
+    keyNavigationEnabled: false
+    Accessible.role: Accessible.List
+    Accessible.name: "캡처 " + count + "장"
+
+    // The rows that fit in the view: PgUp and PgDn move by this many.
+    readonly property int pageRows: Math.max(1, Math.floor(height / Views.grid.rowStep))
+
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            openMenuAtFocus()
+            event.accepted = true
+            return
+        }
+        event.accepted = Views.gridKey(event.key, event.modifiers, pageRows)
+    }
+
+    onActiveFocusChanged: if (activeFocus) Views.enterGrid()
+
+    function openMenuAtFocus() {
+        if (Views.focusIndex < 0)
+            return
+        positionViewAtIndex(Views.focusIndex, GridView.Contain)
+        const cell = itemAtIndex(Views.focusIndex)
+        contextMenu.captureId = Views.focusId
+        if (cell)
+            contextMenu.popup(cell, cell.width / 2, Views.grid.pictureHeight / 2)
+        else
+            contextMenu.popup()
+    }
+
+    // The focused capture stays in sight as the keyboard moves.
+    Connections {
+        target: Views
+        function onFocusChanged() {
+            if (Views.focusIndex >= 0)
+                grid.positionViewAtIndex(Views.focusIndex, GridView.Contain)
+        }
+    }
     ScrollBar.vertical: ScrollBar {
         parent: area
         x: area.width - width
         height: area.height
-        policy: ScrollBar.AsNeeded
+        // Always there while there is more than fits (Basic's "as needed" shows only while scrolling),
+        // so the user sees how long the archive is and where the view stands.
+        policy: grid.contentHeight + grid.topMargin + grid.bottomMargin > grid.height ? ScrollBar.AlwaysOn
+                                                                                   : ScrollBar.AlwaysOff
         minimumSize: 0.05
     }
 
@@ -67,8 +112,17 @@ GridView {
         required property bool selected
         required property bool dragging
         readonly property string captureId: id
+        readonly property bool hasKeyboard: slot.GridView.view.activeFocus && slot.index === Views.focusIndex
         width: Views.grid.columnStep
         height: Views.grid.rowStep
+
+        // What a screen reader says of the capture: its name, its place, and whether it is selected.
+        Accessible.role: Accessible.ListItem
+        Accessible.name: slot.path.substring(slot.path.lastIndexOf("/") + 1) + ", " + (slot.index + 1) + " / " + slot.GridView.view.count
+        Accessible.selectable: true
+        Accessible.selected: slot.selected
+        Accessible.focusable: true
+        Accessible.focused: slot.hasKeyboard
 
         CaptureCell {
             id: cell
@@ -81,6 +135,7 @@ GridView {
             isDragging: slot.dragging
             pictureHeight: Views.grid.pictureHeight
             hovering: pointer.containsMouse
+            hasKeyboard: slot.hasKeyboard
         }
         MouseArea {
             id: pointer
@@ -128,6 +183,7 @@ GridView {
                 }
             }
             onClicked: mouse => {
+                slot.GridView.view.forceActiveFocus(Qt.MouseFocusReason)
                 if (mouse.button === Qt.RightButton) {
                     contextMenu.captureId = slot.id
                     contextMenu.popup()

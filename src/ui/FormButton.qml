@@ -25,4 +25,5 @@ Button {
                        control.down ? 0.14 : control.hovered ? 0.09 : 0.05)
         border.color: Theme.hairline
     }
+    FocusRing { cornerRadius: 7; shown: control.visualFocus }
 }

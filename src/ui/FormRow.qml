@@ -2,7 +2,8 @@ import QtQuick
 import Glintfold.Ui
 
 // One row of a settings form: the title (and a description under it) on the left, the control on
-// the right.
+// the right. The title names the control for a screen reader (each control with a `label` takes it,
+// and the description as its `detail`).
 Item {
     id: row
     property string title
@@ -42,5 +43,13 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: childrenRect.width
         height: childrenRect.height
+        onChildrenChanged: {
+            for (const control of children) {
+                if (control.label !== undefined && control.label === "") {
+                    control.label = Qt.binding(() => row.title)
+                    control.detail = Qt.binding(() => row.description)
+                }
+            }
+        }
     }
 }

@@ -65,6 +65,7 @@ Item {
                         Symbol { name: "chevron.down"; size: 8; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                     }
                     background: null
+                    FocusRing { cornerRadius: 4; shown: folderButton.visualFocus }
                 }
                 Text {
                     objectName: "countText"

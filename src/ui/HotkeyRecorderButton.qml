@@ -7,6 +7,9 @@ import Glintfold.Ui
 Row {
     id: control
     property var recorder
+    // Which hotkey this is, for a screen reader: "단축키, F1" rather than a bare "F1".
+    property string label
+    property string detail
     spacing: 8
 
     Text {
@@ -26,7 +29,8 @@ Row {
         text: control.recorder.buttonText
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        Accessible.name: text
+        Accessible.name: control.label !== "" ? control.label + ", " + text : text
+        Accessible.description: control.recorder.recording ? control.recorder.hint : control.detail
         onClicked: {
             control.recorder.toggle()
             if (control.recorder.recording)
@@ -54,5 +58,6 @@ Row {
             verticalAlignment: Text.AlignVCenter
             color: control.recorder.recording ? Theme.accent : Theme.primaryText
         }
+        FocusRing { cornerRadius: 6; shown: button.visualFocus }
     }
 }

@@ -68,6 +68,7 @@ Item {
         anchors.fill: parent
         opacity: Views.preview.shown ? 1 : 0
         visible: opacity > 0
+        enabled: Views.preview.shown // while it fades out, a click goes to what lies under it
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
     }
 }

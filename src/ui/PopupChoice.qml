@@ -5,6 +5,11 @@ import Glintfold.Ui
 // A pop-up choice drawn lightly: the current text and a chevron on a soft rounded field.
 ComboBox {
     id: control
+    // What is chosen here, for a screen reader; the choice itself is the box's value.
+    property string label
+    property string detail
+    Accessible.name: label
+    Accessible.description: detail
     implicitWidth: Math.ceil(widest()) + leftPadding + rightPadding
     font.pixelSize: 12
     hoverEnabled: true
@@ -44,4 +49,5 @@ ComboBox {
                        control.pressed ? 0.12 : control.hovered ? 0.08 : 0.05)
         border.color: Theme.hairline
     }
+    FocusRing { cornerRadius: 7; shown: control.visualFocus }
 }

@@ -21,12 +21,14 @@ Item {
                 overlay.focusBefore = overlay.Window.activeFocusItem
                 overlay.forceActiveFocus()
             } else {
-                if (overlay.focusBefore && overlay.activeFocus)
+                if (overlay.focusBefore)
                     overlay.focusBefore.forceActiveFocus()
                 overlay.focusBefore = null
             }
         }
     }
+    // The user put the keyboard elsewhere while the preview was open: it stays there.
+    onActiveFocusChanged: if (!activeFocus && open && Views.preview.shown) focusBefore = null
 
     MouseArea {
         objectName: "backdrop"

@@ -63,4 +63,5 @@ Button {
         opacity: ButtonRules.primaryFillOpacity(control.enabled, control.down, control.busy)
         Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
     }
+    FocusRing { cornerRadius: 8; shown: control.visualFocus }
 }

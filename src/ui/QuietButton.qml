@@ -62,4 +62,5 @@ Button {
         color: control.fillColor
         opacity: ButtonRules.quietFillOpacity(control.enabled, control.down, control.hovered)
     }
+    FocusRing { cornerRadius: 8; shown: control.visualFocus }
 }

@@ -9,7 +9,13 @@ Rectangle {
     property var segments: []
     property int currentIndex: 0
     property string help
+    // What is chosen here, for a screen reader: the segments are its radio buttons.
+    property string label
+    property string detail
     signal chosen(int index)
+    Accessible.role: Accessible.Grouping
+    Accessible.name: label !== "" ? label : help
+    Accessible.description: detail
 
     implicitWidth: row.implicitWidth + 4
     implicitHeight: 26
@@ -58,6 +64,7 @@ Rectangle {
                     font.weight: segment.current ? Font.DemiBold : Font.Normal
                     color: Theme.primaryText
                 }
+                FocusRing { cornerRadius: 5; shown: segment.visualFocus }
             }
         }
     }

@@ -17,6 +17,8 @@ QtObject {
     readonly property color yellow: "#FFB800"
     readonly property color orange: "#F57C00"
     readonly property color destructive: "#E5372B"
+    // The keyboard's focus: the system's highlight, apart from the accent of the selection.
+    readonly property color focusRing: palette.highlight
 
     readonly property SystemPalette palette: SystemPalette { colorGroup: SystemPalette.Active }
 }

@@ -8,6 +8,11 @@ Switch {
     padding: 0
     implicitWidth: 38
     implicitHeight: 22
+    // What the switch turns on and off, for a screen reader (it shows no text of its own).
+    property string label
+    property string detail
+    Accessible.name: label
+    Accessible.description: detail
     indicator: Rectangle {
         implicitWidth: 38
         implicitHeight: 22
@@ -26,6 +31,7 @@ Switch {
             border.color: Qt.rgba(0, 0, 0, 0.12)
             Behavior on x { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
         }
+        FocusRing { cornerRadius: 11; shown: control.visualFocus }
     }
     contentItem: null
 }

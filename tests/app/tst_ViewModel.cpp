@@ -279,6 +279,133 @@ private Q_SLOTS:
         QCOMPARE(f.model->previewID(), preview); // the empty area leaves the preview alone
     }
 
+    // Seven captures in three columns (a b c / d e f / g), one row to a page. Keys are "Key" or
+    // "shift:Key", "ctrl:Key"; "click:id" is a click on a cell.
+    void keyboard_data() {
+        QTest::addColumn<QStringList>("initialSelection");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QStringList>("selection");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QStringList>("trashed");
+        const QStringList none;
+        QTest::newRow("the first arrow takes the first capture")
+            << none << QStringList{u"Right"_s} << u"a.png"_s << QStringList{u"a.png"_s} << QString() << none;
+        QTest::newRow("arrows move the focus and the selection")
+            << none << QStringList{u"Right"_s, u"Right"_s, u"Down"_s} << u"e.png"_s << QStringList{u"e.png"_s}
+            << QString() << none;
+        QTest::newRow("down above the short last row lands on the last capture")
+            << none << QStringList{u"End"_s, u"Up"_s, u"Right"_s, u"Down"_s} << u"g.png"_s
+            << QStringList{u"g.png"_s} << QString() << none;
+        QTest::newRow("up on the first row and down on the last stay")
+            << none << QStringList{u"Right"_s, u"Up"_s, u"End"_s, u"Down"_s, u"Right"_s} << u"g.png"_s
+            << QStringList{u"g.png"_s} << QString() << none;
+        QTest::newRow("shift extends from the anchor")
+            << none << QStringList{u"Right"_s, u"Right"_s, u"shift:Down"_s, u"shift:Right"_s} << u"f.png"_s
+            << QStringList{u"b.png"_s, u"c.png"_s, u"d.png"_s, u"e.png"_s, u"f.png"_s} << QString() << none;
+        QTest::newRow("shift back over the anchor")
+            << none << QStringList{u"click:e.png"_s, u"shift:Left"_s, u"shift:Up"_s} << u"a.png"_s
+            << QStringList{u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s, u"e.png"_s} << QString() << none;
+        QTest::newRow("ctrl moves the focus alone, ctrl+space toggles")
+            << none << QStringList{u"Right"_s, u"ctrl:Right"_s, u"ctrl:Right"_s, u"ctrl:Space"_s} << u"c.png"_s
+            << QStringList{u"a.png"_s, u"c.png"_s} << QString() << none;
+        QTest::newRow("ctrl+space takes one out again")
+            << none << QStringList{u"Right"_s, u"shift:Right"_s, u"ctrl:Space"_s} << u"b.png"_s
+            << QStringList{u"a.png"_s} << QString() << none;
+        QTest::newRow("space selects the focused capture alone")
+            << QStringList{u"a.png"_s, u"b.png"_s} << QStringList{u"ctrl:Down"_s, u"ctrl:Down"_s, u"Space"_s} << u"d.png"_s
+            << QStringList{u"d.png"_s} << QString() << none;
+        QTest::newRow("home and end")
+            << none << QStringList{u"Right"_s, u"End"_s, u"Home"_s} << u"a.png"_s << QStringList{u"a.png"_s}
+            << QString() << none;
+        QTest::newRow("end as the first key goes to the end")
+            << none << QStringList{u"End"_s} << u"g.png"_s << QStringList{u"g.png"_s} << QString() << none;
+        QTest::newRow("pages")
+            << none << QStringList{u"Right"_s, u"PageDown"_s, u"PageDown"_s, u"PageDown"_s, u"PageUp"_s}
+            << u"d.png"_s << QStringList{u"d.png"_s} << QString() << none;
+        QTest::newRow("enter previews the focused capture")
+            << none << QStringList{u"Right"_s, u"Right"_s, u"Enter"_s} << u"b.png"_s << QStringList{u"b.png"_s}
+            << u"b.png"_s << none;
+        QTest::newRow("delete trashes the selection")
+            << none << QStringList{u"Right"_s, u"shift:Right"_s, u"Delete"_s} << QString() << QStringList{}
+            << QString() << QStringList{u"a.png"_s, u"b.png"_s};
+        QTest::newRow("the keyboard starts at the selection")
+            << QStringList{u"e.png"_s} << QStringList{u"Right"_s, u"Right"_s} << u"f.png"_s
+            << QStringList{u"f.png"_s} << QString() << none;
+        QTest::newRow("a click moves the focus")
+            << none << QStringList{u"Right"_s, u"click:d.png"_s, u"Right"_s} << u"e.png"_s
+            << QStringList{u"e.png"_s} << QString() << none;
+    }
+
+    void keyboard() {
+        QFETCH(QStringList, initialSelection);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, focus);
+        QFETCH(QStringList, selection);
+        QFETCH(QString, preview);
+        QFETCH(QStringList, trashed);
+        Fixture f({u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s, u"e.png"_s, u"f.png"_s, u"g.png"_s});
+        f.views->grid()->setThumbnailSize(190);
+        f.views->grid()->setAreaWidth(3 * 208 - 18 + 2 * ViewRules::gridMargin);
+        QCOMPARE(f.views->grid()->columns(), 3);
+        f.model->setSelection(QSet<QString>(initialSelection.cbegin(), initialSelection.cend()));
+        const QHash<QString, int> named{{u"Left"_s, Qt::Key_Left},   {u"Right"_s, Qt::Key_Right},
+                                        {u"Up"_s, Qt::Key_Up},       {u"Down"_s, Qt::Key_Down},
+                                        {u"Home"_s, Qt::Key_Home},   {u"End"_s, Qt::Key_End},
+                                        {u"PageUp"_s, Qt::Key_PageUp}, {u"PageDown"_s, Qt::Key_PageDown},
+                                        {u"Space"_s, Qt::Key_Space}, {u"Enter"_s, Qt::Key_Return},
+                                        {u"Delete"_s, Qt::Key_Delete}};
+        for (const QString& press : keys) {
+            const QString name = press.section(u':', -1);
+            const QString modifier = press.contains(u':') ? press.section(u':', 0, 0) : QString();
+            if (modifier == u"click"_s) {
+                f.views->clickCell(name, Qt::NoModifier, 1);
+                continue;
+            }
+            QVERIFY2(named.contains(name), qPrintable(name));
+            const int modifiers = modifier == u"shift"_s  ? int(Qt::ShiftModifier)
+                                  : modifier == u"ctrl"_s ? int(Qt::ControlModifier)
+                                                          : int(Qt::NoModifier);
+            QVERIFY2(f.views->gridKey(named[name], modifiers, 1), qPrintable(press));
+        }
+        QCOMPARE(f.views->focusId(), focus);
+        QCOMPARE(f.views->focusIndex(), int(f.order().indexOf(focus)));
+        QCOMPARE(f.model->selection(), QSet<QString>(selection.cbegin(), selection.cend()));
+        QCOMPARE(f.model->previewID(), preview);
+        QStringList trashedNames;
+        for (const QString& path : f.desktop.files.trashed)
+            trashedNames.append(QFileInfo(path).fileName());
+        QCOMPARE(trashedNames, trashed);
+    }
+
+    // Tab into the grid: the ring goes to where the keyboard starts; nothing is selected by that.
+    void enteringTheGridSelectsNothing() {
+        Fixture f(fourCaptures);
+        QSignalSpy focus(f.views.get(), &ViewModel::focusChanged);
+        f.views->enterGrid();
+        QCOMPARE(f.views->focusId(), u"a.png"_s);
+        QVERIFY(f.model->selection().isEmpty());
+        f.model->setSelection({u"c.png"_s});
+        f.views->enterGrid(); // it is on a capture already: it stays there
+        QCOMPARE(f.views->focusId(), u"a.png"_s);
+        QCOMPARE(focus.size(), 1);
+        Fixture selected(fourCaptures);
+        selected.model->setSelection({u"d.png"_s, u"b.png"_s});
+        selected.views->enterGrid();
+        QCOMPARE(selected.views->focusId(), u"b.png"_s);
+    }
+
+    // Keys the grid does not use go on to the window (its menu shortcuts, the search field's typing);
+    // an empty grid takes none.
+    void keyboardLeavesOtherKeys() {
+        Fixture f(fourCaptures);
+        QVERIFY(!f.views->gridKey(Qt::Key_A, Qt::ControlModifier, 1));
+        QVERIFY(!f.views->gridKey(Qt::Key_Tab, Qt::NoModifier, 1));
+        Fixture empty;
+        QVERIFY(!empty.views->gridKey(Qt::Key_Right, Qt::NoModifier, 1));
+        QCOMPARE(empty.views->focusIndex(), -1);
+    }
+
     void contextMenuActsOnTheRightClickedCapture_data() {
         QTest::addColumn<QString>("rightClicked");
         QTest::addColumn<QStringList>("order");

@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qsizetype>)
 Q_DECLARE_METATYPE(glintfold::ViewRules::ToastText)
+Q_DECLARE_METATYPE(glintfold::ViewRules::GridMove)
 
 class TestViewRules : public QObject {
     Q_OBJECT
@@ -181,6 +182,37 @@ private Q_SLOTS:
     }
 
     // Two columns of 190 × 150 cells, 20 apart, rows 170 apart.
+    // Ten cells in four columns (rows 0–3, 4–7, 8–9), two rows to a page.
+    void gridFocusAfter_data() {
+        QTest::addColumn<ViewRules::GridMove>("move");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        using M = ViewRules::GridMove;
+        QTest::newRow("left") << M::left << 5 << 4;
+        QTest::newRow("left wraps to the row above") << M::left << 4 << 3;
+        QTest::newRow("left at the first") << M::left << 0 << 0;
+        QTest::newRow("right") << M::right << 3 << 4;
+        QTest::newRow("right at the last") << M::right << 9 << 9;
+        QTest::newRow("up") << M::up << 6 << 2;
+        QTest::newRow("up on the first row") << M::up << 2 << 2;
+        QTest::newRow("down") << M::down << 1 << 5;
+        QTest::newRow("down above a gap: the last cell") << M::down << 6 << 9;
+        QTest::newRow("down on the last row") << M::down << 8 << 8;
+        QTest::newRow("home") << M::home << 7 << 0;
+        QTest::newRow("end") << M::end << 2 << 9;
+        QTest::newRow("page down") << M::pageDown << 1 << 9;
+        QTest::newRow("page down from the top") << M::pageDown << 0 << 8;
+        QTest::newRow("page up") << M::pageUp << 9 << 1;
+        QTest::newRow("page up past the top") << M::pageUp << 6 << 0;
+    }
+
+    void gridFocusAfter() {
+        QFETCH(ViewRules::GridMove, move);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QCOMPARE(ViewRules::gridFocusAfter(move, from, 10, 4, 2), qsizetype(to));
+    }
+
     void gridIndexAt_data() {
         QTest::addColumn<QPointF>("pointer");
         QTest::addColumn<int>("count");

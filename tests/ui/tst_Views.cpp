@@ -346,6 +346,65 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(one(w, u"preview"_s)));
     }
 
+    // Every stop of Tab shows where the keyboard is; on the grid the arrows, Enter, Esc, the Menu key
+    // and Delete work a capture as the mouse would.
+    void gridByKeyboard() {
+        Views v(fourCaptures);
+        QQuickWindow* w = v.library();
+        QQuickItem* grid = one(w, u"grid"_s)->property("view").value<QQuickItem*>();
+        QVERIFY(grid);
+        const auto ringShown = [w] {
+            const QList<QQuickItem*> rings = all(w, u"focusRing"_s);
+            return std::ranges::count_if(rings, [](QQuickItem* r) { return r->isVisible(); });
+        };
+        for (int press = 0; press < 30 && !grid->hasActiveFocus(); ++press) {
+            QTest::keyClick(w, Qt::Key_Tab);
+            QQuickItem* focused = w->activeFocusItem();
+            QVERIFY(focused);
+            if (focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit"))
+                continue; // a text field shows its cursor and its accent border
+            QVERIFY2(ringShown() == 1, qPrintable(u"no single focus ring at Tab %1 (%2 \"%3\")"_s.arg(press)
+                                                  .arg(QString::fromLatin1(focused->metaObject()->className()),
+                                                       focused->objectName())));
+        }
+        QVERIFY(grid->hasActiveFocus());
+        QCOMPARE(v.views->focusId(), u"a.png"_s);
+        QVERIFY(v.model->selection().isEmpty()); // coming by Tab selects nothing
+        saveLook(w, u"library-keyboard-focus"_s);
+
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(v.model->selection(), QSet<QString>{u"b.png"_s});
+        QTest::keyClick(w, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(v.model->selection(), (QSet<QString>{u"b.png"_s, u"c.png"_s}));
+        QCOMPARE(ringShown(), 1);
+        QList<QQuickItem*> rings;
+        collect(cellOf(w, u"c.png"_s)->parentItem(), u"focusRing"_s, rings);
+        QVERIFY(rings.size() == 1 && rings[0]->isVisible()); // on the capture the keyboard is on
+
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY(shown(one(w, u"preview"_s)));
+        QCOMPARE(v.model->previewID(), u"c.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(v.model->previewID().isEmpty());
+        QTRY_VERIFY(grid->hasActiveFocus()); // the preview gave the keyboard back
+
+        QTest::keyClick(w, Qt::Key_Menu);
+        QObject* menu = popup(w, u"cellMenu"_s);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("captureId").toString(), u"c.png"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+
+        QTest::keyClick(w, Qt::Key_Delete);
+        QCOMPARE(v.desktop.files.trashed.size(), 2);
+        QTRY_COMPARE(all(w, u"cellSlot"_s).size(), 2);
+    }
+
     void previewKeys() {
         Views v({u"a.png"_s, u"b.png"_s, u"c.png"_s});
         QQuickWindow* w = v.library();
