@@ -27,6 +27,8 @@ packages=(
   # Wayland tests: headless sway, the portals, PipeWire (the wlr portal needs it), grim, wl-clipboard
   sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire grim wl-clipboard
   python3-dbus python3-gi
+  # the accessibility bus and its client library, for the screen reader's view of the windows
+  at-spi2-core gir1.2-atspi-2.0
   # Real desktops for the tests, headless: KDE Plasma 5.27 (KWin, its portal, kglobalaccel; the
   # fake-input protocol for key presses) and GNOME 43 (the shell, its portals)
   kwin-wayland xdg-desktop-portal-kde plasma-workspace libkf5globalaccel-bin libkf5service-bin qtwayland5

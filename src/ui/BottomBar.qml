@@ -135,7 +135,7 @@ Rectangle {
             ToolTip.text: "PDF 페이지 크기"
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            Accessible.name: "PDF 페이지 크기"
+            label: "PDF 페이지 크기"
         }
         Row {
             objectName: "searchableGroup"

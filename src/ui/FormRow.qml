@@ -44,7 +44,8 @@ Item {
         width: childrenRect.width
         height: childrenRect.height
         onChildrenChanged: {
-            for (const control of children) {
+            for (let i = 0; i < children.length; ++i) {
+                const control = children[i]
                 if (control.label !== undefined && control.label === "") {
                     control.label = Qt.binding(() => row.title)
                     control.detail = Qt.binding(() => row.description)

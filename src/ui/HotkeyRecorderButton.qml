@@ -30,6 +30,9 @@ Row {
         font.pixelSize: 13
         font.weight: Font.DemiBold
         Accessible.name: control.label !== "" ? control.label + ", " + text : text
+        // Qt 6.4 names a button by its text whenever the text changes, over this binding: it is
+        // bound again once the button is complete (the accessibility test reads the name).
+        Component.onCompleted: Accessible.name = Qt.binding(() => control.label !== "" ? control.label + ", " + text : text)
         Accessible.description: control.recorder.recording ? control.recorder.hint : control.detail
         onClicked: {
             control.recorder.toggle()

@@ -9,6 +9,9 @@ ComboBox {
     property string label
     property string detail
     Accessible.name: label
+    // Qt 6.4 names a combo box by its text when accessibility comes on, over this binding: it is
+    // bound again once the box is complete (the accessibility test reads the name).
+    Component.onCompleted: Accessible.name = Qt.binding(() => control.label)
     Accessible.description: detail
     implicitWidth: Math.ceil(widest()) + leftPadding + rightPadding
     font.pixelSize: 12

@@ -37,18 +37,23 @@ Rectangle {
                 item.current = Qt.binding(() => index === control.currentIndex)
                 item.clicked.connect(() => control.chosen(index))
             }
-            delegate: AbstractButton {
+            // A radio button to a screen reader (Qt 6.4 resets a control's Accessible.role to its
+            // type's own when accessibility comes on, so the type must be the right one). Not
+            // checkable by a click: the owner's binding decides which one is checked.
+            delegate: RadioButton {
                 id: segment
                 required property string modelData
                 property bool current: false
                 objectName: "segment"
                 text: modelData
                 checkable: false
+                checked: current
+                autoExclusive: false
+                indicator: null
+                padding: 0
                 implicitWidth: implicitContentWidth + 24
                 implicitHeight: 22
-                Accessible.role: Accessible.RadioButton
                 Accessible.name: text
-                Accessible.checked: current
                 focusPolicy: Qt.StrongFocus
                 background: Rectangle {
                     radius: 5

@@ -195,7 +195,6 @@ ApplicationWindow {
                         objectName: "previewSwitch"
                         checked: Views.settings.showPreviewAfterCapture
                         onToggled: Views.settings.showPreviewAfterCapture = checked
-                        Accessible.name: "화면 구석에 미리보기 표시"
                     }
                 }
                 FormRow {
@@ -205,7 +204,6 @@ ApplicationWindow {
                         objectName: "copySwitch"
                         checked: Views.settings.copyToClipboardOnCapture
                         onToggled: Views.settings.copyToClipboardOnCapture = checked
-                        Accessible.name: "클립보드에도 복사"
                     }
                 }
                 FormRow {
@@ -214,7 +212,6 @@ ApplicationWindow {
                         objectName: "soundSwitch"
                         checked: Views.settings.playSound
                         onToggled: Views.settings.playSound = checked
-                        Accessible.name: "셔터 소리 재생"
                     }
                 }
             }
@@ -290,7 +287,6 @@ ApplicationWindow {
                         enabled: Views.search.readsText
                         checked: Views.settings.searchablePdf && Views.search.readsText
                         onToggled: Views.settings.searchablePdf = checked
-                        Accessible.name: "검색 가능한 PDF"
                     }
                 }
             }
@@ -307,7 +303,6 @@ ApplicationWindow {
                         enabled: Views.search.textModelsInstalled
                         checked: Views.settings.textRecognition && Views.search.textModelsInstalled
                         onToggled: Views.settings.textRecognition = checked
-                        Accessible.name: "텍스트 인식"
                     }
                 }
             }
@@ -325,7 +320,6 @@ ApplicationWindow {
                             Views.settings.startAtLogin = checked
                             checked = Qt.binding(() => Views.settings.startAtLogin)
                         }
-                        Accessible.name: "로그인할 때 시작"
                     }
                 }
             }

@@ -11,6 +11,7 @@ running() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
     string:io.glintfold.Glintfold 2>/dev/null | grep -q 'boolean true'
 }
+stopped() { ! running; }
 # Pictures: how many pixels differ, whether none do, and the size as WIDTHxHEIGHT.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 same() { [ "$(differing "$1" "$2")" = 0 ]; }

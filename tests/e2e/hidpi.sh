@@ -45,7 +45,7 @@ wait_for has 1 || fail "F1 wrote no capture"
 [ "$(dpi_of "$captures/capture-0001.png")" = 144 ] || fail "the capture records $(dpi_of "$captures/capture-0001.png") dpi"
 echo "ok - a monitor at scale 2: its 1920 x 2160 pixels, 144 dpi"
 out=$("$glintfold" capture 2>/dev/null) || fail "glintfold capture failed"
-kill "${pids[-1]}"; wait_for sh -c '! running'
+kill "${pids[-1]}"; wait_for stopped || fail "the program did not quit on SIGTERM"
 
 # The overlay: one window per monitor, each exactly its monitor; a drag on R in root pixels.
 "$write_settings" "$captures" png region
@@ -54,12 +54,15 @@ pids+=($!)
 wait_for running || fail "the program did not start in region mode"
 sleep 0.5
 xdotool mousemove 2500 600 key F1
-sleep 1
-geometries=$(xwininfo -root -tree | awk '/"glintfold"/ && /3840x|1920x2160/ {print $0}' | grep -o '[0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*' | sort -u)
+overlay_geometries() { xwininfo -root -tree | awk '/"glintfold"/ && /3840x|1920x2160/ {print $0}' | grep -o '[0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*' | sort -u; }
+both_overlays() { overlay_geometries | grep -q '^1920x2160+0+0$' && overlay_geometries | grep -q '^1920x2160+1920+0$'; }
+wait_for both_overlays || true # the checks below say which is missing
+geometries=$(overlay_geometries)
 echo "$geometries" | grep -q '^1920x2160+0+0$' || fail "no overlay covers monitor L exactly: $geometries"
 echo "$geometries" | grep -q '^1920x2160+1920+0$' || { xwininfo -root -tree | grep -i glintfold >&2; fail "no overlay covers monitor R exactly: $geometries"; }
 xdotool mousemove 2020 150 mousedown 1 mousemove 2120 210 mousemove 2220 270 mouseup 1
-sleep 0.8
+region_stored() { [ "$(stored_region)" = "50 75 100 60" ]; }
+wait_for region_stored || true
 [ "$(stored_region)" = "50 75 100 60" ] || fail "the drag was stored as '$(stored_region)', not 50 75 100 60 points"
 xdotool key F1
 wait_for has 3 || fail "F1 did not capture the region"

@@ -47,10 +47,9 @@ wait_for grep -q ready "$work/systemd.log" || fail "the fake systemd did not sta
 pids+=($!)
 program=$!
 wait_for running || fail "the program did not start"
-sleep 2
 if [ -n "${GLINTFOLD_TEST_CGROUPS:-}" ]; then
-  grep -q 'app-io.glintfold.Glintfold-' "/proc/$program/cgroup" || fail "the program did not enter a scope: $(cat "/proc/$program/cgroup")"
-  grep -q 'app_id:  "io.glintfold.Glintfold"' "$work/portal-kde.log" || fail "the KDE portal did not learn our application id"
+  wait_for grep -q 'app-io.glintfold.Glintfold-' "/proc/$program/cgroup" || fail "the program did not enter a scope: $(cat "/proc/$program/cgroup")"
+  wait_for grep -q 'app_id:  "io.glintfold.Glintfold"' "$work/portal-kde.log" || fail "the KDE portal did not learn our application id"
   echo "ok - started from a terminal, the program enters app-io.glintfold.Glintfold-PID.scope and the portal knows its id"
 fi
 out=$("$glintfold" capture) || fail "glintfold capture through the running program failed"

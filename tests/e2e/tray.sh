@@ -105,7 +105,7 @@ wait_for has 6 || fail "F1 did not capture the region"
 size=$(python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print(*struct.unpack('>II', d[16:24]))" "$captures/capture-0006.png")
 [ "$size" = "200 120" ] || fail "the region capture is $size, not 200 120"
 echo "ok - region mode: the overlay, a drag, the toast, and a capture of exactly the region"
-sleep 2.5
-! mapped || fail "the toast did not go away"
+unmapped() { ! mapped; }
+wait_for unmapped || fail "the toast did not go away"
 echo "ok - the toast goes away by itself"
 echo "13 passed, 0 failed"

@@ -75,14 +75,12 @@ wait_for sh -c '! swaymsg -t get_tree | grep -q "\"name\": \"Glintfold\""' || fa
 pids+=($!)
 wait_for running || fail "the program did not start without a window"
 sleep 0.5
-"$glintfold" capture >/dev/null || fail "a capture for the toast failed"
-sleep 0.3
-grim -g "1500,900 400x160" "$work/corner.png"
 convert "$work/one.png" -crop 400x160+1500+900 +repage "$work/corner-before.png"
-same "$work/corner.png" "$work/corner-before.png" && fail "no toast in the corner after a capture"
-sleep 2.5
-grim -g "1500,900 400x160" "$work/corner-after.png"
-same "$work/corner-after.png" "$work/corner-before.png" || fail "the toast did not go away"
+corner_bare() { grim -g "1500,900 400x160" "$work/corner.png" && same "$work/corner.png" "$work/corner-before.png"; }
+toast_shown() { ! corner_bare; }
+"$glintfold" capture >/dev/null || fail "a capture for the toast failed"
+wait_for toast_shown || fail "no toast in the corner after a capture"
+wait_for corner_bare || fail "the toast did not go away"
 echo "ok - the toast shows in the corner (layer shell) and goes away by itself"
 
 # The clipboard, through the running instance (data control: no focus needed).
