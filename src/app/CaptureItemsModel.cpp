@@ -19,7 +19,9 @@ QVariant CaptureItemsModel::data(const QModelIndex& index, int role) const {
     case PathRole:
         return item.path;
     case NumberRole:
-        return index.row() + 1;
+        // A capture's place in the whole order, also while a search shows only some: the number is
+        // the page it becomes in the PDF.
+        return m_filter ? int(places().value(item.id())) + 1 : index.row() + 1;
     case SelectedRole:
         return m_selection.contains(item.id());
     case DraggingRole:
@@ -114,10 +116,22 @@ const QStringList& CaptureItemsModel::ids() const {
     return *m_ids;
 }
 
+const QHash<QString, qsizetype>& CaptureItemsModel::places() const {
+    if (!m_places) {
+        QHash<QString, qsizetype> places;
+        places.reserve(m_all.size());
+        for (qsizetype i = 0; i < m_all.size(); ++i)
+            places.insert(m_all[i].id(), i);
+        m_places = std::move(places);
+    }
+    return *m_places;
+}
+
 bool CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
     if (items == m_all)
         return false;
     m_all = items;
+    m_places.reset();
     showRows(true);
     return true;
 }
@@ -141,6 +155,10 @@ void CaptureItemsModel::showRows(bool changed) {
         m_ids.reset();
         changeRows(shown);
         changed = true;
+    } else if (changed && m_filter && !m_rows.isEmpty()) {
+        // The same rows, but what is hidden moved or went: their places in the whole order may not
+        // be the same.
+        Q_EMIT dataChanged(index(0), index(count() - 1), {NumberRole});
     }
     // The rows now equal the list shown: holding that list shares its storage (the whole library's,
     // without a filter) instead of keeping a copy.

@@ -60,11 +60,14 @@ private:
     [[nodiscard]] bool moveOne(const QList<CaptureItem>& items);
     [[nodiscard]] qsizetype rowOf(const QString& id) const;
     [[nodiscard]] QSet<QString> longestOrderedRun(const QStringList& target) const;
+    // Each capture's place in the whole list; made once for each new list.
+    [[nodiscard]] const QHash<QString, qsizetype>& places() const;
 
     QList<CaptureItem> m_all;
     std::optional<QSet<QString>> m_filter;
     QList<CaptureItem> m_rows;
     mutable std::optional<QStringList> m_ids;
+    mutable std::optional<QHash<QString, qsizetype>> m_places;
     QSet<QString> m_selection;
     QString m_draggingID;
 };

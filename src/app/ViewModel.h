@@ -40,6 +40,8 @@ class ViewModel final : public QObject {
     // --- the captures shown
     Q_PROPERTY(glintfold::CaptureItemsModel* itemsModel READ itemsModel CONSTANT FINAL)
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    // Every capture of the folder, also those a search hides.
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY countChanged FINAL)
     // The last capture in the library's order (the mini view's tile); "" for none.
     Q_PROPERTY(QString latestPath READ latestPath NOTIFY countChanged FINAL)
     // What keeps the capture folder from being shown, as a title and a line; both empty for nothing.
@@ -74,6 +76,7 @@ public:
     // The captures shown, in order: what the grid lays out.
     [[nodiscard]] CaptureItemsModel* itemsModel() { return m_model.itemsModel(); }
     [[nodiscard]] int count() const { return int(m_model.shownItems().size()); }
+    [[nodiscard]] int totalCount() const { return int(m_model.items().size()); }
     [[nodiscard]] QString latestPath() const;
 
     [[nodiscard]] bool ghostVisible() const;

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <QUrl>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +87,12 @@ bool QtDialogs::installQtTranslations() {
     return true;
 }
 
+QString QtDialogs::portalParentWindow(const QString& platform, const QWindow* window) {
+    if (!window || platform != u"xcb"_s)
+        return {};
+    return u"x11:"_s + QString::number(window->winId(), 16);
+}
+
 QtDialogs::QtDialogs(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus)) {
@@ -108,12 +116,15 @@ void QtDialogs::askPortal(const QString& method, const QString& title, const QVa
         if (found < minimumVersion)
             return fallback();
         QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, fileChooser, method);
-        call << QString() << title;
+        call << portalParentWindow(QGuiApplication::platformName(), QGuiApplication::focusWindow()) << title;
         PortalRequest::start(m_bus, call, options, this,
                              [answer, fallback](std::optional<uint> response, const QVariantMap& results,
                                                 const QString&) {
-                                 if (!response || *response == 2)
-                                     return fallback(); // the chooser failed: Qt's own dialog instead
+                                 // No answer at all: the chooser could not run, Qt's own dialog instead.
+                                 // Response 2 is the user's too (GTK's chooser closed with Esc): a
+                                 // second chooser after it would ask again what was declined.
+                                 if (!response)
+                                     return fallback();
                                  const QUrl chosen(results.value(u"uris"_s).toStringList().value(0));
                                  if (*response != 0 || !chosen.isLocalFile())
                                      return answer(std::nullopt);

@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QObject>
 
+class QWindow;
+
 namespace glintfold {
 
 // The model's dialogs. Folders and the PDF's destination are chosen in the desktop's own file
@@ -24,6 +26,11 @@ public:
     // Qt's own texts ("Cancel", "Look in:", "File name:") in Korean, from the translations Qt
     // installs; false when they are not there.
     static bool installQtTranslations();
+
+    // The window a portal dialog belongs to, as the portals name it: "x11:" and the window's id in
+    // hex on X11, so the chooser opens over it and stays in front. Empty elsewhere: a Wayland handle
+    // needs xdg-foreign, which Qt 6.4 does not expose.
+    [[nodiscard]] static QString portalParentWindow(const QString& platform, const QWindow* window);
 
     // The same choices in Qt's own dialogs, where no portal file chooser answers.
     static void chooseFolderInQt(const QString& start, Answer answer);

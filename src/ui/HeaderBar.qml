@@ -73,6 +73,14 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     color: Theme.secondaryText
+                    // As wide as its widest form for this many captures ("· 88장 찾음"), so that the
+                    // search field beside it stays put while the count changes under a search.
+                    width: Math.max(implicitWidth, widestCount.advanceWidth)
+                    TextMetrics {
+                        id: widestCount
+                        font.pixelSize: 11
+                        text: "· " + "8".repeat(String(Views.totalCount).length) + "장 찾음"
+                    }
                 }
             }
             AppMenu {

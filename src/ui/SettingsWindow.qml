@@ -8,7 +8,10 @@ ApplicationWindow {
     id: window
     title: "Glintfold 설정"
     width: 540
-    height: Math.min(form.implicitHeight + 40, Screen.desktopAvailableHeight - 80)
+    // The whole form where it fits; on a small screen (or one of several, which the desktop's figure
+    // does not tell apart) at most 720 tall, with a scroll bar that stays in sight.
+    height: Math.min(form.implicitHeight + 40 + (menuBar ? menuBar.implicitHeight : 0),
+                     Screen.desktopAvailableHeight - 80, 720)
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
@@ -30,8 +33,10 @@ ApplicationWindow {
     }
 
     ScrollView {
+        id: scroller
         anchors.fill: parent
         contentWidth: availableWidth
+        ScrollBar.vertical.policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         Column {
             id: form
             objectName: "settingsView"

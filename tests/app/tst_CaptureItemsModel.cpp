@@ -93,12 +93,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("found"); // "-" for no filter
         QTest::addColumn<QString>("then");  // the list after a change under the filter
         QTest::addColumn<QString>("shown");
-        QTest::newRow("some found") << u"ABCDE"_s << u"BD"_s << u"ABCDE"_s << u"BD"_s;
-        QTest::newRow("none found") << u"ABC"_s << u""_s << u"ABC"_s << u""_s;
-        QTest::newRow("found one trashed") << u"ABCD"_s << u"AC"_s << u"BCD"_s << u"C"_s;
-        QTest::newRow("reordered beneath") << u"ABCD"_s << u"AD"_s << u"DCBA"_s << u"DA"_s;
-        QTest::newRow("a new capture not found") << u"AB"_s << u"B"_s << u"ABC"_s << u"B"_s;
-        QTest::newRow("no filter") << u"ABC"_s << u"-"_s << u"ABCD"_s << u"ABCD"_s;
+        QTest::addColumn<QString>("numbers"); // the badges of the rows shown: places in the whole list
+        QTest::newRow("some found") << u"ABCDE"_s << u"BD"_s << u"ABCDE"_s << u"BD"_s << u"2 4"_s;
+        QTest::newRow("none found") << u"ABC"_s << u""_s << u"ABC"_s << u""_s << u""_s;
+        QTest::newRow("found one trashed") << u"ABCD"_s << u"AC"_s << u"BCD"_s << u"C"_s << u"2"_s;
+        QTest::newRow("a hidden one trashed before a found one")
+            << u"ABCD"_s << u"C"_s << u"BCD"_s << u"C"_s << u"2"_s;
+        QTest::newRow("reordered beneath") << u"ABCD"_s << u"AD"_s << u"DCBA"_s << u"DA"_s << u"1 4"_s;
+        QTest::newRow("a new capture not found") << u"AB"_s << u"B"_s << u"ABC"_s << u"B"_s << u"2"_s;
+        QTest::newRow("no filter") << u"ABC"_s << u"-"_s << u"ABCD"_s << u"ABCD"_s << u"1 2 3 4"_s;
     }
 
     void filter() {
@@ -106,6 +109,7 @@ private Q_SLOTS:
         QFETCH(QString, found);
         QFETCH(QString, then);
         QFETCH(QString, shown);
+        QFETCH(QString, numbers);
         CaptureItemsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setItems(itemsOf(all.toLatin1().constData()));
@@ -117,8 +121,31 @@ private Q_SLOTS:
             model.setFilter(ids);
             QCOMPARE(idsIn(model), found);
         }
+        const auto numbersIn = [&model] {
+            QStringList numbers;
+            for (int row = 0; row < model.rowCount(); ++row)
+                numbers.append(model.data(model.index(row), CaptureItemsModel::NumberRole).toString());
+            return numbers.join(u' ');
+        };
+        QHash<QString, QString> before; // the badge each capture showed before the change
+        for (int row = 0; row < model.rowCount(); ++row)
+            before.insert(model.data(model.index(row), CaptureItemsModel::IdRole).toString(),
+                          model.data(model.index(row), CaptureItemsModel::NumberRole).toString());
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.setItems(itemsOf(then.toLatin1().constData()));
         QCOMPARE(idsIn(model), shown);
+        QCOMPARE(numbersIn(), numbers);
+        // A badge that now reads otherwise was announced to the view.
+        bool renumbered = false;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString id = model.data(model.index(row), CaptureItemsModel::IdRole).toString();
+            renumbered |= before.contains(id) &&
+                          before[id] != model.data(model.index(row), CaptureItemsModel::NumberRole).toString();
+        }
+        if (renumbered)
+            QVERIFY(std::ranges::any_of(changed, [](const QList<QVariant>& signal) {
+                return signal.value(2).value<QList<int>>().contains(CaptureItemsModel::NumberRole);
+            }));
         QCOMPARE(model.ids().join(QString()), shown);
         QCOMPARE(model.allItems(), itemsOf(then.toLatin1().constData()));
         model.setFilter(std::nullopt);

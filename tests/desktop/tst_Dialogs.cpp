@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -57,8 +58,10 @@ private Q_SLOTS:
         QTest::newRow("pdf, named in the portal") << picks << true << false << u"모음 1.pdf"_s;
         QTest::newRow("pdf, cancelled in the portal")
             << QStringList{u"--chooser"_s, u"cancel"_s} << true << false << QString();
-        QTest::newRow("folder, the portal fails: Qt's dialog")
-            << QStringList{u"--chooser"_s, u"fail"_s} << false << true << QString();
+        QTest::newRow("folder, closed another way (Esc in GTK's chooser): cancelled, no second chooser")
+            << QStringList{u"--chooser"_s, u"fail"_s} << false << false << QString();
+        QTest::newRow("folder, the portal's call fails: Qt's dialog")
+            << QStringList{u"--chooser"_s, u"error"_s} << false << true << QString();
         QTest::newRow("pdf, no file chooser: Qt's dialog")
             << QStringList{u"--chooser"_s, u"none"_s} << true << true << QString();
         QTest::newRow("folder, a chooser too old for folders: Qt's dialog")
@@ -124,6 +127,40 @@ private Q_SLOTS:
         QCOMPARE(options.value(u"current_folder"_s).toByteArray(), QByteArray("/tmp/\xEC\xBA\xA1\xEC\xB2\x98", 11) + '\0');
         QVERIFY(options.contains(u"filters"_s));
         QCOMPARE(options.value(u"modal"_s).toBool(), true);
+    }
+
+    // The chooser belongs to the window it was opened from: "x11:" and its id in hex on X11.
+    void parentWindow_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QString>("handle");
+        QTest::newRow("X11") << u"xcb"_s << true << u"x11:%1"_s;
+        QTest::newRow("X11, no window of ours has the focus") << u"xcb"_s << false << QString();
+        QTest::newRow("Wayland") << u"wayland"_s << true << QString();
+    }
+
+    void parentWindow() {
+        QFETCH(QString, platform);
+        QFETCH(bool, window);
+        QFETCH(QString, handle);
+        QWindow shown;
+        const QString expected = handle.contains(u"%1"_s) ? handle.arg(QString::number(shown.winId(), 16)) : handle;
+        QCOMPARE(QtDialogs::portalParentWindow(platform, window ? &shown : nullptr), expected);
+    }
+
+    // What the portal is told of the window: the one with the focus (none here, offscreen).
+    void parentWindowReachesThePortal() {
+        startPortal({u"--chooser"_s, u"pick"_s});
+        QtDialogs dialogs;
+        bool answered = false;
+        dialogs.chooseFolder(u"/tmp"_s, [&](std::optional<QString>) { answered = true; });
+        QTRY_VERIFY(answered);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+            u"io.glintfold.FakePortal"_s, u"ChooserParent"_s));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(reply.arguments().value(0).toString(),
+                 QtDialogs::portalParentWindow(QGuiApplication::platformName(), QGuiApplication::focusWindow()));
     }
 
     // A name typed without a suffix is saved as a PDF all the same.

@@ -17,7 +17,7 @@
 # GlobalShortcuts runs headless here; this one plays both. io.glintfold.FakePortal lets the test
 # press, hold and release shortcuts and rebind them as a user would in the desktop's settings.
 # Usage: fake_portal.py [--screenshot N] [--screenshot-delay SECONDS] [--store yes|no|none] [--shortcuts bind|kde|empty|refuse|nosession|none]
-#                       [--color-scheme 0|1|2] [--chooser pick|cancel|fail|none] [--chooser-version N]
+#                       [--color-scheme 0|1|2] [--chooser pick|cancel|fail|error|none] [--chooser-version N]
 #                       [--trash-into FOLDER] [--open-directory yes|missing] [--background allow|deny|cancel]
 #   (nosession: the interface is listed but no session can be made, as xdg-desktop-portal 1.16 does
 #   on a desktop without a GlobalShortcuts backend; kde: as KDE Plasma 5.27 does, only the shortcuts
@@ -180,27 +180,34 @@ class Portal(dbus.service.Object):
             raise dbus.exceptions.DBusException('No such interface', name='org.freedesktop.DBus.Error.UnknownInterface')
         return dbus.UInt32(args.chooser_version if interface == CHOOSER else 2)
 
-    def choose(self, sender, options, name):
+    def choose(self, sender, parent_window, options, name):
         if args.chooser == 'none':
             raise dbus.exceptions.DBusException('No such interface', name='org.freedesktop.DBus.Error.UnknownMethod')
+        if args.chooser == 'error':  # the chooser's back end could not start
+            raise dbus.exceptions.DBusException('No backend', name='org.freedesktop.DBus.Error.Failed')
         self.chooser_options = options
+        self.chooser_parent = parent_window
         folder = bytes(options.get('current_folder', b'/')).rstrip(b'\0').decode()
         uri = 'file://' + folder.rstrip('/') + '/' + name
-        response = {'pick': 0, 'cancel': 1, 'fail': 2}[args.chooser]
+        response = {'pick': 0, 'cancel': 1, 'fail': 2}[args.chooser]  # 2: GTK's chooser closed with Esc
         results = dbus.Dictionary({'uris': dbus.Array([uri], signature='s')} if response == 0 else {}, signature='sv')
         return self.answer(sender, options['handle_token'], response, results)
 
     @dbus.service.method(CHOOSER, in_signature='ssa{sv}', out_signature='o', sender_keyword='sender')
     def OpenFile(self, parent_window, title, options, sender):
-        return self.choose(sender, options, 'picked' if options.get('directory') else 'picked.png')
+        return self.choose(sender, parent_window, options, 'picked' if options.get('directory') else 'picked.png')
 
     @dbus.service.method(CHOOSER, in_signature='ssa{sv}', out_signature='o', sender_keyword='sender')
     def SaveFile(self, parent_window, title, options, sender):
-        return self.choose(sender, options, str(options.get('current_name', 'untitled')))
+        return self.choose(sender, parent_window, options, str(options.get('current_name', 'untitled')))
 
     @dbus.service.method('io.glintfold.FakePortal', in_signature='', out_signature='a{sv}')
     def ChooserOptions(self):
         return getattr(self, 'chooser_options', dbus.Dictionary({}, signature='sv'))
+
+    @dbus.service.method('io.glintfold.FakePortal', in_signature='', out_signature='s')
+    def ChooserParent(self):
+        return getattr(self, 'chooser_parent', '')
 
     @dbus.service.method('org.freedesktop.portal.Settings', in_signature='ss', out_signature='v')
     def Read(self, namespace, key):

@@ -703,11 +703,22 @@ private Q_SLOTS:
         QQuickWindow* w = v.library();
         QQuickItem* field = one(w, u"searchField"_s);
         QVERIFY(shown(field));
+        const double fieldX = field->mapToScene({}).x();
         click(w, field);
         typeText(w, u"매출"_s);
         QTRY_VERIFY(v.model->isFiltered());
         QTRY_COMPARE(all(w, u"cellSlot"_s).size(), 2);
         QCOMPARE(textOf(one(w, u"countText"_s)), u"· 2장 찾음"_s);
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        QCOMPARE(field->mapToScene({}).x(), fieldX); // the field stays where the user typed into it
+        // Each badge keeps the capture's place in the whole order (its page in the PDF).
+        for (QQuickItem* slot : all(w, u"cellSlot"_s)) {
+            QList<QQuickItem*> badges;
+            collect(slot, u"numberBadge"_s, badges);
+            QCOMPARE(badges.size(), 1);
+            QCOMPARE(textOf(badges[0]->childItems().value(0)),
+                     QString::number(v.order().indexOf(slot->property("captureId").toString()) + 1));
+        }
         QCOMPARE(textOf(one(w, u"dragHint"_s)), u"검색 중에는 순서를 바꿀 수 없습니다"_s);
         saveLook(w, u"library-search"_s);
 
