@@ -344,6 +344,17 @@ private Q_SLOTS:
         click(w, one(w, u"previewImage"_s)); // the picture lets the click through to the backdrop
         QVERIFY(v.model->previewID().isEmpty());
         QTRY_VERIFY(!shown(one(w, u"preview"_s)));
+        QTRY_VERIFY(!shown(one(w, u"menuBarBackdrop"_s)));
+
+        // The backdrop covers the menu bar too, and a click there closes the preview.
+        QTest::mouseDClick(w, Qt::LeftButton, {}, centre(cellOf(w, u"c.png"_s)));
+        QTRY_VERIFY(shown(one(w, u"preview"_s)));
+        QQuickItem* overBar = one(w, u"menuBarBackdrop"_s);
+        QTRY_VERIFY(shown(overBar));
+        QCOMPARE(overBar->height(), overBar->parentItem()->height());
+        QVERIFY(overBar->mapToScene({}).y() < one(w, u"preview"_s)->mapToScene({}).y());
+        click(w, overBar);
+        QVERIFY(v.model->previewID().isEmpty());
     }
 
     // Every stop of Tab shows where the keyboard is; on the grid the arrows, Enter, Esc, the Menu key
