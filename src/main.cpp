@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
         window && SingleInstance::reopen(QCoreApplication::applicationVersion(), *window))
         return 0;
     QApplication::setWindowIcon(AppDelegate::applicationIcon());
+    useUiFontFamily();
     if (!QtDialogs::installQtTranslations())
         std::fputs("Glintfold: Qt의 한국어 번역(qt6-translations-l10n)이 없어 파일 대화상자 일부가 영어로 보입니다.\n",
                    stderr);

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +97,26 @@ PaletteFollower::PaletteFollower(Appearance& appearance, QObject* parent)
     connect(&appearance, &Appearance::schemeChanged, this, [this](Appearance::Scheme scheme) {
         QGuiApplication::setPalette(scheme == Appearance::Scheme::dark ? Appearance::darkPalette() : m_original);
     });
+}
+
+std::optional<QString> uiFontFamily(const QStringList& installed) {
+    // Noto Sans CJK KR and the Nanum faces draw Latin letters of their own, made to sit with Hangul.
+    static const QStringList preferred{u"Noto Sans CJK KR"_s, u"NanumBarunGothic"_s, u"NanumGothic"_s,
+                                       u"Noto Sans KR"_s};
+    for (const QString& family : preferred)
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    return std::nullopt;
+}
+
+bool useUiFontFamily() {
+    const std::optional<QString> family = uiFontFamily(QFontDatabase::families());
+    if (!family)
+        return false;
+    QFont font = QGuiApplication::font();
+    font.setFamilies({*family});
+    QGuiApplication::setFont(font);
+    return true;
 }
 
 } // namespace glintfold

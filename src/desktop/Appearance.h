@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QPalette>
+#include <QStringList>
+#include <optional>
 
 namespace glintfold {
 
@@ -43,6 +45,13 @@ private:
     QDBusConnection m_bus;
     Scheme m_scheme = Scheme::noPreference;
 };
+
+// One type family for Hangul and Latin alike: the desktop's default sans face often has no Hangul,
+// so every Korean syllable would come from a fallback beside Latin letters of another design. The
+// first installed family of these that covers both; none when none is installed.
+[[nodiscard]] std::optional<QString> uiFontFamily(const QStringList& installed);
+// Makes that family the application's, at the size the desktop set; false when none is installed.
+bool useUiFontFamily();
 
 // Gives the application the dark palette while the desktop prefers dark, and the palette it
 // started with otherwise.

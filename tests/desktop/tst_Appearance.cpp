@@ -5,6 +5,9 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QTest>
 
 using namespace glintfold;
@@ -121,6 +124,38 @@ private Q_SLOTS:
         settings.change(appearanceNamespace, u"color-scheme"_s, 0u);
         QTRY_COMPARE(appearance.scheme(), Appearance::Scheme::noPreference);
         QCOMPARE(QGuiApplication::palette().color(QPalette::Window), lightWindow);
+    }
+
+    // One family for Hangul and Latin: the first installed of the faces made for both.
+    void uiFontFamily_data() {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("chosen"); // empty: none
+        QTest::newRow("Noto Sans CJK KR among others")
+            << QStringList{u"DejaVu Sans"_s, u"NanumGothic"_s, u"Noto Sans CJK KR"_s} << u"Noto Sans CJK KR"_s;
+        QTest::newRow("only Nanum") << QStringList{u"DejaVu Sans"_s, u"nanumgothic"_s} << u"NanumGothic"_s;
+        QTest::newRow("no Korean face") << QStringList{u"DejaVu Sans"_s, u"Liberation Sans"_s} << QString();
+        QTest::newRow("a Japanese CJK face is not the Korean one")
+            << QStringList{u"Noto Sans CJK JP"_s} << QString();
+    }
+
+    void uiFontFamily() {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, chosen);
+        QCOMPARE(glintfold::uiFontFamily(installed).value_or(QString()), chosen);
+    }
+
+    // On this machine (fonts-noto-cjk is installed): the application's font draws both scripts itself.
+    void oneFamilyDrawsBoth() {
+        if (!glintfold::uiFontFamily(QFontDatabase::families()))
+            QSKIP("no Korean face installed here");
+        const QFont before = QGuiApplication::font();
+        QVERIFY(glintfold::useUiFontFamily());
+        const QFont font = QGuiApplication::font();
+        QCOMPARE(QFontInfo(font).family(), u"Noto Sans CJK KR"_s);
+        QCOMPARE(font.pointSizeF(), before.pointSizeF()); // the desktop's size stays
+        const QFontMetrics metrics(font);
+        QVERIFY(metrics.inFont(u'가') && metrics.inFont(u'A') && metrics.inFont(u'7'));
+        QGuiApplication::setFont(before);
     }
 
 private:
