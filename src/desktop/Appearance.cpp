@@ -91,9 +91,16 @@ QPalette Appearance::darkPalette() {
     return palette;
 }
 
+QPalette plainToolTips(QPalette palette) {
+    palette.setColor(QPalette::ToolTipBase, palette.color(QPalette::Base));
+    palette.setColor(QPalette::ToolTipText, palette.color(QPalette::WindowText));
+    return palette;
+}
+
 PaletteFollower::PaletteFollower(Appearance& appearance, QObject* parent)
     : QObject(parent)
-    , m_original(QGuiApplication::palette()) {
+    , m_original(plainToolTips(QGuiApplication::palette())) {
+    QGuiApplication::setPalette(m_original);
     connect(&appearance, &Appearance::schemeChanged, this, [this](Appearance::Scheme scheme) {
         QGuiApplication::setPalette(scheme == Appearance::Scheme::dark ? Appearance::darkPalette() : m_original);
     });

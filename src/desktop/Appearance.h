@@ -53,8 +53,12 @@ private:
 // Makes that family the application's, at the size the desktop set; false when none is installed.
 bool useUiFontFamily();
 
+// The palette with tooltips in the windows' own colours (Qt's default light palette has them on
+// yellow, unlike the tooltips drawn in the windows), so that every tooltip looks the same.
+[[nodiscard]] QPalette plainToolTips(QPalette palette);
+
 // Gives the application the dark palette while the desktop prefers dark, and the palette it
-// started with otherwise.
+// started with (its tooltips plain) otherwise.
 class PaletteFollower final : public QObject {
     Q_OBJECT
 

@@ -133,7 +133,7 @@ Rectangle {
             font.pixelSize: 12
             hoverEnabled: true
             ToolTip.text: "PDF 페이지 크기"
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && !popup.visible // never over the choices
             ToolTip.delay: 600
             label: "PDF 페이지 크기"
         }

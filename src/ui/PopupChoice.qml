@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Glintfold.Ui
 
-// A pop-up choice drawn lightly: the current text and a chevron on a soft rounded field.
+// A pop-up choice drawn lightly: the current text and a chevron on a soft rounded field; its list
+// in the look of the windows' menus, a check mark at the current choice.
 ComboBox {
     id: control
     // What is chosen here, for a screen reader; the choice itself is the box's value.
@@ -53,4 +54,74 @@ ComboBox {
         border.color: Theme.hairline
     }
     FocusRing { cornerRadius: 7; shown: control.visualFocus }
+
+    // One entry of the list: a check mark where it is current, lit in the accent colour.
+    component Choice: ItemDelegate {
+        id: choice
+        required property string modelData
+        property bool current: false
+        property bool lit: false
+        objectName: "choice"
+        implicitHeight: 26
+        leftPadding: 24
+        rightPadding: 12
+        hoverEnabled: true
+        text: choice.modelData
+        font.pixelSize: 12
+        contentItem: Text {
+            text: choice.text
+            textFormat: Text.PlainText
+            font: choice.font
+            color: choice.lit ? "white" : Theme.primaryText
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        Symbol {
+            objectName: "choiceCheck"
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+            visible: choice.current
+            name: "checkmark"
+            size: 10
+            color: choice.lit ? "white" : Theme.primaryText
+        }
+        background: Rectangle {
+            radius: 5
+            color: choice.lit ? Theme.accent : "transparent"
+        }
+    }
+
+    // The list: its own entries, told from outside whether they are current and lit (an entry of
+    // a ComboBox's delegate cannot see the box itself, to qmllint 6.4); Up, Down and Enter still go
+    // through the box.
+    popup: Popup {
+        objectName: "choicePopup"
+        y: control.height + 4
+        width: Math.max(control.width, Math.ceil(control.widest()) + 36 + 2 * control.popup.padding)
+        padding: 5
+        contentItem: Column {
+            Repeater {
+                model: control.model
+                onItemAdded: (index, item) => {
+                    item.current = Qt.binding(() => index === control.currentIndex)
+                    item.lit = Qt.binding(() => index === control.highlightedIndex)
+                    item.width = Qt.binding(() => control.popup.availableWidth)
+                    item.clicked.connect(() => {
+                        control.popup.close()
+                        control.activated(index)
+                    })
+                    item.hoveredChanged.connect(() => {
+                        if (item.hovered)
+                            control.highlightedIndex = index
+                    })
+                }
+                delegate: Choice {}
+            }
+        }
+        background: Rectangle {
+            radius: 8
+            color: Theme.cardBackground
+            border.color: Theme.hairline
+        }
+    }
 }

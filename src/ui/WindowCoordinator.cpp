@@ -1,5 +1,6 @@
 #include "WindowCoordinator.h"
 
+#include "Brand.h"
 #include "MainMenuActions.h"
 #include "Symbols.h"
 #include "ThumbnailProvider.h"
@@ -189,9 +190,24 @@ void WindowCoordinator::quit() {
     QCoreApplication::quit();
 }
 
+QString WindowCoordinator::menuStyleSheet(const QPalette& palette) {
+    // The look of the windows' own menus: their panel, hairline, entry padding and accent highlight
+    // (the strip is too small to hold a Qt Quick menu, so this one is a widget).
+    QColor hairline = palette.color(QPalette::WindowText);
+    hairline.setAlphaF(0.12f);
+    return uR"(QMenu { background: %1; border: 1px solid %2; padding: 5px; font-size: 13px; }
+QMenu::item { color: %3; padding: 5px 24px 5px 24px; border-radius: 5px; }
+QMenu::item:selected { background: %4; color: white; }
+QMenu::separator { height: 1px; background: %2; margin: 4px 8px; })"_s.arg(palette.color(QPalette::Base).name(),
+                                                                           hairline.name(QColor::HexArgb),
+                                                                           palette.color(QPalette::WindowText).name(),
+                                                                           accentColor().name());
+}
+
 void WindowCoordinator::showMiniMenu() {
     auto* menu = new QMenu;
     menu->setObjectName(u"miniMenu"_s);
+    menu->setStyleSheet(menuStyleSheet(QGuiApplication::palette()));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(u"보관함 펼치기"_s, this, &WindowCoordinator::expand);
     menu->addSeparator();

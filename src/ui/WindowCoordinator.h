@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QQuickWindow>
 #include <functional>
@@ -58,6 +59,8 @@ public:
     // The mini strip's context menu and tooltips, as windows of their own: the strip is 60 points
     // tall, and a Qt Quick popup (Qt 6.4) is drawn inside its window, cut off and over the buttons.
     Q_INVOKABLE void showMiniMenu();
+    // The mini strip's menu drawn as the windows' menus are, in this palette's colours.
+    [[nodiscard]] static QString menuStyleSheet(const QPalette& palette);
     Q_INVOKABLE void showToolTip(const QString& text, QQuickItem* below);
     Q_INVOKABLE void hideToolTip();
 

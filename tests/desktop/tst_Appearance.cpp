@@ -111,6 +111,11 @@ private Q_SLOTS:
         PaletteFollower follower(appearance);
         QTRY_COMPARE(appearance.scheme(), Appearance::Scheme::light);
         const QColor lightWindow = QGuiApplication::palette().color(QPalette::Window);
+        // Tooltips in the windows' colours, not Qt's yellow: the Qt Quick ones and the widget ones
+        // (the mini strip's) look the same.
+        QCOMPARE(QGuiApplication::palette().color(QPalette::ToolTipBase), QGuiApplication::palette().color(QPalette::Base));
+        QCOMPARE(QGuiApplication::palette().color(QPalette::ToolTipText),
+                 QGuiApplication::palette().color(QPalette::WindowText));
 
         settings.change(appearanceNamespace, u"color-scheme"_s, 1u);
         QTRY_COMPARE(appearance.scheme(), Appearance::Scheme::dark);

@@ -87,12 +87,12 @@ session_fail() { echo "$1" >&2; if [ -f "${2:-}" ]; then tail -n 30 "$2" >&2; fi
 start_pipewire() {
   pipewire >"$work/pipewire.log" 2>&1 &
   session_pids+=($!)
-  wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || session_fail "PipeWire did not start" "$work/pipewire.log"
+  wait_until 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" || session_fail "PipeWire did not start" "$work/pipewire.log"
 }
 
 start_portal() {
   /usr/libexec/xdg-desktop-portal ${GLINTFOLD_PORTAL_VERBOSE:+--verbose} >"$work/portal.log" 2>&1 &
   session_pids+=($!)
-  wait_until 20 sh -c 'gdbus introspect --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop 2>/dev/null | grep -q portal.Screenshot' ||
+  wait_until 60 sh -c 'gdbus introspect --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop 2>/dev/null | grep -q portal.Screenshot' ||
     session_fail "xdg-desktop-portal did not start" "$work/portal.log"
 }

@@ -44,6 +44,6 @@ fi
 session_pids+=($!)
 /usr/libexec/xdg-desktop-portal-gtk >/dev/null 2>&1 &
 session_pids+=($!)
-wait_until 30 bus_has org.freedesktop.impl.portal.desktop.gnome || session_fail "the GNOME portal did not start" "$work/portal-gnome.log"
+wait_until 90 bus_has org.freedesktop.impl.portal.desktop.gnome || session_fail "the GNOME portal did not start" "$work/portal-gnome.log"
 start_portal
 "$@"

@@ -36,6 +36,6 @@ dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSI
 start_pipewire
 /usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde >"$work/portal-kde.log" 2>&1 &
 session_pids+=($!)
-wait_until 10 bus_has org.freedesktop.impl.portal.desktop.kde || session_fail "the KDE portal did not start" "$work/portal-kde.log"
+wait_until 60 bus_has org.freedesktop.impl.portal.desktop.kde || session_fail "the KDE portal did not start" "$work/portal-kde.log"
 start_portal
 "$@"

@@ -53,9 +53,18 @@ kill "${pids[-1]}"; wait_for stopped || fail "the program did not quit on SIGTER
 pids+=($!)
 wait_for running || fail "the program did not start in region mode"
 sleep 0.5
-xdotool mousemove 2500 600 key F1
-overlay_geometries() { xwininfo -root -tree | awk '/"glintfold"/ && /3840x|1920x2160/ {print $0}' | grep -o '[0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*' | sort -u; }
+overlay_geometries() {
+  xwininfo -root -tree | awk '/"glintfold"/ && /3840x|1920x2160/ {print $0}' |
+    { grep -o '[0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*' || true; } | sort -u
+}
 both_overlays() { overlay_geometries | grep -q '^1920x2160+0+0$' && overlay_geometries | grep -q '^1920x2160+1920+0$'; }
+any_overlay() { [ -n "$(overlay_geometries)" ]; }
+# The name on the bus comes before the key grab: a press that came too early is pressed again.
+for _ in 1 2 3 4; do
+  xdotool mousemove 2500 600 key F1
+  for _ in $(seq 50); do any_overlay && break; sleep 0.1; done
+  any_overlay && break
+done
 wait_for both_overlays || true # the checks below say which is missing
 geometries=$(overlay_geometries)
 echo "$geometries" | grep -q '^1920x2160+0+0$' || fail "no overlay covers monitor L exactly: $geometries"

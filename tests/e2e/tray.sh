@@ -89,13 +89,21 @@ code=0; "$glintfold" --serve-clipboard "$work/precious" 2>/dev/null </dev/null |
 echo "ok - the clipboard server takes its picture on standard input only, never a file named to it"
 
 # Region mode without a region: F1 opens the overlay; a drag sets the region, with a toast; F1 captures it.
+# No compositing manager runs here: the overlay shows the screen frozen under its dim, not black.
+xsetroot -solid '#4080C0'
 "$write_settings" "$captures" png region preview
 "$glintfold" 2>"$work/third.log" &
 pids+=($!)
 wait_for running || fail "the program did not start again"
 sleep 0.5
 xdotool mousemove 1200 300 key F1
-sleep 0.8
+# 45 % black over #4080C0 is about (35, 70, 105); black would mean the overlay hides the screen.
+dimmed() {
+  import -window root -crop 1x1+1500+700 txt:- 2>/dev/null | sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p' |
+    awk '{ exit !($1 >= 29 && $1 <= 41 && $2 >= 64 && $2 <= 76 && $3 >= 99 && $3 <= 111) }'
+}
+wait_for dimmed || fail "the overlay does not show the screen frozen under its dim: $(import -window root -crop 1x1+1500+700 txt:- 2>/dev/null | tail -1)"
+echo "ok - without a compositing manager, the overlay shows the frozen screen, dimmed"
 [ "$(count)" -eq 5 ] || fail "F1 in region mode without a region captured"
 xdotool mousemove 1100 200 mousedown 1 mousemove 1200 260 mousemove 1300 320 mouseup 1
 mapped() { xwininfo -name "Glintfold 알림" 2>/dev/null | grep -q 'Map State: IsViewable'; }

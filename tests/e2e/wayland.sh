@@ -108,8 +108,13 @@ sleep 1.5
 [ "$(count)" -eq "$before" ] || fail "region mode without a region captured"
 # The layout is 2560 x 1080 points; HEADLESS-2 starts at x 1920.
 "$pointer" 2560 1080 drag 2020 150 2220 270
-sleep 0.5
-out=$("$glintfold" capture) || fail "the capture of the dragged region failed"
+# Until the overlay has closed behind the drag, the program declines a capture (and writes nothing).
+capture_after_overlay() {
+  out=$("$glintfold" capture 2>"$work/region.err") && return 0
+  grep -q "영역 지정 화면이 열려 있어" "$work/region.err" && return 1
+  fail "the capture of the dragged region failed: $(cat "$work/region.err")"
+}
+wait_for capture_after_overlay || fail "the overlay stayed open after the drag"
 [ "$(size_of "$out")" = 400x240 ] || fail "the dragged region captured $(size_of "$out"), not 400 x 240"
 echo "ok - the overlay takes a pointer drag on the scale-2 output as a region in its points"
 

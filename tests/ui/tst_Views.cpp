@@ -1,3 +1,4 @@
+#include "Brand.h"
 #include "ModelFixture.h"
 #include "QuickItems.h"
 #include "TestFiles.h"
@@ -703,6 +704,36 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(pageMode, "activated", Q_ARG(int, 1));
         QCOMPARE(v.store.load().pdfPageMode, PDFPageMode::a4);
         QCOMPARE(pageMode->property("currentIndex").toInt(), 1);
+
+        // Its list: a check mark at the current choice, and no tooltip over the choices.
+        click(w, pageMode);
+        QTRY_COMPARE(all(w, u"choice"_s).size(), 2);
+        QList<QQuickItem*> choices = all(w, u"choice"_s);
+        std::ranges::sort(choices, {}, [](QQuickItem* c) { return c->mapToScene({}).y(); });
+        QList<bool> checks;
+        for (QQuickItem* choice : choices) {
+            QList<QQuickItem*> marks;
+            collect(choice, u"choiceCheck"_s, marks);
+            checks.append(marks.size() == 1 && marks[0]->isVisible());
+        }
+        QCOMPARE(checks, (QList<bool>{false, true}));
+        saveLook(w, u"library-page-size"_s);
+        QTest::mouseMove(w, centre(pageMode));
+        QTest::qWait(800); // past the tooltip's pause
+        // The visual tree, popups included (they lie in the window's overlay).
+        const std::function<bool(QQuickItem*)> tipShown = [&tipShown](QQuickItem* item) {
+            if (!item->isVisible())
+                return false;
+            if (item->property("text").toString() == u"PDF 페이지 크기"_s)
+                return true;
+            return std::ranges::any_of(item->childItems(), tipShown);
+        };
+        QVERIFY(!tipShown(w->contentItem()));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_COMPARE(all(w, u"choice"_s).size(), 0);
+        QTest::mouseMove(w, centre(pageMode) + QPoint(1, 0));
+        // Closed, the box shows its tooltip again (so the check above could see one).
+        QTRY_VERIFY(tipShown(w->contentItem()));
     }
 
     // The search field filters the grid by the captures' text; reordering rests meanwhile; the
@@ -1042,6 +1073,13 @@ private Q_SLOTS:
             entries.append(a->isSeparator() ? u"—"_s : a->text());
         QCOMPARE(entries, (QStringList{u"보관함 펼치기"_s, u"—"_s, u"Glintfold 종료"_s}));
         QVERIFY(menu->isWindow());
+        // Drawn as the windows' menus are: their entries' padding and the accent under the pointer.
+        menu->setActiveAction(menu->actions().constFirst());
+        const QImage drawn = menu->grab().toImage();
+        const QRect first = menu->actionGeometry(menu->actions().constFirst());
+        QVERIFY2(first.height() >= 24, qPrintable(QString::number(first.height())));
+        QCOMPARE(drawn.pixelColor(first.center().x() + first.width() / 3, first.center().y()).name(),
+                 accentColor().name());
         menu->close();
         QQuickItem* quit = one(w, u"miniQuit"_s);
         QTest::mouseMove(w, centre(quit));
