@@ -516,7 +516,7 @@ void AppModel::openSaveDirectory() {
 }
 
 void AppModel::click(const QString& id, ClickModifiers modifiers) {
-    if (modifiers & Command) {
+    if (modifiers & Ctrl) {
         QSet<QString> s = selection();
         if (!s.remove(id))
             s.insert(id);

@@ -141,7 +141,7 @@ public:
     // A capture or an exported file, shown selected in the file manager or opened with its application.
     void revealFile(const QString& path) { m_desktop.files.revealFile(path); }
     void openFile(const QString& path) { m_desktop.files.openFile(path); }
-    enum ClickModifier { NoModifier = 0, Command = 1, Shift = 2 };
+    enum ClickModifier { NoModifier = 0, Ctrl = 1, Shift = 2 }; // Ctrl toggles, Shift extends
     Q_DECLARE_FLAGS(ClickModifiers, ClickModifier)
     void click(const QString& id, ClickModifiers modifiers);
     // Where a Shift-click extends the selection from: the last capture clicked alone or toggled.

@@ -7,7 +7,7 @@ namespace glintfold {
 namespace {
 constexpr std::uint16_t escapeKey = 53;
 constexpr qint64 memberBits =
-    HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control | HotkeyModifiers::shift;
+    HotkeyModifiers::super | HotkeyModifiers::alt | HotkeyModifiers::control | HotkeyModifiers::shift;
 } // namespace
 
 HotkeyRecorder::HotkeyRecorder(AppModel& model, Which which, QObject* parent)
@@ -140,9 +140,9 @@ std::optional<std::uint16_t> HotkeyRecorder::keyCodeForQtKey(int qtKey) {
 qint64 HotkeyRecorder::modifiersFromQt(Qt::KeyboardModifiers modifiers) {
     qint64 set = 0;
     if (modifiers & Qt::MetaModifier)
-        set |= HotkeyModifiers::command;
+        set |= HotkeyModifiers::super;
     if (modifiers & Qt::AltModifier)
-        set |= HotkeyModifiers::option;
+        set |= HotkeyModifiers::alt;
     if (modifiers & Qt::ControlModifier)
         set |= HotkeyModifiers::control;
     if (modifiers & Qt::ShiftModifier)

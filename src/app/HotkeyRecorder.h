@@ -45,7 +45,7 @@ public:
     // A key press (US ANSI key code, modifiers as HotkeyModifiers); true when it was consumed.
     Q_INVOKABLE bool handle(int keyCode, qint64 modifiers);
     // A key press as the window system delivers it: the physical key (native code, else Qt's key)
-    // and Qt's modifiers, Super being ⌘ and Alt ⌥. Presses of a modifier key alone are consumed and
+    // and Qt's modifiers. Presses of a modifier key alone are consumed and
     // wait for the key they go with.
     Q_INVOKABLE bool handleKeyEvent(quint32 nativeKey, int qtKey, int qtModifiers);
 

@@ -42,7 +42,7 @@ void ViewModel::clickCell(const QString& id, int qtModifiers, int clickCount) {
     }
     AppModel::ClickModifiers modifiers;
     if (qtModifiers & Qt::ControlModifier)
-        modifiers |= AppModel::Command;
+        modifiers |= AppModel::Ctrl;
     if (qtModifiers & Qt::ShiftModifier)
         modifiers |= AppModel::Shift;
     m_model.click(id, modifiers);
@@ -124,7 +124,7 @@ bool ViewModel::gridKey(int key, int qtModifiers, int pageRows) {
     switch (key) {
     case Qt::Key_Space:
         setFocus(focused);
-        m_model.click(focused, ctrl ? AppModel::ClickModifiers(AppModel::Command) : AppModel::ClickModifiers());
+        m_model.click(focused, ctrl ? AppModel::ClickModifiers(AppModel::Ctrl) : AppModel::ClickModifiers());
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

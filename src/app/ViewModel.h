@@ -83,7 +83,7 @@ public:
     [[nodiscard]] QPointF ghostLocation() const { return m_dragLocation.value_or(QPointF()); }
     [[nodiscard]] QString ghostPath() const;
 
-    // A click on a cell: Ctrl toggles, Shift extends (the in-window form of ⌘ and ⇧); the second click
+    // A click on a cell: Ctrl toggles, Shift extends; the second click
     // of a double click opens the preview instead.
     Q_INVOKABLE void clickCell(const QString& id, int qtModifiers, int clickCount);
     // A key pressed on the grid, as in file managers: arrows, Home/End and PgUp/PgDn move the focus

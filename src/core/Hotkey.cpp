@@ -141,11 +141,11 @@ QStringList HotkeyModifiers::names() const {
     QStringList names;
     if (contains(control))
         names << u"Ctrl"_s;
-    if (contains(option))
+    if (contains(alt))
         names << u"Alt"_s;
     if (contains(shift))
         names << u"Shift"_s;
-    if (contains(command))
+    if (contains(super))
         names << u"Super"_s;
     return names;
 }
@@ -175,11 +175,11 @@ QString Hotkey::shortcutTrigger() const {
     QStringList parts;
     if (modifiers.contains(HotkeyModifiers::control))
         parts << u"CTRL"_s;
-    if (modifiers.contains(HotkeyModifiers::option))
+    if (modifiers.contains(HotkeyModifiers::alt))
         parts << u"ALT"_s;
     if (modifiers.contains(HotkeyModifiers::shift))
         parts << u"SHIFT"_s;
-    if (modifiers.contains(HotkeyModifiers::command))
+    if (modifiers.contains(HotkeyModifiers::super))
         parts << u"LOGO"_s;
     parts << keysymName(keyCode).value_or(QString::number(keyCode));
     return parts.join(u'+');
@@ -187,11 +187,11 @@ QString Hotkey::shortcutTrigger() const {
 
 QString Hotkey::swayBinding() const {
     QStringList parts;
-    if (modifiers.contains(HotkeyModifiers::command))
+    if (modifiers.contains(HotkeyModifiers::super))
         parts << u"Mod4"_s;
     if (modifiers.contains(HotkeyModifiers::control))
         parts << u"Ctrl"_s;
-    if (modifiers.contains(HotkeyModifiers::option))
+    if (modifiers.contains(HotkeyModifiers::alt))
         parts << u"Mod1"_s;
     if (modifiers.contains(HotkeyModifiers::shift))
         parts << u"Shift"_s;
@@ -240,7 +240,7 @@ bool Hotkey::isValid() const {
     if (raw < 0 || raw > 15)
         return false;
     const bool hasChordModifier =
-        (raw & (HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control)) != 0;
+        (raw & (HotkeyModifiers::super | HotkeyModifiers::alt | HotkeyModifiers::control)) != 0;
     return hasChordModifier || entry(keyCode)->alone;
 }
 

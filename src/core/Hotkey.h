@@ -15,7 +15,8 @@ namespace glintfold {
 // and any other bit makes a hotkey invalid.
 class HotkeyModifiers {
 public:
-    enum Member : std::int64_t { command = 1, option = 2, control = 4, shift = 8 };
+    // The stored values: bits 1 and 2 are the Super (logo) and Alt keys.
+    enum Member : std::int64_t { super = 1, alt = 2, control = 4, shift = 8 };
 
     constexpr HotkeyModifiers() = default;
     constexpr explicit HotkeyModifiers(std::int64_t rawValue)

@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Glintfold.Ui
 
-// The main menu of the library and settings Windows. Shortcuts use Ctrl where the menu of the
-// original platform uses ⌘. Each menu shows the shortcuts of its commands.
+// The main menu of the library and settings windows. Each menu shows the shortcuts of its commands.
 MenuBar {
     id: bar
     delegate: MenuBarItem {

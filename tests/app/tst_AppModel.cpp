@@ -170,7 +170,7 @@ private Q_SLOTS:
     void changingTheHotkeyRegistersBoth() {
         Fixture f;
         const int registrations = f.desktop.hotkeys.registrations;
-        const Hotkey f5{96, HotkeyModifiers{HotkeyModifiers::command}};
+        const Hotkey f5{96, HotkeyModifiers{HotkeyModifiers::super}};
         f.desktop.hotkeys.refused.insert(f5);
         f.set([&](AppSettings& s) { s.hotkey = f5; });
         QCOMPARE(f.desktop.hotkeys.registrations, registrations + 2);
@@ -471,7 +471,7 @@ private Q_SLOTS:
             } else if (c.startsWith(u'+')) {
                 f.model->click(c.mid(1) + u".png"_s, AppModel::Shift);
             } else if (c.startsWith(u'*')) {
-                f.model->click(c.mid(1) + u".png"_s, AppModel::Command | AppModel::Shift);
+                f.model->click(c.mid(1) + u".png"_s, AppModel::Ctrl | AppModel::Shift);
             } else {
                 f.model->click(c + u".png"_s, {});
             }

@@ -46,7 +46,7 @@ private Q_SLOTS:
         QVERIFY(manager.registerHotkey(Hotkey::defaultHotkey())); // again: removed, then registered again
         QCOMPARE(backend.registered.at(1), Hotkey::defaultHotkey());
 
-        const Hotkey taken{96, HotkeyModifiers{HotkeyModifiers::command}};
+        const Hotkey taken{96, HotkeyModifiers{HotkeyModifiers::super}};
         backend.refused.insert(taken);
         QVERIFY(!manager.registerHotkey(taken));
         QVERIFY(!manager.isRegistered());

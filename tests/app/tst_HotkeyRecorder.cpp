@@ -39,22 +39,22 @@ private Q_SLOTS:
         QTest::newRow("A alone is refused")
             << QList<Press>{{0, 0}} << true << HotkeyRecorder::invalidText << f1;
         QTest::newRow("then option-A is stored")
-            << QList<Press>{{0, 0}, {0, M::option}} << false << QString() << Hotkey{0, M{M::option}};
+            << QList<Press>{{0, 0}, {0, M::alt}} << false << QString() << Hotkey{0, M{M::alt}};
         QTest::newRow("shift alone is not enough")
             << QList<Press>{{0, M::shift}} << true << HotkeyRecorder::invalidText << f1;
         QTest::newRow("the other hotkey's combination")
             << QList<Press>{{120, 0}} << true << HotkeyRecorder::clashText << f1;
         QTest::newRow("Escape alone cancels") << QList<Press>{{0, 0}, {53, 0}} << false << QString() << f1;
         QTest::newRow("command-Escape is stored")
-            << QList<Press>{{53, M::command}} << false << QString() << Hotkey{53, M{M::command}};
+            << QList<Press>{{53, M::super}} << false << QString() << Hotkey{53, M{M::super}};
         QTest::newRow("F13 alone is stored")
             << QList<Press>{{105, 0}} << false << QString() << Hotkey{105, {}};
         QTest::newRow("other bits are ignored")
-            << QList<Press>{{96, M::command | 0x100}} << false << QString() << Hotkey{96, M{M::command}};
+            << QList<Press>{{96, M::super | 0x100}} << false << QString() << Hotkey{96, M{M::super}};
         QTest::newRow("PrtSc alone is stored")
             << QList<Press>{{Hotkey::printScreen, 0}} << false << QString() << Hotkey{Hotkey::printScreen, {}};
         QTest::newRow("an unnamed key")
-            << QList<Press>{{10, M::command}} << true << HotkeyRecorder::invalidText << f1;
+            << QList<Press>{{10, M::super}} << true << HotkeyRecorder::invalidText << f1;
     }
 
     void recording() {

@@ -536,7 +536,7 @@ private Q_SLOTS:
 
     void headerTexts() {
         Fixture f({u"a.png"_s}, [](AppSettings& s) {
-            s.hotkey = {0, HotkeyModifiers(HotkeyModifiers::option)};
+            s.hotkey = {0, HotkeyModifiers(HotkeyModifiers::alt)};
             s.mode = CaptureMode::region;
             s.region = CaptureRegion{1, QRectF(10, 10, 799.9, 450.5)};
         });
@@ -810,14 +810,14 @@ private Q_SLOTS:
         QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 53 << qint64(0);
         QTest::newRow("Print") << int(Qt::Key_Print) << 0 << int(Hotkey::printScreen) << qint64(0);
         QTest::newRow("SysReq (Alt+Print)") << int(Qt::Key_SysReq) << int(Qt::AltModifier) << int(Hotkey::printScreen)
-                                            << qint64(HotkeyModifiers::option);
+                                            << qint64(HotkeyModifiers::alt);
         QTest::newRow("Super+Alt+Ctrl+Shift")
             << int(Qt::Key_A)
             << int(Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier) << 0
-            << qint64(HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control |
+            << qint64(HotkeyModifiers::super | HotkeyModifiers::alt | HotkeyModifiers::control |
                       HotkeyModifiers::shift);
         QTest::newRow("keypad flag ignored") << int(Qt::Key_A) << int(Qt::KeypadModifier | Qt::AltModifier)
-                                             << 0 << qint64(HotkeyModifiers::option);
+                                             << 0 << qint64(HotkeyModifiers::alt);
     }
 
     void keyEventsBecomeStoredKeys() {

@@ -133,14 +133,14 @@ private Q_SLOTS:
 
     void modifiers() {
         const HotkeyModifiers nine(9);
-        QVERIFY(nine.contains(HotkeyModifiers::command));
+        QVERIFY(nine.contains(HotkeyModifiers::super));
         QVERIFY(nine.contains(HotkeyModifiers::shift));
-        QVERIFY(!nine.contains(HotkeyModifiers::option));
+        QVERIFY(!nine.contains(HotkeyModifiers::alt));
         QVERIFY(!nine.contains(HotkeyModifiers::control));
-        QCOMPARE(nine, (HotkeyModifiers{HotkeyModifiers::command, HotkeyModifiers::shift}));
+        QCOMPARE(nine, (HotkeyModifiers{HotkeyModifiers::super, HotkeyModifiers::shift}));
         HotkeyModifiers m = nine;
-        m.remove(HotkeyModifiers::command);
-        m.insert(HotkeyModifiers::option);
+        m.remove(HotkeyModifiers::super);
+        m.insert(HotkeyModifiers::alt);
         QCOMPARE(m.rawValue(), qint64(10));
         QCOMPARE((nine & m).rawValue(), qint64(8));
         QCOMPARE((nine | m).rawValue(), qint64(11));

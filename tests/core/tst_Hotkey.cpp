@@ -20,8 +20,8 @@ private Q_SLOTS:
         QTest::newRow("F1") << Hotkey::defaultHotkey() << u"F1"_s << u"F1"_s;
         QTest::newRow("Ctrl+Shift+9") << Hotkey{25, {M::control, M::shift}} << u"CTRL+SHIFT+9"_s
                                       << u"Ctrl+Shift+9"_s;
-        QTest::newRow("Super+Alt+A") << Hotkey{0, {M::command, M::option}} << u"ALT+LOGO+a"_s << u"Mod4+Mod1+a"_s;
-        QTest::newRow("every modifier, [") << Hotkey{33, {M::command, M::option, M::control, M::shift}}
+        QTest::newRow("Super+Alt+A") << Hotkey{0, {M::super, M::alt}} << u"ALT+LOGO+a"_s << u"Mod4+Mod1+a"_s;
+        QTest::newRow("every modifier, [") << Hotkey{33, {M::super, M::alt, M::control, M::shift}}
                                            << u"CTRL+ALT+SHIFT+LOGO+bracketleft"_s
                                            << u"Mod4+Ctrl+Mod1+Shift+bracketleft"_s;
         QTest::newRow("Page Down") << Hotkey{121, {}} << u"Next"_s << u"Next"_s;
@@ -64,19 +64,19 @@ private Q_SLOTS:
         QTest::newRow("F2 clipboard default") << 120 << qint64(0) << true << u"F2"_s;
         QTest::newRow("A alone") << 0 << qint64(0) << false << u"A"_s;
         QTest::newRow("A with shift only") << 0 << qint64(M::shift) << false << u"Shift+A"_s;
-        QTest::newRow("A with option") << 0 << qint64(M::option) << true << u"Alt+A"_s;
+        QTest::newRow("A with option") << 0 << qint64(M::alt) << true << u"Alt+A"_s;
         QTest::newRow("control shift A") << 0 << qint64(M::control | M::shift) << true << u"Ctrl+Shift+A"_s;
-        QTest::newRow("command Escape") << 53 << qint64(M::command) << true << u"Super+Esc"_s;
+        QTest::newRow("command Escape") << 53 << qint64(M::super) << true << u"Super+Esc"_s;
         QTest::newRow("F13 with shift only") << 105 << qint64(M::shift) << true << u"Shift+F13"_s;
-        QTest::newRow("ISO extra key") << 10 << qint64(M::command) << false << u"Super+키 10"_s;
-        QTest::newRow("modifier key itself") << 56 << qint64(M::command) << false << u"Super+키 56"_s;
+        QTest::newRow("ISO extra key") << 10 << qint64(M::super) << false << u"Super+키 10"_s;
+        QTest::newRow("modifier key itself") << 56 << qint64(M::super) << false << u"Super+키 56"_s;
         QTest::newRow("code beyond the table") << 4000 << qint64(M::control) << false << u"Ctrl+키 4000"_s;
         QTest::newRow("raw 16 on an F-key") << 122 << qint64(16) << false << u"F1"_s;
         QTest::newRow("raw -1 on an F-key") << 122 << qint64(-1) << false << u"Ctrl+Alt+Shift+Super+F1"_s;
         QTest::newRow("all four with Space") << 49 << qint64(15) << true << u"Ctrl+Alt+Shift+Super+Space"_s;
         QTest::newRow("control Return") << 36 << qint64(M::control) << true << u"Ctrl+Enter"_s;
-        QTest::newRow("option arrow") << 126 << qint64(M::option) << true << u"Alt+Up"_s;
-        QTest::newRow("backslash") << 42 << qint64(M::command) << true << u"Super+\\"_s;
+        QTest::newRow("option arrow") << 126 << qint64(M::alt) << true << u"Alt+Up"_s;
+        QTest::newRow("backslash") << 42 << qint64(M::super) << true << u"Super+\\"_s;
         QTest::newRow("F20") << 90 << qint64(0) << true << u"F20"_s;
         QTest::newRow("Page Down") << 121 << qint64(M::control) << true << u"Ctrl+Page Down"_s;
     }
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(!Hotkey::keyName(52));
         QVERIFY(!Hotkey::keyName(114));
         QVERIFY(Hotkey::defaultHotkey().isFunctionKey());
-        QVERIFY(!(Hotkey{0, M{M::command}}.isFunctionKey()));
+        QVERIFY(!(Hotkey{0, M{M::super}}.isFunctionKey()));
     }
 };
 

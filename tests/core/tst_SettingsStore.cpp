@@ -156,9 +156,9 @@ private Q_SLOTS:
                    s.clipboardHotkey = Hotkey::defaultHotkey();
                });
         QTest::newRow("both command F5: clipboard becomes F2") << with([](AppSettings& s) {
-            s.hotkey = s.clipboardHotkey = Hotkey{96, HotkeyModifiers{HotkeyModifiers::command}};
+            s.hotkey = s.clipboardHotkey = Hotkey{96, HotkeyModifiers{HotkeyModifiers::super}};
         }) << with([](AppSettings& s) {
-            s.hotkey = Hotkey{96, HotkeyModifiers{HotkeyModifiers::command}};
+            s.hotkey = Hotkey{96, HotkeyModifiers{HotkeyModifiers::super}};
         });
         QTest::newRow("invalid capture hotkey with clipboard F1") << with([](AppSettings& s) {
             s.hotkey = Hotkey{0, {}};
@@ -210,7 +210,7 @@ private Q_SLOTS:
             s.mode = CaptureMode::region;
             s.region = CaptureRegion{4294967295u, QRectF(0.5, -20.25, 1000.125, 33)};
             s.fullScreenDisplay = u"3A1B-…"_s;
-            s.hotkey = Hotkey{0, HotkeyModifiers{HotkeyModifiers::option, HotkeyModifiers::control}};
+            s.hotkey = Hotkey{0, HotkeyModifiers{HotkeyModifiers::alt, HotkeyModifiers::control}};
             s.clipboardHotkey = Hotkey{109, HotkeyModifiers(8)};
             s.showPreviewAfterCapture = s.copyToClipboardOnCapture = s.playSound = true;
             s.imageFormat = ImageFormat::jpeg;

@@ -1096,9 +1096,9 @@ private Q_SLOTS:
     void miniKeepsEveryButton_data() {
         QTest::addColumn<int>("modifiers"); // HotkeyModifiers' bits
         QTest::newRow("F1") << 0;
-        QTest::newRow("two modifiers") << int(HotkeyModifiers::command | HotkeyModifiers::shift);
+        QTest::newRow("two modifiers") << int(HotkeyModifiers::super | HotkeyModifiers::shift);
         QTest::newRow("all four modifiers")
-            << int(HotkeyModifiers::command | HotkeyModifiers::option | HotkeyModifiers::control | HotkeyModifiers::shift);
+            << int(HotkeyModifiers::super | HotkeyModifiers::alt | HotkeyModifiers::control | HotkeyModifiers::shift);
     }
 
     void miniKeepsEveryButton() {

@@ -113,9 +113,9 @@ std::optional<std::uint16_t> X11HotkeyBackend::keyCode(std::uint32_t nativeKey) 
 
 std::uint16_t X11HotkeyBackend::modifierMask(HotkeyModifiers m) {
     std::uint16_t mask = 0;
-    if (m.contains(HotkeyModifiers::command))
+    if (m.contains(HotkeyModifiers::super))
         mask |= XCB_MOD_MASK_4;
-    if (m.contains(HotkeyModifiers::option))
+    if (m.contains(HotkeyModifiers::alt))
         mask |= XCB_MOD_MASK_1;
     if (m.contains(HotkeyModifiers::control))
         mask |= XCB_MOD_MASK_CONTROL;
