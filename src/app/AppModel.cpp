@@ -104,7 +104,8 @@ void AppModel::start() {
 void AppModel::setSettings(const AppSettings& settings) {
     const AppSettings old = m_settings;
     m_settings = settings;
-    Q_EMIT settingsChanged();
+    const SettingsFields changed = changedFields(old, m_settings);
+    Q_EMIT settingsChanged(changed ? changed : allSettingsFields);
     settingsDidChange(old);
 }
 
@@ -224,9 +225,10 @@ void AppModel::settingsDidChange(const AppSettings& old) {
         // Not stored: the windows go back to what is stored, so that none shows a change that the
         // next start would not have, and the user learns why.
         (void)m_store.save(old);
+        const SettingsFields undone = changedFields(old, m_settings);
         m_settings = old;
         m_settingsStoreError = u"설정을 저장하지 못해 바꾸기 전으로 되돌렸습니다. "_s + why;
-        Q_EMIT settingsChanged();
+        Q_EMIT settingsChanged(undone);
         Q_EMIT settingsStoreErrorChanged();
         show(Notice::make(m_settingsStoreError, true));
         return;

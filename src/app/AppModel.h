@@ -197,7 +197,9 @@ public:
     Q_INVOKABLE void clearRefusalAndAsk();
 
 Q_SIGNALS:
-    void settingsChanged();
+    // The fields the change touched; an assignment of the same settings names them all, so that a
+    // view that showed what was typed shows again what is kept.
+    void settingsChanged(glintfold::SettingsFields changed);
     void settingsStoreErrorChanged();
     void folderProblemChanged();
     void itemsChanged();
@@ -288,6 +290,16 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AppModel::ClickModifiers)
+
+// Emits `signal` of `receiver` when the settings change in one of these fields, and only then: each
+// view area hears of the settings it shows.
+template<typename Receiver>
+void onSettings(AppModel& model, SettingsFields fields, Receiver* receiver, void (Receiver::*signal)()) {
+    QObject::connect(&model, &AppModel::settingsChanged, receiver, [receiver, signal, fields](SettingsFields changed) {
+        if (changed & fields)
+            Q_EMIT(receiver->*signal)();
+    });
+}
 
 } // namespace glintfold
 

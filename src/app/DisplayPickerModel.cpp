@@ -16,8 +16,8 @@ DisplayPickerModel::DisplayPickerModel(AppModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model) {
     // The choice is a setting; the displays come and go.
-    for (auto signal : {&AppModel::settingsChanged, &AppModel::displaysChanged})
-        connect(&model, signal, this, &DisplayPickerModel::displaysChanged);
+    onSettings(model, SettingsField::fullScreenDisplay, this, &DisplayPickerModel::displaysChanged);
+    connect(&model, &AppModel::displaysChanged, this, &DisplayPickerModel::displaysChanged);
 }
 
 DisplayPickerModel::Arrangement DisplayPickerModel::arrangement() const {

@@ -7,10 +7,15 @@ namespace glintfold {
 HeaderModel::HeaderModel(AppModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model) {
-    for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged, &AppModel::displaysChanged})
+    using F = SettingsField;
+    onSettings(model,
+               F::hotkey | F::clipboardHotkey | F::saveDirectory | F::subfolder | F::mode | F::region |
+                   F::fullScreenDisplay,
+               this, &HeaderModel::changed);
+    onSettings(model, F::saveDirectory | F::subfolder, this, &HeaderModel::foldersChanged);
+    for (auto signal : {&AppModel::foldersChanged, &AppModel::displaysChanged})
         connect(&model, signal, this, &HeaderModel::changed);
-    for (auto signal : {&AppModel::settingsChanged, &AppModel::foldersChanged})
-        connect(&model, signal, this, &HeaderModel::foldersChanged);
+    connect(&model, &AppModel::foldersChanged, this, &HeaderModel::foldersChanged);
     connect(&model, &AppModel::searchChanged, this, &HeaderModel::countChanged);
     connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, &HeaderModel::countChanged);
 }

@@ -15,7 +15,10 @@ void readAhead(const AppModel& model, BackgroundReader& reader) {
         reader.enqueue(paths);
     };
     QObject::connect(&model, &AppModel::itemsChanged, &reader, follow);
-    QObject::connect(&model, &AppModel::settingsChanged, &reader, follow);
+    QObject::connect(&model, &AppModel::settingsChanged, &reader, [follow](SettingsFields changed) {
+        if (changed & SettingsField::textRecognition)
+            follow();
+    });
 }
 
 } // namespace glintfold

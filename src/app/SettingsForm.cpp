@@ -16,10 +16,14 @@ SettingsForm::SettingsForm(AppModel& model, QObject* parent)
     m_captureRecorder.setPartner(&m_clipboardRecorder);
     m_clipboardRecorder.setPartner(&m_captureRecorder);
 
-    // Any settings change may touch any field: the settings arrive as one value.
-    for (auto signal : {&SettingsForm::hotkeysChanged, &SettingsForm::displaysChanged, &SettingsForm::foldersChanged,
-                        &SettingsForm::fieldsChanged})
-        connect(&model, &AppModel::settingsChanged, this, signal);
+    using F = SettingsField;
+    onSettings(model, F::hotkey | F::clipboardHotkey, this, &SettingsForm::hotkeysChanged);
+    onSettings(model, F::mode | F::fullScreenDisplay, this, &SettingsForm::displaysChanged);
+    onSettings(model, F::saveDirectory | F::subfolder, this, &SettingsForm::foldersChanged);
+    onSettings(model,
+               F::region | F::showPreviewAfterCapture | F::copyToClipboardOnCapture | F::playSound | F::imageFormat |
+                   F::filenamePrefix | F::pdfPageMode | F::searchablePdf | F::textRecognition,
+               this, &SettingsForm::fieldsChanged);
     for (auto signal : {&AppModel::hotkeyRegisteredChanged, &AppModel::clipboardHotkeyRegisteredChanged,
                         &AppModel::hotkeyTriggersChanged})
         connect(&model, signal, this, &SettingsForm::hotkeysChanged);

@@ -78,4 +78,29 @@ AppSettings AppSettings::normalized() const {
     return s;
 }
 
+SettingsFields changedFields(const AppSettings& a, const AppSettings& b) {
+    using F = SettingsField;
+    SettingsFields changed;
+    const auto note = [&changed](bool differs, F field) {
+        if (differs)
+            changed |= field;
+    };
+    note(a.saveDirectoryPath != b.saveDirectoryPath, F::saveDirectory);
+    note(a.subfolder != b.subfolder, F::subfolder);
+    note(a.mode != b.mode, F::mode);
+    note(a.region != b.region, F::region);
+    note(a.fullScreenDisplay != b.fullScreenDisplay, F::fullScreenDisplay);
+    note(a.hotkey != b.hotkey, F::hotkey);
+    note(a.clipboardHotkey != b.clipboardHotkey, F::clipboardHotkey);
+    note(a.showPreviewAfterCapture != b.showPreviewAfterCapture, F::showPreviewAfterCapture);
+    note(a.copyToClipboardOnCapture != b.copyToClipboardOnCapture, F::copyToClipboardOnCapture);
+    note(a.playSound != b.playSound, F::playSound);
+    note(a.imageFormat != b.imageFormat, F::imageFormat);
+    note(a.filenamePrefix != b.filenamePrefix, F::filenamePrefix);
+    note(a.pdfPageMode != b.pdfPageMode, F::pdfPageMode);
+    note(a.searchablePdf != b.searchablePdf, F::searchablePdf);
+    note(a.textRecognition != b.textRecognition, F::textRecognition);
+    return changed;
+}
+
 } // namespace glintfold

@@ -2,6 +2,7 @@
 
 #include "Hotkey.h"
 
+#include <QFlags>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -103,5 +104,31 @@ struct AppSettings {
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
+
+// The fields of the settings, a bit each, so that a change says which it touched and each view
+// re-reads only what it shows.
+enum class SettingsField : std::uint32_t {
+    saveDirectory = 1u << 0,
+    subfolder = 1u << 1,
+    mode = 1u << 2,
+    region = 1u << 3,
+    fullScreenDisplay = 1u << 4,
+    hotkey = 1u << 5,
+    clipboardHotkey = 1u << 6,
+    showPreviewAfterCapture = 1u << 7,
+    copyToClipboardOnCapture = 1u << 8,
+    playSound = 1u << 9,
+    imageFormat = 1u << 10,
+    filenamePrefix = 1u << 11,
+    pdfPageMode = 1u << 12,
+    searchablePdf = 1u << 13,
+    textRecognition = 1u << 14,
+};
+Q_DECLARE_FLAGS(SettingsFields, SettingsField)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SettingsFields)
+inline constexpr SettingsFields allSettingsFields = SettingsFields::fromInt((1u << 15) - 1);
+
+// The fields whose values differ.
+[[nodiscard]] SettingsFields changedFields(const AppSettings& before, const AppSettings& after);
 
 } // namespace glintfold

@@ -163,11 +163,17 @@ private Q_SLOTS:
                            u"preview.changed"_s};
         QTest::newRow("a key refused") << u"hotkey"_s << QStringList{u"settings.hotkeysChanged"_s};
         QTest::newRow("permission lost") << u"permission"_s << QStringList{u"banner.changed"_s};
-        QTest::newRow("sound switched off")
-            << u"sound"_s
-            << QStringList{u"header.changed"_s,          u"header.foldersChanged"_s,    u"picker.displaysChanged"_s,
-                           u"settings.displaysChanged"_s, u"settings.fieldsChanged"_s, u"settings.foldersChanged"_s,
-                           u"settings.hotkeysChanged"_s};
+        // Each setting reaches only the areas that show it.
+        QTest::newRow("sound switched on") << u"sound"_s << QStringList{u"settings.fieldsChanged"_s};
+        QTest::newRow("a display chosen")
+            << u"display"_s << QStringList{u"header.changed"_s, u"picker.displaysChanged"_s, u"settings.displaysChanged"_s};
+        QTest::newRow("another hotkey")
+            << u"hotkey changed"_s << QStringList{u"header.changed"_s, u"settings.hotkeysChanged"_s};
+        QTest::newRow("a subfolder chosen")
+            << u"subfolder"_s
+            << QStringList{u"bottomBar.changed"_s, u"countChanged"_s, u"dragChanged"_s, u"header.changed"_s,
+                           u"header.countChanged"_s, u"header.foldersChanged"_s, u"itemsModel.countChanged"_s,
+                           u"itemsModel.listChanged"_s, u"preview.changed"_s, u"settings.foldersChanged"_s};
     }
 
     void areasHaveTheirOwnSignals() {
@@ -202,7 +208,13 @@ private Q_SLOTS:
             f.desktop.permission.granted = false;
             f.model->refreshPermission();
         } else if (action == u"sound"_s)
-            f.views->settings()->setPlaySound(false);
+            f.views->settings()->setPlaySound(true);
+        else if (action == u"display"_s)
+            f.model->edit([](AppSettings& s) { s.fullScreenDisplay = u"HDMI-1"_s; });
+        else if (action == u"hotkey changed"_s)
+            f.model->edit([](AppSettings& s) { s.hotkey = Hotkey{98, {HotkeyModifiers::control}}; });
+        else if (action == u"subfolder"_s)
+            f.model->edit([](AppSettings& s) { s.subfolder = u"강의"_s; });
         else {
             test::touchAll(f.dir.path(), {u"e.png"_s});
             f.model->reload();
@@ -224,7 +236,7 @@ private Q_SLOTS:
         if (action == u"permission"_s)
             QVERIFY(!f.views->banner()->hasPermission());
         if (action == u"sound"_s)
-            QVERIFY(!f.model->settings().playSound);
+            QVERIFY(f.model->settings().playSound);
     }
 
     void gridFollowsWidthAndSize() {
