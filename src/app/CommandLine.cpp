@@ -92,15 +92,20 @@ int capture(SettingsStore& store, ScreenCapturing* capturer, CommandLine::Stream
     return 0;
 }
 
+// An empty listing would read as an empty archive; a folder that is not there is a mistake to report.
+bool isFolder(const QString& folder, CommandLine::Streams io) {
+    if (QFileInfo(folder).isDir())
+        return true;
+    io.err << u"폴더가 없습니다: %1"_s.arg(folder) << Qt::endl;
+    return false;
+}
+
 int list(const QStringList& args, SettingsStore& store, CommandLine::Streams io) {
     if (args.size() > 1 || (args.size() == 1 && args.first().startsWith(u'-')))
         return usageError;
     const QString folder = args.isEmpty() ? store.load().captureDirectoryPath() : args.first();
-    // An empty listing would read as an empty archive; a folder that is not there is a mistake to report.
-    if (!QFileInfo(folder).isDir()) {
-        io.err << u"폴더가 없습니다: %1"_s.arg(folder) << Qt::endl;
+    if (!isFolder(folder, io))
         return 1;
-    }
     for (const CaptureItem& item : CaptureLibrary::items(folder))
         io.out << item.id() << u'\n';
     io.out.flush();
@@ -149,6 +154,8 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io, c
     }
     if (output.isEmpty())
         return usageError;
+    if (!isFolder(folder, io))
+        return 1;
     QStringList images;
     for (const CaptureItem& item : CaptureLibrary::items(folder))
         images.append(item.path);
@@ -194,10 +201,8 @@ int search(QStringList args, SettingsStore& store, CommandLine::Streams io, cons
     }
     if (TextSearch(words.join(u' ')).isEmpty())
         return usageError;
-    if (!QFileInfo(folder).isDir()) {
-        io.err << u"폴더가 없습니다: %1"_s.arg(folder) << Qt::endl;
+    if (!isFolder(folder, io))
         return 1;
-    }
     QStringList paths;
     for (const CaptureItem& item : CaptureLibrary::items(folder))
         paths.append(item.path);
@@ -234,21 +239,51 @@ bool CommandLine::handles(const QStringList& arguments) {
     return std::ranges::any_of(arguments, [](const QString& a) { return !traySwitches.contains(a); });
 }
 
+namespace {
+
+// One command of the help text: its synopsis and what it does, as `--help` and its own `--help` show it.
+struct CommandHelp {
+    QString name;
+    QString text;
+};
+
+const QList<CommandHelp>& commandHelp() {
+    static const QList<CommandHelp> help{
+        {u"capture"_s,
+         u"  capture                       저장된 설정대로 캡처하고 새 파일의 경로를 출력합니다\n"
+         "  capture --clipboard           파일 없이 클립보드로만 캡처합니다\n"_s},
+        {u"list"_s, u"  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"_s},
+        {u"export-pdf"_s,
+         u"  export-pdf [--page fit|a4] [--searchable|--plain] [--from 폴더] 출력.pdf\n"
+         "                                보관함을 순서대로 PDF 하나로 내보냅니다\n"
+         "                                (--searchable: 읽어 낸 글자를 보이지 않는 텍스트로 얹어\n"
+         "                                PDF에서 찾고 복사할 수 있게 합니다)\n"_s},
+        {u"search"_s,
+         u"  search 낱말… [--from 폴더]    낱말이 모두 들어 있는 캡처를 정한 순서대로 출력합니다\n"
+         "                                (처음 찾을 때 캡처의 글자를 읽어 두므로 오래 걸릴 수 있습니다)\n"_s},
+    };
+    return help;
+}
+
+QString helpOf(const QString& command) {
+    for (const CommandHelp& h : commandHelp())
+        if (h.name == command)
+            return h.text;
+    return {};
+}
+
+} // namespace
+
 QString CommandLine::usage(const AppSettings& settings) {
+    QString commands;
+    for (const CommandHelp& h : commandHelp())
+        commands += h.text;
     return u"사용법: glintfold [명령]\n"
            "\n"
            "명령 없이 실행하면 트레이에 머무는 Glintfold가 시작됩니다 (%1 캡처, %2 클립보드로 캡처).\n"
            "이미 실행 중이면 보관함 창을 보여 줍니다.\n"
            "\n"
-           "  capture                       저장된 설정대로 캡처하고 새 파일의 경로를 출력합니다\n"
-           "  capture --clipboard           파일 없이 클립보드로만 캡처합니다\n"
-           "  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"
-           "  export-pdf [--page fit|a4] [--searchable|--plain] [--from 폴더] 출력.pdf\n"
-           "                                보관함을 순서대로 PDF 하나로 내보냅니다\n"
-           "                                (--searchable: 읽어 낸 글자를 보이지 않는 텍스트로 얹어\n"
-           "                                PDF에서 찾고 복사할 수 있게 합니다)\n"
-           "  search 낱말… [--from 폴더]    낱말이 모두 들어 있는 캡처를 정한 순서대로 출력합니다\n"
-           "                                (처음 찾을 때 캡처의 글자를 읽어 두므로 오래 걸릴 수 있습니다)\n"
+           "%3"
            "  --show-library                보관함 창을 엽니다\n"
            "  --show-mini                   미니 창을 엽니다\n"
            "  --show-settings               설정 창을 엽니다\n"
@@ -261,7 +296,11 @@ QString CommandLine::usage(const AppSettings& settings) {
            "  --wayland, --x11              세션을 직접 고릅니다 (환경 변수 GLINTFOLD_SESSION=wayland|x11과 같습니다)\n"
            "  GLINTFOLD_WAYLAND_CAPTURE=portal\n"
            "                                Wayland에서 컴포지터의 화면 복사 대신 스크린샷 포털로 캡처합니다\n"_s
-        .arg(settings.hotkey.displayString(), settings.clipboardHotkey.displayString());
+        .arg(settings.hotkey.displayString(), settings.clipboardHotkey.displayString(), commands);
+}
+
+QString CommandLine::commandUsage(const QString& command) {
+    return u"사용법:\n"_s + helpOf(command);
 }
 
 int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenCapturing* capturer,
@@ -278,6 +317,11 @@ int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenC
         io.out << u"Glintfold "_s << QStringLiteral(GLINTFOLD_VERSION) << Qt::endl;
         return 0;
     }
+    if (!helpOf(command).isEmpty() && (rest.contains(u"--help"_s) || rest.contains(u"-h"_s))) {
+        io.out << commandUsage(command);
+        io.out.flush();
+        return 0;
+    }
     if (command == u"capture"_s) {
         if (rest.isEmpty())
             code = capture(store, capturer, io, hooks);
@@ -292,7 +336,7 @@ int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenC
     else
         return unknown(arguments, io);
     if (code == usageError)
-        io.err << usage(store.load());
+        io.err << commandUsage(command) << u"자세한 내용은 glintfold --help로 볼 수 있습니다.\n"_s;
     io.err.flush();
     return code;
 }

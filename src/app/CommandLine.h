@@ -37,6 +37,8 @@ public:
     [[nodiscard]] static bool handles(const QStringList& arguments);
     // The help text, naming the user's hotkeys.
     [[nodiscard]] static QString usage(const AppSettings& settings);
+    // The synopsis of one command, shown by its own --help and after a mistake in its arguments.
+    [[nodiscard]] static QString commandUsage(const QString& command);
 
     // What the commands need from the rest of the program.
     struct Hooks {

@@ -37,7 +37,7 @@ Appearance::Appearance(QDBusConnection bus, QObject* parent)
     // until something else has registered that type.
     if (!m_bus.connect(portalService, portalPath, settingsInterface, u"SettingChanged"_s, this,
                        SLOT(settingChanged(QDBusMessage))))
-        qWarning("Glintfold: the desktop's light or dark preference cannot be followed: %s",
+        qWarning("Glintfold: 데스크톱의 밝은 모드·어두운 모드 설정을 따를 수 없습니다 (%s).",
                  qPrintable(m_bus.lastError().message()));
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, u"Read"_s);
     read << appearanceNamespace << colorSchemeKey;

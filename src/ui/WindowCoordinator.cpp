@@ -59,7 +59,7 @@ QQuickWindow* WindowCoordinator::create(const char* file) {
     QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Glintfold/Ui/"_s + QLatin1StringView(file)));
     auto* window = qobject_cast<QQuickWindow*>(component.create());
     if (!window) {
-        qWarning().noquote() << "Glintfold:" << component.errorString();
+        qWarning().noquote() << "Glintfold: 창을 만들 수 없습니다:" << component.errorString();
         return nullptr;
     }
     if (m_model.clearable) { // before the window is first shown, when its surface is made

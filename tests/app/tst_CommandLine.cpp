@@ -318,6 +318,43 @@ private Q_SLOTS:
         QTest::newRow("list of a missing folder")
             << QStringList{u"list"_s, u"/nonexistent/glintfold"_s} << 1 << u"폴더가 없습니다: /nonexistent/glintfold\n"_s;
         QTest::newRow("list of a file") << QStringList{u"list"_s, u"/etc/hostname"_s} << 1 << u"폴더가 없습니다"_s;
+        QTest::newRow("export from a missing folder")
+            << QStringList{u"export-pdf"_s, u"--from"_s, u"/nonexistent/glintfold"_s, u"/tmp/never.pdf"_s} << 1
+            << u"폴더가 없습니다: /nonexistent/glintfold\n"_s;
+        QTest::newRow("search in a missing folder")
+            << QStringList{u"search"_s, u"보관함"_s, u"--from"_s, u"/nonexistent/glintfold"_s} << 1
+            << u"폴더가 없습니다: /nonexistent/glintfold\n"_s;
+    }
+
+    // A command's own --help is an answer, not a mistake: its synopsis on the output, exit 0; a
+    // mistake in its arguments shows the same synopsis on the error stream.
+    void commandHelp_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("synopsis");
+        QTest::addColumn<QStringList>("mistake");
+        QTest::newRow("capture") << u"capture"_s << u"capture --clipboard"_s << QStringList{u"now"_s};
+        QTest::newRow("list") << u"list"_s << u"list [폴더]"_s << QStringList{u"--all"_s};
+        QTest::newRow("export-pdf") << u"export-pdf"_s << u"export-pdf [--page fit|a4]"_s
+                                    << QStringList{u"--page"_s, u"letter"_s, u"x.pdf"_s};
+        QTest::newRow("search") << u"search"_s << u"search 낱말…"_s << QStringList{u"--nope"_s};
+    }
+
+    void commandHelp() {
+        QFETCH(QString, command);
+        QFETCH(QString, synopsis);
+        QFETCH(QStringList, mistake);
+        Setup setup;
+        for (const QString& flag : {u"--help"_s, u"-h"_s}) {
+            const Run help = run({command, flag}, setup.store, &setup.source);
+            QCOMPARE(help.code, 0);
+            QCOMPARE(help.err, QString());
+            QVERIFY2(help.out.startsWith(u"사용법:\n"_s) && help.out.contains(synopsis), qPrintable(help.out));
+            QVERIFY2(!help.out.contains(u"--show-library"_s), "only the command's own synopsis");
+        }
+        const Run wrong = run(QStringList{command} + mistake, setup.store, &setup.source);
+        QCOMPARE(wrong.code, 2);
+        QCOMPARE(wrong.out, QString());
+        QVERIFY2(wrong.err.contains(synopsis) && wrong.err.contains(u"glintfold --help"_s), qPrintable(wrong.err));
     }
 
     void helpNamesTheStoredHotkeys() {
