@@ -131,14 +131,14 @@ grep -q 'Depends:.*fonts-noto-cjk | fonts-nanum' <<<"$info" || fail "the package
 grep -q 'Depends:.*xdg-utils' <<<"$info" || fail "the package lacks xdg-utils"
 echo "ok - the Debian package builds with its dependencies computed from the binary"
 
-# lintian: no errors and no warnings (information tags are listed).
+# lintian, pedantic too: no errors, warnings or pedantic tags (information tags are listed).
 if command -v lintian >/dev/null; then
-  lintian --no-tag-display-limit "$deb" > "$work/lintian.log" 2>&1 || true
+  lintian --pedantic --display-info --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 || true
   cat "$work/lintian.log"
-  ! grep -qE '^(E|W): ' "$work/lintian.log" || fail "lintian found errors or warnings"
+  ! grep -qE '^(E|W|P): ' "$work/lintian.log" || fail "lintian found errors, warnings or pedantic tags"
   hardening=$(readelf -d "$work/root/usr/bin/glintfold")
   grep -q 'BIND_NOW' <<<"$hardening" && grep -q 'PIE' <<<"$hardening" || fail "the program is not hardened (PIE, BIND_NOW)"
-  echo "ok - lintian finds no errors or warnings; the program is PIE with read-only relocations"
+  echo "ok - lintian --pedantic finds no errors, warnings or pedantic tags; the program is PIE with read-only relocations"
 else
   fail "lintian is not installed"
 fi
