@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QPainter>
 #include <QTest>
 #include <xcb/xtest.h>
 
@@ -239,6 +240,40 @@ private Q_SLOTS:
         const CaptureOutcome plain = captured(capturer, FullScreenTarget{monitorNamed(u"screen"_s).uuid});
         QCOMPARE(plain.value().image.pixel(1050 - 960, 120),
                  qRgb(255, 0, 0)); // without the list: there it is
+    }
+
+    // Where no other window lies beneath ours and the desktop publishes no wallpaper, the part ours
+    // covered is opaque black: a grab with transparent pixels shows holes wherever it is drawn
+    // smoothly scaled (the clipboard toast's thumbnail).
+    void ownWindowsLeaveNoHoles() {
+        X11ScreenCapturer capturer(m_connection, m_permission);
+        capturer.setOwnWindows({}, {});
+        m_window.reset(); // nothing but the root beneath
+        xcb_delete_property(m_connection->get(), m_connection->root(), m_connection->atom("_XROOTPMAP_ID"));
+        m_connection->sync();
+        QImage red(300, 200, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        PictureWindow ours(red, QPoint(1000, 100), m_connection);
+        capturer.setOwnWindows([&] { return QList<xcb_window_t>{ours.window()}; }, [](bool) {});
+        const CaptureOutcome outcome = captured(capturer, FullScreenTarget{monitorNamed(u"screen"_s).uuid});
+        m_window = std::make_unique<PictureWindow>(m_picture);
+        QVERIFY(outcome.ok());
+        const QImage& image = outcome.value().image;
+        // The stored bytes, not pixel(), which reports any RGB32 pixel as opaque.
+        for (int y = 100; y < 300; y += 3) {
+            const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 1000 - 960; x < 1300 - 960; x += 3)
+                QCOMPARE(row[x], 0xFF000000u);
+        }
+        // Drawn as the toast draws its thumbnail: scaled smoothly onto a transparent card.
+        QImage card(60, 40, QImage::Format_ARGB32_Premultiplied);
+        card.fill(Qt::transparent);
+        {
+            QPainter p(&card);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(0, 0, 60, 40), image, QRectF(1000 - 960, 100, 300, 200));
+        }
+        QCOMPARE(qAlpha(card.pixel(30, 20)), 255);
     }
 
     void cleanup() {

@@ -2,6 +2,7 @@
 
 #include <QRegion>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <xcb/composite.h>
 
@@ -133,8 +134,11 @@ bool X11WindowExclusion::exclude(QImage& grab, const QRect& area,
     const xcb_pixmap_t background =
         hasWallpaper ? *static_cast<xcb_pixmap_t*>(xcb_get_property_value(property.get())) : 0;
     for (const QRect& r : covered) {
+        // Opaque black: QImage's RGB32 wants the fourth byte 0xFF, and smooth scaling blends by it,
+        // so zeros would show as holes in a thumbnail.
         for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memset(grab.scanLine(y - area.y()) + (r.x() - area.x()) * 4, 0, size_t(r.width()) * 4);
+            std::fill_n(reinterpret_cast<quint32*>(grab.scanLine(y - area.y())) + (r.x() - area.x()), r.width(),
+                        0xFF000000u);
         if (background)
             paintFrom(grab, area, background, QRect(0, 0, INT16_MAX, INT16_MAX), r);
     }
