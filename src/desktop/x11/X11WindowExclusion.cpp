@@ -3,7 +3,6 @@
 #include <QRegion>
 #include <QSet>
 #include <algorithm>
-#include <cstring>
 #include <xcb/composite.h>
 
 namespace glintfold::x11 {
