@@ -73,13 +73,26 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     color: Theme.secondaryText
-                    // As wide as its widest form for this many captures ("· 88장 찾음"), so that the
+                    // As wide as its widest form for this many captures ("· 88장 찾음" in the
+                    // font's widest digit), measured as this text is, in whole pixels, so that the
                     // search field beside it stays put while the count changes under a search.
-                    width: Math.max(implicitWidth, widestCount.advanceWidth)
-                    TextMetrics {
+                    width: Math.ceil(Math.max(implicitWidth, widestCount.implicitWidth))
+                    Text {
                         id: widestCount
+                        visible: false
                         font.pixelSize: 11
-                        text: "· " + "8".repeat(String(Views.totalCount).length) + "장 찾음"
+                        text: "· " + widestDigit().repeat(String(Views.totalCount).length) + "장 찾음"
+                        function widestDigit(): string {
+                            let widest = "0"
+                            for (let d = 1; d <= 9; ++d)
+                                if (countMetrics.advanceWidth(String(d)) > countMetrics.advanceWidth(widest))
+                                    widest = String(d)
+                            return widest
+                        }
+                        FontMetrics {
+                            id: countMetrics
+                            font.pixelSize: 11
+                        }
                     }
                 }
             }

@@ -37,6 +37,9 @@ ApplicationWindow {
         anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        // The form is as wide as the window: a sideways scroll bar would only lie unseen along the
+        // bottom edge, taking the clicks meant for the controls there.
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
         Column {
             id: form
             objectName: "settingsView"

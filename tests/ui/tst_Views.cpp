@@ -1212,6 +1212,31 @@ private Q_SLOTS:
         QCOMPARE(v.store.load().filenamePrefix, u"발표"_s);
     }
 
+    // The form scrolls only up and down: no invisible sideways scroll bar lies along the window's
+    // bottom edge to swallow clicks meant for a control that stands there.
+    void settingsBottomEdgeTakesClicks() {
+        Views v;
+        v.windows->showSettings();
+        QQuickWindow* w = v.windows->settingsWindow();
+        w->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
+        QQuickItem* field = one(w, u"prefixField"_s);
+        QQuickItem* view = nullptr;
+        for (QQuickItem* p = field->parentItem(); p && !view; p = p->parentItem())
+            if (p->property("contentY").isValid())
+                view = p;
+        QVERIFY(view);
+        // The field's top 14 px above the view's bottom edge.
+        const double top = field->mapToItem(view, QPointF(0, 0)).y();
+        view->setProperty("contentY", view->property("contentY").toDouble() + top - (view->height() - 14));
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        const QPointF bottom = view->mapToScene(QPointF(field->mapToItem(view, QPointF(field->width() / 2, 0)).x(),
+                                                        view->height() - 4));
+        QVERIFY(field->contains(field->mapFromScene(bottom)));
+        QTest::mouseClick(w, Qt::LeftButton, {}, bottom.toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+    }
+
     void settingsRows() {
         Views v;
         v.windows->showSettings();
