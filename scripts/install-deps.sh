@@ -35,6 +35,9 @@ packages=(
   plasma-wayland-protocols libglib2.0-bin gnome-shell mutter xdg-desktop-portal-gnome
   # benchmarks and their peers
   libpng-dev imagemagick fonts-noto-cjk python3 img2pdf scrot maim time inotify-tools
+  # the text recognition corpus: Korean fonts beside Noto, translations read as msgunfmt reads them,
+  # the drawing library, a terminal and GTK dialogs to capture; OCRmyPDF as a peer
+  fonts-nanum gettext python3-pil xterm zenity ocrmypdf
 )
 
 missing=()
