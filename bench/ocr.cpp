@@ -1,98 +1,439 @@
-// Text recognition of generated Korean + English screens: our recogniser (its chosen models and
-// scale, and the alternatives it was chosen from) against the `tesseract` command line with the same
-// models and page segmentation, one thread each. Prints milliseconds per page, the share of the
-// drawn words found, and the ratios.
-// Usage: bench_ocr [WIDTHxHEIGHT]   (default 3840x2160; also runs 1920x1080)
-//        bench_ocr --pages FOLDER N [WIDTHxHEIGHT]   writes N different pages as capture-0001.png… for
-//        the other benchmarks (4K unless a size is given)
+// Text recognition on real screens: our recogniser against the `tesseract` command line (its default
+// page segmentation, the same models) and OCRmyPDF, on the pages of tests/support/ocr_corpus.py.
+// Prints, for each: the share of Korean and English words a search finds, the searches for words
+// that are not on the page that find it anyway, the words "read" on pages without text, the share
+// of words that stand whole in its searchable PDF (pdftotext) and of lines that come in order, and
+// the time to read a 4K page; then our ratios to the peers.
+//
+// Usage: bench_ocr CORPUS [--peers] [--jobs N] [--cache DIR] [--details] [--confidences]
+//                         [--layout lines|page|sparse] [--line-height PX] [--min-confidence C]
+//                         [--models M] [--latin-models M] [--mix-models] [--dump DIR]
+//   --peers        also run the command line and OCRmyPDF (their results are kept in --cache)
+//   --jobs N       pages read at once (default 1: the times are then one core's)
+//   --confidences  how many words of pages with and without text each confidence would keep
+//   the layout options choose another way of reading, to compare with the program's
+//   --dump DIR     our text of each page and a picture of the lines found, to look at
+#include "OcrCorpus.h"
+#include "PDFExporter.h"
 #include "TesseractRecognizer.h"
-#include "TextPages.h"
+#include "TextLineFinder.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtConcurrent>
 #include <cstdio>
-#include <cstdlib>
+#include <map>
+#include <numeric>
 
 using namespace glintfold;
+using namespace glintfold::test;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Outcome {
+struct Reading {
+    QString text;     // what a search searches
+    QString pdfText;  // what its searchable PDF gives pdftotext
     double ms = 0;
-    double recall = 0;
+    bool ok = false;
 };
 
-Outcome ours(const test::TextPage& page, const QString& models, int scale) {
-    TesseractRecognizer recognizer(models, scale);
-    if (!recognizer.isReady())
-        return {-1, 0};
-    QElapsedTimer timer;
-    timer.start();
-    const auto result = recognizer.recognize(page.image);
-    return {double(timer.nsecsElapsed()) / 1e6, result ? test::wordRecall(page, result->text()) : 0};
+struct Tool {
+    QString name;
+    QList<Reading> pages;
+};
+
+struct Args {
+    QString corpus;
+    bool peers = false;
+    int jobs = 1;
+    QString cache;
+    bool details = false;
+    bool confidences = false;
+    QString dump;
+    TesseractRecognizer::Options options;
+};
+
+Args parse(const QStringList& a) {
+    Args args;
+    args.cache = QDir::temp().filePath(u"glintfold-bench-ocr"_s);
+    args.options.lineHeight = TesseractRecognizer::Options{}.lineHeight;
+    for (int i = 1; i < a.size(); ++i) {
+        const QString& s = a[i];
+        const QString next = i + 1 < a.size() ? a[i + 1] : QString();
+        if (s == u"--peers"_s) {
+            args.peers = true;
+        } else if (s == u"--details"_s) {
+            args.details = true;
+        } else if (s == u"--mix-models"_s) {
+            args.options.mixModels = true;
+        } else if (s == u"--confidences"_s) {
+            args.confidences = true;
+        } else if (s == u"--jobs"_s) {
+            args.jobs = std::max(1, next.toInt());
+            ++i;
+        } else if (s == u"--cache"_s) {
+            args.cache = next;
+            ++i;
+        } else if (s == u"--dump"_s) {
+            args.dump = next;
+            ++i;
+        } else if (s == u"--layout"_s) {
+            using L = TesseractRecognizer::Options::Layout;
+            args.options.layout = next == u"page"_s ? L::page : next == u"sparse"_s ? L::sparse : L::lines;
+            ++i;
+        } else if (s == u"--line-height"_s) {
+            args.options.lineHeight = next.toInt();
+            ++i;
+        } else if (s == u"--busy"_s) {
+            const QStringList v = next.split(u',');
+            args.options.busyFlatness = v.value(0).toFloat();
+            args.options.busyConfidence = v.value(1).toFloat();
+            ++i;
+        } else if (s == u"--min-line-confidence"_s) {
+            args.options.minLineConfidence = next.toFloat();
+            ++i;
+        } else if (s == u"--min-flatness"_s) {
+            args.options.minFlatness = next.toFloat();
+            ++i;
+        } else if (s == u"--min-confidence"_s) {
+            args.options.minConfidence = next.toFloat();
+            ++i;
+        } else if (s == u"--models"_s) {
+            args.options.models = next;
+            ++i;
+        } else if (s == u"--latin-models"_s) {
+            args.options.latinModels = next;
+            ++i;
+        } else {
+            args.corpus = s;
+        }
+    }
+    return args;
 }
 
-Outcome peer(const test::TextPage& page, const QString& models) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(u"page.png"_s);
-    page.image.save(file);
-    QProcess tesseract;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
-    tesseract.setProcessEnvironment(env);
+QString run(const QString& program, const QStringList& arguments, double* ms = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
     timer.start();
-    tesseract.start(u"tesseract"_s, {file, u"-"_s, u"-l"_s, models, u"--psm"_s, QString::number(TesseractRecognizer::pageSegmentation), u"--oem"_s, u"1"_s});
-    tesseract.waitForFinished(600'000);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    return {ms, test::wordRecall(page, QString::fromUtf8(tesseract.readAllStandardOutput()))};
+    p.start(program, arguments);
+    p.waitForFinished(1'800'000);
+    if (ms)
+        *ms = double(timer.nsecsElapsed()) / 1e6;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A peer's result, kept by the content of the page and the command, so that measuring our own
+// choices again does not run the peers again.
+QString cacheKey(const QString& image, const QString& tool) {
+    QFile f(image);
+    f.open(QIODevice::ReadOnly);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(f.readAll());
+    h.addData(tool.toUtf8());
+    return QString::fromLatin1(h.result().toHex().left(24));
+}
+
+Reading peer(const CorpusPage& page, const QString& tool, const QString& models, const QString& cacheDir) {
+    const QString stem = QDir(cacheDir).filePath(cacheKey(page.image, tool + models));
+    Reading r;
+    if (!QFileInfo::exists(stem + u".ms"_s)) {
+        double ms = 0;
+        if (tool == u"tesseract"_s) {
+            // Its defaults, as a user runs it: automatic page segmentation, a text and a PDF.
+            run(u"tesseract"_s, {page.image, stem, u"-l"_s, models, u"--dpi"_s, u"96"_s, u"txt"_s, u"pdf"_s}, &ms);
+        } else {
+            // Its defaults, with the screen's resolution said (a PNG of a screen carries none).
+            run(u"ocrmypdf"_s, {u"-q"_s, u"-l"_s, models, u"--image-dpi"_s, u"96"_s, page.image, stem + u".pdf"_s}, &ms);
+            QFile txt(stem + u".txt"_s);
+            if (txt.open(QIODevice::WriteOnly))
+                txt.write(pdfPageText(stem + u".pdf"_s, 1).toUtf8());
+        }
+        QFile f(stem + u".ms"_s);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray::number(ms));
+    }
+    QFile txt(stem + u".txt"_s), time(stem + u".ms"_s);
+    r.ok = txt.open(QIODevice::ReadOnly) && time.open(QIODevice::ReadOnly);
+    r.text = QString::fromUtf8(txt.readAll());
+    r.ms = time.readAll().toDouble();
+    r.pdfText = QFileInfo::exists(stem + u".pdf"_s) ? pdfPageText(stem + u".pdf"_s, 1) : QString();
+    return r;
+}
+
+void dumpPage(const CorpusPage& page, const RecognizedPage& read, const QString& folder) {
+    QDir().mkpath(folder);
+    const QString base = QDir(folder).filePath(QFileInfo(page.image).completeBaseName());
+    QFile text(base + u".txt"_s);
+    if (text.open(QIODevice::WriteOnly))
+        text.write(read.text().toUtf8());
+    QImage picture(page.image);
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    QPainter p(&picture);
+    for (const TextLine& line : TextLineFinder::find(picture)) {
+        p.setPen(QPen(line.lightOnDark ? Qt::magenta : (line.severalLines ? Qt::blue : Qt::red), 1));
+        p.drawRect(line.box);
+    }
+    p.setPen(QPen(Qt::green, 1));
+    for (const RecognizedWord& w : read.words)
+        p.drawRect(w.box);
+    p.end();
+    picture.save(base + u"-lines.png"_s);
+}
+
+struct Figures {
+    Tally korean, english, falseFound, wholeKorean, wholeEnglish, inOrder;
+    int textlessWords = 0;
+    double ms4k = 0;
+    int pages4k = 0;
+    double msAll = 0;
+};
+
+Figures measure(const QList<CorpusPage>& pages, const QList<Reading>& readings, bool details, const QString& name) {
+    // Words from the other pages, for the searches that should find nothing.
+    QList<QStringList> words;
+    for (const CorpusPage& page : pages)
+        words.append(measuredWords(page, Script::korean) + measuredWords(page, Script::english));
+    Figures f;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const CorpusPage& page = pages[i];
+        const Reading& r = readings[i];
+        f.msAll += r.ms;
+        if (page.scale == 2 && page.hasText()) {
+            f.ms4k += r.ms;
+            ++f.pages4k;
+        }
+        if (!page.hasText()) {
+            f.textlessWords += int(r.text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size());
+            if (details)
+                std::printf("  %-10s %-28s %-9s words read: %lld\n", qPrintable(name), qPrintable(QFileInfo(page.image).fileName()),
+                            qPrintable(page.kind),
+                            qlonglong(r.text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size()));
+            continue;
+        }
+        QStringList elsewhere;
+        for (qsizetype j = 1; j < pages.size() && elsewhere.size() < 60; ++j)
+            elsewhere += words[(i + j) % pages.size()].mid(0, 12);
+        const Tally ko = searchRecall(page, r.text, Script::korean), en = searchRecall(page, r.text, Script::english);
+        const Tally whole = wholeWords(page, r.pdfText, Script::korean);
+        const Tally order = linesInOrder(page, r.pdfText.isEmpty() ? r.text : r.pdfText);
+        f.korean += ko;
+        f.english += en;
+        f.falseFound += falseFinds(page, r.text, elsewhere);
+        f.wholeKorean += whole;
+        f.wholeEnglish += wholeWords(page, r.pdfText, Script::english);
+        f.inOrder += order;
+        if (details)
+            std::printf("  %-10s %-12s %-8s %-5s x%d %-22s ko %5.1f%% (%3d)  en %5.1f%% (%3d)  whole ko %5.1f%%  "
+                        "order %5.1f%%  %6.0f ms\n",
+                        qPrintable(name), qPrintable(QFileInfo(page.image).completeBaseName()), qPrintable(page.kind),
+                        qPrintable(page.theme), page.scale, qPrintable(page.font.left(22)), ko.share() * 100, ko.of,
+                        en.share() * 100, en.of, whole.share() * 100, order.share() * 100, r.ms);
+    }
+    return f;
+}
+
+void print(const QString& name, const Figures& f) {
+    std::printf("%-22s ko %5.1f%%  en %5.1f%%  false %4d/%-5d  on textless %4d words  PDF whole ko %5.1f%% en %5.1f%%"
+                "  lines in order %5.1f%%  4K page %6.0f ms  all %5.0f s\n",
+                qPrintable(name), f.korean.share() * 100, f.english.share() * 100, f.falseFound.hits, f.falseFound.of,
+                f.textlessWords, f.wholeKorean.share() * 100, f.wholeEnglish.share() * 100, f.inOrder.share() * 100,
+                f.pages4k ? f.ms4k / f.pages4k : 0, f.msAll / 1000);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc >= 4 && qstrcmp(argv[1], "--pages") == 0) {
-        const QString folder = QString::fromLocal8Bit(argv[2]);
-        QSize size(3840, 2160);
-        if (argc > 4) {
-            const QStringList wh = QString::fromLocal8Bit(argv[4]).split(u'x');
-            size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
-        }
-        for (int i = 1; i <= std::atoi(argv[3]); ++i)
-            if (!test::makeTextPage(size, i).image.save(folder + u"/capture-%1.png"_s.arg(i, 4, 10, QChar(u'0'))))
-                return 1;
+    const Args args = parse(app.arguments());
+    const QList<CorpusPage> pages = loadCorpus(args.corpus);
+    if (pages.isEmpty()) {
+        std::printf("no pages in '%s': make them with tests/support/ocr_corpus.py FOLDER [--windows glintfold] "
+                    "[--photos]\n",
+                    qPrintable(args.corpus));
+        return 1;
+    }
+    if (!TesseractRecognizer(args.options).isReady()) {
+        std::printf("the recogniser's models (%s, %s) are not installed: nothing to measure\n",
+                    qPrintable(args.options.models), qPrintable(args.options.latinModels));
         return 0;
     }
-    QList<QSize> sizes{QSize(1920, 1080), QSize(3840, 2160)};
-    if (argc > 1) {
-        const QStringList wh = QString::fromLocal8Bit(argv[1]).split(u'x');
-        sizes = {QSize(wh.value(0).toInt(), wh.value(1).toInt())};
-    }
-    const bool havePeer = !QStandardPaths::findExecutable(u"tesseract"_s).isEmpty();
-    if (!havePeer)
-        std::printf("peer: the tesseract command is not installed (tesseract-ocr); measuring ours only\n");
-    for (const QSize size : sizes) {
-        const test::TextPage page = test::makeTextPage(size, 1);
-        std::printf("\n%dx%d, %lld words drawn\n", size.width(), size.height(), qlonglong(page.words.size()));
-        const Outcome chosen = ours(page, QString::fromLatin1(TesseractRecognizer::languages), 1);
-        std::printf("  glintfold  %-11s x1  %8.0f ms  %5.1f %% of words\n", TesseractRecognizer::languages, chosen.ms,
-                    chosen.recall * 100);
-        for (const auto& [models, scale] : {std::pair{u"Hangul+eng"_s, 2}, {u"kor+eng"_s, 1}, {u"kor+eng"_s, 2}}) {
-            const Outcome other = ours(page, models, scale);
-            std::printf("  (choice)   %-11s x%d  %8.0f ms  %5.1f %% of words\n", qPrintable(models), scale, other.ms,
-                        other.recall * 100);
+    int textless = 0;
+    for (const CorpusPage& p : pages)
+        textless += !p.hasText();
+    std::printf("%lld pages (%d without text) in %s, %d at a time\n", qlonglong(pages.size()), textless,
+                qPrintable(args.corpus), args.jobs);
+    QThreadPool pool;
+    pool.setMaxThreadCount(args.jobs);
+
+    // Ours, one recogniser per thread.
+    QMutex made;
+    QHash<QThread*, std::shared_ptr<TesseractRecognizer>> recognizers;
+    QList<RecognizedPage> ours(pages.size());
+    Tool mine{u"glintfold"_s, QList<Reading>(pages.size())};
+    QList<int> order(pages.size());
+    std::iota(order.begin(), order.end(), 0);
+    QtConcurrent::blockingMap(&pool, order, [&](int i) {
+        std::shared_ptr<TesseractRecognizer> r;
+        {
+            const QMutexLocker lock(&made);
+            std::shared_ptr<TesseractRecognizer>& mineHere = recognizers[QThread::currentThread()];
+            if (!mineHere)
+                mineHere = std::make_shared<TesseractRecognizer>(args.options);
+            r = mineHere;
         }
-        if (havePeer) {
-            const Outcome cli = peer(page, QString::fromLatin1(TesseractRecognizer::languages));
-            std::printf("  tesseract  %-11s     %8.0f ms  %5.1f %% of words\n", TesseractRecognizer::languages, cli.ms,
-                        cli.recall * 100);
-            std::printf("  ratio: time %.2fx of the command line, words found %+.1f points\n", chosen.ms / cli.ms,
-                        (chosen.recall - cli.recall) * 100);
+        const QImage image(pages[i].image);
+        QElapsedTimer timer;
+        timer.start();
+        const auto read = r->recognize(image);
+        mine.pages[i].ms = double(timer.nsecsElapsed()) / 1e6;
+        if (read) {
+            ours[i] = *read;
+            mine.pages[i].text = read->text();
+            mine.pages[i].ok = true;
+        }
+    });
+    // Our searchable PDF of them all, as the program exports it.
+    QTemporaryDir work;
+    {
+        QStringList images;
+        PDFExporter::PageTexts texts;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            images.append(pages[i].image);
+            texts.insert(pages[i].image, ours[i]);
+        }
+        const QString pdf = work.filePath(u"ours.pdf"_s);
+        if (PDFExporter::exportPdf(images, pdf, PDFPageMode::fitImage, &texts).ok())
+            for (qsizetype i = 0; i < pages.size(); ++i)
+                mine.pages[i].pdfText = pdfPageText(pdf, int(i) + 1);
+    }
+    if (!args.dump.isEmpty())
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            dumpPage(pages[i], ours[i], args.dump);
+            QFile pdfText(QDir(args.dump).filePath(QFileInfo(pages[i].image).completeBaseName() + u"-pdf.txt"_s));
+            if (pdfText.open(QIODevice::WriteOnly))
+                pdfText.write(mine.pages[i].pdfText.toUtf8());
+        }
+
+    QList<Tool> tools{mine};
+    if (args.peers) {
+        QDir().mkpath(args.cache);
+        for (const QString& name : {u"tesseract"_s, u"ocrmypdf"_s}) {
+            if (QStandardPaths::findExecutable(name).isEmpty()) {
+                std::printf("peer: %s is not installed (apt-get install %s); left out\n", qPrintable(name),
+                            name == u"tesseract"_s ? "tesseract-ocr" : "ocrmypdf");
+                continue;
+            }
+            Tool t{name, QList<Reading>(pages.size())};
+            const QString models = args.options.models + u'+' + args.options.latinModels;
+            QtConcurrent::blockingMap(&pool, order, [&](int i) { t.pages[i] = peer(pages[i], name, models, args.cache); });
+            tools.append(t);
+        }
+    }
+
+    std::map<QString, Figures> figures;
+    for (const Tool& t : tools)
+        figures[t.name] = measure(pages, t.pages, args.details, t.name);
+    std::printf("\n");
+    for (const Tool& t : tools)
+        print(t.name, figures[t.name]);
+    const Figures& us = figures[u"glintfold"_s];
+    for (const Tool& t : tools) {
+        if (t.name == u"glintfold"_s)
+            continue;
+        const Figures& them = figures[t.name];
+        std::printf("vs %-10s Korean found %+.1f points, English %+.1f, whole Korean words in the PDF %+.1f, "
+                    "4K page time %.2fx\n",
+                    qPrintable(t.name), (us.korean.share() - them.korean.share()) * 100,
+                    (us.english.share() - them.english.share()) * 100,
+                    (us.wholeKorean.share() - them.wholeKorean.share()) * 100,
+                    them.pages4k && them.ms4k > 0 ? (us.ms4k / us.pages4k) / (them.ms4k / them.pages4k) : 0);
+    }
+
+    if (qEnvironmentVariableIsSet("GF_NOISE"))
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            if (!pages[i].hasText())
+                for (const RecognizedWord& w : ours[i].words)
+                    std::printf("  noise %s: %s %.0f line %d box %dx%d\n", qPrintable(QFileInfo(pages[i].image).completeBaseName()),
+                                qPrintable(w.text), w.confidence, w.line, w.box.width(), w.box.height());
+    if (qEnvironmentVariableIsSet("GF_MISSES")) {
+        // Why each Korean word was missed: no line found over it, a block of lines, or misread.
+        int noLine = 0, block = 0, misread = 0, noBox = 0;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const QList<TextLine> lines = TextLineFinder::find(QImage(pages[i].image));
+            for (const CorpusPage::Word& w : pages[i].words) {
+                const QStringList one = measuredWords(CorpusPage{{}, {}, {}, {}, 1, {w}, {}}, Script::korean);
+                if (one.isEmpty() || TextSearch(one[0]).matches(mine.pages[i].text))
+                    continue;
+                if (w.box.isNull()) {
+                    ++noBox;
+                    continue;
+                }
+                const TextLine* over = nullptr;
+                for (const TextLine& l : lines)
+                    if (l.box.intersects(w.box) && (l.box & w.box).width() * 2 >= w.box.width())
+                        over = &l;
+                QStringList near;
+                for (const RecognizedWord& r : ours[i].words)
+                    if (r.box.intersects(w.box))
+                        near.append(r.text);
+                const char* why = !over ? "no line" : over->severalLines ? "block" : "misread";
+                (!over ? noLine : over->severalLines ? block : misread)++;
+                std::printf("  %s %-8s %-20s %s  read: %s\n", qPrintable(QFileInfo(pages[i].image).completeBaseName()),
+                            why, qPrintable(one[0]),
+                            over ? qPrintable(u"%1x%2+%3+%4"_s.arg(over->box.width()).arg(over->box.height()).arg(over->box.x()).arg(over->box.y())) : "",
+                            qPrintable(near.join(u' ')));
+            }
+        }
+        std::printf("missed Korean words: %d without a line, %d in a block, %d misread, %d in real windows\n", noLine,
+                    block, misread, noBox);
+    }
+
+    if (args.confidences) {
+        // How many words each threshold keeps, on pages with text and without.
+        std::printf("\nconfidence  kept on text pages: words  one-letter words  lines (by their mean)  "
+                    "left on textless pages: words  lines\n");
+        for (const int threshold : {0, 10, 20, 30, 40, 50, 60, 70, 80}) {
+            qlonglong kept = 0, all = 0, noise = 0, shortKept = 0, shortAll = 0, linesKept = 0, linesAll = 0,
+                      noiseLines = 0;
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                const QList<RecognizedWord>& words = ours[i].words;
+                for (qsizetype first = 0; first < words.size();) {
+                    qsizetype end = first;
+                    double sum = 0;
+                    while (end < words.size() && words[end].line == words[first].line)
+                        sum += words[end++].confidence;
+                    const bool lineKept = sum / double(end - first) >= threshold;
+                    (pages[i].hasText() ? linesKept : noiseLines) += lineKept;
+                    linesAll += pages[i].hasText();
+                    first = end;
+                }
+                for (const RecognizedWord& w : words) {
+                    if (pages[i].hasText()) {
+                        ++all;
+                        kept += w.confidence >= threshold;
+                        if (w.text.size() == 1) {
+                            ++shortAll;
+                            shortKept += w.confidence >= threshold;
+                        }
+                    } else {
+                        noise += w.confidence >= threshold;
+                    }
+                }
+            }
+            std::printf("  >= %2d      %5.1f%%  %5.1f%%  %5.1f%%      %lld  %lld\n", threshold, all ? 100.0 * kept / all : 0,
+                        shortAll ? 100.0 * shortKept / shortAll : 0, linesAll ? 100.0 * linesKept / linesAll : 0, noise,
+                        noiseLines);
         }
     }
     return 0;

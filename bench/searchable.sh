@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A searchable PDF of 100 recognised 3840x2160 pages of Korean and English text against a plain export
+# A searchable PDF of 100 recognised 3840x2160 screens of Korean and English text (made by
+# tests/support/ocr_corpus.py from the installed translations and manual pages) against a plain export
 # of the same pages, both through `glintfold export-pdf` in the same run: wall time, peak resident
 # memory, size; then what a reader finds in it (pdftotext) and qpdf --check.
 # The pages' text is read once beforehand (`glintfold search`), as the tray program reads it ahead.
@@ -8,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 glintfold="$build/src/glintfold"
-[ -x "$glintfold" ] && [ -x "$build/bench/bench_ocr" ] || { echo "build first"; exit 1; }
+[ -x "$glintfold" ] || { echo "build first"; exit 1; }
 if [ ! -e /usr/share/tesseract-ocr/5/tessdata/Hangul.traineddata ]; then
   echo "the recogniser's models (tesseract-ocr-script-hang, tesseract-ocr-eng) are not installed: nothing to measure"
   exit 0
@@ -18,7 +19,8 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
 distinct=4
 mkdir -p "$work/pages" "$work/captures"
-"$build/bench/bench_ocr" --pages "$work/pages" "$distinct"
+/usr/bin/python3 "$root/tests/support/ocr_corpus.py" "$work/corpus" --pages "$distinct" --scale 2 >/dev/null
+for i in $(seq 1 "$distinct"); do cp "$work/corpus/page-$(printf %03d "$i").png" "$work/pages/capture-$(printf %04d "$i").png"; done
 for i in $(seq 1 100); do
   cp "$work/pages/capture-$(printf %04d $(( (i - 1) % distinct + 1 ))).png" "$work/captures/capture-$(printf %04d "$i").png"
 done

@@ -90,55 +90,28 @@ std::string PdfTextLayer::encode(const QString& text) const {
 }
 
 QList<RecognizedWord> PdfTextLayer::laidOut(const QList<RecognizedWord>& recognised) {
-    QList<RecognizedWord> words;
+    QList<RecognizedWord> out;
     for (const RecognizedWord& w : recognised)
         if (!w.box.isEmpty())
-            words.append(w);
-    QList<RecognizedWord> out;
-    qsizetype first = 0;
-    const auto closeLine = [&](qsizetype end) {
-        if (end == first)
-            return;
+            out.append(w);
+    for (qsizetype first = 0; first < out.size();) {
+        qsizetype end = first;
+        while (end < out.size() && out[end].line == out[first].line)
+            ++end;
         // The line's extent is the median of its words' tops and bottoms: the recogniser sometimes
         // gives one syllable a box two lines high, or one pixel high.
         std::vector<int> tops, bottoms;
         for (qsizetype i = first; i < end; ++i) {
-            tops.push_back(words[i].box.top());
-            bottoms.push_back(words[i].box.bottom());
+            tops.push_back(out[i].box.top());
+            bottoms.push_back(out[i].box.bottom());
         }
         std::ranges::nth_element(tops, tops.begin() + std::ptrdiff_t(tops.size() / 2));
         std::ranges::nth_element(bottoms, bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2));
         const int top = tops[tops.size() / 2], height = std::max(top, bottoms[bottoms.size() / 2]) - top + 1;
-        // Pieces closer than a space are one word: the recogniser reads a Hangul word as syllables
-        // with boxes that touch or overlap ("정" "확" "도를"), which readers would copy apart or
-        // out of order.
-        const int space = std::max(1, height * 20 / 100);
-        for (qsizetype i = first; i < end; ++i) {
-            const QRect& box = words[i].box;
-            if (i > first && box.left() - out.last().box.right() - 1 <= space) {
-                RecognizedWord& joined = out.last();
-                joined.text += words[i].text;
-                joined.box.setRight(std::max(joined.box.right(), box.right()));
-                joined.confidence = std::min(joined.confidence, words[i].confidence);
-            } else {
-                out.append({words[i].text, QRect(box.x(), top, box.width(), height), words[i].confidence});
-            }
-        }
-    };
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        // A word goes on with the line when it lies to the right of the last one and its middle is
-        // within the height of the line's first word; the recogniser gives words line by line.
-        const QRect& box = words[i].box;
-        const QRect& start = words[first].box;
-        const int middle = box.y() + box.height() / 2;
-        const bool sameLine = i > first && box.x() >= words[i - 1].box.x() && middle >= start.top() &&
-                              middle <= start.bottom();
-        if (!sameLine) {
-            closeLine(i);
-            first = i;
-        }
+        for (qsizetype i = first; i < end; ++i)
+            out[i].box = QRect(out[i].box.x(), top, out[i].box.width(), height);
+        first = end;
     }
-    closeLine(words.size());
     return out;
 }
 

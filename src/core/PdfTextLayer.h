@@ -37,7 +37,8 @@ public:
 
     // The words as the layer lays them: each with its line's top and height, so that the words of
     // one line share a baseline and a size as drawn text does, however much their ink differs ("표와"
-    // against "시에"); pieces closer than a space joined into one word; words without a box left out.
+    // against "시에"); the recogniser's words as they are (it has put the spaces where the ink has
+    // them); words without a box left out.
     [[nodiscard]] static QList<RecognizedWord> laidOut(const QList<RecognizedWord>& words);
 
     // The ToUnicode CMap of the codes.

@@ -30,7 +30,7 @@ TextIndex::TextIndex(QString folder)
 
 QString TextIndex::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u"/glintfold/text/tesseract-"_s +
-           QString::fromLatin1(recognizerModels) + u"-psm"_s + QString::number(recognizerPageSegmentation);
+           QString::fromLatin1(recognizerModels) + u'-' + QString::fromLatin1(recognizerReading);
 }
 
 std::optional<QString> TextIndex::contentKey(const QString& path) {

@@ -12,27 +12,54 @@ namespace glintfold {
 
 namespace {
 
-constexpr int cacheVersion = 1;
+constexpr int cacheVersion = 2;
 // Larger than any screen: an entry that claims more is not one of ours.
 constexpr int maxSide = 1 << 15;
 constexpr qsizetype maxWords = 200'000;
 constexpr qsizetype maxWordLength = 1'000;
 
+// Precomposed Hangul syllables: (initial × 21 + vowel) × 28 + final, from U+AC00.
+constexpr char16_t firstSyllable = 0xAC00, lastSyllable = 0xD7A3;
+constexpr int finalCount = 28;
+constexpr int finalM = 16, finalB = 17, finalNg = 21;
+
+bool isSyllable(QChar c) {
+    return c.unicode() >= firstSyllable && c.unicode() <= lastSyllable;
+}
+
+int finalOf(QChar c) {
+    return (c.unicode() - firstSyllable) % finalCount;
+}
+
+QChar withFinal(QChar c, int final) {
+    return QChar(char16_t(c.unicode() - finalOf(c) + final));
+}
+
 } // namespace
 
+QString correctedHangul(const QString& word) {
+    QString out = word;
+    for (qsizetype i = 0; i + 2 < out.size(); ++i)
+        if (isSyllable(out[i]) && finalOf(out[i]) == finalM && out[i + 1] == u'니' && (out[i + 2] == u'다' || out[i + 2] == u'까'))
+            out[i] = withFinal(out[i], finalB);
+    return out;
+}
+
 QString RecognizedPage::text() const {
-    QStringList texts;
-    texts.reserve(words.size());
-    for (const RecognizedWord& w : words)
-        texts.append(w.text);
-    return texts.join(u' ');
+    QString out;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            out += words[i].line == words[i - 1].line ? u' ' : u'\n';
+        out += words[i].text;
+    }
+    return out;
 }
 
 QByteArray RecognizedPage::encode() const {
     QJsonArray list;
     for (const RecognizedWord& w : words)
         list.append(QJsonArray{w.text, w.box.x(), w.box.y(), w.box.width(), w.box.height(),
-                               std::round(double(w.confidence) * 10) / 10});
+                               std::round(double(w.confidence) * 10) / 10, w.line});
     return QJsonDocument(QJsonObject{{u"version"_s, cacheVersion},
                                      {u"width"_s, size.width()},
                                      {u"height"_s, size.height()},
@@ -67,19 +94,21 @@ std::optional<RecognizedPage> RecognizedPage::decode(const QByteArray& json) {
     const QRect bounds(QPoint(0, 0), page.size);
     for (const QJsonValue& entry : list) {
         const QJsonArray w = entry.toArray();
-        if (w.size() != 6 || !w[0].isString() || !w[5].isDouble())
+        if (w.size() != 7 || !w[0].isString() || !w[5].isDouble())
             return std::nullopt;
         const auto x = whole(w[1], 0, *width), y = whole(w[2], 0, *height);
         const auto bw = whole(w[3], 0, *width), bh = whole(w[4], 0, *height);
         const double confidence = w[5].toDouble();
+        // Lines in reading order: never before the last word's.
+        const auto line = whole(w[6], page.words.isEmpty() ? 0 : page.words.last().line, int(maxWords));
         const QString text = w[0].toString();
-        if (!x || !y || !bw || !bh || !(confidence >= 0 && confidence <= 100) || text.isEmpty() ||
+        if (!x || !y || !bw || !bh || !line || !(confidence >= 0 && confidence <= 100) || text.isEmpty() ||
             text.size() > maxWordLength)
             return std::nullopt;
         const QRect box(*x, *y, *bw, *bh);
         if (!bounds.contains(box) && !box.isEmpty())
             return std::nullopt;
-        page.words.append({text, box, float(confidence)});
+        page.words.append({text, box, float(confidence), *line});
     }
     return page;
 }
@@ -90,7 +119,11 @@ TextSearch::TextSearch(const QString& query) {
 
 QString TextSearch::folded(const QString& text) {
     // Any run of white space counts as one space.
-    return text.normalized(QString::NormalizationForm_C).toCaseFolded().simplified();
+    QString out = text.normalized(QString::NormalizationForm_C).toCaseFolded().simplified();
+    for (QChar& c : out)
+        if (isSyllable(c) && (finalOf(c) == finalM || finalOf(c) == finalNg))
+            c = withFinal(c, finalB);
+    return out;
 }
 
 bool TextSearch::matches(const QString& text) const {

@@ -6,22 +6,26 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace glintfold {
 
-// The recogniser's models: Tesseract's Hangul script model with English. On generated screens of
-// Korean and English text it finds as many words as the Korean language model in two thirds of the
-// time, and enlarging the screen first finds no more (bench/ocr.cpp). Results are kept under this
-// name (with the page segmentation): another choice reads the captures again.
+// The recogniser's models: Tesseract's Hangul script model with English. Results are kept under
+// this name with the reading's own (recognizerReading): another choice reads the captures again.
 inline constexpr const char* recognizerModels = "Hangul+eng";
-inline constexpr int recognizerPageSegmentation = 11;
+// How the captures are read: the lines that TextLineFinder finds, one at a time (see
+// TesseractRecognizer); the number changes whenever a change reads better, so that what was read the
+// old way is read again.
+inline constexpr const char* recognizerReading = "lines1";
 
-// One word found in a capture, in image pixels, with the recogniser's confidence (0–100).
+// One word found in a capture, in image pixels, with the recogniser's confidence (0–100) and the
+// line it stands in (lines are numbered in reading order; a line's words follow one another).
 struct RecognizedWord {
     QString text;
     QRect box;
     float confidence = 0;
+    int line = 0;
 
     friend bool operator==(const RecognizedWord&, const RecognizedWord&) = default;
 };
@@ -31,7 +35,7 @@ struct RecognizedPage {
     QSize size;
     QList<RecognizedWord> words;
 
-    // The words in reading order, separated by spaces.
+    // The words in reading order: a line's words separated by spaces, the lines by line breaks.
     [[nodiscard]] QString text() const;
 
     // The form kept in the cache: compact JSON. `decode` trusts nothing: a damaged or foreign entry
@@ -46,19 +50,29 @@ struct RecognizedPage {
 // called off the window thread; one object is used by one thread at a time.
 class TextRecognizer {
 public:
+    // How far a reading has come, from 0 to 1, told from the reading thread now and then (a tall
+    // capture takes a while).
+    using Progress = std::function<void(double done)>;
+
     virtual ~TextRecognizer() = default;
     // None when the image cannot be read as text at all (the engine failed) or the reading was
     // cancelled.
-    [[nodiscard]] virtual std::optional<RecognizedPage> recognize(const QImage& image) = 0;
+    [[nodiscard]] virtual std::optional<RecognizedPage> recognize(const QImage& image,
+                                                                  const Progress& progress = {}) = 0;
     // Stops a recognition under way on another thread soon, and reads nothing after: the recogniser
     // is about to be let go.
     virtual void cancel() {}
 };
 
+// A recognised word with what Korean spelling rules out put right: the formal endings "-ㅂ니다" and
+// "-ㅂ니까", whose small final ㅂ recognisers read as ㅁ ("실행함니다"); Korean has no "-ㅁ니다".
+[[nodiscard]] QString correctedHangul(const QString& word);
+
 // Whether a capture's text holds every word of a search: Unicode-normalised (NFC), case-folded, and
 // Korean-aware: a recogniser may split a Hangul word into syllables ("보관 함"), so a word also
 // matches the text with its spaces taken out; particles after a word ("캡처를") still match
-// ("캡처").
+// ("캡처"); and the final consonants ㅁ, ㅂ and ㅇ, which at screen sizes recognisers read one for
+// another ("장치" as "잠치"), count as one.
 class TextSearch {
 public:
     explicit TextSearch(const QString& query);

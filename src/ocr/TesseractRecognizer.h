@@ -11,31 +11,74 @@ class TessBaseAPI;
 
 namespace glintfold {
 
-// Korean and English text through Tesseract's LSTM engine. One object per thread; each holds its
-// models (about 30 MB) while it lives.
+// Korean and English text through Tesseract's LSTM engine, line by line. One object per thread;
+// each holds its models (about 30 MB) while it lives.
 class TesseractRecognizer final : public TextRecognizer {
 public:
     static inline const char* const languages = recognizerModels;
 
-    // Sparse text: a screen is scattered labels, lines and blocks, and a capture of a region may hold
-    // one line only, which the automatic page layout (3) reads as an empty page.
-    static constexpr int pageSegmentation = recognizerPageSegmentation;
+    // How a capture is read. The defaults are the program's; the others are there to be measured
+    // against them (bench/ocr.cpp), on the screens of tests/support/ocr_corpus.py.
+    struct Options {
+        enum class Layout {
+            lines,  // the lines TextLineFinder finds, each read as one line
+            page,   // Tesseract's own page layout (its command line's default)
+            sparse, // Tesseract's sparse text
+        };
+        Layout layout = Layout::lines;
+        // Lines lower than this are enlarged to it first. Measured on the corpus: 32 px reads as
+        // many Korean words as any other height from 24 to 48 and the most English ones.
+        int lineHeight = 32;
+        // What is no text is left out: a line on a background less flat than minFlatness (a
+        // photograph), a line on a busy one (less flat than busyFlatness) read with less than
+        // busyConfidence on average, any line read with less than minLineConfidence on average
+        // (the parts of an icon), a word read with less than minConfidence. Chosen on the corpus
+        // (bench/ocr.cpp): with these, its photographs, noise and icons give two words in all, and
+        // no more than 0.3 % of the Korean words found goes; dropping words by their own
+        // confidence instead costs 1 % of them at 30 and still leaves 22 words.
+        float minFlatness = 0.6f;
+        float busyFlatness = 0.85f;
+        float busyConfidence = 60;
+        float minLineConfidence = 40;
+        float minConfidence = 0;
+        // The models that read every line, and those that read again what the first found no
+        // Hangul in.
+        QString models = QStringLiteral("Hangul");
+        QString latinModels = QStringLiteral("eng");
+        // Tesseract chooses among all the models word by word instead.
+        bool mixModels = false;
+    };
 
-    // `models` and `scale` (the image enlarged that many times first) other than the defaults are for
-    // measuring.
-    explicit TesseractRecognizer(const QString& models = QString::fromLatin1(languages), int scale = 1);
+    TesseractRecognizer();
+    explicit TesseractRecognizer(Options options);
     ~TesseractRecognizer() override;
 
     // Whether the models are installed (tesseract-ocr-script-hang, tesseract-ocr-eng).
     [[nodiscard]] static bool available();
 
     [[nodiscard]] bool isReady() const { return m_ready; }
-    [[nodiscard]] std::optional<RecognizedPage> recognize(const QImage& image) override;
+    [[nodiscard]] const Options& options() const { return m_options; }
+    [[nodiscard]] std::optional<RecognizedPage> recognize(const QImage& image,
+                                                          const Progress& progress = {}) override;
     void cancel() override { m_cancelled = true; }
 
 private:
+    [[nodiscard]] bool readLines(const QImage& grey, RecognizedPage& page, const Progress& progress);
+    [[nodiscard]] bool readPage(const QImage& grey, RecognizedPage& page);
+    // Reads what is set in the engine, adding its words to `page` at `origin` and `scale`.
+    [[nodiscard]] bool readPart(tesseract::TessBaseAPI& api, const QImage& part, bool severalLines, QPoint origin,
+                                double scale, RecognizedPage& page);
+    [[nodiscard]] bool readSetImage(tesseract::TessBaseAPI& api, RecognizedPage& page, QPoint origin, double scale);
+    // The words from `from` on (one line's) read again with the Latin models where the first read
+    // Latin.
+    [[nodiscard]] bool readLatinAgain(const QImage& part, bool severalLines, QPoint origin, double scale,
+                                      RecognizedPage& page, qsizetype from);
+    // The spaces of the words from `from` on, line by line, as the line's ink bears them out.
+    static void respace(const QImage& grey, bool lightOnDark, QList<RecognizedWord>& words, qsizetype from);
+
+    Options m_options;
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
-    int m_scale = 1;
+    std::unique_ptr<tesseract::TessBaseAPI> m_latin; // the Latin models, when a line has no Hangul
     std::atomic<bool> m_cancelled = false;
     bool m_ready = false;
 };

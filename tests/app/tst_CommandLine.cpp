@@ -48,7 +48,7 @@ struct Setup {
 // Reads the word the fake "drew": the name of the picture's colour; a red picture cannot be read.
 class ColourReader final : public TextRecognizer {
 public:
-    std::optional<RecognizedPage> recognize(const QImage& image) override {
+    std::optional<RecognizedPage> recognize(const QImage& image, const Progress& = {}) override {
         const QColor colour = image.pixelColor(0, 0);
         if (colour == Qt::red)
             return std::nullopt;

@@ -20,7 +20,7 @@ public:
         : m_calls(calls)
         , m_slow(slow) {}
 
-    std::optional<RecognizedPage> recognize(const QImage& image) override {
+    std::optional<RecognizedPage> recognize(const QImage& image, const Progress& = {}) override {
         ++m_calls;
         while (m_slow && !m_cancelled)
             QThread::msleep(5);
@@ -111,7 +111,7 @@ private Q_SLOTS:
                 , m_entered(entered)
                 , m_finished(finished) {}
             ~Deaf() override { m_finished = true; }
-            std::optional<RecognizedPage> recognize(const QImage& image) override {
+            std::optional<RecognizedPage> recognize(const QImage& image, const Progress& = {}) override {
                 m_entered.release();
                 m_gate.acquire();
                 return RecognizedPage{image.size(), {{u"late"_s, QRect(0, 0, 1, 1), 90}}};
@@ -145,7 +145,7 @@ private Q_SLOTS:
             Gated(std::atomic<int>& calls, QSemaphore& gate)
                 : m_calls(calls)
                 , m_gate(gate) {}
-            std::optional<RecognizedPage> recognize(const QImage& image) override {
+            std::optional<RecognizedPage> recognize(const QImage& image, const Progress& = {}) override {
                 ++m_calls;
                 m_gate.acquire();
                 return RecognizedPage{image.size(), {}};

@@ -67,10 +67,10 @@ private Q_SLOTS:
         image.fill(Qt::white);
         const QString path = writeCapture(dir.filePath(u"capture-0001.png"_s), image, dpi);
         RecognizedPage page{size,
-                            {{u"보관함에"_s, QRect(100, 80, 160, 30), 95},
-                             {u"Quarterly"_s, QRect(300, 80, 150, 30), 93},
-                             {u"😀표"_s, QRect(500, 400, 60, 40), 80},
-                             {u"REVENUE"_s, QRect(1200, 820, 300, 50), 90}}};
+                            {{u"보관함에"_s, QRect(100, 80, 160, 30), 95, 0},
+                             {u"Quarterly"_s, QRect(300, 80, 150, 30), 93, 0},
+                             {u"😀표"_s, QRect(500, 400, 60, 40), 80, 1},
+                             {u"REVENUE"_s, QRect(1200, 820, 300, 50), 90, 2}}};
         const QString pdf = dir.filePath(u"out.pdf"_s);
         const PDFExporter::PageTexts texts{{path, page}};
         QVERIFY(PDFExporter::exportPdf({path}, pdf, mode, &texts).ok());
@@ -164,21 +164,24 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(pdfNumber(value)), written);
     }
 
-    // Lines share a top and a height; pieces closer than a space are one word.
+    // The words of a line share its top and height; the recogniser's words and lines stay as they
+    // are (it has put the spaces where the ink has them).
     void laidOut_data() {
         QTest::addColumn<QList<RecognizedWord>>("words");
         QTest::addColumn<QList<RecognizedWord>>("expected");
-        const auto w = [](const char16_t* text, QRect box) { return RecognizedWord{QString::fromUtf16(text), box, 90}; };
-        QTest::newRow("syllables joined") << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 8, 12, 30)),
-                                                   w(u"도를", QRect(126, 10, 24, 16))}
-                                          << QList{w(u"정확도를", QRect(100, 10, 50, 16))};
-        QTest::newRow("overlapping boxes joined") << QList{w(u"정", QRect(100, 10, 59, 16)), w(u"확", QRect(117, 10, 14, 16))}
-                                                  << QList{w(u"정확", QRect(100, 10, 59, 16))};
+        const auto w = [](const char16_t* text, QRect box, int line = 0) {
+            return RecognizedWord{QString::fromUtf16(text), box, 90, line};
+        };
+        QTest::newRow("one top and height for a line")
+            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(128, 8, 24, 30)), w(u"잰다", QRect(156, 10, 24, 16))}
+            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(128, 10, 24, 16)), w(u"잰다", QRect(156, 10, 24, 16))};
+        QTest::newRow("close words stay apart") << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 10, 12, 16))}
+                                                << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 10, 12, 16))};
         QTest::newRow("a space apart") << QList{w(u"매출", QRect(0, 0, 30, 16)), w(u"보고서", QRect(35, 1, 40, 15))}
                                        << QList{w(u"매출", QRect(0, 1, 30, 15)), w(u"보고서", QRect(35, 1, 40, 15))};
-        QTest::newRow("next line never joined")
-            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16))}
-            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16))};
+        QTest::newRow("lines as the recogniser numbered them")
+            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16), 1)}
+            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16), 1)};
         QTest::newRow("no box") << QList{w(u"gone", QRect(5, 5, 0, 10))} << QList<RecognizedWord>{};
     }
 

@@ -22,7 +22,7 @@ public:
     explicit FakeRecognizer(std::atomic<int>& calls)
         : m_calls(calls) {}
 
-    std::optional<RecognizedPage> recognize(const QImage& image) override {
+    std::optional<RecognizedPage> recognize(const QImage& image, const Progress& = {}) override {
         ++m_calls;
         const QString text = texts().value(image.pixelColor(0, 0).name());
         if (text == u"<fail>"_s)
@@ -74,6 +74,12 @@ private Q_SLOTS:
         QTest::newRow("decomposed Hangul in the text") << u"매출"_s << u"\u1106\u1162\u110E\u116E\u11AF"_s << true;
         QTest::newRow("white space in the query") << u"  매출\t보고서 "_s << u"매출 보고서"_s << true;
         QTest::newRow("no text") << u"매출"_s << QString() << false;
+        // Recognition reads the final ㅂ and ㅇ of small syllables as ㅁ: the three count as one.
+        QTest::newRow("final ㅂ read as ㅁ") << u"실행합니다"_s << u"명령을 실행함니다"_s << true;
+        QTest::newRow("final ㅇ read as ㅁ") << u"장치"_s << u"잠치가 없습니다"_s << true;
+        QTest::newRow("final ㅁ in the query") << u"모뎀"_s << u"모뎁 설정"_s << true;
+        QTest::newRow("other finals stay apart") << u"색상"_s << u"색산 표시"_s << false;
+        QTest::newRow("a final where there is none") << u"장치"_s << u"자치"_s << false;
     }
 
     void searchRules() {
@@ -81,6 +87,27 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, matches);
         QCOMPARE(TextSearch(query).matches(text), matches);
+    }
+
+    // The recognisers' ending "-ㅁ니다" is always the formal "-ㅂ니다" misread: Korean has no
+    // "함니다".
+    void hangulCorrections_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("corrected");
+        QTest::newRow("합니다") << u"실행함니다."_s << u"실행합니다."_s;
+        QTest::newRow("입니다") << u"파일임니다"_s << u"파일입니다"_s;
+        QTest::newRow("습니다") << u"없슴니다"_s << u"없습니다"_s;
+        QTest::newRow("a question") << u"할까요?함니까"_s << u"할까요?합니까"_s;
+        QTest::newRow("already right") << u"합니다"_s << u"합니다"_s;
+        QTest::newRow("ㅁ before another syllable") << u"남는다"_s << u"남는다"_s;
+        QTest::newRow("ㅁ before 니 alone") << u"감니"_s << u"감니"_s;
+        QTest::newRow("Latin") << u"Moniker"_s << u"Moniker"_s;
+    }
+
+    void hangulCorrections() {
+        QFETCH(QString, read);
+        QFETCH(QString, corrected);
+        QCOMPARE(correctedHangul(read), corrected);
     }
 
     // The words a preview highlights: those that make up a match, and only those.
@@ -133,10 +160,14 @@ private Q_SLOTS:
 
     void cacheEntries_data() {
         QTest::addColumn<QByteArray>("json");
-        const QByteArray good = R"({"version":1,"width":100,"height":50,"words":[["매출",10,10,30,12,91.5]]})";
+        const QByteArray good =
+            R"({"version":2,"width":100,"height":50,"words":[["매출",10,10,30,12,91.5,0],["보고서",45,10,40,12,88,0]]})";
         QTest::newRow("good") << good;
         QTest::newRow("truncated") << good.left(good.size() - 3);
-        QTest::newRow("another version") << QByteArray(good).replace(R"("version":1)", R"("version":2)");
+        QTest::newRow("another version") << QByteArray(good).replace(R"("version":2)", R"("version":1)");
+        QTest::newRow("without lines") << QByteArray(good).replace(",0]", "]");
+        QTest::newRow("lines out of order") << QByteArray(good).replace("91.5,0]", "91.5,3]");
+        QTest::newRow("a line of the wrong type") << QByteArray(good).replace("88,0]", R"(88,"0"])");
         QTest::newRow("a box outside the page") << QByteArray(good).replace("10,10,30,12", "90,10,30,12");
         QTest::newRow("a negative box") << QByteArray(good).replace("10,10,30,12", "-1,10,30,12");
         QTest::newRow("a fractional box") << QByteArray(good).replace("10,10,30,12", "10.5,10,30,12");
@@ -154,7 +185,7 @@ private Q_SLOTS:
         const std::optional<RecognizedPage> page = RecognizedPage::decode(json);
         QCOMPARE(page.has_value(), QByteArrayView(QTest::currentDataTag()) == "good");
         if (page) {
-            QCOMPARE(page->text(), u"매출"_s);
+            QCOMPARE(page->text(), u"매출 보고서"_s);
             QCOMPARE(RecognizedPage::decode(page->encode()), page);
         }
     }

@@ -11,7 +11,7 @@ namespace glintfold::test {
 // "분기 매출 목표"; any other width cannot be read. Words lie side by side, 10 x 8 pixels each.
 class WidthReader final : public TextRecognizer {
 public:
-    std::optional<RecognizedPage> recognize(const QImage& image) override {
+    std::optional<RecognizedPage> recognize(const QImage& image, const Progress& = {}) override {
         static const QHash<int, QString> texts{{40, QStringLiteral("매출 보고서")},
                                                {41, QStringLiteral("Revenue table")},
                                                {42, QStringLiteral("분기 매출 목표")}};

@@ -18,7 +18,7 @@ Beside every page-NNN.png lies page-NNN.json:
 Lines are in reading order; the lines of one block (a paragraph, a terminal, a column of code) are
 read one after the other, so their order is part of the truth.
 
-Usage: ocr_corpus.py OUT [--pages N] [--seed S] [--windows GLINTFOLD] [--photos] [--slice]
+Usage: ocr_corpus.py OUT [--pages N] [--seed S] [--scale 1|2] [--windows GLINTFOLD] [--photos] [--slice]
   --slice: the few pages the tests read (fixed sources that the project's packages install).
 """
 import argparse
@@ -670,6 +670,7 @@ def main():
     parser.add_argument('--windows', metavar='GLINTFOLD')
     parser.add_argument('--photos', action='store_true')
     parser.add_argument('--slice', action='store_true')
+    parser.add_argument('--scale', type=int, choices=[1, 2], help='every page at this scale (default: both)')
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     fonts = installed_fonts()
@@ -694,7 +695,7 @@ def main():
                  % (korean, english))
     rng = random.Random(args.seed)
     m = Material(rng, fonts, catalogues, ko_manuals, en_manuals)
-    plan = [(k, t, s) for k, t, s in SLICE] if args.slice else [(None, None, None)] * args.pages
+    plan = [(k, t, s) for k, t, s in SLICE] if args.slice else [(None, None, args.scale)] * args.pages
     number = 1
     for n, (kind, theme, scale) in enumerate(plan):
         m.used = set()
