@@ -27,7 +27,12 @@ round() {
   rm -rf "$HOME/.cache"
   mkdir -p "$captures"
   "$build/tests/support/glintfold_write_settings" "$captures" png $flag
-  if [ "$pages" -gt 0 ]; then "$build/bench/bench_ocr" --pages "$captures" "$pages"; fi
+  if [ "$pages" -gt 0 ]; then
+    /usr/bin/python3 "$root/tests/support/ocr_corpus.py" "$work/corpus-$label" --pages "$pages" --scale 2 >/dev/null
+    for i in $(seq 1 "$pages"); do
+      mv "$work/corpus-$label/page-$(printf %03d "$i").png" "$captures/capture-$(printf %04d "$i").png"
+    done
+  fi
   "$build/src/glintfold" 2>/dev/null &
   local pid=$!
   for _ in $(seq 100); do
