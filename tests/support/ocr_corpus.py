@@ -529,15 +529,16 @@ def make_page(n, m, fonts, kind=None, theme=None, scale=None):
 
 # -- real windows and pages without text ------------------------------------------------------------
 
-def capture_with(glintfold, home):
-    """The screen as `glintfold capture` saves it; the path of the file."""
+def capture_with(glintfold, home, keep):
+    """The screen as `glintfold capture` saves it, copied to `keep`."""
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + '/.config', XDG_PICTURES_DIR=home + '/Pictures',
                QT_QPA_PLATFORM='xcb')
     env.pop('WAYLAND_DISPLAY', None)
     out = subprocess.run([glintfold, 'capture'], env=env, capture_output=True, text=True, timeout=60)
     if out.returncode != 0:
         raise RuntimeError('glintfold capture: ' + out.stderr)
-    return out.stdout.strip().splitlines()[-1]
+    shutil.copy(out.stdout.strip().splitlines()[-1], keep)
+    return keep
 
 
 def settle(seconds=2.0):
@@ -548,6 +549,7 @@ def window_pages(glintfold, out, first, m):
     """Real programs' windows under the X server in $DISPLAY, captured by Glintfold itself."""
     made = []
     home = tempfile.mkdtemp(prefix='glintfold-corpus-')
+    shot = lambda: os.path.join(out, 'page-%03d.png' % (first + len(made)))
     try:
         # xterm showing a Korean manual page as `man` lays it out, exactly the lines that fit.
         for n, (font_size, columns, rows) in enumerate([(12, 110, 44), (20, 96, 34)]):
@@ -556,21 +558,24 @@ def window_pages(glintfold, out, first, m):
             shown = os.path.join(home, 'shown-%d.txt' % n)
             with open(shown, 'w', encoding='utf-8') as f:
                 f.write('\n'.join(lines))
-            term = subprocess.Popen(['xterm', '-geometry', '%dx%d+0+0' % (columns, rows), '-fa', 'Noto Sans Mono CJK KR',
-                                     '-fs', str(font_size), '-bg', 'black', '-fg', 'gray90', '+sb', '-e',
+            # Latin in DejaVu Sans Mono, Hangul (two cells wide) in Noto Sans Mono CJK, as set up for Korean.
+            term = subprocess.Popen(['xterm', '-geometry', '%dx%d+0+0' % (columns, rows), '-fa', 'DejaVu Sans Mono',
+                                     '-fd', 'Noto Sans Mono CJK KR', '-fs', str(font_size), '-bg', 'black',
+                                     '-fg', 'gray90', '+sb', '-e',
                                      'sh', '-c', 'cat "$0"; sleep 600', shown],
                                     env=dict(os.environ, LC_ALL='C.UTF-8'))
             settle(3)
-            made.append(('xterm', capture_with(glintfold, home), lines, os.path.relpath(path, '/usr/share/man')))
+            made.append(('xterm', capture_with(glintfold, home, shot()), lines, os.path.relpath(path, '/usr/share/man')))
             term.kill()
             term.wait()
         # GTK dialogs: a message and a list, with Korean text.
-        message = ' '.join(m.ko(90) for _ in range(3))
+        message = ' '.join(m.ko(90, 30) for _ in range(4))
+        # zenity takes its line breaks as the escape \n.
         dialog = subprocess.Popen(['zenity', '--info', '--no-wrap', '--width=700', '--title', m.ko(30), '--text',
-                                   '\n'.join(Page.wrapped_plain(message, 50))],
+                                   '\\n'.join(Page.wrapped_plain(message, 50))],
                                   env=dict(os.environ, GDK_BACKEND='x11', LC_ALL='C.UTF-8'))
         settle(3)
-        made.append(('gtk-dialog', capture_with(glintfold, home), Page.wrapped_plain(message, 50), 'zenity'))
+        made.append(('gtk-dialog', capture_with(glintfold, home, shot()), Page.wrapped_plain(message, 50), 'zenity'))
         dialog.kill()
         dialog.wait()
         rows = [(m.ko(30), m.en(30)) for _ in range(12)]
@@ -579,14 +584,13 @@ def window_pages(glintfold, out, first, m):
             args += [a, b]
         listing = subprocess.Popen(args, env=dict(os.environ, GDK_BACKEND='x11', LC_ALL='C.UTF-8'))
         settle(3)
-        made.append(('gtk-list', capture_with(glintfold, home), [a + ' ' + b for a, b in rows], 'zenity'))
+        made.append(('gtk-list', capture_with(glintfold, home, shot()), [a + ' ' + b for a, b in rows], 'zenity'))
         listing.kill()
         listing.wait()
     finally:
         shutil.rmtree(home, ignore_errors=True)
     for n, (kind, path, lines, source) in enumerate(made):
         number = first + n
-        shutil.copy(path, os.path.join(out, 'page-%03d.png' % number))
         words, truth_lines = [], []
         for line in lines:
             indexes = []
