@@ -653,9 +653,9 @@ void AppModel::exportPdf() {
             const bool searchable = self->m_settings.searchablePdf && self->readsText();
             const TextIndex index = self->m_text.index;
             const MakeRecognizer make = self->m_text.makeRecognizer;
-            std::shared_ptr<std::atomic<int>> reading;
+            std::shared_ptr<std::atomic<double>> reading;
             if (searchable) {
-                reading = self->m_exportDone = std::make_shared<std::atomic<int>>(0);
+                reading = self->m_exportDone = std::make_shared<std::atomic<double>>(0);
                 self->m_exportTotal = int(paths.size());
                 self->m_progressTimer.start();
                 Q_EMIT self->exportProgressChanged();
@@ -665,7 +665,7 @@ void AppModel::exportPdf() {
                 PDFExporter::PageTexts texts;
                 if (searchable) {
                     const auto pages =
-                        readTexts(paths, index, make, [reading](int done, int) { *reading = done; });
+                        readTexts(paths, index, make, [reading](ReadingProgress p) { *reading = p.done; });
                     for (qsizetype i = 0; i < paths.size(); ++i)
                         if (pages[i])
                             texts.insert(paths[i], *pages[i]);
@@ -722,11 +722,11 @@ void AppModel::runSearch() {
     const QString query = m_searchText;
     const TextIndex index = m_text.index;
     const MakeRecognizer make = m_text.makeRecognizer;
-    auto done = m_searchDone = std::make_shared<std::atomic<int>>(0);
+    auto done = m_searchDone = std::make_shared<std::atomic<double>>(0);
     m_searchTotal = int(paths.size());
     m_progressTimer.start();
     QtConcurrent::run([paths, query, index, make, done] {
-        return searchCaptures(paths, query, index, make, [done](int n, int) { *done = n; });
+        return searchCaptures(paths, query, index, make, [done](ReadingProgress p) { *done = p.done; });
     }).then(this, [this, paths, ids, query](const SearchResult& result) {
         m_searchRunning = false;
         m_searchDone.reset();

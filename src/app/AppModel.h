@@ -35,7 +35,7 @@ struct TextReading {
 };
 
 // Work under way on other threads, counted there and shown here: files done, of the total.
-using Progress = std::pair<int, int>;
+using Progress = ReadingProgress;
 
 // The program's one central object: the state every window and the tray menu show, and every command
 // they offer. It lives on the main thread; captures and PDF export run elsewhere and come back to it.
@@ -282,9 +282,9 @@ private:
     bool m_searchAgain = false; // the words or the items changed while a search ran
     int m_searchUnread = 0;
     // Counted by the worker threads, shown from here by m_progressTimer.
-    std::shared_ptr<std::atomic<int>> m_searchDone;
+    std::shared_ptr<std::atomic<double>> m_searchDone;
     int m_searchTotal = 0;
-    std::shared_ptr<std::atomic<int>> m_exportDone;
+    std::shared_ptr<std::atomic<double>> m_exportDone;
     int m_exportTotal = 0;
     QTimer m_progressTimer;
 };

@@ -27,15 +27,18 @@ QString sizeText(const QRectF& r) {
     return sizeInPoints(std::abs(r.width()), std::abs(r.height()));
 }
 
-// "글자 읽는 중 n/N": captures read so far, of those to read.
-QString readingText(std::pair<int, int> reading) {
-    return u"글자 읽는 중 %1/%2"_s.arg(reading.first).arg(reading.second);
+// "글자 읽는 중 n/N · p%": captures read so far, of those to read, and how much of the whole that
+// is, which moves while a tall capture is read too.
+QString readingText(ReadingProgress reading) {
+    const int pages = std::clamp(int(reading.done), 0, reading.total);
+    const int percent = reading.total > 0 ? std::clamp(int(reading.done * 100 / reading.total), 0, 100) : 0;
+    return u"글자 읽는 중 %1/%2 · %3%"_s.arg(pages).arg(reading.total).arg(percent);
 }
 
 } // namespace
 
 QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype items,
-                               std::optional<std::pair<int, int>> reading) {
+                               std::optional<ReadingProgress> reading) {
     if (isExporting && reading)
         return readingText(*reading);
     if (isExporting)
@@ -57,9 +60,9 @@ QString ViewRules::exportedNotice(const PDFExportResult& result) {
     return text;
 }
 
-QString ViewRules::searchStatus(bool filtered, qsizetype shown, std::optional<std::pair<int, int>> reading,
+QString ViewRules::searchStatus(bool filtered, qsizetype shown, std::optional<ReadingProgress> reading,
                                 int unread) {
-    if (reading && reading->second > 0)
+    if (reading && reading->total > 0)
         return readingText(*reading);
     if (!filtered)
         return {};

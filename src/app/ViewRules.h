@@ -4,6 +4,7 @@
 #include "DisplayInfo.h"
 #include "Hotkey.h"
 #include "PDFExporter.h"
+#include "TextIndex.h"
 
 #include <QList>
 #include <QPointF>
@@ -15,14 +16,14 @@
 // that the views only lay out and forward events.
 namespace glintfold::ViewRules {
 
-// "PDF 만드는 중…" ("글자 읽는 중 n/N" while a searchable export reads its pages), "선택한 N장 PDF로
-// 내보내기" or "전체 N장 PDF로 내보내기".
+// "PDF 만드는 중…" ("글자 읽는 중 n/N · p%" while a searchable export reads its pages), "선택한 N장
+// PDF로 내보내기" or "전체 N장 PDF로 내보내기".
 [[nodiscard]] QString exportTitle(bool isExporting, qsizetype selected, qsizetype items,
-                                  std::optional<std::pair<int, int>> reading = std::nullopt);
+                                  std::optional<ReadingProgress> reading = std::nullopt);
 // The notice after an export: its pages, and those left out or without text.
 [[nodiscard]] QString exportedNotice(const PDFExportResult& result);
 // The line under the search field: the reading under way, nothing found, or captures not read.
-[[nodiscard]] QString searchStatus(bool filtered, qsizetype shown, std::optional<std::pair<int, int>> reading,
+[[nodiscard]] QString searchStatus(bool filtered, qsizetype shown, std::optional<ReadingProgress> reading,
                                    int unread);
 
 // The toast after a command: a title and a line under it.

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <fcntl.h>
 #include <memory>
+#include <numeric>
 #include <openssl/evp.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -90,8 +92,8 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path, TextRecognize
     return text(path, [&recognizer] { return &recognizer; });
 }
 
-std::optional<RecognizedPage> TextIndex::text(const QString& path,
-                                              const std::function<TextRecognizer*()>& recognizer) const {
+std::optional<RecognizedPage> TextIndex::text(const QString& path, const std::function<TextRecognizer*()>& recognizer,
+                                              const TextRecognizer::Progress& progress) const {
     const std::optional<QString> key = contentKey(path);
     if (!key)
         return std::nullopt;
@@ -105,7 +107,7 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path,
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    std::optional<RecognizedPage> page = recognise->recognize(image);
+    std::optional<RecognizedPage> page = recognise->recognize(image, progress);
     // The file may have changed while it was read: kept under the key of what was hashed only if
     // it is still that content.
     if (page && contentKey(path) == key)
@@ -114,33 +116,43 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path,
 }
 
 QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const TextIndex& index,
-                                               const MakeRecognizer& makeRecognizer,
-                                               const std::function<void(int done, int total)>& progress) {
+                                               const MakeRecognizer& makeRecognizer, const ReportProgress& progress) {
     // One recogniser per worker thread, made when that thread first needs one.
     QMutex made;
     QHash<QThread*, std::shared_ptr<TextRecognizer>> recognizers;
-    std::atomic<int> done = 0;
+    // Each page's share read, in thousandths: the pages under way count with what they have read.
+    std::vector<std::atomic<int>> read(std::size_t(paths.size()));
+    std::atomic<long long> done = 0;
     QMutex reporting;
+    const auto advance = [&](qsizetype i, int thousandths) {
+        const int before = read[std::size_t(i)].exchange(thousandths);
+        const long long now = done += thousandths - before;
+        if (progress) {
+            const QMutexLocker lock(&reporting);
+            progress({double(now) / 1000, int(paths.size())});
+        }
+    };
+    QList<qsizetype> indexes(paths.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
     return QtConcurrent::blockingMapped<QList<std::optional<RecognizedPage>>>(
-        paths, [&](const QString& path) -> std::optional<RecognizedPage> {
-            std::optional<RecognizedPage> page = index.text(path, [&]() -> TextRecognizer* {
-                const QMutexLocker lock(&made);
-                std::shared_ptr<TextRecognizer>& mine = recognizers[QThread::currentThread()];
-                if (!mine)
-                    mine = makeRecognizer();
-                return mine.get();
-            });
-            if (progress) {
-                const QMutexLocker lock(&reporting);
-                progress(++done, int(paths.size()));
-            }
+        indexes, [&](qsizetype i) -> std::optional<RecognizedPage> {
+            std::optional<RecognizedPage> page = index.text(
+                paths[i],
+                [&]() -> TextRecognizer* {
+                    const QMutexLocker lock(&made);
+                    std::shared_ptr<TextRecognizer>& mine = recognizers[QThread::currentThread()];
+                    if (!mine)
+                        mine = makeRecognizer();
+                    return mine.get();
+                },
+                [&](double share) { advance(i, std::clamp(int(share * 1000), 0, 999)); });
+            advance(i, 1000);
             return page;
         });
 }
 
 SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,
-                           const MakeRecognizer& makeRecognizer,
-                           const std::function<void(int done, int total)>& progress) {
+                           const MakeRecognizer& makeRecognizer, const ReportProgress& progress) {
     const TextSearch search(query);
     const QList<std::optional<RecognizedPage>> pages = readTexts(paths, index, makeRecognizer, progress);
     SearchResult result;

@@ -28,9 +28,11 @@ public:
     // The text of a file: cached, or recognised now with `recognizer` and kept. None when the file
     // is not a readable image or the recogniser failed.
     [[nodiscard]] std::optional<RecognizedPage> text(const QString& path, TextRecognizer& recognizer) const;
-    // The same, asking for the recogniser only when the file must be read (it may give none).
+    // The same, asking for the recogniser only when the file must be read (it may give none), and
+    // telling how far that reading has come.
     [[nodiscard]] std::optional<RecognizedPage> text(const QString& path,
-                                                     const std::function<TextRecognizer*()>& recognizer) const;
+                                                     const std::function<TextRecognizer*()>& recognizer,
+                                                     const TextRecognizer::Progress& progress = {}) const;
 
     [[nodiscard]] QString entryPath(const QString& key) const;
 
@@ -44,13 +46,23 @@ private:
 // Makes a recogniser for one thread; none when the module or the models are missing.
 using MakeRecognizer = std::function<std::unique_ptr<TextRecognizer>()>;
 
+// How far reading captures has come: pages read, counting the share read of those under way (a
+// tall capture takes a while), of all pages to read.
+struct ReadingProgress {
+    double done = 0;
+    int total = 0;
+
+    friend bool operator==(const ReadingProgress&, const ReadingProgress&) = default;
+};
+using ReportProgress = std::function<void(ReadingProgress)>;
+
 // The text of each of `paths`, in order (none where it cannot be read: no recogniser, not an image,
 // the recogniser failed). Files not yet recognised are recognised first, on as many threads as there
 // are cores, each with a recogniser from `makeRecognizer` (which may give none: no models);
-// `progress(done, total)` reports it, from those threads.
+// `progress` reports it, from those threads, now and then.
 [[nodiscard]] QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const TextIndex& index,
                                                             const MakeRecognizer& makeRecognizer,
-                                                            const std::function<void(int done, int total)>& progress = {});
+                                                            const ReportProgress& progress = {});
 
 struct SearchResult {
     QStringList found; // in the order searched
@@ -60,7 +72,6 @@ struct SearchResult {
 // The captures among `paths` whose text holds every word of `query`, in the order given, read as
 // readTexts reads them.
 [[nodiscard]] SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,
-                                         const MakeRecognizer& makeRecognizer,
-                                         const std::function<void(int done, int total)>& progress = {});
+                                         const MakeRecognizer& makeRecognizer, const ReportProgress& progress = {});
 
 } // namespace glintfold

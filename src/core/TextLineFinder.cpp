@@ -1,6 +1,7 @@
 #include "TextLineFinder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <numeric>
 #include <unordered_map>
@@ -134,9 +135,14 @@ Ink inkPieces(const QImage& grey, int contrast) {
 }
 
 // What no letter is: a rule (a thin long stroke), something taller than any line, and a frame or a
-// highlight's edge, which holds other ink inside it and none of its own (several syllables whose
-// strokes touch hold another syllable's piece inside their box too, but they fill it).
-std::vector<Piece> letterLike(Ink ink) {
+// highlight's edge, which holds other ink inside it and none of its own.
+//
+// Two kinds of ink hold other ink and are letters all the same. Syllables whose strokes touch hold
+// a piece of another syllable inside their box, but their strokes cross it. And since ink is where
+// the grey changes, a thick stroke (large or bold text) is its two edges: the outer edge of an "O"
+// or a "ㅁ" holds its inner edge, with the letter's own colour between them, where a frame has the
+// background's.
+std::vector<Piece> letterLike(Ink ink, const QImage& grey) {
     std::vector<Piece>& pieces = ink.pieces;
     std::erase_if(pieces, [](const Piece& p) {
         const bool rule = (p.height() <= 4 && p.width() >= 40) || (p.width() <= 4 && p.height() >= 40);
@@ -155,39 +161,64 @@ std::vector<Piece> letterLike(Ink ink) {
         const auto [cx, cy] = centre(pieces[i]);
         cells[std::size_t(cy / cell) * columns + cx / cell].push_back(i);
     }
-    // Pieces that hold another: by label, the inner part of their box.
-    std::unordered_map<int, std::pair<QRect, long long>> holders; // label → interior, own ink in it
+    const auto greyAt = [&](int x, int y) {
+        return int(grey.constScanLine(std::clamp(y, 0, grey.height() - 1))[std::clamp(x, 0, grey.width() - 1)]);
+    };
+    // Whether what lies between a piece's box and one piece it holds has the grey found just
+    // outside the box, on at least three of the four sides.
+    const auto backgroundBetween = [&](const Piece& f, const Piece& q) {
+        const int cx = (q.left + q.right) / 2, cy = (q.top + q.bottom) / 2;
+        const std::array<std::array<int, 4>, 4> samples{{
+            {(f.left + q.left) / 2, cy, f.left - 2, cy},
+            {(f.right + q.right) / 2, cy, f.right + 2, cy},
+            {cx, (f.top + q.top) / 2, cx, f.top - 2},
+            {cx, (f.bottom + q.bottom) / 2, cx, f.bottom + 2},
+        }};
+        int same = 0;
+        for (const auto& [ix, iy, ox, oy] : samples)
+            same += std::abs(greyAt(ix, iy) - greyAt(ox, oy)) < TextLineFinder::edgeContrast;
+        return same >= 3;
+    };
+    struct Holder {
+        QRect interior;
+        long long ownInk = 0;
+        bool frameLike = false; // holds several pieces, or one with the background around it
+    };
+    std::unordered_map<int, Holder> holders; // by label
     for (int i = 0; i < int(pieces.size()); ++i) {
         const Piece& f = pieces[i];
         if (f.width() < 12 || f.height() < 12)
             continue;
-        bool holds = false;
-        for (int cy = f.top / cell; cy <= f.bottom / cell && !holds; ++cy)
-            for (int cx = f.left / cell; cx <= f.right / cell && !holds; ++cx)
+        int held = 0, first = -1;
+        for (int cy = f.top / cell; cy <= f.bottom / cell && held < 2; ++cy)
+            for (int cx = f.left / cell; cx <= f.right / cell && held < 2; ++cx)
                 for (const int j : cells[std::size_t(cy) * columns + cx]) {
                     const Piece& q = pieces[j];
                     if (j != i && q.left > f.left && q.right < f.right && q.top > f.top && q.bottom < f.bottom) {
-                        holds = true;
-                        break;
+                        if (++held == 1)
+                            first = j;
+                        if (held == 2)
+                            break;
                     }
                 }
-        if (holds) {
-            const int dx = std::max(2, f.width() / 5), dy = std::max(2, f.height() / 5);
-            holders[f.label] = {QRect(QPoint(f.left + dx, f.top + dy), QPoint(f.right - dx, f.bottom - dy)), 0};
-        }
+        if (held == 0)
+            continue;
+        const int dx = std::max(2, f.width() / 5), dy = std::max(2, f.height() / 5);
+        holders[f.label] = {QRect(QPoint(f.left + dx, f.top + dy), QPoint(f.right - dx, f.bottom - dy)), 0,
+                            held >= 2 || backgroundBetween(f, pieces[first])};
     }
     for (const InkRun& run : ink.runs)
         if (const auto it = holders.find(run.label); it != holders.end()) {
-            const QRect& inner = it->second.first;
+            const QRect& inner = it->second.interior;
             if (run.y >= inner.top() && run.y <= inner.bottom())
-                it->second.second += std::max(0, std::min(run.right, inner.right()) - std::max(run.left, inner.left()) + 1);
+                it->second.ownInk += std::max(0, std::min(run.right, inner.right()) - std::max(run.left, inner.left()) + 1);
         }
     std::vector<Piece> out;
     for (const Piece& p : pieces) {
         const auto it = holders.find(p.label);
-        const bool hollow = it != holders.end() && !it->second.first.isEmpty() &&
-                            it->second.second * 10 < qint64(it->second.first.width()) * it->second.first.height();
-        if (!hollow)
+        const bool frame = it != holders.end() && it->second.frameLike && !it->second.interior.isEmpty() &&
+                           it->second.ownInk * 10 < qint64(it->second.interior.width()) * it->second.interior.height();
+        if (!frame)
             out.push_back(p);
     }
     return out;
@@ -270,7 +301,92 @@ private:
         if (box.height() < 5 || box.width() < 3)
             return;
         const auto [light, flat] = lookOf(box);
-        m_lines.append({box, light, m_block, box.height() > height * 18 / 10, flat});
+        // Lines that touch (a descender reaching the next line's ascender, as in a terminal with
+        // little leading) make one piece of ink: cut where a row holds next to no ink.
+        const QList<QRect> strips = box.height() >= 12 ? rowsOf(box) : QList<QRect>{box};
+        std::vector<int> heights;
+        for (const QRect& strip : strips)
+            heights.push_back(strip.height());
+        std::ranges::nth_element(heights, heights.begin() + std::ptrdiff_t(heights.size() / 2));
+        const int typical = std::min(height, heights[heights.size() / 2]);
+        for (const QRect& strip : strips)
+            m_lines.append({strip, light, m_block, strip.height() > typical * 18 / 10, flat});
+    }
+
+    // The box cut at the rows between its lines: in each stretch of rows with a tenth of a full
+    // row's ink or less, the least inked; no strip under half as high as most of them.
+    QList<QRect> rowsOf(const QRect& box) const {
+        const int background = medianAround(box);
+        std::vector<int> ink(std::size_t(box.height()), 0);
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const std::uint8_t* row = m_grey.constScanLine(y);
+            for (int x = box.left(); x <= box.right(); ++x)
+                ink[std::size_t(y - box.top())] += std::abs(row[x] - background) >= TextLineFinder::edgeContrast;
+        }
+        std::vector<int> sorted = ink;
+        std::ranges::sort(sorted);
+        const int low = std::max(1, sorted[sorted.size() * 8 / 10] / 10);
+        std::vector<int> cuts; // rows, from the box's top, that belong to no strip
+        for (int y = 0; y < int(ink.size());) {
+            if (ink[std::size_t(y)] > low) {
+                ++y;
+                continue;
+            }
+            int end = y, least = y;
+            while (end < int(ink.size()) && ink[std::size_t(end)] <= low) {
+                if (ink[std::size_t(end)] < ink[std::size_t(least)])
+                    least = end;
+                ++end;
+            }
+            if (y > 0 && end < int(ink.size()))
+                cuts.push_back(least);
+            y = end;
+        }
+        const auto stripsOf = [&](const std::vector<int>& at) {
+            QList<QRect> strips;
+            int top = 0;
+            for (const int cut : at) {
+                strips.append(QRect(box.left(), box.top() + top, box.width(), cut - top));
+                top = cut + 1;
+            }
+            strips.append(QRect(box.left(), box.top() + top, box.width(), int(ink.size()) - top));
+            return strips;
+        };
+        // A strip too low to be a line is no line: its cut, on the side of its lower neighbour,
+        // goes.
+        while (!cuts.empty()) {
+            const QList<QRect> strips = stripsOf(cuts);
+            std::vector<int> heights;
+            for (const QRect& strip : strips)
+                heights.push_back(strip.height());
+            std::ranges::nth_element(heights, heights.begin() + std::ptrdiff_t(heights.size() / 2));
+            const int shortest = std::max(5, heights[heights.size() / 2] / 2);
+            qsizetype lowest = -1;
+            for (qsizetype i = 0; i < strips.size(); ++i)
+                if (strips[i].height() < shortest && (lowest < 0 || strips[i].height() < strips[lowest].height()))
+                    lowest = i;
+            if (lowest < 0)
+                return strips;
+            const bool above = lowest > 0 && (lowest == strips.size() - 1 ||
+                                              strips[lowest - 1].height() <= strips[lowest + 1].height());
+            cuts.erase(cuts.begin() + (above ? lowest - 1 : lowest));
+        }
+        return {box};
+    }
+
+    int medianAround(const QRect& box) const {
+        const QRect ring = box.adjusted(-2, -2, 2, 2).intersected(m_grey.rect());
+        std::vector<std::uint8_t> around;
+        for (int y = ring.top(); y <= ring.bottom(); ++y) {
+            const std::uint8_t* row = m_grey.constScanLine(y);
+            for (int x = ring.left(); x <= ring.right(); ++x)
+                if (!box.contains(x, y))
+                    around.push_back(row[x]);
+        }
+        if (around.empty())
+            return 255;
+        std::ranges::nth_element(around, around.begin() + std::ptrdiff_t(around.size() / 2));
+        return around[around.size() / 2];
     }
 
     // Whether the letters are lighter than what lies around the line (the median of a ring just
@@ -318,7 +434,7 @@ QList<TextLine> TextLineFinder::find(const QImage& image) {
         return {};
     const QImage grey = image.format() == QImage::Format_Grayscale8 ? image
                                                                     : image.convertToFormat(QImage::Format_Grayscale8);
-    const std::vector<Piece> pieces = letterLike(inkPieces(grey, edgeContrast));
+    const std::vector<Piece> pieces = letterLike(inkPieces(grey, edgeContrast), grey);
     if (pieces.empty())
         return {};
     std::vector<int> all(pieces.size());

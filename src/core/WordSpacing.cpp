@@ -1,6 +1,8 @@
 #include "WordSpacing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace glintfold::WordSpacing {
 
@@ -60,100 +62,183 @@ std::vector<bool> inkColumns(const QImage& grey, const QRect& box, bool lightOnD
 
 namespace {
 
-// Otsu's split of a few gap widths into narrow and wide: the width from which a gap is wide.
-int splitOf(std::vector<int> gaps) {
+// Otsu's split of a few gap widths into narrow and wide, on a logarithmic scale (an indent of many
+// spaces must not outweigh the spaces): the width from which a gap is wide; none when they do not
+// fall into two groups (the wide ones not twice as wide on average).
+std::optional<int> splitOf(std::vector<int> gaps) {
     if (gaps.empty())
-        return 0;
+        return std::nullopt;
     std::ranges::sort(gaps);
+    std::vector<double> scaled;
+    for (const int gap : gaps)
+        scaled.push_back(std::log1p(double(gap)));
     double best = -1;
-    int split = gaps.back() + 1;
+    std::size_t at = 0;
     for (std::size_t i = 1; i < gaps.size(); ++i) {
         if (gaps[i] == gaps[i - 1])
             continue;
         double narrow = 0, wide = 0;
         for (std::size_t j = 0; j < gaps.size(); ++j)
-            (j < i ? narrow : wide) += gaps[j];
+            (j < i ? narrow : wide) += scaled[j];
         narrow /= double(i);
         wide /= double(gaps.size() - i);
         const double between = double(i) * double(gaps.size() - i) * (wide - narrow) * (wide - narrow);
         if (between > best) {
             best = between;
-            split = gaps[i];
+            at = i;
         }
     }
-    return split;
+    if (best < 0)
+        return std::nullopt;
+    double narrow = 0, wide = 0;
+    for (std::size_t j = 0; j < gaps.size(); ++j)
+        (j < at ? narrow : wide) += gaps[j];
+    narrow /= double(at);
+    wide /= double(gaps.size() - at);
+    if (wide < 2 * narrow)
+        return std::nullopt;
+    return gaps[at];
 }
 
 } // namespace
 
-QList<RecognizedWord> joined(const QList<RecognizedWord>& words, const std::vector<bool>& ink, int inkLeft) {
-    if (words.size() < 2 || ink.empty())
-        return words;
-    // The height of the line's letters: the median of its words' (the line's own box may hold an
-    // icon beside them).
-    std::vector<int> heights;
-    for (const RecognizedWord& w : words)
-        heights.push_back(w.box.height());
-    std::ranges::nth_element(heights, heights.begin() + std::ptrdiff_t(heights.size() / 2));
-    const int lineHeight = std::max(1, heights[heights.size() / 2]);
-    // Every blank between two inked columns of the line: those inside the recogniser's words, and
-    // those at its spaces.
-    std::vector<int> gaps;
-    const auto blanks = [&](int from, int to) {
-        int run = 0;
-        for (int x = from; x <= to; ++x) {
-            if (!ink[std::size_t(x)]) {
-                ++run;
-            } else if (run > 0) {
-                gaps.push_back(run);
-                run = 0;
-            }
-        }
-    };
-    QList<std::pair<int, int>> spans;
-    for (const RecognizedWord& w : words) {
-        spans.append(inkedSpan(ink, w.box.left() - inkLeft, w.box.right() - inkLeft));
-        if (spans.last().first >= 0)
-            blanks(spans.last().first, spans.last().second);
-    }
-    std::vector<int> between(std::size_t(words.size()), -1); // before word i
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        const int last = spans[i - 1].second, first = spans[i].first;
-        if (last < 0 || first < 0)
-            continue;
-        int gap = 0;
-        for (int x = last + 1; x < first; ++x)
-            gap += !ink[std::size_t(x)];
-        between[std::size_t(i)] = gap;
-        gaps.push_back(gap);
-    }
-    // Within a word the blank between glyphs is their side bearings, a space adds a fifth of an em
-    // or more to it: the gaps of a line fall into two groups, split where they part. The split is
-    // never under a sixth of the line's height (a line of one word has only narrow gaps), and a gap
-    // of almost half its height is a space whatever the rest.
-    // Wider gaps (a column of line numbers, an indent) count as an em: one of them must not draw
-    // the split above every space.
-    for (int& gap : gaps)
-        gap = std::min(gap, lineHeight);
-    const int floor = std::max(2, (lineHeight * 17 + 99) / 100);
-    const int spaced = std::clamp(splitOf(gaps), floor, std::max(floor, lineHeight * 45 / 100));
+namespace {
 
-    QList<RecognizedWord> out{words.front()};
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        RecognizedWord& previous = out.last();
-        const RecognizedWord& next = words[i];
-        const bool hangul = (!previous.text.isEmpty() && isHangul(previous.text.back())) ||
-                            (!next.text.isEmpty() && isHangul(next.text.front()));
-        const int gap = between[std::size_t(i)];
-        if (hangul && gap >= 0 && gap < spaced && next.line == previous.line) {
-            previous.text += next.text;
-            previous.box |= next.box;
-            previous.confidence = std::min(previous.confidence, next.confidence);
+int median(std::vector<int> values) {
+    if (values.empty())
+        return 0;
+    std::ranges::nth_element(values, values.begin() + std::ptrdiff_t(values.size() / 2));
+    return values[values.size() / 2];
+}
+
+QList<RecognizedWord> wordsWhere(const QList<Glyph>& glyphs, const std::vector<bool>& boundaryBefore) {
+    QList<RecognizedWord> out;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const Glyph& g = glyphs[i];
+        // A word's box is its recogniser's words' where they are whole in it.
+        const QRect box = g.wordBox.isNull() ? g.box : g.wordBox;
+        if (out.isEmpty() || boundaryBefore[std::size_t(i)] || g.line != out.last().line) {
+            out.append({g.text, box, g.confidence, g.line});
         } else {
-            out.append(next);
+            RecognizedWord& w = out.last();
+            w.text += g.text;
+            w.box |= box;
+            w.confidence = std::min(w.confidence, g.confidence);
         }
     }
     return out;
+}
+
+} // namespace
+
+QList<RecognizedWord> wordsAsRead(const QList<Glyph>& glyphs) {
+    std::vector<bool> boundary;
+    for (const Glyph& g : glyphs)
+        boundary.push_back(g.startsWord);
+    return wordsWhere(glyphs, boundary);
+}
+
+QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>& ink, int inkLeft) {
+    if (glyphs.size() < 2 || ink.empty())
+        return wordsAsRead(glyphs);
+    // The recogniser's words, by the glyphs they begin at; their ink.
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        if (i == 0 || glyphs[i].startsWord || glyphs[i].line != glyphs[i - 1].line)
+            starts.append(i);
+    starts.append(glyphs.size());
+    const auto spanOf = [&](QRect box) { return inkedSpan(ink, box.left() - inkLeft, box.right() - inkLeft); };
+    const auto blankBetween = [&](std::pair<int, int> a, std::pair<int, int> b) {
+        if (a.second < 0 || b.first < 0)
+            return -1;
+        int gap = 0;
+        for (int x = a.second + 1; x < b.first; ++x)
+            gap += !ink[std::size_t(x)];
+        return gap;
+    };
+    QList<QRect> boxes;
+    std::vector<int> heights;
+    for (qsizetype w = 0; w + 1 < starts.size(); ++w) {
+        QRect box = glyphs[starts[w]].wordBox;
+        if (box.isNull())
+            for (qsizetype i = starts[w]; i < starts[w + 1]; ++i)
+                box |= glyphs[i].box;
+        boxes.append(box);
+        heights.push_back(box.height());
+    }
+    // The height of the line's letters: the median of its words'.
+    const int lineHeight = std::max(1, median(heights));
+    // Every blank between two inked stretches inside the words (what the recogniser took for no
+    // space), and between the words.
+    std::vector<int> inside;
+    for (const QRect& box : boxes) {
+        const auto [first, last] = spanOf(box);
+        int run = 0;
+        for (int x = first + 1; first >= 0 && x <= last; ++x) {
+            if (!ink[std::size_t(x)]) {
+                ++run;
+            } else if (run > 0) {
+                inside.push_back(run);
+                run = 0;
+            }
+        }
+    }
+    std::vector<int> before(std::size_t(boxes.size()), -1); // the blank before word w
+    std::vector<int> gaps = inside;
+    for (qsizetype w = 1; w < boxes.size(); ++w)
+        if (glyphs[starts[w]].line == glyphs[starts[w - 1]].line) {
+            before[std::size_t(w)] = blankBetween(spanOf(boxes[w - 1]), spanOf(boxes[w]));
+            if (before[std::size_t(w)] >= 0)
+                gaps.push_back(before[std::size_t(w)]);
+        }
+    // Within a word the blank between glyphs is their side bearings (in a terminal, the rest of the
+    // two cells a syllable takes); a space adds a fifth of an em or more to it. What the recogniser
+    // read as one word shows how wide that is on this line. With too few such blanks, the line's gaps are split in two groups where they part. Either
+    // way the split is never under a sixth of the line's height, and a gap of almost half its height
+    // is a space whatever the rest.
+    const int floor = std::max(2, (lineHeight * 17 + 99) / 100);
+    int split = floor;
+    if (inside.size() >= 4) {
+        // Wider than nearly all of them.
+        std::ranges::sort(inside);
+        split = inside[inside.size() * 9 / 10] + 1;
+    } else {
+        // Gaps of more than half an em (an indent, a column of line numbers) count as half an em,
+        // so that one of them does not draw the split above every space.
+        for (int& gap : gaps)
+            gap = std::min(gap, lineHeight * 6 / 10);
+        split = splitOf(gaps).value_or(gaps.empty() ? floor : std::ranges::max(gaps) + 1);
+    }
+    const int spaced = std::clamp(split, floor, std::max(floor, lineHeight * 45 / 100));
+
+    std::vector<bool> boundary(std::size_t(glyphs.size()), false);
+    for (qsizetype w = 0; w + 1 < starts.size(); ++w) {
+        const qsizetype first = starts[w];
+        if (w == 0 || glyphs[first].line != glyphs[starts[w - 1]].line) {
+            boundary[std::size_t(first)] = true;
+        } else {
+            // A space the recogniser read next to Hangul stands only where the ink has one.
+            const Glyph& a = glyphs[first - 1];
+            const Glyph& b = glyphs[first];
+            const bool hangul = (!a.text.isEmpty() && isHangul(a.text.back())) ||
+                                (!b.text.isEmpty() && isHangul(b.text.front()));
+            const int gap = before[std::size_t(w)];
+            boundary[std::size_t(first)] = !hangul || gap < 0 || gap >= spaced;
+        }
+        // And within a word, where Hangul meets Latin, a space it did not read stands where the
+        // ink has one ("명령은xz" in a terminal, where Hangul takes two cells).
+        for (qsizetype i = first + 1; i < starts[w + 1]; ++i) {
+            const Glyph& a = glyphs[i - 1];
+            const Glyph& b = glyphs[i];
+            if (a.text.isEmpty() || b.text.isEmpty() || isHangul(a.text.back()) == isHangul(b.text.front()) ||
+                !a.text.back().isLetterOrNumber() || !b.text.front().isLetterOrNumber())
+                continue;
+            // (The recogniser's own word holds this gap: it cannot tell the width of no space.)
+            const int gap = blankBetween(spanOf(a.box), spanOf(b.box));
+            boundary[std::size_t(i)] = gap >= std::max(floor, lineHeight / 3);
+        }
+    }
+    return wordsWhere(glyphs, boundary);
 }
 
 } // namespace glintfold::WordSpacing

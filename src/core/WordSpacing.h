@@ -10,9 +10,10 @@
 //
 // Tesseract's Hangul models space a line by the gaps they see, and at screen sizes the gap between
 // two syllables of one word is often as wide to them as a space: "실패했습니다" comes out as
-// "실 패 했 습 니 다". Searching takes the spaces out, but a PDF viewer's find and a double click do
-// not, so a word must be whole. The ink tells: within a word the blank between two glyphs is the
-// glyphs' own side bearings, a space adds a fifth of an em or more to it.
+// "실 패 했 습 니 다"; in a terminal, where Hangul takes two cells, a space before a Latin word goes
+// unread as often ("명령은xz"). Searching takes the spaces out, but a PDF viewer's find and a double
+// click do not, so a word must be whole. The ink tells: within a word the blank between two glyphs
+// is the glyphs' own side bearings, a space adds a fifth of an em or more to it.
 namespace glintfold::WordSpacing {
 
 // Which columns of `box` in the grey picture hold ink: a pixel that differs clearly from the line's
@@ -20,10 +21,27 @@ namespace glintfold::WordSpacing {
 // dark, lighter.
 [[nodiscard]] std::vector<bool> inkColumns(const QImage& grey, const QRect& box, bool lightOnDark);
 
-// The words of one line (in order), with each space that the ink does not bear out taken away where
-// a Hangul syllable stands on either side of it. Latin words keep the recogniser's spaces, which are
-// right. `ink` are the columns of the line from `inkLeft` on (image pixels).
-[[nodiscard]] QList<RecognizedWord> joined(const QList<RecognizedWord>& words, const std::vector<bool>& ink,
-                                           int inkLeft);
+// One character as the recogniser read it: where it stands, whether the recogniser began a word
+// with it (put a space before it), the confidence of that word, its line, and the box of its word
+// (Tesseract's boxes of single glyphs are rough; those of words are good).
+struct Glyph {
+    QString text;
+    QRect box;
+    bool startsWord = false;
+    float confidence = 0;
+    int line = 0;
+    QRect wordBox;
+
+    friend bool operator==(const Glyph&, const Glyph&) = default;
+};
+
+// The words of one line's glyphs (in order). Where a Hangul syllable stands on either side of a
+// gap, the ink decides: a space where the blank between the glyphs is as wide as a space, none
+// where it is only what lies between the glyphs of one word. Between Latin glyphs the recogniser's
+// spaces stay, which are right. `ink` are the columns of the line from `inkLeft` on (image pixels).
+[[nodiscard]] QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>& ink, int inkLeft);
+
+// The words as the recogniser spaced them.
+[[nodiscard]] QList<RecognizedWord> wordsAsRead(const QList<Glyph>& glyphs);
 
 } // namespace glintfold::WordSpacing

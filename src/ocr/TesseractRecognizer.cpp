@@ -155,7 +155,14 @@ bool TesseractRecognizer::readPage(const QImage& grey, RecognizedPage& page) {
     m_api->SetPageSegMode(m_options.layout == Options::Layout::page ? tesseract::PSM_AUTO : tesseract::PSM_SPARSE_TEXT);
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     m_api->SetSourceResolution(screenDpi);
-    return readSetImage(*m_api, page, {}, 1);
+    QList<WordSpacing::Glyph> glyphs;
+    if (!readSetImage(*m_api, {}, 1, page.size, glyphs))
+        return false;
+    for (RecognizedWord& w : WordSpacing::wordsAsRead(glyphs)) {
+        w.text = correctedHangul(w.text);
+        page.words.append(w);
+    }
+    return true;
 }
 
 bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, const Progress& progress) {
@@ -164,10 +171,10 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
     double total = 0, done = 0;
     for (const TextLine& line : lines)
         total += double(line.box.width()) * line.box.height();
-    for (int i = 0; i < lines.size(); ++i) {
+    for (const TextLine& line : lines) {
         if (m_cancelled)
             return false;
-        const TextLine& line = lines[i];
+        done += double(line.box.width()) * line.box.height();
         if (line.flatness < m_options.minFlatness)
             continue;
         const int height = line.box.height();
@@ -193,93 +200,132 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
             scale = std::min(4.0, double(lineHeight) / height);
             part = part.scaled((QSizeF(part.size()) * scale).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        const qsizetype before = page.words.size();
-        if (!readPart(*m_api, part, line.severalLines, crop.topLeft(), scale, page))
+        const Placement at{line.severalLines, crop.topLeft(), scale, page.size};
+        QList<WordSpacing::Glyph> glyphs;
+        if (!readPart(*m_api, part, at, glyphs) || (m_latin && !readLatinAgain(part, at, glyphs)))
             return false;
-        if (m_latin && !readLatinAgain(part, line.severalLines, crop.topLeft(), scale, page, before))
-            return false;
-        if (page.words.size() > before) {
-            double sum = 0;
-            for (qsizetype w = before; w < page.words.size(); ++w)
-                sum += page.words[w].confidence;
-            const double mean = sum / double(page.words.size() - before);
-            if (mean < m_options.minLineConfidence ||
-                (line.flatness < m_options.busyFlatness && mean < m_options.busyConfidence))
-                page.words.resize(before);
-        }
-        respace(grey, line.lightOnDark, page.words, before);
-        done += double(line.box.width()) * line.box.height();
+        if (!glyphs.isEmpty() && keeps(line, glyphs))
+            addLines(grey, line.lightOnDark, glyphs, page);
         if (progress)
             progress(done / total);
     }
     return true;
 }
 
-bool TesseractRecognizer::readLatinAgain(const QImage& part, bool severalLines, QPoint origin, double scale,
-                                         RecognizedPage& page, qsizetype from) {
-    const auto latin = [](const RecognizedWord& w) { return !hasHangul(w.text); };
-    if (std::ranges::none_of(page.words.begin() + from, page.words.end(), latin))
-        return true;
-    RecognizedPage again{page.size, {}};
-    if (!readPart(*m_latin, part, severalLines, origin, scale, again))
-        return false;
-    const QList<RecognizedWord> first = page.words.mid(from);
-    page.words.resize(from);
-    if (std::ranges::none_of(first, [](const RecognizedWord& w) { return hasHangul(w.text); })) {
-        // A line without Hangul is the Latin models' to read.
-        const int base = first.isEmpty() ? (from > 0 ? page.words[from - 1].line + 1 : 0) : first.front().line;
-        for (RecognizedWord& w : again.words) {
-            w.line += base;
-            page.words.append(w);
+bool TesseractRecognizer::keeps(const TextLine& line, const QList<WordSpacing::Glyph>& glyphs) const {
+    // The mean of the words' confidences (each glyph carries its word's; a word counts once).
+    double sum = 0;
+    int words = 0;
+    for (const WordSpacing::Glyph& g : glyphs)
+        if (g.startsWord) {
+            sum += g.confidence;
+            ++words;
         }
+    const double mean = words ? sum / words : 0;
+    return mean >= m_options.minLineConfidence &&
+           (line.flatness >= m_options.busyFlatness || mean >= m_options.busyConfidence);
+}
+
+bool TesseractRecognizer::readLatinAgain(const QImage& part, const Placement& at, QList<WordSpacing::Glyph>& glyphs) {
+    const auto hangul = [](const WordSpacing::Glyph& g) { return hasHangul(g.text); };
+    // The first reading's words: where each starts.
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i].startsWord)
+            starts.append(i);
+    starts.append(glyphs.size());
+    const auto latinWord = [&](qsizetype w) {
+        return std::none_of(glyphs.begin() + starts[w], glyphs.begin() + starts[w + 1], hangul);
+    };
+    bool anyLatin = false;
+    for (qsizetype w = 0; w + 1 < starts.size(); ++w)
+        anyLatin = anyLatin || latinWord(w);
+    if (!anyLatin)
+        return true;
+    QList<WordSpacing::Glyph> again;
+    if (!readPart(*m_latin, part, at, again))
+        return false;
+    if (std::ranges::none_of(glyphs, hangul)) {
+        // A line without Hangul is the Latin models' to read.
+        glyphs = again;
         return true;
     }
     // In a line of both, a word that both read as Latin takes the Latin models' spelling: the one
     // of theirs that covers most of it.
-    for (RecognizedWord w : first) {
-        if (latin(w)) {
-            const RecognizedWord* best = nullptr;
-            int covered = 0;
-            for (const RecognizedWord& e : again.words) {
-                const int overlap = (w.box & e.box).width();
-                if (overlap > covered) {
-                    covered = overlap;
-                    best = &e;
-                }
-            }
-            if (best && latin(*best) && covered * 2 >= w.box.width() && covered * 2 >= best->box.width()) {
-                w.text = best->text;
-                w.confidence = best->confidence;
+    QList<QList<WordSpacing::Glyph>> latinWords;
+    for (const WordSpacing::Glyph& g : again) {
+        if (g.startsWord || latinWords.isEmpty())
+            latinWords.append(QList<WordSpacing::Glyph>());
+        latinWords.last().append(g);
+    }
+    const auto boxOf = [](const auto& begin, const auto& end) {
+        QRect box;
+        for (auto g = begin; g != end; ++g)
+            box |= g->box;
+        return box;
+    };
+    QList<WordSpacing::Glyph> out;
+    for (qsizetype w = 0; w + 1 < starts.size(); ++w) {
+        const auto begin = glyphs.begin() + starts[w], end = glyphs.begin() + starts[w + 1];
+        const QRect mine = boxOf(begin, end);
+        const QList<WordSpacing::Glyph>* best = nullptr;
+        int covered = 0;
+        for (const QList<WordSpacing::Glyph>& theirs : latinWords) {
+            const int overlap = (mine & boxOf(theirs.begin(), theirs.end())).width();
+            if (overlap > covered) {
+                covered = overlap;
+                best = &theirs;
             }
         }
-        page.words.append(w);
+        const QRect bestBox = best ? boxOf(best->begin(), best->end()) : QRect();
+        if (latinWord(w) && best && std::ranges::none_of(*best, hangul) && covered * 2 >= mine.width() &&
+            covered * 2 >= bestBox.width()) {
+            for (WordSpacing::Glyph g : *best) {
+                g.line = begin->line;
+                out.append(g);
+            }
+        } else {
+            out.append(QList<WordSpacing::Glyph>(begin, end));
+        }
     }
+    glyphs = out;
     return true;
 }
 
-void TesseractRecognizer::respace(const QImage& grey, bool lightOnDark, QList<RecognizedWord>& words, qsizetype from) {
-    QList<RecognizedWord> out(words.begin(), words.begin() + from);
-    for (qsizetype first = from; first < words.size();) {
+void TesseractRecognizer::addLines(const QImage& grey, bool lightOnDark, const QList<WordSpacing::Glyph>& glyphs,
+                                   RecognizedPage& page) {
+    const int base = page.words.isEmpty() ? 0 : page.words.last().line + 1;
+    for (qsizetype first = 0; first < glyphs.size();) {
         qsizetype end = first;
         QRect box;
-        while (end < words.size() && words[end].line == words[first].line)
-            box |= words[end++].box;
-        out += WordSpacing::joined(words.mid(first, end - first), WordSpacing::inkColumns(grey, box, lightOnDark),
-                                   box.left());
+        while (end < glyphs.size() && glyphs[end].line == glyphs[first].line)
+            box |= glyphs[end++].box;
+        QList<WordSpacing::Glyph> line = glyphs.mid(first, end - first);
+        // Corrected glyph by glyph, before the spaces are settled: "실행함 니다" too.
+        QString text;
+        for (const WordSpacing::Glyph& g : line)
+            text += g.text;
+        const QString corrected = correctedHangul(text);
+        for (qsizetype i = 0, at = 0; i < line.size(); at += line[i++].text.size())
+            line[i].text = corrected.mid(at, line[i].text.size());
+        for (RecognizedWord w : WordSpacing::words(line, WordSpacing::inkColumns(grey, box, lightOnDark), box.left())) {
+            w.line += base;
+            page.words.append(w);
+        }
         first = end;
     }
-    words = std::move(out);
 }
 
-bool TesseractRecognizer::readPart(tesseract::TessBaseAPI& api, const QImage& part, bool severalLines, QPoint origin,
-                                   double scale, RecognizedPage& page) {
-    api.SetPageSegMode(severalLines ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_SINGLE_LINE);
+bool TesseractRecognizer::readPart(tesseract::TessBaseAPI& api, const QImage& part, const Placement& at,
+                                   QList<WordSpacing::Glyph>& glyphs) {
+    api.SetPageSegMode(at.severalLines ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_SINGLE_LINE);
     api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
-    api.SetSourceResolution(int(screenDpi * scale));
-    return readSetImage(api, page, origin, scale);
+    api.SetSourceResolution(int(screenDpi * at.scale));
+    return readSetImage(api, at.origin, at.scale, at.pageSize, glyphs);
 }
 
-bool TesseractRecognizer::readSetImage(tesseract::TessBaseAPI& api, RecognizedPage& page, QPoint origin, double scale) {
+bool TesseractRecognizer::readSetImage(tesseract::TessBaseAPI& api, QPoint origin, double scale, QSize pageSize,
+                                       QList<WordSpacing::Glyph>& glyphs) {
     // Tesseract asks this between words whether to stop.
     tesseract::ETEXT_DESC monitor;
     monitor.cancel_this = &m_cancelled;
@@ -289,29 +335,44 @@ bool TesseractRecognizer::readSetImage(tesseract::TessBaseAPI& api, RecognizedPa
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it)
         return true;
-    const QRect bounds(QPoint(0, 0), page.size);
-    // Each line Tesseract found here is a line of the page's, after those read before.
-    int next = page.words.isEmpty() ? 0 : page.words.last().line + 1, current = next;
-    bool first = true;
+    const QRect bounds(QPoint(0, 0), pageSize);
+    // Glyph by glyph, with the words and lines that Tesseract found: lines numbered from 0.
+    int line = -1;
+    bool wordStarts = true;
+    float confidence = 0;
+    QRect wordBox;
+    const auto placed = [&](int left, int top, int right, int bottom) {
+        return QRect(QPoint(origin.x() + int(left / scale), origin.y() + int(top / scale)),
+                     QPoint(origin.x() + int((right - 1) / scale), origin.y() + int((bottom - 1) / scale)))
+            .intersected(bounds);
+    };
     do {
-        if (it->Empty(tesseract::RIL_WORD))
+        if (it->Empty(tesseract::RIL_SYMBOL))
             continue;
-        const bool startsLine = first || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
-        const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
-        if (!word)
-            continue;
-        const QString text = correctedHangul(QString::fromUtf8(word.get()).trimmed());
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || line < 0) {
+            ++line;
+            wordStarts = true;
+        }
         int left = 0, top = 0, right = 0, bottom = 0;
-        if (text.isEmpty() || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+        if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+            wordStarts = true;
+            confidence = it->Confidence(tesseract::RIL_WORD);
+            wordBox = it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom) ? placed(left, top, right, bottom)
+                                                                                         : QRect();
+        }
+        const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        if (!symbol)
             continue;
-        const QRect box = QRect(QPoint(origin.x() + int(left / scale), origin.y() + int(top / scale)),
-                                QPoint(origin.x() + int((right - 1) / scale), origin.y() + int((bottom - 1) / scale)))
-                              .intersected(bounds);
-        if (startsLine)
-            current = next++;
-        first = false;
-        page.words.append({text, box, it->Confidence(tesseract::RIL_WORD), current});
-    } while (it->Next(tesseract::RIL_WORD));
+        // Some glyphs of the LSTM engine have no box of their own: their word's stands for it.
+        const QRect box = it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)
+                              ? placed(left, top, right, bottom)
+                              : wordBox;
+        const QString text = QString::fromUtf8(symbol.get()).trimmed();
+        if (text.isEmpty() || box.isNull())
+            continue;
+        glyphs.append({text, box, wordStarts, confidence, line, wordBox});
+        wordStarts = false;
+    } while (it->Next(tesseract::RIL_SYMBOL));
     return true;
 }
 

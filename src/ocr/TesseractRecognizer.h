@@ -1,6 +1,8 @@
 #pragma once
 
+#include "TextLineFinder.h"
 #include "TextRecognition.h"
+#include "WordSpacing.h"
 
 #include <atomic>
 #include <memory>
@@ -63,18 +65,30 @@ public:
     void cancel() override { m_cancelled = true; }
 
 private:
+    // Where a part of the picture came from: the block it is, where it lay, how much it was
+    // enlarged.
+    struct Placement {
+        bool severalLines = false;
+        QPoint origin;
+        double scale = 1;
+        QSize pageSize;
+    };
+
     [[nodiscard]] bool readLines(const QImage& grey, RecognizedPage& page, const Progress& progress);
     [[nodiscard]] bool readPage(const QImage& grey, RecognizedPage& page);
-    // Reads what is set in the engine, adding its words to `page` at `origin` and `scale`.
-    [[nodiscard]] bool readPart(tesseract::TessBaseAPI& api, const QImage& part, bool severalLines, QPoint origin,
-                                double scale, RecognizedPage& page);
-    [[nodiscard]] bool readSetImage(tesseract::TessBaseAPI& api, RecognizedPage& page, QPoint origin, double scale);
-    // The words from `from` on (one line's) read again with the Latin models where the first read
-    // Latin.
-    [[nodiscard]] bool readLatinAgain(const QImage& part, bool severalLines, QPoint origin, double scale,
-                                      RecognizedPage& page, qsizetype from);
-    // The spaces of the words from `from` on, line by line, as the line's ink bears them out.
-    static void respace(const QImage& grey, bool lightOnDark, QList<RecognizedWord>& words, qsizetype from);
+    [[nodiscard]] bool readPart(tesseract::TessBaseAPI& api, const QImage& part, const Placement& at,
+                                QList<WordSpacing::Glyph>& glyphs);
+    // Reads what is set in the engine: its glyphs, placed back on the page.
+    [[nodiscard]] bool readSetImage(tesseract::TessBaseAPI& api, QPoint origin, double scale, QSize pageSize,
+                                    QList<WordSpacing::Glyph>& glyphs);
+    // The glyphs of a part read again with the Latin models where the first read Latin.
+    [[nodiscard]] bool readLatinAgain(const QImage& part, const Placement& at, QList<WordSpacing::Glyph>& glyphs);
+    // Whether what was read on a line is text (see Options).
+    [[nodiscard]] bool keeps(const TextLine& line, const QList<WordSpacing::Glyph>& glyphs) const;
+    // The words of the glyphs, line by line, spaced as the line's ink bears them out, after the
+    // page's lines.
+    static void addLines(const QImage& grey, bool lightOnDark, const QList<WordSpacing::Glyph>& glyphs,
+                         RecognizedPage& page);
 
     Options m_options;
     std::unique_ptr<tesseract::TessBaseAPI> m_api;

@@ -60,6 +60,27 @@ private Q_SLOTS:
         QCOMPARE(ViewRules::exportTitle(exporting, selected, items), title);
     }
 
+    // While captures are read (for a searchable export, or a search), the pages read so far count,
+    // and the share of the whole moves while a tall one is under way.
+    void readingProgress_data() {
+        QTest::addColumn<double>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("starting") << 0.0 << 10 << u"글자 읽는 중 0/10 · 0%"_s;
+        QTest::newRow("halfway through a page") << 2.5 << 10 << u"글자 읽는 중 2/10 · 25%"_s;
+        QTest::newRow("one tall capture under way") << 0.37 << 1 << u"글자 읽는 중 0/1 · 37%"_s;
+        QTest::newRow("done") << 10.0 << 10 << u"글자 읽는 중 10/10 · 100%"_s;
+    }
+
+    void readingProgress() {
+        QFETCH(double, done);
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        const ReadingProgress reading{done, total};
+        QCOMPARE(ViewRules::exportTitle(true, 0, total, reading), text);
+        QCOMPARE(ViewRules::searchStatus(true, 0, reading, 0), text);
+    }
+
     void folderLabel_data() {
         QTest::addColumn<QString>("subfolder"); // null: none
         QTest::addColumn<QString>("saveDirectory");

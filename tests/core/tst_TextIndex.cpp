@@ -290,14 +290,14 @@ private Q_SLOTS:
         }
         std::atomic<int> calls = 0;
         const auto make = [&calls] { return std::make_unique<FakeRecognizer>(calls); };
-        int reported = 0;
-        const SearchResult found = searchCaptures(paths, u"보고서"_s, index, make, [&](int done, int total) {
-            QCOMPARE(total, 5);
-            reported = std::max(reported, done);
+        double reported = 0;
+        const SearchResult found = searchCaptures(paths, u"보고서"_s, index, make, [&](ReadingProgress p) {
+            QCOMPARE(p.total, 5);
+            reported = std::max(reported, p.done);
         });
         QCOMPARE(found.found, (QStringList{paths[2], paths[4]}));
         QCOMPARE(found.unread, 1); // the one whose recognition failed
-        QCOMPARE(reported, 5);
+        QCOMPARE(reported, 5.0);
         QCOMPARE(searchCaptures(paths, u"보관함 캡처"_s, index, make).found, QStringList{paths[0]});
         QCOMPARE(searchCaptures(paths, u"revenue"_s, index, make).found, QStringList{paths[1]});
 
