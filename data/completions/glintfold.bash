@@ -10,6 +10,9 @@ _glintfold() {
     list)
       [ "$cword" -eq 2 ] && _filedir -d
       return ;;
+    text)
+      _filedir '@(png|jpg|jpeg)'
+      return ;;
     search)
       if [ "$prev" = --from ]; then _filedir -d; elif [[ "$cur" == -* ]]; then COMPREPLY=($(compgen -W "--from" -- "$cur")); fi
       return ;;
@@ -26,7 +29,7 @@ _glintfold() {
       return ;;
   esac
   if [ "$cword" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "capture list export-pdf search $switches" -- "$cur"))
+    COMPREPLY=($(compgen -W "capture list export-pdf search text $switches" -- "$cur"))
   else
     COMPREPLY=($(compgen -W "$switches" -- "$cur"))
   fi

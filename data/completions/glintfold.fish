@@ -1,6 +1,6 @@
 # fish completion for glintfold
 
-set -l commands capture list export-pdf search
+set -l commands capture list export-pdf search text
 set -l switches show-library show-mini show-settings request-permission replace wayland x11 help version
 
 complete -c glintfold -f
@@ -8,6 +8,7 @@ complete -c glintfold -n "not __fish_seen_subcommand_from $commands" -a capture 
 complete -c glintfold -n "not __fish_seen_subcommand_from $commands" -a list -d '보관함을 정한 순서대로 출력합니다'
 complete -c glintfold -n "not __fish_seen_subcommand_from $commands" -a export-pdf -d '보관함을 순서대로 PDF 하나로 내보냅니다'
 complete -c glintfold -n "not __fish_seen_subcommand_from $commands" -a search -d '낱말이 모두 들어 있는 캡처를 출력합니다'
+complete -c glintfold -n "not __fish_seen_subcommand_from $commands" -a text -d '캡처에서 읽어 낸 글자를 출력합니다'
 
 complete -c glintfold -n "not __fish_seen_subcommand_from $commands" -l show-library -d '보관함 창을 엽니다'
 complete -c glintfold -n "not __fish_seen_subcommand_from $commands" -l show-mini -d '미니 창을 엽니다'
@@ -26,3 +27,4 @@ complete -c glintfold -n "__fish_seen_subcommand_from export-pdf" -l searchable 
 complete -c glintfold -n "__fish_seen_subcommand_from export-pdf" -l plain -d '글자 없이 이미지만 담습니다'
 complete -c glintfold -n "__fish_seen_subcommand_from export-pdf search" -l from -x -a '(__fish_complete_directories)' -d '폴더'
 complete -c glintfold -n "__fish_seen_subcommand_from export-pdf" -F -a '(__fish_complete_suffix .pdf)'
+complete -c glintfold -n "__fish_seen_subcommand_from text" -F -a '(__fish_complete_suffix .png; __fish_complete_suffix .jpg)'

@@ -221,6 +221,48 @@ int search(QStringList args, SettingsStore& store, CommandLine::Streams io, cons
     return result.found.isEmpty() ? 1 : 0;
 }
 
+int text(const QStringList& files, CommandLine::Streams io, const CommandLine::Hooks& hooks) {
+    if (files.isEmpty() || std::ranges::any_of(files, [](const QString& f) { return f.startsWith(u"--"_s); }))
+        return usageError;
+    const TextIndex index(hooks.textCacheFolder);
+    std::unique_ptr<TextRecognizer> recognizer;
+    bool asked = false, missing = false;
+    const auto recognise = [&]() -> TextRecognizer* {
+        if (!asked) {
+            asked = true;
+            recognizer = hooks.makeRecognizer ? hooks.makeRecognizer() : nullptr;
+            missing = !recognizer;
+        }
+        return recognizer.get();
+    };
+    int code = 0;
+    bool first = true;
+    for (const QString& file : files) {
+        if (!QFileInfo(file).isFile()) {
+            io.err << u"파일을 읽을 수 없습니다: %1"_s.arg(file) << Qt::endl;
+            code = 1;
+            continue;
+        }
+        const std::optional<RecognizedPage> page = index.text(file, recognise);
+        if (!page) {
+            if (missing && !index.cached(file))
+                io.err << u"글자 인식 데이터가 없어 글자를 읽을 수 없습니다. "_s << missingModels << Qt::endl;
+            else
+                io.err << u"글자를 읽을 수 없는 파일입니다: %1"_s.arg(file) << Qt::endl;
+            code = 1;
+            continue;
+        }
+        // As head(1) does with several files.
+        if (files.size() > 1)
+            io.out << (first ? u""_s : u"\n"_s) << u"==> "_s << file << u" <==\n"_s;
+        first = false;
+        const QString read = page->text();
+        io.out << read << (read.isEmpty() ? u""_s : u"\n"_s);
+        io.out.flush();
+    }
+    return code;
+}
+
 int unknown(const QStringList& arguments, CommandLine::Streams io) {
     const auto word = std::ranges::find_if(arguments, [](const QString& a) {
         return !CommandLine::traySwitches.contains(a);
@@ -261,6 +303,7 @@ const QList<CommandHelp>& commandHelp() {
         {u"search"_s,
          u"  search 낱말… [--from 폴더]    낱말이 모두 들어 있는 캡처를 정한 순서대로 출력합니다\n"
          "                                (처음 찾을 때 캡처의 글자를 읽어 두므로 오래 걸릴 수 있습니다)\n"_s},
+        {u"text"_s, u"  text 파일…                    캡처에서 읽어 낸 글자를 읽는 순서대로 출력합니다\n"_s},
     };
     return help;
 }
@@ -333,6 +376,8 @@ int CommandLine::run(const QStringList& arguments, SettingsStore& store, ScreenC
         code = exportPdf(rest, store, io, hooks);
     else if (command == u"search"_s)
         code = search(rest, store, io, hooks);
+    else if (command == u"text"_s)
+        code = text(rest, io, hooks);
     else
         return unknown(arguments, io);
     if (code == usageError)

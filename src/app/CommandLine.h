@@ -18,6 +18,7 @@ namespace glintfold {
 //   list [FOLDER]        the archive in the user's order, one file name per line
 //   export-pdf [--page fit|a4] [--from FOLDER] OUTPUT.pdf
 //   search WORDS… [--from FOLDER]   the captures whose text holds the words, in the user's order
+//   text FILE…           the text read in each capture, in reading order (read and kept first)
 //   --help, --version
 class CommandLine {
 public:

@@ -162,6 +162,61 @@ private Q_SLOTS:
         QVERIFY(missing.err.startsWith(u"폴더가 없습니다: "_s));
     }
 
+    // text FILE…: the recognised text of each capture, read once and kept; with several, each under
+    // its name as head(1) does; what cannot be read is said, the rest still printed.
+    void textOfCaptures() {
+        Setup setup;
+        auto& [dir, prefs, store, source] = setup;
+        const QString blue = dir.filePath(u"capture-0001.png"_s), green = dir.filePath(u"capture-0002.png"_s);
+        for (const auto& [path, colour] : {std::pair{blue, QColor(Qt::blue)}, std::pair{green, QColor(Qt::green)}}) {
+            QImage image(40, 20, QImage::Format_RGB32);
+            image.fill(colour);
+            QVERIFY(image.save(path));
+        }
+        QTemporaryDir cache;
+        int made = 0;
+        CommandLine::Hooks hooks;
+        hooks.makeRecognizer = [&made]() -> std::unique_ptr<TextRecognizer> {
+            ++made;
+            return std::make_unique<ColourReader>();
+        };
+        hooks.textCacheFolder = cache.path();
+
+        const Run one = run({u"text"_s, blue}, store, nullptr, hooks);
+        QCOMPARE(one.code, 0);
+        QCOMPARE(one.out, u"#0000ff\n"_s);
+        QCOMPARE(one.err, QString());
+        const Run both = run({u"text"_s, blue, green}, store, nullptr, hooks);
+        QCOMPARE(both.code, 0);
+        QCOMPARE(both.out, u"==> %1 <==\n#0000ff\n\n==> %2 <==\n#00ff00\n"_s.arg(blue, green));
+        QCOMPARE(made, 2); // blue read once, kept; green read on the second run
+
+        const QString gone = dir.filePath(u"nothing.png"_s);
+        const Run missing = run({u"text"_s, gone, green}, store, nullptr, hooks);
+        QCOMPARE(missing.code, 1);
+        QCOMPARE(missing.err, u"파일을 읽을 수 없습니다: %1\n"_s.arg(gone));
+        QVERIFY2(missing.out.endsWith(u"#00ff00\n"_s), qPrintable(missing.out));
+
+        QFile notAnImage(dir.filePath(u"notes.txt"_s));
+        QVERIFY(notAnImage.open(QIODevice::WriteOnly));
+        notAnImage.write("not a picture");
+        notAnImage.close();
+        const Run junk = run({u"text"_s, notAnImage.fileName()}, store, nullptr, hooks);
+        QCOMPARE(junk.code, 1);
+        QCOMPARE(junk.err, u"글자를 읽을 수 없는 파일입니다: %1\n"_s.arg(notAnImage.fileName()));
+
+        hooks.makeRecognizer = [] { return std::unique_ptr<TextRecognizer>(); };
+        QCOMPARE(run({u"text"_s, blue}, store, nullptr, hooks).out, u"#0000ff\n"_s); // kept from before
+        QImage red(40, 20, QImage::Format_RGB32);
+        red.fill(Qt::darkRed);
+        QVERIFY(red.save(dir.filePath(u"capture-0003.png"_s)));
+        const Run noModels = run({u"text"_s, dir.filePath(u"capture-0003.png"_s)}, store, nullptr, hooks);
+        QCOMPARE(noModels.code, 1);
+        QVERIFY2(noModels.err.startsWith(u"글자 인식 데이터가 없어 글자를 읽을 수 없습니다."_s), qPrintable(noModels.err));
+
+        QCOMPARE(run({u"text"_s}, store, nullptr, hooks).code, 2);
+    }
+
     // export-pdf --searchable: the recognised words become the PDF's text; pages that cannot be read
     // are counted; without models nothing is written and the reason is said.
     void searchableExport_data() {

@@ -91,7 +91,7 @@ echo "ok - the Flatpak manifest's id, command and models match the install"
 
 # Both manual pages render without warnings, and they and every completion name each command and
 # each option that --help lists, wherever it stands ("[--searchable|--plain]" too).
-words=$(grep -oE -- '--[a-z][a-z0-9-]*|(^| )(capture|list|export-pdf|search)( |$)' <<<"$help" | tr -d ' ' | sort -u)
+words=$(grep -oE -- '--[a-z][a-z0-9-]*|(^| )(capture|list|export-pdf|search|text)( |$)' <<<"$help" | tr -d ' ' | sort -u)
 [ "$(wc -l <<<"$words")" -ge 15 ] || fail "--help lists only: $words"
 for man_page in man/man1 man/ko/man1; do
   page=$(MANWIDTH=100 man --warnings -l "$work/root/usr/share/$man_page/glintfold.1.gz" 2>"$work/man.log")
