@@ -686,6 +686,37 @@ void AppModel::exportPdf() {
 
 // ---------------------------------------------------------------- text
 
+void AppModel::copyRecognizedText(const QString& id) {
+    const auto item = std::ranges::find_if(items(), [&](const CaptureItem& i) { return i.id() == id; });
+    if (item == items().end())
+        return;
+    if (!m_text.modelsInstalled) {
+        show(Notice::make(u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. "_s + missingModelsHint(), true));
+        return;
+    }
+    const QString path = item->path;
+    const TextIndex index = m_text.index;
+    const MakeRecognizer make = m_text.makeRecognizer;
+    QtConcurrent::run([path, index, make] {
+        std::unique_ptr<TextRecognizer> recognizer;
+        const std::optional<RecognizedPage> page = index.text(path, [&]() -> TextRecognizer* {
+            if (!recognizer && make)
+                recognizer = make();
+            return recognizer.get();
+        });
+        return page ? page->text() : QString();
+    }).then(this, [this](const QString& text) {
+        if (text.isEmpty()) {
+            show(Notice::make(u"이 캡처에서 읽어 낸 글자가 없습니다"_s, true));
+        } else if (!m_desktop.clipboard.setText(text)) {
+            const QString why = m_desktop.clipboard.lastError();
+            show(Notice::make(u"클립보드에 복사하지 못했습니다"_s + (why.isEmpty() ? QString() : u": "_s + why), true));
+        } else {
+            show(Notice::make(u"캡처의 글자를 클립보드에 복사했습니다"_s, false));
+        }
+    });
+}
+
 void AppModel::setTextReading(TextReading reading) {
     m_text = std::move(reading);
     Q_EMIT searchChanged();

@@ -122,7 +122,7 @@ MakeRecognizer noting(const CommandLine::Hooks& hooks, std::atomic<bool>& missin
     };
 }
 
-const QString missingModels = u"tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치해 주세요."_s;
+const QString missingModels = missingModelsHint();
 
 int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io, const CommandLine::Hooks& hooks) {
     const AppSettings settings = store.load();

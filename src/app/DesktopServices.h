@@ -94,7 +94,9 @@ public:
     virtual ~Clipboard() = default;
     // Replaces the clipboard's content with a PNG image; true when it was taken.
     virtual bool setPng(const QByteArray& png) = 0;
-    // Why the last setPng was refused, for the user; empty when there is nothing to say.
+    // Replaces it with plain text (UTF-8); true when it was taken.
+    virtual bool setText(const QString& text) = 0;
+    // Why the last setPng or setText was refused, for the user; empty when there is nothing to say.
     [[nodiscard]] virtual QString lastError() const { return {}; }
     // The PNG this program still offers on the clipboard; empty once another program has taken the
     // clipboard over. Handed to a keeper of its own when the program quits.

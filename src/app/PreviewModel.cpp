@@ -2,6 +2,8 @@
 
 #include "ViewRules.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace glintfold {
@@ -13,6 +15,16 @@ PreviewModel::PreviewModel(AppModel& model, QObject* parent)
     connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, &PreviewModel::changed);
     for (auto signal : {&AppModel::previewIDChanged, &AppModel::searchChanged})
         connect(&model, signal, this, &PreviewModel::matchesChanged);
+    // Shown, with the models installed (the text reading is set with the search's state): told only
+    // when that changes.
+    const auto canCopy = [this] {
+        const bool now = shown() && m_model.textModelsInstalled();
+        if (std::exchange(m_canCopyText, now) != now)
+            Q_EMIT canCopyTextChanged();
+    };
+    for (auto signal : {&AppModel::previewIDChanged, &AppModel::searchChanged})
+        connect(&model, signal, this, canCopy);
+    connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, canCopy);
 }
 
 bool PreviewModel::shown() const {
@@ -39,6 +51,11 @@ bool PreviewModel::canStepBack() const {
 
 bool PreviewModel::canStepForward() const {
     return ViewRules::previewStep(m_model.previewID(), 1, ids()).has_value();
+}
+
+void PreviewModel::copyText() {
+    if (shown())
+        m_model.copyRecognizedText(m_model.previewID());
 }
 
 void PreviewModel::step(int by) {

@@ -22,6 +22,8 @@ class PreviewModel final : public QObject {
     // The previewed capture's words that the search matches, as fractions of the picture
     // ({x, y, width, height} from 0 to 1): drawn over it at any size.
     Q_PROPERTY(QVariantList matches READ matches NOTIFY matchesChanged FINAL)
+    // Whether "텍스트 복사" is offered: only with the recogniser's models installed.
+    Q_PROPERTY(bool canCopyText READ canCopyText NOTIFY canCopyTextChanged FINAL)
 
 public:
     explicit PreviewModel(AppModel& model, QObject* parent = nullptr);
@@ -33,20 +35,25 @@ public:
     [[nodiscard]] bool canStepBack() const;
     [[nodiscard]] bool canStepForward() const;
     [[nodiscard]] QVariantList matches() const;
+    [[nodiscard]] bool canCopyText() const { return m_canCopyText; }
 
     Q_INVOKABLE void open(const QString& id) { m_model.setPreviewID(id); }
     Q_INVOKABLE void close() { m_model.setPreviewID({}); }
     // To the capture `by` places on in the grid's order, where there is one.
     Q_INVOKABLE void step(int by);
+    // The shown capture's text onto the clipboard ("텍스트 복사", Ctrl+Shift+C).
+    Q_INVOKABLE void copyText();
 
 Q_SIGNALS:
     void changed();
     void matchesChanged();
+    void canCopyTextChanged();
 
 private:
     [[nodiscard]] const QStringList& ids() const { return m_model.itemsModel()->ids(); }
 
     AppModel& m_model;
+    bool m_canCopyText = false;
 };
 
 } // namespace glintfold

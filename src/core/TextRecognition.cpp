@@ -37,6 +37,10 @@ QChar withFinal(QChar c, int final) {
 
 } // namespace
 
+QString missingModelsHint() {
+    return u"tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치해 주세요."_s;
+}
+
 QString correctedHangul(const QString& word) {
     QString out = word;
     for (qsizetype i = 0; i + 2 < out.size(); ++i)

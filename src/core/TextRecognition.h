@@ -19,6 +19,9 @@ inline constexpr const char* recognizerModels = "Hangul+eng";
 // old way is read again.
 inline constexpr const char* recognizerReading = "lines1";
 
+// What to install when the recogniser's models are missing, for the user.
+[[nodiscard]] QString missingModelsHint();
+
 // One word found in a capture, in image pixels, with the recogniser's confidence (0–100) and the
 // line it stands in (lines are numbered in reading order; a line's words follow one another).
 struct RecognizedWord {

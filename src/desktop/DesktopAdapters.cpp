@@ -82,6 +82,15 @@ bool SystemClipboard::setPng(const QByteArray& png) {
     return true;
 }
 
+bool SystemClipboard::setText(const QString& text) {
+    auto* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(text);
+    m_png.clear();
+    return true;
+}
+
 QByteArray SystemClipboard::heldPng() const {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard && clipboard->ownsClipboard() ? m_png : QByteArray();

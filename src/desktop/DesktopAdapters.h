@@ -47,6 +47,7 @@ public:
 class SystemClipboard final : public Clipboard {
 public:
     bool setPng(const QByteArray& png) override;
+    bool setText(const QString& text) override;
     [[nodiscard]] QByteArray heldPng() const override;
 
 private:

@@ -106,6 +106,20 @@ Item {
             }
         }
         QuietButton {
+            objectName: "previewCopyText"
+            visible: Views.preview.canCopyText
+            anchors.right: closeButton.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "doc.on.doc"
+            contentColor: "white"
+            fillColor: "white"
+            help: "텍스트 복사 (Ctrl+Shift+C)"
+            Accessible.name: "텍스트 복사"
+            onClicked: Views.preview.copyText()
+        }
+        QuietButton {
+            id: closeButton
             objectName: "previewClose"
             anchors.right: parent.right
             anchors.rightMargin: 14
@@ -143,7 +157,18 @@ Item {
         Accessible.name: "다음"
         onClicked: Views.preview.step(1)
     }
+    // The library's notice, over the preview too: what "텍스트 복사" did is seen where it was asked.
+    NoticeBar {
+        objectName: "previewNotice"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        opacity: Views.notice.shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    }
     Shortcut { sequence: "Esc"; enabled: overlay.visible; onActivated: Views.preview.close() }
+    Shortcut { sequence: "Ctrl+Shift+C"; enabled: overlay.visible && Views.preview.canCopyText; onActivated: Views.preview.copyText() }
     Shortcut { sequence: "Left"; enabled: overlay.visible && Views.preview.canStepBack; onActivated: Views.preview.step(-1) }
     Shortcut { sequence: "Right"; enabled: overlay.visible && Views.preview.canStepForward; onActivated: Views.preview.step(1) }
 }

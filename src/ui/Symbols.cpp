@@ -262,6 +262,16 @@ const QHash<QString, Draw>& table() {
                  p.drawEllipse(QPointF(9.5, 8), 1.5, 1.5);
              });
          }},
+        {u"doc.on.doc"_s, // the text of a page, copied
+         [](QPainter& p) {
+             stroke(p, 1.8);
+             p.drawPolyline(QPolygonF{{4, 16.5}, {4, 4.5}, {5, 3.5}, {14.5, 3.5}});
+             p.drawRoundedRect(QRectF(8, 7.5, 12, 14), 1.6, 1.6);
+             stroke(p, 1.6);
+             p.drawLine(QPointF(11, 12), QPointF(17, 12));
+             p.drawLine(QPointF(11, 15), QPointF(17, 15));
+             p.drawLine(QPointF(11, 18), QPointF(15, 18));
+         }},
         {u"photo"_s,
          [](QPainter& p) {
              stroke(p, 1.8);

@@ -705,6 +705,49 @@ private Q_SLOTS:
         QCOMPARE(f.model->itemsModel()->rowCount(), 5);
     }
 
+    // "텍스트 복사": the capture's text, line by line, onto the clipboard, read first where it was not
+    // yet; what cannot be done is said.
+    void copyRecognizedText_data() {
+        QTest::addColumn<int>("width"); // what the fake recogniser reads (WidthReader)
+        QTest::addColumn<bool>("models");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("isError");
+        QTest::newRow("a line") << 40 << true << false << u"매출 보고서"_s << u"캡처의 글자를 클립보드에 복사했습니다"_s << false;
+        QTest::newRow("two lines") << 45 << true << false << u"첫째 줄\n둘째 줄"_s
+                                   << u"캡처의 글자를 클립보드에 복사했습니다"_s << false;
+        QTest::newRow("no text on it") << 46 << true << false << QString() << u"이 캡처에서 읽어 낸 글자가 없습니다"_s << true;
+        QTest::newRow("cannot be read") << 50 << true << false << QString()
+                                        << u"이 캡처에서 읽어 낸 글자가 없습니다"_s << true;
+        QTest::newRow("no models") << 40 << false << false << QString()
+                                   << u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. tesseract-ocr-script-hang과 "
+                                      u"tesseract-ocr-eng 패키지를 설치해 주세요."_s
+                                   << true;
+        QTest::newRow("the clipboard refuses") << 40 << true << true << QString()
+                                               << u"클립보드에 복사하지 못했습니다: 창이 앞에 있을 때만 복사할 수 있습니다."_s << true;
+    }
+
+    void copyRecognizedText() {
+        QFETCH(int, width);
+        QFETCH(bool, models);
+        QFETCH(bool, refused);
+        QFETCH(QString, copied);
+        QFETCH(QString, notice);
+        QFETCH(bool, isError);
+        Fixture f;
+        QTemporaryDir cache;
+        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, models});
+        writePicture(f.folder() + u"/a.png"_s, width);
+        f.model->reload();
+        f.desktop.clipboard.refuse = refused;
+        f.model->copyRecognizedText(u"a.png"_s);
+        QTRY_COMPARE(f.model->notice().text, notice);
+        QCOMPARE(f.model->notice().isError, isError);
+        QCOMPARE(f.desktop.clipboard.text, copied);
+        f.model->copyRecognizedText(u"gone.png"_s); // nothing happens for a capture not there
+    }
+
     // The library's search over the real recogniser: generated screens of text, a word that only one
     // of them holds.
     void searchWithTheRealRecognizer() {

@@ -117,8 +117,16 @@ public:
         content = png;
         return true;
     }
+    bool setText(const QString& value) override {
+        if (refuse)
+            return false;
+        text = value;
+        content.clear();
+        return true;
+    }
     [[nodiscard]] QString lastError() const override { return refuse ? refusal : QString(); }
     QByteArray content;
+    QString text;
     bool refuse = false;
     QString refusal = QStringLiteral("창이 앞에 있을 때만 복사할 수 있습니다.");
 };

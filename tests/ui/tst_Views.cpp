@@ -469,6 +469,32 @@ private Q_SLOTS:
         QTRY_COMPARE(field->property("text").toString(), u"y"_s);
     }
 
+    // "텍스트 복사" in the preview, by its button and by Ctrl+Shift+C: the previewed capture's text
+    // on the clipboard and a notice that says so, in sight over the preview; none without the
+    // recogniser's models.
+    void previewCopiesText() {
+        Views v({}, [](Views& f) { writeReadablePictures(f.dir.path()); });
+        QTemporaryDir cache;
+        readTextWith(v, cache);
+        QQuickWindow* w = v.library();
+        v.model->setPreviewID(u"a.png"_s);
+        QTRY_VERIFY(shown(one(w, u"preview"_s)));
+        QQuickItem* copy = one(w, u"previewCopyText"_s);
+        QVERIFY(shown(copy));
+        click(w, copy);
+        QTRY_COMPARE(v.desktop.clipboard.text, u"매출 보고서"_s);
+        QTRY_COMPARE(v.model->notice().text, u"캡처의 글자를 클립보드에 복사했습니다"_s);
+        QTRY_VERIFY(shown(one(w, u"previewNotice"_s)));
+        saveLook(w, u"preview-copied-text"_s);
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(v.model->previewID(), u"b.png"_s);
+        QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(v.desktop.clipboard.text, u"Revenue table"_s);
+
+        v.model->setTextReading({TextIndex(cache.path()), {}, false});
+        QVERIFY(!shown(copy));
+    }
+
     void dragReordersAndSavesOnce() {
         Views v(fourCaptures);
         QQuickWindow* w = v.library();

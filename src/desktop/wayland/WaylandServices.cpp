@@ -172,14 +172,32 @@ WaylandClipboard::~WaylandClipboard() {
 }
 
 bool WaylandClipboard::setPng(const QByteArray& png) {
+    auto* data = new QMimeData;
+    data->setData(u"image/png"_s, png);
+    return offer(png, true, {"image/png"}, data);
+}
+
+bool WaylandClipboard::setText(const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    // The names other programs ask text by, X11's among them (XWayland programs ask for those).
+    return offer(text.toUtf8(), false, {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING", "TEXT"},
+                 data);
+}
+
+bool WaylandClipboard::offer(const QByteArray& bytes, bool isPng, const QList<QByteArray>& types, QMimeData* fallback) {
     m_error.clear();
     if (m_device) {
+        delete fallback;
         if (m_source)
             zwlr_data_control_source_v1_destroy(m_source);
-        m_png = png;
+        m_data = bytes;
+        m_types = types;
+        m_isPng = isPng;
         m_source = zwlr_data_control_manager_v1_create_data_source(m_display->display().dataControl());
         zwlr_data_control_source_v1_add_listener(m_source, &sourceListener, this);
-        zwlr_data_control_source_v1_offer(m_source, "image/png");
+        for (const QByteArray& type : types)
+            zwlr_data_control_source_v1_offer(m_source, type.constData());
         zwlr_data_control_device_v1_set_selection(m_device, m_source);
         m_display->flush();
         return true;
@@ -187,18 +205,17 @@ bool WaylandClipboard::setPng(const QByteArray& png) {
     // Without data control, only the focused window's clipboard counts.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard || !QGuiApplication::focusWindow()) {
+        delete fallback;
         m_error = u"이 데스크톱에서는 Glintfold 창이 앞에 있을 때만 클립보드에 복사할 수 있습니다."_s;
         return false;
     }
-    auto* data = new QMimeData;
-    data->setData(u"image/png"_s, png);
-    clipboard->setMimeData(data);
+    clipboard->setMimeData(fallback);
     return true;
 }
 
 void WaylandClipboard::send(const char* mime, int fd) {
-    if (QByteArrayView(mime) == "image/png")
-        writeAsync(fd, m_png);
+    if (m_types.contains(QByteArray(mime)))
+        writeAsync(fd, m_data);
     else
         ::close(fd);
 }
@@ -208,7 +225,7 @@ void WaylandClipboard::cancelled(zwlr_data_control_source_v1* source) {
     if (source != m_source)
         return;
     m_source = nullptr;
-    m_png.clear();
+    m_data.clear();
     if (onLost)
         onLost();
 }
