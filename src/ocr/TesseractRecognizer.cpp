@@ -31,7 +31,8 @@ Q_LOGGING_CATEGORY(textLog, "glintfold.text", QtWarningMsg)
 
 // Tesseract writes its messages to the file its global parameter debug_file names, opened at the
 // first message and kept for the process (emptied, the parameter sends them to stderr again): a
-// pipe whose other end a thread of ours reads, line by line, into the log.
+// pipe whose other end a thread of ours reads, line by line, into the log. The file is one of
+// Tesseract's, fully buffered: flushMessages() hands on what it holds.
 void quietLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -42,15 +43,22 @@ void quietLibraries() {
         const std::string path = "/proc/self/fd/" + std::to_string(ends[1]);
         tesseract::TessBaseAPI settings;
         settings.SetVariable("debug_file", path.c_str());
+        // Read with read(2), not through a FILE: flushMessages() locks every FILE of the process,
+        // and one blocked in reading would hold it for good.
         std::thread([fd = ends[0]] {
-            FILE* in = fdopen(fd, "r");
-            char* line = nullptr;
-            std::size_t size = 0;
-            while (in && getline(&line, &size, in) > 0)
-                qCInfo(textLog, "tesseract: %s", QByteArray(line).trimmed().constData());
-            std::free(line);
+            QByteArray pending;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+                pending.append(buffer, n);
+                for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
+                    qCInfo(textLog, "tesseract: %s", pending.left(end).trimmed().constData());
+            }
         }).detach();
     });
+}
+
+void flushMessages() {
+    std::fflush(nullptr);
 }
 
 // OpenMP threads of one recognition fight the other recognitions and the captures for the same
@@ -111,6 +119,7 @@ TesseractRecognizer::TesseractRecognizer(Options options)
         m_latin = std::make_unique<tesseract::TessBaseAPI>();
         m_ready = m_latin->Init(nullptr, m_options.latinModels.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) == 0;
     }
+    flushMessages();
 }
 
 TesseractRecognizer::~TesseractRecognizer() {
@@ -140,6 +149,7 @@ std::optional<RecognizedPage> TesseractRecognizer::recognize(const QImage& image
     m_api->Clear();
     if (m_latin)
         m_latin->Clear();
+    flushMessages();
     if (!read || m_cancelled)
         return std::nullopt;
     // What is no word: no letter or digit in it (frames, bullets, the strokes of an icon), or read

@@ -1,0 +1,173 @@
+// The real recogniser: on a slice of the real-source corpus (screens of installed translations and
+// manual pages, tests/support/ocr_corpus.py), on a tall capture, and keeping Tesseract's messages
+// out of the terminal.
+#include "OcrCorpus.h"
+#include "PDFExporter.h"
+#include "TesseractRecognizer.h"
+
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Messages of the category the recogniser logs to, while installed.
+QStringList logged;
+QtMessageHandler previous = nullptr;
+
+void keep(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (QByteArrayView(context.category) == "glintfold.text")
+        logged.append(message);
+    else if (previous)
+        previous(type, context, message);
+}
+
+// What the process writes to its error stream while `f` runs.
+template<typename F> QByteArray stderrOf(F&& f) {
+    std::fflush(stderr);
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK) != 0)
+        return "(no pipe)";
+    const int saved = dup(STDERR_FILENO);
+    dup2(ends[1], STDERR_FILENO);
+    f();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(ends[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    ::close(ends[0]);
+    return out;
+}
+
+// A tall capture: lines of text down a 1280 × 12000 page.
+QImage tallPage() {
+    QImage image(1280, 12000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font(u"Noto Sans CJK KR"_s);
+    font.setPixelSize(20);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (int y = 40; y < image.height(); y += 400)
+        p.drawText(40, y, u"보관함 %1번째 줄: 캡처를 순서대로 모읍니다"_s.arg(y / 400 + 1));
+    return image;
+}
+
+} // namespace
+
+class TestRecognizer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_corpus;
+    QList<test::CorpusPage> m_pages;
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!TesseractRecognizer::available())
+            QSKIP("the Tesseract models (tesseract-ocr-script-hang, tesseract-ocr-eng) are not installed");
+        // The slice: fixed sources the project's packages install, and pages without text.
+        QProcess make;
+        make.start(u"/usr/bin/python3"_s, {QStringLiteral(GLINTFOLD_SOURCE_DIR "/tests/support/ocr_corpus.py"),
+                                           m_corpus.path(), u"--slice"_s, u"--photos"_s});
+        QVERIFY(make.waitForFinished(300'000));
+        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+        m_pages = test::loadCorpus(m_corpus.path());
+        QVERIFY(m_pages.size() >= 6);
+    }
+
+    // Real screens: the Korean and English words a search finds, the words that stand whole in the
+    // searchable PDF, the lines in order, nothing on pages without text. (On the whole corpus the
+    // benchmark, bench/ocr.cpp, measures more; these bounds hold with room to spare.)
+    void realScreens() {
+        TesseractRecognizer recognizer;
+        QVERIFY(recognizer.isReady());
+        QStringList images;
+        PDFExporter::PageTexts texts;
+        QList<QString> read;
+        for (const test::CorpusPage& page : m_pages) {
+            const std::optional<RecognizedPage> text = recognizer.recognize(QImage(page.image));
+            QVERIFY2(text, qPrintable(page.image));
+            images.append(page.image);
+            texts.insert(page.image, *text);
+            read.append(text->text());
+        }
+        const QString pdf = m_corpus.filePath(u"read.pdf"_s);
+        QVERIFY(PDFExporter::exportPdf(images, pdf, PDFPageMode::fitImage, &texts).ok());
+        test::Tally korean, english, whole, inOrder;
+        for (qsizetype i = 0; i < m_pages.size(); ++i) {
+            const test::CorpusPage& page = m_pages[i];
+            if (!page.hasText()) {
+                const qsizetype words = read[i].split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size();
+                QVERIFY2(words <= 3, qPrintable(u"%1 (%2): %3"_s.arg(page.image, page.kind, read[i])));
+                continue;
+            }
+            const QString copied = test::pdfPageText(pdf, int(i) + 1);
+            korean += test::searchRecall(page, read[i], test::Script::korean);
+            english += test::searchRecall(page, read[i], test::Script::english);
+            whole += test::wholeWords(page, copied, test::Script::korean);
+            inOrder += test::linesInOrder(page, copied);
+        }
+        const auto say = [](const char* what, const test::Tally& t) {
+            return qPrintable(u"%1: %2 of %3"_s.arg(QLatin1String(what)).arg(t.hits).arg(t.of));
+        };
+        QVERIFY2(korean.of > 100 && korean.share() >= 0.93, say("Korean words found", korean));
+        QVERIFY2(english.of > 50 && english.share() >= 0.95, say("English words found", english));
+        QVERIFY2(whole.share() >= 0.8, say("Korean words whole in the PDF", whole));
+        QVERIFY2(inOrder.of > 10 && inOrder.share() >= 0.9, say("lines in order", inOrder));
+    }
+
+    // A tall capture tells how far it has come, line by line, up to the whole; a cancel stops it at
+    // once, reading nothing after.
+    void tallCaptureProgressAndCancel() {
+        const QImage page = tallPage();
+        TesseractRecognizer recognizer;
+        QList<double> reported;
+        const std::optional<RecognizedPage> read = recognizer.recognize(page, [&](double done) { reported.append(done); });
+        QVERIFY(read);
+        QVERIFY2(read->text().count(u"보관함"_s) >= 25, qPrintable(read->text()));
+        QVERIFY2(reported.size() >= 25, qPrintable(QString::number(reported.size())));
+        QVERIFY(std::ranges::is_sorted(reported));
+        QCOMPARE(reported.last(), 1.0);
+
+        TesseractRecognizer cancelled;
+        QList<double> before;
+        const std::optional<RecognizedPage> stopped = cancelled.recognize(page, [&](double done) {
+            before.append(done);
+            cancelled.cancel();
+        });
+        QVERIFY(!stopped);
+        QCOMPARE(before.size(), 1); // no line read after the cancel
+        QVERIFY(before.first() < 0.1);
+    }
+
+    // Tesseract's own messages (here: a model that is not there) go to the program's log, never to
+    // the terminal.
+    void quietInTheTerminal() {
+        QLoggingCategory::setFilterRules(u"glintfold.text.info=true"_s);
+        previous = qInstallMessageHandler(keep);
+        const QByteArray terminal = stderrOf([] {
+            TesseractRecognizer::Options options;
+            options.models = u"glintfold-no-such-model"_s;
+            const TesseractRecognizer missing(options);
+            QVERIFY(!missing.isReady());
+        });
+        QTRY_VERIFY(std::ranges::any_of(logged, [](const QString& m) { return m.startsWith(u"tesseract: "_s); }));
+        qInstallMessageHandler(previous);
+        QVERIFY2(terminal.isEmpty(), terminal.constData());
+    }
+};
+
+QTEST_MAIN(TestRecognizer)
+#include "tst_Recognizer.moc"
