@@ -4,6 +4,7 @@
 # of the same pages, both through `glintfold export-pdf` in the same run: wall time, peak resident
 # memory, size; then what a reader finds in it (pdftotext) and qpdf --check.
 # The pages' text is read once beforehand (`glintfold search`), as the tray program reads it ahead.
+# Then the first export of 50 pages never read, against the tesseract command line reading them.
 # Usage: bench/searchable.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,3 +50,25 @@ printf 'searchable %6.2f s %5d MiB peak %11d bytes  qpdf --check: %s\n' "$ts" "$
   "$(qpdf --check "$work/searchable.pdf" >/dev/null 2>&1 && echo clean || echo FAILED)"
 words=$(pdftotext -enc UTF-8 "$work/searchable.pdf" - | wc -w)
 python3 -c "print(f'searchable vs plain: {$ts/$tp:.2f}x the time, {$ss/$sp:.3f}x the size, peak {$ms} MiB; {$words} words to find (targets: <= 1.5x, < 100 MB)')"
+
+# The first searchable export of 50 pages that were never read (each page different), against the
+# tesseract command line reading the same pages with the same models, two processes at a time (the
+# export reads on both cores too).
+unread=50
+mkdir -p "$work/unread"
+/usr/bin/python3 "$root/tests/support/ocr_corpus.py" "$work/corpus-unread" --pages "$unread" --scale 2 --seed 50 >/dev/null
+for i in $(seq 1 "$unread"); do
+  cp "$work/corpus-unread/page-$(printf %03d "$i").png" "$work/unread/capture-$(printf %04d "$i").png"
+done
+rm -rf "$XDG_CACHE_HOME"
+start=$(date +%s.%N)
+"$glintfold" export-pdf --searchable --from "$work/unread" "$work/first.pdf" >/dev/null
+ours=$(python3 -c "print($(date +%s.%N) - $start)")
+if command -v tesseract >/dev/null; then
+  start=$(date +%s.%N)
+  ls "$work"/unread/*.png | xargs -P 2 -I{} tesseract {} {} -l Hangul+eng --dpi 96 txt pdf >/dev/null 2>&1
+  cli=$(python3 -c "print($(date +%s.%N) - $start)")
+  python3 -c "print(f'first searchable export of $unread unread 4K pages: {$ours:.1f} s; tesseract reading them, 2 at a time: {$cli:.1f} s ({$ours/$cli:.2f}x)')"
+else
+  python3 -c "print(f'first searchable export of $unread unread 4K pages: {$ours:.1f} s; peer: the tesseract command is not installed (tesseract-ocr)')"
+fi
