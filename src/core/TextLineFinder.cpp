@@ -316,7 +316,7 @@ private:
     // The box cut at the rows between its lines: in each stretch of rows with a tenth of a full
     // row's ink or less, the least inked; no strip under half as high as most of them.
     QList<QRect> rowsOf(const QRect& box) const {
-        const int background = medianAround(box);
+        const int background = TextLineFinder::backgroundAround(m_grey, box);
         std::vector<int> ink(std::size_t(box.height()), 0);
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const std::uint8_t* row = m_grey.constScanLine(y);
@@ -374,21 +374,6 @@ private:
         return {box};
     }
 
-    int medianAround(const QRect& box) const {
-        const QRect ring = box.adjusted(-2, -2, 2, 2).intersected(m_grey.rect());
-        std::vector<std::uint8_t> around;
-        for (int y = ring.top(); y <= ring.bottom(); ++y) {
-            const std::uint8_t* row = m_grey.constScanLine(y);
-            for (int x = ring.left(); x <= ring.right(); ++x)
-                if (!box.contains(x, y))
-                    around.push_back(row[x]);
-        }
-        if (around.empty())
-            return 255;
-        std::ranges::nth_element(around, around.begin() + std::ptrdiff_t(around.size() / 2));
-        return around[around.size() / 2];
-    }
-
     // Whether the letters are lighter than what lies around the line (the median of a ring just
     // outside it), and how much of that ring has the median's grey.
     std::pair<bool, float> lookOf(const QRect& box) const {
@@ -428,6 +413,21 @@ private:
 };
 
 } // namespace
+
+int TextLineFinder::backgroundAround(const QImage& grey, const QRect& box, int distance) {
+    const QRect ring = box.adjusted(-distance, -distance, distance, distance).intersected(grey.rect());
+    std::vector<std::uint8_t> around;
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        const std::uint8_t* row = grey.constScanLine(y);
+        for (int x = ring.left(); x <= ring.right(); ++x)
+            if (!box.contains(x, y))
+                around.push_back(row[x]);
+    }
+    if (around.empty())
+        return 255;
+    std::ranges::nth_element(around, around.begin() + std::ptrdiff_t(around.size() / 2));
+    return around[around.size() / 2];
+}
 
 QList<TextLine> TextLineFinder::find(const QImage& image) {
     if (image.isNull())

@@ -39,6 +39,10 @@ inline constexpr int tallestLine = 400;
 
 [[nodiscard]] QList<TextLine> find(const QImage& image);
 
+// The median grey of the ring `distance` pixels wide just outside a box of a grey picture: what the
+// box's letters stand on (255 when the box fills the picture).
+[[nodiscard]] int backgroundAround(const QImage& grey, const QRect& box, int distance = 2);
+
 } // namespace TextLineFinder
 
 } // namespace glintfold

@@ -1,5 +1,7 @@
 #include "WordSpacing.h"
 
+#include "TextLineFinder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -36,19 +38,7 @@ std::vector<bool> inkColumns(const QImage& grey, const QRect& box, bool lightOnD
     std::vector<bool> ink(std::size_t(std::max(0, box.width())), false);
     if (area.isEmpty())
         return ink;
-    // The background: the median grey of the ring just outside the box.
-    const QRect ring = area.adjusted(-2, -2, 2, 2).intersected(grey.rect());
-    std::vector<std::uint8_t> around;
-    for (int y = ring.top(); y <= ring.bottom(); ++y) {
-        const std::uint8_t* row = grey.constScanLine(y);
-        for (int x = ring.left(); x <= ring.right(); ++x)
-            if (!area.contains(x, y))
-                around.push_back(row[x]);
-    }
-    if (around.empty())
-        return ink;
-    std::ranges::nth_element(around, around.begin() + std::ptrdiff_t(around.size() / 2));
-    const int background = around[around.size() / 2];
+    const int background = TextLineFinder::backgroundAround(grey, area);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const std::uint8_t* row = grey.constScanLine(y);
         for (int x = area.left(); x <= area.right(); ++x) {

@@ -81,22 +81,6 @@ bool hasHangul(const QString& text) {
 // Screens are about 96 pixels to the inch; said, so that Tesseract does not guess from the text.
 constexpr int screenDpi = 96;
 
-// The median grey just around a box: what its letters stand on.
-std::uint8_t backgroundOf(const QImage& grey, const QRect& box) {
-    const QRect ring = box.adjusted(-1, -1, 1, 1).intersected(grey.rect());
-    std::vector<std::uint8_t> around;
-    for (int y = ring.top(); y <= ring.bottom(); ++y) {
-        const std::uint8_t* row = grey.constScanLine(y);
-        for (int x = ring.left(); x <= ring.right(); ++x)
-            if (!box.contains(x, y))
-                around.push_back(row[x]);
-    }
-    if (around.empty())
-        return 255;
-    std::ranges::nth_element(around, around.begin() + std::ptrdiff_t(around.size() / 2));
-    return around[around.size() / 2];
-}
-
 } // namespace
 
 TesseractRecognizer::TesseractRecognizer()
@@ -193,7 +177,7 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
         QImage part = grey.copy(crop);
         // Only this line's ink: the margin, which gives the recogniser room, is painted over with
         // the background, so that the next line's ascenders do not reach into it.
-        const std::uint8_t background = backgroundOf(grey, line.box);
+        const auto background = std::uint8_t(TextLineFinder::backgroundAround(grey, line.box, 1));
         const QRect inside = line.box.translated(-crop.topLeft());
         for (int y = 0; y < part.height(); ++y) {
             std::uint8_t* row = part.scanLine(y);

@@ -198,6 +198,15 @@ void readTextWith(Views& v, const QTemporaryDir& cache) {
     v.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
 }
 
+// The settings window, shown and (once the window system has given it) with the keyboard.
+QQuickWindow* activeSettings(Views& v) {
+    v.windows->showSettings();
+    QQuickWindow* w = v.windows->settingsWindow();
+    w->requestActivate();
+    (void)QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w; });
+    return w;
+}
+
 const QStringList fourCaptures{u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s};
 
 QStringList numbered(int n) {
@@ -1172,10 +1181,8 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         QFETCH(QString, hotkey);
         Views v;
-        v.windows->showSettings();
-        QQuickWindow* w = v.windows->settingsWindow();
-        w->requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
+        QQuickWindow* w = activeSettings(v);
+        QCOMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
         QQuickItem* recorder = one(w, u"captureRecorder"_s);
         QList<QQuickItem*> parts;
         collect(recorder, u"recorderButton"_s, parts);
@@ -1208,10 +1215,8 @@ private Q_SLOTS:
 
     void prefixField() {
         Views v;
-        v.windows->showSettings();
-        QQuickWindow* w = v.windows->settingsWindow();
-        w->requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
+        QQuickWindow* w = activeSettings(v);
+        QCOMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
         QQuickItem* field = one(w, u"prefixField"_s);
         QCOMPARE(textOf(field), v.model->settings().filenamePrefix);
         QCOMPARE(textOf(one(w, u"prefixSuffix"_s)), u"-0001.png"_s);
@@ -1242,10 +1247,8 @@ private Q_SLOTS:
     // bottom edge to swallow clicks meant for a control that stands there.
     void settingsBottomEdgeTakesClicks() {
         Views v;
-        v.windows->showSettings();
-        QQuickWindow* w = v.windows->settingsWindow();
-        w->requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
+        QQuickWindow* w = activeSettings(v);
+        QCOMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
         QQuickItem* field = one(w, u"prefixField"_s);
         QQuickItem* view = nullptr;
         for (QQuickItem* p = field->parentItem(); p && !view; p = p->parentItem())
