@@ -2,8 +2,9 @@
 // page segmentation, the same models) and OCRmyPDF, on the pages of tests/support/ocr_corpus.py.
 // Prints, for each: the share of Korean and English words a search finds, the searches for words
 // that are not on the page that find it anyway, the words "read" on pages without text, the share
-// of words that stand whole in its searchable PDF (pdftotext) and of lines that come in order, and
-// the time to read a 4K page; then our ratios to the peers.
+// of words that stand whole in its searchable PDF (pdftotext) and of lines that come in order there
+// (and in the text as read: what a search and "텍스트 복사" see), and the time to read a 4K page; then
+// our ratios to the peers.
 //
 // Usage: bench_ocr CORPUS [--peers] [--jobs N] [--cache DIR] [--details] [--confidences]
 //                         [--layout lines|page|sparse] [--line-height PX] [--min-confidence C]
@@ -190,7 +191,7 @@ void dumpPage(const CorpusPage& page, const RecognizedPage& read, const QString&
 }
 
 struct Figures {
-    Tally korean, english, falseFound, wholeKorean, wholeEnglish, inOrder;
+    Tally korean, english, falseFound, wholeKorean, wholeEnglish, inOrder, inOrderRead;
     int textlessWords = 0;
     double ms4k = 0;
     int pages4k = 0;
@@ -227,10 +228,17 @@ Figures measure(const QList<CorpusPage>& pages, const QList<Reading>& readings, 
         const Tally order = linesInOrder(page, r.pdfText.isEmpty() ? r.text : r.pdfText);
         f.korean += ko;
         f.english += en;
-        f.falseFound += falseFinds(page, r.text, elsewhere);
+        const Tally wrong = falseFinds(page, r.text, elsewhere);
+        f.falseFound += wrong;
+        if (details && wrong.hits > 0)
+            for (const QString& word : elsewhere)
+                if (!TextSearch(word).matches(page.truthText()) && TextSearch(word).matches(r.text))
+                    std::printf("  %-10s %s finds \"%s\", which it does not hold\n", qPrintable(name),
+                                qPrintable(QFileInfo(page.image).completeBaseName()), qPrintable(word));
         f.wholeKorean += whole;
         f.wholeEnglish += wholeWords(page, r.pdfText, Script::english);
         f.inOrder += order;
+        f.inOrderRead += linesInOrder(page, r.text);
         if (details)
             std::printf("  %-10s %-12s %-8s %-5s x%d %-22s ko %5.1f%% (%3d)  en %5.1f%% (%3d)  whole ko %5.1f%%  "
                         "order %5.1f%%  %6.0f ms\n",
@@ -243,10 +251,10 @@ Figures measure(const QList<CorpusPage>& pages, const QList<Reading>& readings, 
 
 void print(const QString& name, const Figures& f) {
     std::printf("%-22s ko %5.1f%%  en %5.1f%%  false %4d/%-5d  on textless %4d words  PDF whole ko %5.1f%% en %5.1f%%"
-                "  lines in order %5.1f%%  4K page %6.0f ms  all %5.0f s\n",
+                "  lines in order %5.1f%% (as read %5.1f%%)  4K page %6.0f ms  all %5.0f s\n",
                 qPrintable(name), f.korean.share() * 100, f.english.share() * 100, f.falseFound.hits, f.falseFound.of,
                 f.textlessWords, f.wholeKorean.share() * 100, f.wholeEnglish.share() * 100, f.inOrder.share() * 100,
-                f.pages4k ? f.ms4k / f.pages4k : 0, f.msAll / 1000);
+                f.inOrderRead.share() * 100, f.pages4k ? f.ms4k / f.pages4k : 0, f.msAll / 1000);
 }
 
 } // namespace

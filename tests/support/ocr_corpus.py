@@ -579,12 +579,14 @@ def window_pages(glintfold, out, first, m):
         dialog.kill()
         dialog.wait()
         rows = [(m.ko(30), m.en(30)) for _ in range(12)]
-        args = ['zenity', '--list', '--width=900', '--height=600', '--column', m.ko(8), '--column', m.ko(8)]
+        headers = (m.ko(8), m.ko(8))
+        args = ['zenity', '--list', '--width=900', '--height=600', '--column', headers[0], '--column', headers[1]]
         for a, b in rows:
             args += [a, b]
         listing = subprocess.Popen(args, env=dict(os.environ, GDK_BACKEND='x11', LC_ALL='C.UTF-8'))
         settle(3)
-        made.append(('gtk-list', capture_with(glintfold, home, shot()), [a + ' ' + b for a, b in rows], 'zenity'))
+        made.append(('gtk-list', capture_with(glintfold, home, shot()), [a + ' ' + b for a, b in [headers] + rows],
+                     'zenity'))
         listing.kill()
         listing.wait()
     finally:
