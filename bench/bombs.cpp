@@ -75,11 +75,12 @@ int main(int argc, char** argv) {
         QImageReader reader(first);
         reader.setScaledSize(QSize(190, 190));
         const bool made = !reader.read().isNull();
-        std::printf("QImageReader (scaled read): %s one thumbnail in %.2f s\n", made ? "made" : "failed to make",
-                    timer.nsecsElapsed() / 1e9);
+        std::printf("QImageReader (scaled read): %s one thumbnail in %.2f s\n",
+                    made ? "made" : "failed to make", timer.nsecsElapsed() / 1e9);
     });
-    std::printf("peak resident memory of the work: Glintfold %.0f MiB for eight at once, QImageReader %.0f MiB "
-                "for one (target: < 300 MiB for eight)\n",
-                ours, qt);
+    std::printf(
+        "peak resident memory of the work: Glintfold %.0f MiB for eight at once, QImageReader %.0f MiB "
+        "for one (target: < 300 MiB for eight)\n",
+        ours, qt);
     return 0;
 }

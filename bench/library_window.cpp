@@ -1,10 +1,10 @@
 // The library window with 2,000 captures of 3840 × 2160: how long until a screen of thumbnails
 // shows (cold: an empty thumbnail cache; warm: the thumbnails cached, in a new engine and window, in
 // the window opened again, and in new cells after scrolling back), how many cells the grid builds
-// after a scroll, and the time of each frame while a capture is dragged across the grid. Run it on an X server (bench: with-xvfb.sh); it needs no display of its own otherwise.
-// The window itself has no peer that shows this archive; its figures stand against the targets
-// (1 s cold, 100 ms warm, 16 ms a frame). The thumbnail decoding inside it is measured against Qt's
-// own image reader.
+// after a scroll, and the time of each frame while a capture is dragged across the grid. Run it on an X
+// server (bench: with-xvfb.sh); it needs no display of its own otherwise. The window itself has no peer that
+// shows this archive; its figures stand against the targets (1 s cold, 100 ms warm, 16 ms a frame). The
+// thumbnail decoding inside it is measured against Qt's own image reader.
 #include "BenchSupport.h"
 #include "ImageWriter.h"
 #include "ModelFixture.h"
@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
         qFatal("the grid did not scroll");
     std::printf("cells built: %d at the top, %lld after scrolling to the middle, of %d captures\n",
                 builtAtTop, qlonglong(all(w, u"cellSlot"_s).size()), captureCount);
-    std::printf("a screen scrolled to, cold:                              %.0f ms  (target < 1000)\n", middle);
+    std::printf("a screen scrolled to, cold:                              %.0f ms  (target < 1000)\n",
+                middle);
     // Back to the top: new cells, their thumbnails in the cache.
     const double back = msUntilFirstScreen(*windows, [&] { grid->setProperty("contentY", -20.0); });
     std::printf("first screen of thumbnails, warm, scrolled back to:      %.0f ms  (target < 100)\n", back);

@@ -40,8 +40,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Reading {
-    QString text;     // what a search searches
-    QString pdfText;  // what its searchable PDF gives pdftotext
+    QString text;    // what a search searches
+    QString pdfText; // what its searchable PDF gives pdftotext
     double ms = 0;
     bool ok = false;
 };
@@ -150,10 +150,12 @@ Reading peer(const CorpusPage& page, const QString& tool, const QString& models,
         double ms = 0;
         if (tool == u"tesseract"_s) {
             // Its defaults, as a user runs it: automatic page segmentation, a text and a PDF.
-            run(u"tesseract"_s, {page.image, stem, u"-l"_s, models, u"--dpi"_s, u"96"_s, u"txt"_s, u"pdf"_s}, &ms);
+            run(u"tesseract"_s, {page.image, stem, u"-l"_s, models, u"--dpi"_s, u"96"_s, u"txt"_s, u"pdf"_s},
+                &ms);
         } else {
             // Its defaults, with the screen's resolution said (a PNG of a screen carries none).
-            run(u"ocrmypdf"_s, {u"-q"_s, u"-l"_s, models, u"--image-dpi"_s, u"96"_s, page.image, stem + u".pdf"_s}, &ms);
+            run(u"ocrmypdf"_s,
+                {u"-q"_s, u"-l"_s, models, u"--image-dpi"_s, u"96"_s, page.image, stem + u".pdf"_s}, &ms);
             QFile txt(stem + u".txt"_s);
             if (txt.open(QIODevice::WriteOnly))
                 txt.write(pdfPageText(stem + u".pdf"_s, 1).toUtf8());
@@ -198,7 +200,8 @@ struct Figures {
     double msAll = 0;
 };
 
-Figures measure(const QList<CorpusPage>& pages, const QList<Reading>& readings, bool details, const QString& name) {
+Figures measure(const QList<CorpusPage>& pages, const QList<Reading>& readings, bool details,
+                const QString& name) {
     // Words from the other pages, for the searches that should find nothing.
     QList<QStringList> words;
     for (const CorpusPage& page : pages)
@@ -215,15 +218,17 @@ Figures measure(const QList<CorpusPage>& pages, const QList<Reading>& readings, 
         if (!page.hasText()) {
             f.textlessWords += int(r.text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size());
             if (details)
-                std::printf("  %-10s %-28s %-9s words read: %lld\n", qPrintable(name), qPrintable(QFileInfo(page.image).fileName()),
-                            qPrintable(page.kind),
-                            qlonglong(r.text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size()));
+                std::printf(
+                    "  %-10s %-28s %-9s words read: %lld\n", qPrintable(name),
+                    qPrintable(QFileInfo(page.image).fileName()), qPrintable(page.kind),
+                    qlonglong(r.text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size()));
             continue;
         }
         QStringList elsewhere;
         for (qsizetype j = 1; j < pages.size() && elsewhere.size() < 60; ++j)
             elsewhere += words[(i + j) % pages.size()].mid(0, 12);
-        const Tally ko = searchRecall(page, r.text, Script::korean), en = searchRecall(page, r.text, Script::english);
+        const Tally ko = searchRecall(page, r.text, Script::korean),
+                    en = searchRecall(page, r.text, Script::english);
         const Tally whole = wholeWords(page, r.pdfText, Script::korean);
         const Tally order = linesInOrder(page, r.pdfText.isEmpty() ? r.text : r.pdfText);
         f.korean += ko;
@@ -240,21 +245,23 @@ Figures measure(const QList<CorpusPage>& pages, const QList<Reading>& readings, 
         f.inOrder += order;
         f.inOrderRead += linesInOrder(page, r.text);
         if (details)
-            std::printf("  %-10s %-12s %-8s %-5s x%d %-22s ko %5.1f%% (%3d)  en %5.1f%% (%3d)  whole ko %5.1f%%  "
-                        "order %5.1f%%  %6.0f ms\n",
-                        qPrintable(name), qPrintable(QFileInfo(page.image).completeBaseName()), qPrintable(page.kind),
-                        qPrintable(page.theme), page.scale, qPrintable(page.font.left(22)), ko.share() * 100, ko.of,
-                        en.share() * 100, en.of, whole.share() * 100, order.share() * 100, r.ms);
+            std::printf(
+                "  %-10s %-12s %-8s %-5s x%d %-22s ko %5.1f%% (%3d)  en %5.1f%% (%3d)  whole ko %5.1f%%  "
+                "order %5.1f%%  %6.0f ms\n",
+                qPrintable(name), qPrintable(QFileInfo(page.image).completeBaseName()), qPrintable(page.kind),
+                qPrintable(page.theme), page.scale, qPrintable(page.font.left(22)), ko.share() * 100, ko.of,
+                en.share() * 100, en.of, whole.share() * 100, order.share() * 100, r.ms);
     }
     return f;
 }
 
 void print(const QString& name, const Figures& f) {
-    std::printf("%-22s ko %5.1f%%  en %5.1f%%  false %4d/%-5d  on textless %4d words  PDF whole ko %5.1f%% en %5.1f%%"
-                "  lines in order %5.1f%% (as read %5.1f%%)  4K page %6.0f ms  all %5.0f s\n",
-                qPrintable(name), f.korean.share() * 100, f.english.share() * 100, f.falseFound.hits, f.falseFound.of,
-                f.textlessWords, f.wholeKorean.share() * 100, f.wholeEnglish.share() * 100, f.inOrder.share() * 100,
-                f.inOrderRead.share() * 100, f.pages4k ? f.ms4k / f.pages4k : 0, f.msAll / 1000);
+    std::printf(
+        "%-22s ko %5.1f%%  en %5.1f%%  false %4d/%-5d  on textless %4d words  PDF whole ko %5.1f%% en %5.1f%%"
+        "  lines in order %5.1f%% (as read %5.1f%%)  4K page %6.0f ms  all %5.0f s\n",
+        qPrintable(name), f.korean.share() * 100, f.english.share() * 100, f.falseFound.hits, f.falseFound.of,
+        f.textlessWords, f.wholeKorean.share() * 100, f.wholeEnglish.share() * 100, f.inOrder.share() * 100,
+        f.inOrderRead.share() * 100, f.pages4k ? f.ms4k / f.pages4k : 0, f.msAll / 1000);
 }
 
 } // namespace
@@ -266,9 +273,10 @@ int main(int argc, char** argv) {
     const Args args = parse(app.arguments());
     const QList<CorpusPage> pages = loadCorpus(args.corpus);
     if (pages.isEmpty()) {
-        std::printf("no pages in '%s': make them with tests/support/ocr_corpus.py FOLDER [--windows glintfold] "
-                    "[--photos]\n",
-                    qPrintable(args.corpus));
+        std::printf(
+            "no pages in '%s': make them with tests/support/ocr_corpus.py FOLDER [--windows glintfold] "
+            "[--photos]\n",
+            qPrintable(args.corpus));
         return 1;
     }
     if (!TesseractRecognizer(args.options).isReady()) {
@@ -328,7 +336,8 @@ int main(int argc, char** argv) {
     if (!args.dump.isEmpty())
         for (qsizetype i = 0; i < pages.size(); ++i) {
             dumpPage(pages[i], ours[i], args.dump);
-            QFile pdfText(QDir(args.dump).filePath(QFileInfo(pages[i].image).completeBaseName() + u"-pdf.txt"_s));
+            QFile pdfText(
+                QDir(args.dump).filePath(QFileInfo(pages[i].image).completeBaseName() + u"-pdf.txt"_s));
             if (pdfText.open(QIODevice::WriteOnly))
                 pdfText.write(mine.pages[i].pdfText.toUtf8());
         }
@@ -344,7 +353,8 @@ int main(int argc, char** argv) {
             }
             Tool t{name, QList<Reading>(pages.size())};
             const QString models = args.options.models + u'+' + args.options.latinModels;
-            QtConcurrent::blockingMap(&pool, order, [&](int i) { t.pages[i] = peer(pages[i], name, models, args.cache); });
+            QtConcurrent::blockingMap(&pool, order,
+                                      [&](int i) { t.pages[i] = peer(pages[i], name, models, args.cache); });
             tools.append(t);
         }
     }
@@ -372,8 +382,9 @@ int main(int argc, char** argv) {
         for (qsizetype i = 0; i < pages.size(); ++i)
             if (!pages[i].hasText())
                 for (const RecognizedWord& w : ours[i].words)
-                    std::printf("  noise %s: %s %.0f line %d box %dx%d\n", qPrintable(QFileInfo(pages[i].image).completeBaseName()),
-                                qPrintable(w.text), w.confidence, w.line, w.box.width(), w.box.height());
+                    std::printf("  noise %s: %s %.0f line %d box %dx%d\n",
+                                qPrintable(QFileInfo(pages[i].image).completeBaseName()), qPrintable(w.text),
+                                w.confidence, w.line, w.box.width(), w.box.height());
     if (qEnvironmentVariableIsSet("GF_MISSES")) {
         // Why each Korean word was missed: no line found over it, a block of lines, or misread.
         int noLine = 0, block = 0, misread = 0, noBox = 0;
@@ -397,14 +408,18 @@ int main(int argc, char** argv) {
                         near.append(r.text);
                 const char* why = !over ? "no line" : over->severalLines ? "block" : "misread";
                 (!over ? noLine : over->severalLines ? block : misread)++;
-                std::printf("  %s %-8s %-20s %s  read: %s\n", qPrintable(QFileInfo(pages[i].image).completeBaseName()),
-                            why, qPrintable(one[0]),
-                            over ? qPrintable(u"%1x%2+%3+%4"_s.arg(over->box.width()).arg(over->box.height()).arg(over->box.x()).arg(over->box.y())) : "",
+                std::printf("  %s %-8s %-20s %s  read: %s\n",
+                            qPrintable(QFileInfo(pages[i].image).completeBaseName()), why, qPrintable(one[0]),
+                            over ? qPrintable(u"%1x%2+%3+%4"_s.arg(over->box.width())
+                                                  .arg(over->box.height())
+                                                  .arg(over->box.x())
+                                                  .arg(over->box.y()))
+                                 : "",
                             qPrintable(near.join(u' ')));
             }
         }
-        std::printf("missed Korean words: %d without a line, %d in a block, %d misread, %d in real windows\n", noLine,
-                    block, misread, noBox);
+        std::printf("missed Korean words: %d without a line, %d in a block, %d misread, %d in real windows\n",
+                    noLine, block, misread, noBox);
     }
 
     if (args.confidences) {
@@ -439,9 +454,9 @@ int main(int argc, char** argv) {
                     }
                 }
             }
-            std::printf("  >= %2d      %5.1f%%  %5.1f%%  %5.1f%%      %lld  %lld\n", threshold, all ? 100.0 * kept / all : 0,
-                        shortAll ? 100.0 * shortKept / shortAll : 0, linesAll ? 100.0 * linesKept / linesAll : 0, noise,
-                        noiseLines);
+            std::printf("  >= %2d      %5.1f%%  %5.1f%%  %5.1f%%      %lld  %lld\n", threshold,
+                        all ? 100.0 * kept / all : 0, shortAll ? 100.0 * shortKept / shortAll : 0,
+                        linesAll ? 100.0 * linesKept / linesAll : 0, noise, noiseLines);
         }
     }
     return 0;

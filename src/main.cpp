@@ -42,10 +42,12 @@ namespace {
 // Where a module of ours (the windows, the text recogniser) lies, seen from the program: the build
 // tree is laid out as the installation is.
 QStringList modulePaths(const QString& file) {
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/" GLINTFOLD_MODULES_RELATIVE "/") + file};
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/" GLINTFOLD_MODULES_RELATIVE "/") +
+            file};
 }
 
-int runCommand(int argc, char** argv, const QStringList& arguments, std::optional<SessionChoice::Session> session) {
+int runCommand(int argc, char** argv, const QStringList& arguments,
+               std::optional<SessionChoice::Session> session) {
     // Commands need no window system of Qt's own (the screen is reached through our own connection),
     // and a GUI application would spend a quarter of a capture's time setting up and tearing down
     // its font database.
@@ -65,12 +67,14 @@ int runCommand(int argc, char** argv, const QStringList& arguments, std::optiona
             waylandPermission = std::make_unique<wayland::PortalPermission>(wayland::usesScreenCopy(*probe));
             auto wayland = std::make_unique<wayland::WaylandScreenCapturer>(*waylandPermission);
             wayland->setAsking([] {
-                std::fprintf(stderr, "Glintfold: %s\n", ViewRules::askingToast().subtitle.toLocal8Bit().constData());
+                std::fprintf(stderr, "Glintfold: %s\n",
+                             ViewRules::askingToast().subtitle.toLocal8Bit().constData());
             });
             capturer = std::move(wayland);
         }
     } else if (session == SessionChoice::Session::x11 && (connection = x11::XcbConnection::open())) {
-        capturer = std::make_unique<x11::X11ScreenCapturer>(connection, x11Permission, x11::qtScale(*connection));
+        capturer =
+            std::make_unique<x11::X11ScreenCapturer>(connection, x11Permission, x11::qtScale(*connection));
     }
     CommandLine::Hooks hooks;
     hooks.runningInstance = [](const QString& request) { return SingleInstance::ask(request); };
@@ -118,7 +122,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(AppDelegate::applicationIcon());
     useUiFontFamily();
     if (!QtDialogs::installQtTranslations())
-        std::fputs("Glintfold: Qt의 한국어 번역(qt6-translations-l10n)이 없어 파일 대화상자 일부가 영어로 보입니다.\n",
+        std::fputs("Glintfold: Qt의 한국어 번역(qt6-translations-l10n)이 없어 파일 대화상자 일부가 영어로 "
+                   "보입니다.\n",
                    stderr);
     std::unique_ptr<PlatformDesktop> desktop;
     if (onWayland)
@@ -141,30 +146,32 @@ int main(int argc, char** argv) {
     SystemPreferences preferences;
     SettingsStore store(preferences);
     AppModel model(store, desktop->capturer(),
-                   {desktop->hotkeys(), desktop->regionSelector(), desktop->toast(), folders, desktop->clipboard(),
-                    sound, dialogs, files, desktop->permission(), desktop->displays(), clock},
+                   {desktop->hotkeys(), desktop->regionSelector(), desktop->toast(), folders,
+                    desktop->clipboard(), sound, dialogs, files, desktop->permission(), desktop->displays(),
+                    clock},
                    QStringLiteral(GLINTFOLD_VERSION));
     QObject::connect(desktop.get(), &PlatformDesktop::displaysChanged, &model, &AppModel::refreshDisplays);
     ViewModel views(model, preferences);
     Autostart autostart;
     BackgroundPortalLoginStart sandboxAutostart(QDBusConnection::sessionBus(), preferences);
     // The sandbox's own autostart folder is one the desktop never reads.
-    views.settings()->setAutostart(insideFlatpak() ? static_cast<LoginStart*>(&sandboxAutostart) : &autostart);
-    LazyWindows windows(
-        {&model, &views,
-         [](const QString& path, int maxPixel, bool onScreen) {
-             return ThumbnailCache::shared().image(path, maxPixel, onScreen);
-         },
-         &preferences,
-         [&model] {
-             model.refreshPermission();
-             model.reload();
-         },
-         [&model] { model.reload(); },
-         desktop->tilesWindows()},
-        modulePaths(QStringLiteral("libglintfold_ui.so")));
-    const MakeRecognizer makeRecognizer = RecognizerModule::maker(modulePaths(QStringLiteral("libglintfold_ocr.so")));
-    model.setTextReading({TextIndex(TextIndex::defaultFolder()), makeRecognizer, RecognizerModule::modelsInstalled()});
+    views.settings()->setAutostart(insideFlatpak() ? static_cast<LoginStart*>(&sandboxAutostart)
+                                                   : &autostart);
+    LazyWindows windows({&model, &views,
+                         [](const QString& path, int maxPixel, bool onScreen) {
+                             return ThumbnailCache::shared().image(path, maxPixel, onScreen);
+                         },
+                         &preferences,
+                         [&model] {
+                             model.refreshPermission();
+                             model.reload();
+                         },
+                         [&model] { model.reload(); }, desktop->tilesWindows()},
+                        modulePaths(QStringLiteral("libglintfold_ui.so")));
+    const MakeRecognizer makeRecognizer =
+        RecognizerModule::maker(modulePaths(QStringLiteral("libglintfold_ocr.so")));
+    model.setTextReading(
+        {TextIndex(TextIndex::defaultFolder()), makeRecognizer, RecognizerModule::modelsInstalled()});
     BackgroundReader reader(TextIndex(TextIndex::defaultFolder()), makeRecognizer);
     readAhead(model, reader);
     SingleInstance instance;

@@ -7,10 +7,10 @@
 #include "ViewRules.h"
 
 #include <QDir>
-#include <QMetaMethod>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMetaMethod>
 #include <QtConcurrent>
 #include <algorithm>
 
@@ -59,15 +59,16 @@ AppModel::AppModel(SettingsStore& store, ScreenCapturing& capturer, const Deskto
     runLaunchBookkeeping();
     m_settings = m_store.load(); // the initial value: nothing is saved or registered yet
     // A desktop that binds the keys itself answers later, and may change its mind.
-    connect(&desktop.hotkeys, &HotkeyBackend::registrationChanged, this, [this](std::uint32_t id, bool registered) {
-        if (id == m_hotkeys.id() && m_hotkeyRegistered != registered) {
-            m_hotkeyRegistered = registered;
-            Q_EMIT hotkeyRegisteredChanged();
-        } else if (id == m_clipboardHotkeys.id() && m_clipboardHotkeyRegistered != registered) {
-            m_clipboardHotkeyRegistered = registered;
-            Q_EMIT clipboardHotkeyRegisteredChanged();
-        }
-    });
+    connect(&desktop.hotkeys, &HotkeyBackend::registrationChanged, this,
+            [this](std::uint32_t id, bool registered) {
+                if (id == m_hotkeys.id() && m_hotkeyRegistered != registered) {
+                    m_hotkeyRegistered = registered;
+                    Q_EMIT hotkeyRegisteredChanged();
+                } else if (id == m_clipboardHotkeys.id() && m_clipboardHotkeyRegistered != registered) {
+                    m_clipboardHotkeyRegistered = registered;
+                    Q_EMIT clipboardHotkeyRegisteredChanged();
+                }
+            });
     connect(&desktop.hotkeys, &HotkeyBackend::triggersChanged, this, &AppModel::hotkeyTriggersChanged);
     // Reading on other threads is shown a few times a second, not once per page from each thread.
     m_progressTimer.setInterval(200);
@@ -365,7 +366,8 @@ bool AppModel::captureToClipboard(CaptureDone done) {
             const double scale = captured.scale > 0 ? captured.scale : 1.0;
             QImage shown = captured.image;
             shown.setDevicePixelRatio(scale);
-            const auto text = ViewRules::copiedToast(captured.image.width() / scale, captured.image.height() / scale);
+            const auto text =
+                ViewRules::copiedToast(captured.image.width() / scale, captured.image.height() / scale);
             m_desktop.toast.show(text.title, text.subtitle, shown, false);
         }
     });
@@ -445,7 +447,8 @@ void AppModel::reload() {
         return; // a drag is rearranging items in memory
     const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory());
     setItems(listed);
-    if (ViewRules::ToastText problem = ViewRules::folderProblem(saveDirectory()); problem != m_folderProblem) {
+    if (ViewRules::ToastText problem = ViewRules::folderProblem(saveDirectory());
+        problem != m_folderProblem) {
         m_folderProblem = std::move(problem);
         Q_EMIT folderProblemChanged();
     }
@@ -565,7 +568,8 @@ void AppModel::trashSelected() {
     reload();
     persistOrder();
     if (failures > 0)
-        show(Notice::make(QString::number(failures) + u"장을 휴지통으로 옮기지 못했습니다: "_s + whys.join(u' '), true));
+        show(Notice::make(
+            QString::number(failures) + u"장을 휴지통으로 옮기지 못했습니다: "_s + whys.join(u' '), true));
     else
         show(Notice::make(QString::number(targets.size()) + u"장을 휴지통으로 옮겼습니다"_s, false));
 }
@@ -691,7 +695,8 @@ void AppModel::copyRecognizedText(const QString& id) {
     if (item == items().end())
         return;
     if (!m_text.modelsInstalled) {
-        show(Notice::make(u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. "_s + missingModelsHint(), true));
+        show(Notice::make(u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. "_s + missingModelsHint(),
+                          true));
         return;
     }
     const QString path = item->path;
@@ -710,7 +715,8 @@ void AppModel::copyRecognizedText(const QString& id) {
             show(Notice::make(u"이 캡처에서 읽어 낸 글자가 없습니다"_s, true));
         } else if (!m_desktop.clipboard.setText(text)) {
             const QString why = m_desktop.clipboard.lastError();
-            show(Notice::make(u"클립보드에 복사하지 못했습니다"_s + (why.isEmpty() ? QString() : u": "_s + why), true));
+            show(Notice::make(
+                u"클립보드에 복사하지 못했습니다"_s + (why.isEmpty() ? QString() : u": "_s + why), true));
         } else {
             show(Notice::make(u"캡처의 글자를 클립보드에 복사했습니다"_s, false));
         }
@@ -855,7 +861,8 @@ void AppModel::requestPermission() {
 
 void AppModel::clearRefusalAndAsk() {
     if (!m_desktop.permission.resetRecord())
-        show(Notice::make(u"거부한 기록을 지우지 못했습니다. "_s + permissionPlace() + u"에서 Glintfold를 허용해 주세요."_s,
+        show(Notice::make(u"거부한 기록을 지우지 못했습니다. "_s + permissionPlace() +
+                              u"에서 Glintfold를 허용해 주세요."_s,
                           true));
     requestPermission();
 }
@@ -871,9 +878,9 @@ void AppModel::resetPermissionAndRequestAgain() {
         requestPermission();
         return;
     }
-    show(Notice::make(
-        u"권한 기록을 지우지 못했습니다. "_s + permissionPlace() + u"에서 Glintfold의 권한을 지운 뒤 다시 허용해 주세요."_s,
-        true));
+    show(Notice::make(u"권한 기록을 지우지 못했습니다. "_s + permissionPlace() +
+                          u"에서 Glintfold의 권한을 지운 뒤 다시 허용해 주세요."_s,
+                      true));
     requestPermission();
 }
 

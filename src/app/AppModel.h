@@ -298,10 +298,11 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(AppModel::ClickModifiers)
 // view area hears of the settings it shows.
 template<typename Receiver>
 void onSettings(AppModel& model, SettingsFields fields, Receiver* receiver, void (Receiver::*signal)()) {
-    QObject::connect(&model, &AppModel::settingsChanged, receiver, [receiver, signal, fields](SettingsFields changed) {
-        if (changed & fields)
-            Q_EMIT(receiver->*signal)();
-    });
+    QObject::connect(&model, &AppModel::settingsChanged, receiver,
+                     [receiver, signal, fields](SettingsFields changed) {
+                         if (changed & fields)
+                             Q_EMIT(receiver->*signal)();
+                     });
 }
 
 } // namespace glintfold

@@ -49,7 +49,8 @@ QString BannerModel::text() const {
 QString BannerModel::button() const {
     if (m_model.permissionNeedsReset())
         return u"다시 허용하기"_s;
-    return m_model.permissionRefusal() == ScreenPermission::Refusal::none ? u"권한 설정 열기"_s : u"다시 묻기"_s;
+    return m_model.permissionRefusal() == ScreenPermission::Refusal::none ? u"권한 설정 열기"_s
+                                                                          : u"다시 묻기"_s;
 }
 
 void BannerModel::act() {

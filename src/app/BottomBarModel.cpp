@@ -9,7 +9,8 @@ namespace glintfold {
 BottomBarModel::BottomBarModel(AppModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model) {
-    for (auto signal : {&AppModel::selectionChanged, &AppModel::isExportingChanged, &AppModel::exportProgressChanged})
+    for (auto signal :
+         {&AppModel::selectionChanged, &AppModel::isExportingChanged, &AppModel::exportProgressChanged})
         connect(&model, signal, this, &BottomBarModel::changed);
     connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, &BottomBarModel::changed);
 }
@@ -21,12 +22,13 @@ QString BottomBarModel::selectionText() const {
 QString BottomBarModel::dragHint() const {
     if (selectionCount() > 0 || m_model.shownItems().isEmpty())
         return {};
-    return m_model.isFiltered() ? u"검색 중에는 순서를 바꿀 수 없습니다"_s : u"드래그해서 순서를 바꿀 수 있습니다"_s;
+    return m_model.isFiltered() ? u"검색 중에는 순서를 바꿀 수 없습니다"_s
+                                : u"드래그해서 순서를 바꿀 수 있습니다"_s;
 }
 
 QString BottomBarModel::exportTitle() const {
-    return ViewRules::exportTitle(m_model.isExporting(), m_model.selection().size(), m_model.shownItems().size(),
-                                  m_model.exportReading());
+    return ViewRules::exportTitle(m_model.isExporting(), m_model.selection().size(),
+                                  m_model.shownItems().size(), m_model.exportReading());
 }
 
 void BottomBarModel::exportPdf() {

@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <algorithm>
 #include <atomic>
 
@@ -45,7 +45,8 @@ std::optional<T> captureHere(ScreenCapturing* capturer, CommandLine::Streams io,
                              QFuture<Result<T, CaptureError>> (CaptureService::*request)(const AppSettings&),
                              const AppSettings& settings) {
     if (!capturer) {
-        io.err << u"화면에 연결할 수 없습니다. X11이나 Wayland 데스크톱 세션에서 실행해 주세요."_s << Qt::endl;
+        io.err << u"화면에 연결할 수 없습니다. X11이나 Wayland 데스크톱 세션에서 실행해 주세요."_s
+               << Qt::endl;
         return std::nullopt;
     }
     CaptureService service(*capturer);
@@ -124,7 +125,8 @@ MakeRecognizer noting(const CommandLine::Hooks& hooks, std::atomic<bool>& missin
 
 const QString missingModels = missingModelsHint();
 
-int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io, const CommandLine::Hooks& hooks) {
+int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io,
+              const CommandLine::Hooks& hooks) {
     const AppSettings settings = store.load();
     PDFPageMode mode = settings.pdfPageMode;
     bool searchable = settings.searchablePdf;
@@ -166,7 +168,8 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io, c
             readTexts(images, TextIndex(hooks.textCacheFolder), noting(hooks, missing));
         // A PDF that is not searchable after all would be a failure reported as success.
         if (missing) {
-            io.err << u"글자 인식 데이터가 없어 검색 가능한 PDF를 만들 수 없습니다. "_s << missingModels << Qt::endl;
+            io.err << u"글자 인식 데이터가 없어 검색 가능한 PDF를 만들 수 없습니다. "_s << missingModels
+                   << Qt::endl;
             return 1;
         }
         for (qsizetype i = 0; i < images.size(); ++i)
@@ -207,8 +210,8 @@ int search(QStringList args, SettingsStore& store, CommandLine::Streams io, cons
     for (const CaptureItem& item : CaptureLibrary::items(folder))
         paths.append(item.path);
     std::atomic<bool> noRecognizer = false;
-    const SearchResult result =
-        searchCaptures(paths, words.join(u' '), TextIndex(hooks.textCacheFolder), noting(hooks, noRecognizer));
+    const SearchResult result = searchCaptures(paths, words.join(u' '), TextIndex(hooks.textCacheFolder),
+                                               noting(hooks, noRecognizer));
     for (const QString& path : result.found)
         io.out << QFileInfo(path).fileName() << u'\n';
     io.out.flush();
@@ -264,10 +267,10 @@ int text(const QStringList& files, CommandLine::Streams io, const CommandLine::H
 }
 
 int unknown(const QStringList& arguments, CommandLine::Streams io) {
-    const auto word = std::ranges::find_if(arguments, [](const QString& a) {
-        return !CommandLine::traySwitches.contains(a);
-    });
-    io.err << (word->startsWith(u'-') ? u"알 수 없는 옵션입니다: %1"_s : u"알 수 없는 명령입니다: %1"_s).arg(*word)
+    const auto word = std::ranges::find_if(
+        arguments, [](const QString& a) { return !CommandLine::traySwitches.contains(a); });
+    io.err << (word->startsWith(u'-') ? u"알 수 없는 옵션입니다: %1"_s : u"알 수 없는 명령입니다: %1"_s)
+                  .arg(*word)
            << Qt::endl
            << u"사용법은 glintfold --help로 볼 수 있습니다."_s << Qt::endl;
     return usageError;
@@ -294,7 +297,8 @@ const QList<CommandHelp>& commandHelp() {
         {u"capture"_s,
          u"  capture                       저장된 설정대로 캡처하고 새 파일의 경로를 출력합니다\n"
          "  capture --clipboard           파일 없이 클립보드로만 캡처합니다\n"_s},
-        {u"list"_s, u"  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"_s},
+        {u"list"_s,
+         u"  list [폴더]                   보관함을 사용자가 정한 순서대로 한 줄에 하나씩 출력합니다\n"_s},
         {u"export-pdf"_s,
          u"  export-pdf [--page fit|a4] [--searchable|--plain] [--from 폴더] 출력.pdf\n"
          "                                보관함을 순서대로 PDF 하나로 내보냅니다\n"
@@ -336,10 +340,11 @@ QString CommandLine::usage(const AppSettings& settings) {
            "  --version                     버전을 보여 줍니다\n"
            "\n"
            "데스크톱 세션은 저절로 고릅니다 (WAYLAND_DISPLAY가 있으면 Wayland, 아니면 X11).\n"
-           "  --wayland, --x11              세션을 직접 고릅니다 (환경 변수 GLINTFOLD_SESSION=wayland|x11과 같습니다)\n"
+           "  --wayland, --x11              세션을 직접 고릅니다 (환경 변수 GLINTFOLD_SESSION=wayland|x11과 "
+           "같습니다)\n"
            "  GLINTFOLD_WAYLAND_CAPTURE=portal\n"
            "                                Wayland에서 컴포지터의 화면 복사 대신 스크린샷 포털로 캡처합니다\n"_s
-        .arg(settings.hotkey.displayString(), settings.clipboardHotkey.displayString(), commands);
+               .arg(settings.hotkey.displayString(), settings.clipboardHotkey.displayString(), commands);
 }
 
 QString CommandLine::commandUsage(const QString& command) {

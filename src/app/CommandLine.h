@@ -28,10 +28,10 @@ public:
     };
 
     // The switches of the tray program itself, not commands.
-    static inline const QStringList traySwitches{QStringLiteral("--show-library"), QStringLiteral("--show-mini"),
-                                                 QStringLiteral("--show-settings"),
-                                                 QStringLiteral("--request-permission"), QStringLiteral("--replace"),
-                                                 QStringLiteral("--gapplication-service")};
+    static inline const QStringList traySwitches{
+        QStringLiteral("--show-library"),  QStringLiteral("--show-mini"),
+        QStringLiteral("--show-settings"), QStringLiteral("--request-permission"),
+        QStringLiteral("--replace"),       QStringLiteral("--gapplication-service")};
 
     // Whether the arguments (without the program name) are for this class: anything but the tray
     // program's switches, so that unknown words are reported rather than ignored.

@@ -150,9 +150,9 @@ public:
 
     // Why check() says no, so that each case is told for what it is.
     enum class Refusal {
-        none,       // not refused (not asked yet, or granted)
-        whenAsked,  // the desktop (or the user in its question) said no, and keeps no record of it
-        onRecord,   // the desktop keeps a refusal for this program
+        none,      // not refused (not asked yet, or granted)
+        whenAsked, // the desktop (or the user in its question) said no, and keeps no record of it
+        onRecord,  // the desktop keeps a refusal for this program
     };
     [[nodiscard]] virtual Refusal refusal() const { return Refusal::none; }
     // Whether a permission is tied to the program's build, so that installing another version can

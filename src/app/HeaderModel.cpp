@@ -47,7 +47,8 @@ QVariantList HeaderModel::folderEntries() const {
 }
 
 void HeaderModel::setRegionMode(bool region) {
-    m_model.edit([region](AppSettings& s) { s.mode = region ? CaptureMode::region : CaptureMode::fullScreen; });
+    m_model.edit(
+        [region](AppSettings& s) { s.mode = region ? CaptureMode::region : CaptureMode::fullScreen; });
 }
 
 void HeaderModel::chooseFolder(int entry) {

@@ -74,7 +74,8 @@ bool HotkeyRecorder::handle(int keyCode, qint64 modifiers) {
     } else if (candidate == other()) {
         m_rejected = clashText;
     } else {
-        m_model.edit([&](AppSettings& s) { (m_which == Which::capture ? s.hotkey : s.clipboardHotkey) = candidate; });
+        m_model.edit(
+            [&](AppSettings& s) { (m_which == Which::capture ? s.hotkey : s.clipboardHotkey) = candidate; });
         stop();
         return true;
     }
@@ -120,14 +121,12 @@ std::optional<std::uint16_t> HotkeyRecorder::keyCodeForQtKey(int qtKey) {
         return names;
     }();
     static const QHash<int, QString> symbolNames = {
-        {Qt::Key_Return, u"Enter"_s},   {Qt::Key_Enter, u"Enter"_s},
-        {Qt::Key_Tab, u"Tab"_s},        {Qt::Key_Space, u"Space"_s},
-        {Qt::Key_Backspace, u"Backspace"_s}, {Qt::Key_Escape, u"Esc"_s},
-        {Qt::Key_Home, u"Home"_s},      {Qt::Key_PageUp, u"Page Up"_s},
-        {Qt::Key_Delete, u"Delete"_s},  {Qt::Key_End, u"End"_s},
-        {Qt::Key_PageDown, u"Page Down"_s}, {Qt::Key_Left, u"Left"_s},
-        {Qt::Key_Right, u"Right"_s},    {Qt::Key_Down, u"Down"_s},
-        {Qt::Key_Up, u"Up"_s},          {Qt::Key_Print, u"PrtSc"_s}, {Qt::Key_SysReq, u"PrtSc"_s}};
+        {Qt::Key_Return, u"Enter"_s}, {Qt::Key_Enter, u"Enter"_s},         {Qt::Key_Tab, u"Tab"_s},
+        {Qt::Key_Space, u"Space"_s},  {Qt::Key_Backspace, u"Backspace"_s}, {Qt::Key_Escape, u"Esc"_s},
+        {Qt::Key_Home, u"Home"_s},    {Qt::Key_PageUp, u"Page Up"_s},      {Qt::Key_Delete, u"Delete"_s},
+        {Qt::Key_End, u"End"_s},      {Qt::Key_PageDown, u"Page Down"_s},  {Qt::Key_Left, u"Left"_s},
+        {Qt::Key_Right, u"Right"_s},  {Qt::Key_Down, u"Down"_s},           {Qt::Key_Up, u"Up"_s},
+        {Qt::Key_Print, u"PrtSc"_s},  {Qt::Key_SysReq, u"PrtSc"_s}};
     QString name = symbolNames.value(qtKey);
     if (name.isEmpty() && qtKey > Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde)
         name = QChar(qtKey);

@@ -21,7 +21,8 @@ class HotkeyRecorder final : public QObject {
 public:
     enum class Which { capture, clipboard };
 
-    static inline const QString invalidText = QStringLiteral("F1~F20, PrtSc 또는 Ctrl·Alt·Super 조합만 가능합니다");
+    static inline const QString invalidText =
+        QStringLiteral("F1~F20, PrtSc 또는 Ctrl·Alt·Super 조합만 가능합니다");
     static inline const QString clashText = QStringLiteral("다른 단축키에서 이미 쓰고 있는 조합입니다");
     static inline const QString escapeHint = QStringLiteral("Esc를 누르면 취소됩니다");
 

@@ -14,7 +14,8 @@ namespace glintfold {
 // binds to these numbers and holds none of its own; a drag asks here which cell is under the pointer.
 class LibraryGrid final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(double thumbnailSize READ thumbnailSize WRITE setThumbnailSize NOTIFY thumbnailSizeChanged FINAL)
+    Q_PROPERTY(
+        double thumbnailSize READ thumbnailSize WRITE setThumbnailSize NOTIFY thumbnailSizeChanged FINAL)
     Q_PROPERTY(double minimumThumbnailSize READ minimumThumbnailSize CONSTANT FINAL)
     Q_PROPERTY(double maximumThumbnailSize READ maximumThumbnailSize CONSTANT FINAL)
     // The width of the area the grid lies in, margins included: the view's to say.

@@ -5,8 +5,8 @@ using namespace Qt::StringLiterals;
 namespace glintfold::SessionChoice {
 
 SessionChoice::Environment Environment::current() {
-    return {qEnvironmentVariable("GLINTFOLD_SESSION").trimmed().toLower(), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"),
-            !qEnvironmentVariableIsEmpty("DISPLAY")};
+    return {qEnvironmentVariable("GLINTFOLD_SESSION").trimmed().toLower(),
+            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"), !qEnvironmentVariableIsEmpty("DISPLAY")};
 }
 
 std::optional<Session> choose(QStringList& arguments, const Environment& environment, QString* error) {
@@ -21,8 +21,9 @@ std::optional<Session> choose(QStringList& arguments, const Environment& environ
         return std::nullopt;
     };
     if (forced == u"wayland"_s)
-        return environment.hasWayland ? std::optional(Session::wayland)
-                                      : fail(u"Wayland 화면에 연결할 수 없습니다 (WAYLAND_DISPLAY가 없습니다)."_s);
+        return environment.hasWayland
+                   ? std::optional(Session::wayland)
+                   : fail(u"Wayland 화면에 연결할 수 없습니다 (WAYLAND_DISPLAY가 없습니다)."_s);
     if (forced == u"x11"_s)
         return environment.hasX11 ? std::optional(Session::x11)
                                   : fail(u"X11 화면에 연결할 수 없습니다 (DISPLAY가 없습니다)."_s);

@@ -12,7 +12,7 @@ namespace glintfold::SessionChoice {
 enum class Session { x11, wayland };
 
 struct Environment {
-    QString forced;         // GLINTFOLD_SESSION
+    QString forced;          // GLINTFOLD_SESSION
     bool hasWayland = false; // WAYLAND_DISPLAY is set
     bool hasX11 = false;     // DISPLAY is set
     [[nodiscard]] static Environment current();
@@ -23,6 +23,7 @@ inline const QString waylandSwitch = QStringLiteral("--wayland");
 
 // The session; none, with the Korean reason in `error`, when there is no display for it. The
 // switches are taken out of the arguments.
-[[nodiscard]] std::optional<Session> choose(QStringList& arguments, const Environment& environment, QString* error);
+[[nodiscard]] std::optional<Session> choose(QStringList& arguments, const Environment& environment,
+                                            QString* error);
 
 } // namespace glintfold::SessionChoice

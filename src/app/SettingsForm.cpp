@@ -21,8 +21,9 @@ SettingsForm::SettingsForm(AppModel& model, QObject* parent)
     onSettings(model, F::mode | F::fullScreenDisplay, this, &SettingsForm::displaysChanged);
     onSettings(model, F::saveDirectory | F::subfolder, this, &SettingsForm::foldersChanged);
     onSettings(model,
-               F::region | F::showPreviewAfterCapture | F::copyToClipboardOnCapture | F::playSound | F::imageFormat |
-                   F::filenamePrefix | F::pdfPageMode | F::searchablePdf | F::textRecognition,
+               F::region | F::showPreviewAfterCapture | F::copyToClipboardOnCapture | F::playSound |
+                   F::imageFormat | F::filenamePrefix | F::pdfPageMode | F::searchablePdf |
+                   F::textRecognition,
                this, &SettingsForm::fieldsChanged);
     for (auto signal : {&AppModel::hotkeyRegisteredChanged, &AppModel::clipboardHotkeyRegisteredChanged,
                         &AppModel::hotkeyTriggersChanged})
@@ -50,8 +51,8 @@ void SettingsForm::copyBindingLines() {
 }
 
 QString SettingsForm::copyDescription() const {
-    return u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. "_s + m_model.settings().hotkey.displayString() +
-           u" 한 번으로 쌓기와 복사를 함께 합니다."_s;
+    return u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. "_s +
+           m_model.settings().hotkey.displayString() + u" 한 번으로 쌓기와 복사를 함께 합니다."_s;
 }
 
 // --- capture

@@ -89,7 +89,9 @@ public:
     [[nodiscard]] QString regionButtonText() const;
     [[nodiscard]] bool showPreviewAfterCapture() const { return m_model.settings().showPreviewAfterCapture; }
     void setShowPreviewAfterCapture(bool on);
-    [[nodiscard]] bool copyToClipboardOnCapture() const { return m_model.settings().copyToClipboardOnCapture; }
+    [[nodiscard]] bool copyToClipboardOnCapture() const {
+        return m_model.settings().copyToClipboardOnCapture;
+    }
     void setCopyToClipboardOnCapture(bool on);
     [[nodiscard]] bool playSound() const { return m_model.settings().playSound; }
     void setPlaySound(bool on);
@@ -108,7 +110,9 @@ public:
     [[nodiscard]] int imageFormat() const { return int(m_model.settings().imageFormat); }
     void setImageFormat(int format);
     [[nodiscard]] QString prefix() const { return m_model.settings().filenamePrefix; }
-    [[nodiscard]] QString prefixSuffix() const { return PrefixField::previewSuffix(m_model.settings().imageFormat); }
+    [[nodiscard]] QString prefixSuffix() const {
+        return PrefixField::previewSuffix(m_model.settings().imageFormat);
+    }
     // The prefix field's commit; returns what the field shows now.
     Q_INVOKABLE QString commitPrefix(const QString& typed) { return PrefixField::commit(m_model, typed); }
 

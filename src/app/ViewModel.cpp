@@ -85,22 +85,39 @@ bool ViewModel::gridKey(int key, int qtModifiers, int pageRows) {
     const bool shift = qtModifiers & Qt::ShiftModifier;
     std::optional<GridMove> move;
     switch (key) {
-    case Qt::Key_Left: move = GridMove::left; break;
-    case Qt::Key_Right: move = GridMove::right; break;
-    case Qt::Key_Up: move = GridMove::up; break;
-    case Qt::Key_Down: move = GridMove::down; break;
-    case Qt::Key_Home: move = GridMove::home; break;
-    case Qt::Key_End: move = GridMove::end; break;
-    case Qt::Key_PageUp: move = GridMove::pageUp; break;
-    case Qt::Key_PageDown: move = GridMove::pageDown; break;
-    default: break;
+    case Qt::Key_Left:
+        move = GridMove::left;
+        break;
+    case Qt::Key_Right:
+        move = GridMove::right;
+        break;
+    case Qt::Key_Up:
+        move = GridMove::up;
+        break;
+    case Qt::Key_Down:
+        move = GridMove::down;
+        break;
+    case Qt::Key_Home:
+        move = GridMove::home;
+        break;
+    case Qt::Key_End:
+        move = GridMove::end;
+        break;
+    case Qt::Key_PageUp:
+        move = GridMove::pageUp;
+        break;
+    case Qt::Key_PageDown:
+        move = GridMove::pageDown;
+        break;
+    default:
+        break;
     }
     qsizetype at = ids.indexOf(m_focus);
     if (at < 0) {
         // The keyboard's first arrow takes the capture where it starts, as it stands.
         at = startOfFocus();
-        const bool arrow = move && *move != GridMove::home && *move != GridMove::end && *move != GridMove::pageUp &&
-                           *move != GridMove::pageDown;
+        const bool arrow = move && *move != GridMove::home && *move != GridMove::end &&
+                           *move != GridMove::pageUp && *move != GridMove::pageDown;
         if (arrow) {
             setFocus(ids[at]);
             if (!ctrl && !m_model.selection().contains(ids[at]))
@@ -158,7 +175,8 @@ void ViewModel::dragMoved(const QString& id, QPointF location, bool overGrid) {
         m_model.setDraggingID(id);
     m_dragLocation = location;
     const QStringList& ids = itemIds();
-    if (const auto over = overGrid ? m_grid.indexAt(location, ids.size()) : std::nullopt; over && ids[*over] != id)
+    if (const auto over = overGrid ? m_grid.indexAt(location, ids.size()) : std::nullopt;
+        over && ids[*over] != id)
         m_model.dragReposition(id, ids[*over]);
     Q_EMIT dragChanged();
 }

@@ -54,7 +54,8 @@ QString ViewRules::exportedNotice(const PDFExportResult& result) {
     if (!result.skipped.isEmpty())
         notes.append(u"읽을 수 없는 "_s + QString::number(result.skipped.size()) + u"장 제외"_s);
     if (result.pagesWithoutText > 0)
-        notes.append(u"글자를 읽지 못한 "_s + QString::number(result.pagesWithoutText) + u"쪽은 텍스트 없이"_s);
+        notes.append(u"글자를 읽지 못한 "_s + QString::number(result.pagesWithoutText) +
+                     u"쪽은 텍스트 없이"_s);
     if (!notes.isEmpty())
         text += u" ("_s + notes.join(u", "_s) + u')';
     return text;
@@ -118,12 +119,14 @@ ViewRules::ToastText ViewRules::capturedToast(const QString& fileName, qsizetype
     if (copied == AlsoCopied::copied)
         subtitle += u" · 클립보드에도 복사했습니다"_s;
     else if (copied == AlsoCopied::failed)
-        subtitle += u" · 클립보드에는 복사하지 못했습니다"_s + (whyNotCopied.isEmpty() ? QString() : u": "_s + whyNotCopied);
+        subtitle += u" · 클립보드에는 복사하지 못했습니다"_s +
+                    (whyNotCopied.isEmpty() ? QString() : u": "_s + whyNotCopied);
     return {fileName, subtitle};
 }
 
 ViewRules::ToastText ViewRules::copiedToast(double width, double height) {
-    return {u"클립보드에 복사했습니다"_s, sizeInPoints(width, height) + u" · Ctrl+V로 붙여 넣을 수 있습니다"_s};
+    return {u"클립보드에 복사했습니다"_s,
+            sizeInPoints(width, height) + u" · Ctrl+V로 붙여 넣을 수 있습니다"_s};
 }
 
 ViewRules::ToastText ViewRules::regionSetToast(double width, double height, const Hotkey& capture) {
@@ -140,8 +143,9 @@ ViewRules::ToastText ViewRules::copyFailedToast(const QString& why) {
 }
 
 ViewRules::ToastText ViewRules::askingToast() {
-    return {u"화면 캡처 허용을 기다리고 있습니다"_s,
-            u"데스크톱이 Glintfold의 화면 캡처를 허용할지 묻고 있습니다. 데스크톱에 뜬 질문에 답해 주세요."_s};
+    return {
+        u"화면 캡처 허용을 기다리고 있습니다"_s,
+        u"데스크톱이 Glintfold의 화면 캡처를 허용할지 묻고 있습니다. 데스크톱에 뜬 질문에 답해 주세요."_s};
 }
 
 ViewRules::ToastText ViewRules::folderProblem(const QString& folder) {
@@ -151,10 +155,13 @@ ViewRules::ToastText ViewRules::folderProblem(const QString& folder) {
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.isDir())
         return {u"저장 폴더 자리에 파일이 있습니다"_s,
-                u"%1은(는) 폴더가 아닙니다. 설정에서 다른 저장 폴더를 고르거나 그 파일을 옮겨 주세요."_s.arg(shown)};
+                u"%1은(는) 폴더가 아닙니다. 설정에서 다른 저장 폴더를 고르거나 그 파일을 옮겨 주세요."_s.arg(
+                    shown)};
     if (!info.isReadable() || !info.isExecutable())
-        return {u"저장 폴더를 읽을 수 없습니다"_s,
-                u"%1을(를) 열 권한이 없습니다. 폴더의 권한을 고치거나 설정에서 다른 저장 폴더를 골라 주세요."_s.arg(shown)};
+        return {
+            u"저장 폴더를 읽을 수 없습니다"_s,
+            u"%1을(를) 열 권한이 없습니다. 폴더의 권한을 고치거나 설정에서 다른 저장 폴더를 골라 주세요."_s
+                .arg(shown)};
     return {};
 }
 
@@ -192,28 +199,37 @@ std::optional<qsizetype> ViewRules::gridIndexAt(const GridGeometry& grid, QPoint
         return std::nullopt;
     const auto column = qsizetype(std::floor(p.x() / grid.columnStep));
     const auto row = qsizetype(std::floor(p.y() / grid.rowStep));
-    if (column >= grid.columns || p.x() - column * grid.columnStep >= grid.columnWidth
-        || p.y() - row * grid.rowStep >= grid.cellHeight)
+    if (column >= grid.columns || p.x() - column * grid.columnStep >= grid.columnWidth ||
+        p.y() - row * grid.rowStep >= grid.cellHeight)
         return std::nullopt;
     const qsizetype index = row * grid.columns + column;
     return index < count ? std::optional(index) : std::nullopt;
 }
 
-qsizetype ViewRules::gridFocusAfter(GridMove move, qsizetype from, qsizetype count, int columns, int pageRows) {
+qsizetype ViewRules::gridFocusAfter(GridMove move, qsizetype from, qsizetype count, int columns,
+                                    int pageRows) {
     if (count <= 0)
         return 0;
     const qsizetype row = std::max(1, columns);
     const qsizetype page = row * std::max(1, pageRows);
     const qsizetype step = [&]() -> qsizetype {
         switch (move) {
-        case GridMove::left: return -1;
-        case GridMove::right: return 1;
-        case GridMove::up: return -row;
-        case GridMove::down: return row;
-        case GridMove::pageUp: return -page;
-        case GridMove::pageDown: return page;
-        case GridMove::home: return -count;
-        case GridMove::end: return count;
+        case GridMove::left:
+            return -1;
+        case GridMove::right:
+            return 1;
+        case GridMove::up:
+            return -row;
+        case GridMove::down:
+            return row;
+        case GridMove::pageUp:
+            return -page;
+        case GridMove::pageDown:
+            return page;
+        case GridMove::home:
+            return -count;
+        case GridMove::end:
+            return count;
         }
         return 0;
     }();

@@ -63,9 +63,9 @@ enum class AlsoCopied { no, copied, failed };
 [[nodiscard]] QString displayDescription(const DisplayInfo& display);
 
 // Under the display picker of the header and of the settings.
-inline const QString missingDisplayNote = QStringLiteral(
-    "골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 화면을 캡처합니다. "
-    "다시 연결하면 그 디스플레이를 캡처합니다.");
+inline const QString missingDisplayNote =
+    QStringLiteral("골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 화면을 캡처합니다. "
+                   "다시 연결하면 그 디스플레이를 캡처합니다.");
 
 struct DisplayButtonTexts {
     QString longText;
@@ -99,13 +99,13 @@ inline constexpr double gridMargin = 20;
 // cell a picture 0.66 × the thumbnail size tall with the file name under it.
 struct GridGeometry {
     int columns = 1;
-    double columnWidth = 0;   // a cell's width
+    double columnWidth = 0; // a cell's width
     double pictureHeight = 0;
-    double cellHeight = 0;    // picture, gap and name
-    double columnStep = 0;    // from one column to the next: the cell and the gap after it
+    double cellHeight = 0; // picture, gap and name
+    double columnStep = 0; // from one column to the next: the cell and the gap after it
     double rowStep = 0;
-    double left = 0;          // where the first column starts in the area
-    double width = 0;         // the columns and the gaps between them
+    double left = 0;  // where the first column starts in the area
+    double width = 0; // the columns and the gaps between them
     friend bool operator==(const GridGeometry&, const GridGeometry&) = default;
 };
 inline constexpr double gridPictureRatio = 0.66;
@@ -124,7 +124,8 @@ enum class GridMove { left, right, up, down, home, end, pageUp, pageDown };
 // The cell the focus lands on from `from` among `count` cells in `columns` columns with `pageRows`
 // rows to a page: steps stop at the first and last cell (a row down from the last row's neighbours
 // lands on the last cell).
-[[nodiscard]] qsizetype gridFocusAfter(GridMove move, qsizetype from, qsizetype count, int columns, int pageRows);
+[[nodiscard]] qsizetype gridFocusAfter(GridMove move, qsizetype from, qsizetype count, int columns,
+                                       int pageRows);
 
 // The drag ghost shows while a drag is under way, the pointer is known and the capture still exists.
 [[nodiscard]] bool ghostVisible(const QString& draggingID, const std::optional<QPointF>& location,
@@ -134,7 +135,6 @@ enum class GridMove { left, right, up, down, home, end, pageUp, pageDown };
 [[nodiscard]] std::optional<qsizetype> previewIndex(const QString& previewID, const QStringList& items);
 // The capture a preview step lands on; none past either end.
 [[nodiscard]] std::optional<QString> previewStep(const QString& previewID, int by, const QStringList& items);
-
 
 // The first of the badge's variants that fits: 0 the long text, 1 "캡처 제외", 2 the symbol alone.
 [[nodiscard]] int exclusionBadgeVariant(double available, double longWidth, double shortWidth);

@@ -5,7 +5,8 @@
 
 namespace glintfold {
 
-BackgroundReader::BackgroundReader(TextIndex index, MakeRecognizer makeRecognizer, int idleMs, QObject* parent)
+BackgroundReader::BackgroundReader(TextIndex index, MakeRecognizer makeRecognizer, int idleMs,
+                                   QObject* parent)
     : QObject(parent)
     , m_state(std::make_shared<State>(std::move(index), std::move(makeRecognizer), idleMs)) {
     m_state->owner = this;

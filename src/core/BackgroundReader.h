@@ -29,7 +29,8 @@ public:
     // wait for it, so after this the thread is left to end with the process (it holds what it uses).
     static constexpr int stopWaitMs = 500;
 
-    BackgroundReader(TextIndex index, MakeRecognizer makeRecognizer, int idleMs = 30'000, QObject* parent = nullptr);
+    BackgroundReader(TextIndex index, MakeRecognizer makeRecognizer, int idleMs = 30'000,
+                     QObject* parent = nullptr);
     ~BackgroundReader() override;
 
     // Reads these files (the newest first is the caller's order), after any already waiting.
@@ -60,9 +61,9 @@ private:
         QSet<QString> queued; // what `queue` holds: the whole library is offered on every change
         int reading = 0;
         bool stopping = false;
-        bool alive = false;                    // the thread takes work (set and cleared under `mutex`)
-        TextRecognizer* recognizer = nullptr;  // the thread's, while it has one
-        BackgroundReader* owner = nullptr;     // told of each file read; none once it has gone
+        bool alive = false;                   // the thread takes work (set and cleared under `mutex`)
+        TextRecognizer* recognizer = nullptr; // the thread's, while it has one
+        BackgroundReader* owner = nullptr;    // told of each file read; none once it has gone
         QHash<QString, std::pair<qint64, QDateTime>> seen; // path → size and time when last read
     };
     static void work(const std::shared_ptr<State>& state);

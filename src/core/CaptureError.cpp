@@ -18,7 +18,9 @@ QString CaptureError::errorDescription() const {
     case Kind::regionNotSet:
         return u"캡처할 영역이 아직 지정되지 않았습니다."_s;
     case Kind::permissionDenied:
-        return m_detail.isEmpty() ? u"화면 캡처 권한이 필요합니다. 데스크톱 설정에서 Glintfold를 허용해 주세요."_s : m_detail;
+        return m_detail.isEmpty()
+                   ? u"화면 캡처 권한이 필요합니다. 데스크톱 설정에서 Glintfold를 허용해 주세요."_s
+                   : m_detail;
     case Kind::invalidFolderName:
         return u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s;
     case Kind::displayNotFound:

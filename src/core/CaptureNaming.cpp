@@ -36,7 +36,8 @@ QString lowerCaseExtension(QStringView fileName) {
 }
 
 QString sanitizedPrefix(const QString& raw) {
-    QString text = TextRules::trimmedNotHidden(TextRules::withoutScalars(raw, isRemovedFromPrefix), isPrefixSpace);
+    QString text =
+        TextRules::trimmedNotHidden(TextRules::withoutScalars(raw, isRemovedFromPrefix), isPrefixSpace);
     text = TextRules::leftCharacters(text, maxPrefixLength);
     text = TextRules::trimmed(text, isPrefixSpace);
     return text.isEmpty() ? defaultPrefix : text;

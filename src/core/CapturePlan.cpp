@@ -4,7 +4,8 @@
 
 namespace glintfold {
 
-Result<CapturePlan, CaptureError> CapturePlan::make(const QList<PlanDisplay>& displays, const CaptureTarget& target,
+Result<CapturePlan, CaptureError> CapturePlan::make(const QList<PlanDisplay>& displays,
+                                                    const CaptureTarget& target,
                                                     std::optional<QPointF> pointer) {
     const auto find = [&displays](auto&& matches) {
         for (int i = 0; i < displays.size(); ++i)

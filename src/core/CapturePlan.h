@@ -34,9 +34,8 @@ struct CapturePlan {
     // The display of the target: a region's by its number; a whole display by its UUID, else the one
     // under the pointer (where the window system tells), else the first. A named display that is not
     // attached is no error: the one under the pointer is meant.
-    [[nodiscard]] static Result<CapturePlan, CaptureError> make(const QList<PlanDisplay>& displays,
-                                                                const CaptureTarget& target,
-                                                                std::optional<QPointF> pointer);
+    [[nodiscard]] static Result<CapturePlan, CaptureError>
+    make(const QList<PlanDisplay>& displays, const CaptureTarget& target, std::optional<QPointF> pointer);
 };
 
 } // namespace glintfold

@@ -6,11 +6,11 @@
 #include "ScreenCapturing.h"
 
 #include <QFuture>
+#include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QStringList>
 #include <QThread>
-#include <QList>
-#include <QPromise>
 #include <functional>
 #include <optional>
 
@@ -65,8 +65,8 @@ private:
     QThread m_thread;
     QObject* m_executor; // lives on m_thread; every step of a request runs there
     DirectoryLister m_lister;
-    int m_inFlight = 0;                        // executor thread only
-    QList<std::function<void()>> m_waiting;    // executor thread only
+    int m_inFlight = 0;                     // executor thread only
+    QList<std::function<void()>> m_waiting; // executor thread only
 };
 
 } // namespace glintfold

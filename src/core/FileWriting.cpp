@@ -10,11 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <ctime>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -87,7 +87,8 @@ std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& 
                 beforeLink();
             // The unnamed file gets its name; an existing name is never replaced (EEXIST).
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-            if (error == 0 && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native.constData(), AT_SYMLINK_FOLLOW) != 0)
+            if (error == 0 &&
+                ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native.constData(), AT_SYMLINK_FOLLOW) != 0)
                 error = errno;
             if (::close(fd) != 0 && error == 0)
                 error = errno;
@@ -176,10 +177,12 @@ bool ownFolder(const QString& path) {
             return false;
     }
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid();
 }
 
-std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode) {
+std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes,
+                                        std::optional<mode_t> mode) {
     const QFileInfo target(path);
     const QString hidden = u'.' + target.fileName() + u'.';
     removeStaleTemporaries(target.absolutePath(), [&hidden](const QString& name) {
@@ -193,7 +196,9 @@ std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& b
     ::flock(fd, LOCK_EX | LOCK_NB);
     struct stat old;
     const QByteArray native = QFile::encodeName(path);
-    ::fchmod(fd, mode ? *mode : ::stat(native.constData(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~currentUmask());
+    ::fchmod(fd, mode                                    ? *mode
+                 : ::stat(native.constData(), &old) == 0 ? old.st_mode & 07777
+                                                         : 0666 & ~currentUmask());
     int error = 0;
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
         error = errno;

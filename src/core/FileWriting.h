@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <variant>
 #include <sys/types.h>
+#include <variant>
 
 // The two ways this program puts bytes on disk. Both leave either the whole content or nothing under
 // the final name; failures carry an errno so callers can tell "already exists" apart and describe the
@@ -59,8 +59,8 @@ void removeStaleTemporaries(const QString& folder, const std::function<bool(cons
 // permissions; a read-only file, or anything that is not a regular file (a FIFO, a device, a folder),
 // is refused, as is a destination whose folder is missing.
 struct Destination {
-    QString path;                // the file to replace, links followed
-    std::optional<mode_t> mode;  // its permissions, when it exists
+    QString path;               // the file to replace, links followed
+    std::optional<mode_t> mode; // its permissions, when it exists
 };
 struct DestinationRefusal {
     enum class Why { folderMissing, notRegularFile, readOnly, tooManyLinks, other };

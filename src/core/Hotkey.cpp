@@ -12,8 +12,8 @@ namespace {
 struct KeyEntry {
     std::uint16_t code;
     const char16_t* name;
-    bool function; // F1–F20
-    bool alone;    // a hotkey by itself, without Ctrl, Alt or Super (the function keys, PrtSc)
+    bool function;      // F1–F20
+    bool alone;         // a hotkey by itself, without Ctrl, Alt or Super (the function keys, PrtSc)
     const char* xkb;    // the XKB name of the physical key (X11 grabs it by this)
     const char* keysym; // its XKB keysym on a US layout (desktop shortcut settings name keys so)
 };
@@ -157,7 +157,8 @@ std::optional<QByteArray> Hotkey::xkbKeyName(std::uint16_t keyCode) {
 }
 
 std::optional<std::uint16_t> Hotkey::keyCodeOfXkbName(QByteArrayView xkb) {
-    for (const std::span<const KeyEntry> table : {std::span<const KeyEntry>(keyTable), std::span<const KeyEntry>(extraKeys)})
+    for (const std::span<const KeyEntry> table :
+         {std::span<const KeyEntry>(keyTable), std::span<const KeyEntry>(extraKeys)})
         for (const KeyEntry& e : table)
             if (xkb == e.xkb)
                 return e.code;

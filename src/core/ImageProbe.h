@@ -27,8 +27,8 @@ enum class Embedding {
 
 struct Probe {
     QString path;
-    std::int64_t size = 0;  // of the file
-    std::uint32_t crc = 0;  // of the whole file (JPEG); a PNG's chunks carry their own
+    std::int64_t size = 0; // of the file
+    std::uint32_t crc = 0; // of the whole file (JPEG); a PNG's chunks carry their own
     Embedding embedding = Embedding::decoded;
     int width = 0;
     int height = 0;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -26,6 +25,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -40,7 +40,8 @@ using ImageProbe::Probe;
 QString PDFExportError::errorDescription() const {
     switch (m_kind) {
     case Kind::cannotWrite:
-        return u"PDF 파일을 저장할 수 없습니다: "_s + m_path + (m_why.isEmpty() ? QString() : u" ("_s + m_why + u')');
+        return u"PDF 파일을 저장할 수 없습니다: "_s + m_path +
+               (m_why.isEmpty() ? QString() : u" ("_s + m_why + u')');
     case Kind::noImages:
         return u"PDF로 만들 이미지가 없습니다."_s;
     case Kind::noReadableImages:
@@ -122,7 +123,8 @@ void copyTo(Pipeline* pipeline, RegularFile& file, std::int64_t length, std::uin
         if (!file.readExactly(buffer.data(), buffer.size()))
             throw SourceChanged(changes, page);
         crc = libdeflate_crc32(crc, buffer.constData(), std::size_t(buffer.size()));
-        pipeline->write(reinterpret_cast<const unsigned char*>(buffer.constData()), std::size_t(buffer.size()));
+        pipeline->write(reinterpret_cast<const unsigned char*>(buffer.constData()),
+                        std::size_t(buffer.size()));
         left -= buffer.size();
     }
 }
@@ -236,9 +238,9 @@ public:
         const std::size_t channels = m_part == Part::colour ? 3 : 1;
         const std::size_t bytes = m_probe.bitDepth == 16 ? 2 : 1;
         const std::size_t rowSize = std::size_t(m_probe.width) * channels * bytes;
-        const std::size_t bandRows = m_probe.interlaced
-                                         ? std::max<std::size_t>(1, bandBytes / std::max<std::size_t>(rowSize, 1))
-                                         : std::size_t(m_probe.height);
+        const std::size_t bandRows =
+            m_probe.interlaced ? std::max<std::size_t>(1, bandBytes / std::max<std::size_t>(rowSize, 1))
+                               : std::size_t(m_probe.height);
         Deflating out(pipeline);
         std::vector<std::uint8_t> band;
         std::vector<std::uint16_t> rgba;
@@ -246,8 +248,10 @@ public:
             const std::size_t rows = std::min(bandRows, std::size_t(m_probe.height) - first);
             RegularFile file = openUnchanged(m_probe, *m_changes, m_page);
             PngReader reader(file);
-            if (!reader.readHeader(ImageProbe::maxPixels) || reader.header().width != std::uint32_t(m_probe.width) ||
-                reader.header().height != std::uint32_t(m_probe.height) || reader.header().bitDepth != m_probe.bitDepth ||
+            if (!reader.readHeader(ImageProbe::maxPixels) ||
+                reader.header().width != std::uint32_t(m_probe.width) ||
+                reader.header().height != std::uint32_t(m_probe.height) ||
+                reader.header().bitDepth != m_probe.bitDepth ||
                 reader.header().colourType != m_probe.colourType ||
                 reader.header().interlaced != m_probe.interlaced)
                 throw SourceChanged(*m_changes, m_page);
@@ -324,7 +328,8 @@ QPDFObjectHandle imageDictionary(const Probe& p) {
 }
 
 // The image XObject of a page, with its data still on disk.
-QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, const SharedChanges& changes, int page, bool& needsPdf15) {
+QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, const SharedChanges& changes, int page,
+                             bool& needsPdf15) {
     QPDFObjectHandle image = pdf.newStream();
     QPDFObjectHandle dict = imageDictionary(p);
     switch (p.embedding) {
@@ -347,7 +352,8 @@ QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, const SharedChanges& cha
         parms.replaceKey("/BitsPerComponent", integer(p.bitDepth));
         parms.replaceKey("/Columns", integer(p.width));
         image.replaceDict(dict);
-        image.replaceStreamData(std::make_shared<PngDataProvider>(p, changes, page), name("/FlateDecode"), parms);
+        image.replaceStreamData(std::make_shared<PngDataProvider>(p, changes, page), name("/FlateDecode"),
+                                parms);
         break;
     }
     case Embedding::jpegData: {
@@ -372,13 +378,15 @@ QPDFObjectHandle imageObject(QPDF& pdf, const Probe& p, const SharedChanges& cha
             maskDict.replaceKey("/ColorSpace", name("/DeviceGray"));
             maskDict.replaceKey("/BitsPerComponent", integer(wide ? 16 : 8));
             mask.replaceDict(maskDict);
-            mask.replaceStreamData(std::make_shared<DecodedProvider>(p, changes, page, DecodedProvider::Part::alpha),
-                                   name("/FlateDecode"), QPDFObjectHandle::newNull());
+            mask.replaceStreamData(
+                std::make_shared<DecodedProvider>(p, changes, page, DecodedProvider::Part::alpha),
+                name("/FlateDecode"), QPDFObjectHandle::newNull());
             dict.replaceKey("/SMask", mask);
         }
         image.replaceDict(dict);
-        image.replaceStreamData(std::make_shared<DecodedProvider>(p, changes, page, DecodedProvider::Part::colour),
-                                name("/FlateDecode"), QPDFObjectHandle::newNull());
+        image.replaceStreamData(
+            std::make_shared<DecodedProvider>(p, changes, page, DecodedProvider::Part::colour),
+            name("/FlateDecode"), QPDFObjectHandle::newNull());
         break;
     }
     }
@@ -391,8 +399,8 @@ QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& content) {
     QPDFObjectHandle stream = pdf.newStream();
     uLongf size = compressBound(uLong(content.size()));
     std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
-                  uLong(content.size()), 6) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(content.data()), uLong(content.size()), 6) != Z_OK)
         throw OutputFailed("zlib");
     packed.resize(size);
     stream.replaceStreamData(packed, name("/FlateDecode"), QPDFObjectHandle::newNull());
@@ -403,15 +411,16 @@ QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& content) {
 QPDFObjectHandle textFont(QPDF& pdf, const PdfTextLayer& layer) {
     QPDFObjectHandle fontFile = pdf.newStream();
     const QByteArray program = PdfTextLayer::invisibleFont();
-    fontFile.replaceStreamData(program.toStdString(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    fontFile.replaceStreamData(program.toStdString(), QPDFObjectHandle::newNull(),
+                               QPDFObjectHandle::newNull());
     fontFile.getDict().replaceKey("/Length1", integer(program.size()));
 
     QPDFObjectHandle descriptor = QPDFObjectHandle::parse(
         "<< /Type /FontDescriptor /FontName /GlintfoldInvisible /Flags 4 /FontBBox [0 " +
         std::to_string(PdfTextLayer::descent) + " " + std::to_string(PdfTextLayer::glyphWidth) + " " +
-        std::to_string(PdfTextLayer::ascent) + "] /ItalicAngle 0 /Ascent " + std::to_string(PdfTextLayer::ascent) +
-        " /Descent " + std::to_string(PdfTextLayer::descent) + " /CapHeight " +
-        std::to_string(PdfTextLayer::ascent) + " /StemV 80 >>");
+        std::to_string(PdfTextLayer::ascent) + "] /ItalicAngle 0 /Ascent " +
+        std::to_string(PdfTextLayer::ascent) + " /Descent " + std::to_string(PdfTextLayer::descent) +
+        " /CapHeight " + std::to_string(PdfTextLayer::ascent) + " /StemV 80 >>");
     descriptor.replaceKey("/FontFile2", fontFile);
 
     const QPDFObjectHandle glyphMap = compressedStream(pdf, layer.cidToGlyphMap());
@@ -435,12 +444,12 @@ struct TextLayers {
     QPDFObjectHandle font;
 };
 
-void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, const SharedChanges& changes, int index,
-             PDFPageMode mode, TextLayers& text, bool& needsPdf15) {
+void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, const SharedChanges& changes,
+             int index, PDFPageMode mode, TextLayers& text, bool& needsPdf15) {
     const PDFPageLayout l = PDFExporter::layout(QSizeF(p.width, p.height), p.dpi, mode);
     const QRectF& r = l.imageRect;
-    std::string content = "q " + pdfNumber(r.width()) + " 0 0 " + pdfNumber(r.height()) + " " + pdfNumber(r.x()) +
-                          " " + pdfNumber(r.y()) + " cm /Im0 Do Q\n";
+    std::string content = "q " + pdfNumber(r.width()) + " 0 0 " + pdfNumber(r.height()) + " " +
+                          pdfNumber(r.x()) + " " + pdfNumber(r.y()) + " cm /Im0 Do Q\n";
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
     xobjects.replaceKey("/Im0", imageObject(pdf, p, changes, index, needsPdf15));
@@ -459,7 +468,8 @@ void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, const Sha
     page.replaceKey("/MediaBox", QPDFObjectHandle::newArray({integer(0), integer(0), real(l.pageSize.width()),
                                                              real(l.pageSize.height())}));
     page.replaceKey("/Resources", resources);
-    page.replaceKey("/Contents", content.size() > 256 ? compressedStream(pdf, content) : pdf.newStream(content));
+    page.replaceKey("/Contents",
+                    content.size() > 256 ? compressedStream(pdf, content) : pdf.newStream(content));
     pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
 }
 
@@ -499,7 +509,8 @@ void writeDocument(const QList<Probe>& pages, PDFPageMode mode, const PDFExporte
     QPDF written;
     written.setSuppressWarnings(true);
     written.processFile(path.constData());
-    if (QPDFPageDocumentHelper(written).getAllPages().size() != std::size_t(pages.size()) || written.anyWarnings())
+    if (QPDFPageDocumentHelper(written).getAllPages().size() != std::size_t(pages.size()) ||
+        written.anyWarnings())
         throw OutputFailed("the document does not read back");
 }
 
@@ -560,7 +571,8 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
         }
         // rename() replaces an existing destination in one step, so readers see the old or the new
         // file; it happens while the temporary file is still open and locked.
-        bool placed = written && ::rename(temporaryName.constData(), QFile::encodeName(placeAt.path).constData()) == 0;
+        bool placed =
+            written && ::rename(temporaryName.constData(), QFile::encodeName(placeAt.path).constData()) == 0;
         if (written && !placed)
             error = errno;
         if (::close(*fd) != 0 && placed) {
@@ -574,7 +586,8 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
             continue;
         }
         if (!placed)
-            return PDFExportError::cannotWrite(destination, error ? systemErrorDescription(error) : QString());
+            return PDFExportError::cannotWrite(destination,
+                                               error ? systemErrorDescription(error) : QString());
         break;
     }
 

@@ -29,7 +29,7 @@ struct PDFPageLayout {
 
 struct PDFExportResult {
     int pageCount = 0;
-    QStringList skipped; // inputs that could not be read, in input order
+    QStringList skipped;      // inputs that could not be read, in input order
     int pagesWithoutText = 0; // of a searchable PDF: pages with no text to lay over them
     friend bool operator==(const PDFExportResult&, const PDFExportResult&) = default;
 };
@@ -104,7 +104,7 @@ struct CheckedImages {
 // failure.
 [[nodiscard]] Result<PDFExportResult, PDFExportError> exportPdf(const QStringList& images,
                                                                 const QString& destination, PDFPageMode mode,
-                                                            const PageTexts* texts = nullptr);
+                                                                const PageTexts* texts = nullptr);
 
 } // namespace PDFExporter
 

@@ -115,7 +115,8 @@ QList<RecognizedWord> PdfTextLayer::laidOut(const QList<RecognizedWord>& recogni
     return out;
 }
 
-std::string PdfTextLayer::content(const RecognizedPage& page, const QRectF& imageRect, const char* fontName) const {
+std::string PdfTextLayer::content(const RecognizedPage& page, const QRectF& imageRect,
+                                  const char* fontName) const {
     if (page.words.isEmpty() || page.size.isEmpty())
         return {};
     const double sx = imageRect.width() / page.size.width(), sy = imageRect.height() / page.size.height();
@@ -137,8 +138,8 @@ std::string PdfTextLayer::content(const RecognizedPage& page, const QRectF& imag
         const double bottom = imageRect.y() + imageRect.height() - (box.y() + box.height()) * sy;
         const double baseline = bottom + height * -descent / unitsPerEm;
         const double scale = width / (double(glyphs) * glyphWidth / unitsPerEm);
-        out += pdfNumber(scale) + " 0 0 " + pdfNumber(height) + " " + pdfNumber(left) + " " + pdfNumber(baseline) +
-               " Tm <" + codes + "> Tj\n";
+        out += pdfNumber(scale) + " 0 0 " + pdfNumber(height) + " " + pdfNumber(left) + " " +
+               pdfNumber(baseline) + " Tm <" + codes + "> Tj\n";
         any = true;
     }
     out += "ET\n";
@@ -176,6 +177,8 @@ QByteArray PdfTextLayer::invisibleFont() {
     constexpr int glyphs = 2;
     std::map<std::string, QByteArray> tables; // ordered by tag, as the table directory must be
 
+    // The tables read as the font format lays them out, field by field.
+    // clang-format off
     tables["head"] = Bytes()
                          .u32(0x00010000) // version
                          .u32(0x00010000) // font revision
@@ -232,6 +235,8 @@ QByteArray PdfTextLayer::invisibleFont() {
                          .data();
     tables["post"] = Bytes().u32(0x00030000).zeros(28).data();
 
+    // clang-format on
+
     const int count = int(tables.size());
     int power = 1, log2 = 0;
     while (power * 2 <= count) {
@@ -244,7 +249,10 @@ QByteArray PdfTextLayer::invisibleFont() {
     QByteArray body;
     qsizetype headOffset = 0;
     for (const auto& [tag, data] : tables) {
-        directory.raw(QByteArray::fromStdString(tag)).u32(checksum(data)).u32(offset).u32(std::uint32_t(data.size()));
+        directory.raw(QByteArray::fromStdString(tag))
+            .u32(checksum(data))
+            .u32(offset)
+            .u32(std::uint32_t(data.size()));
         if (tag == "head")
             headOffset = offset;
         QByteArray padded = data;

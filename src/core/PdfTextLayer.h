@@ -55,8 +55,8 @@ private:
     // The hex string of a word's codes.
     [[nodiscard]] std::string encode(const QString& text) const;
 
-    QList<char32_t> m_characters;     // by code - 1
-    QHash<char32_t, int> m_codes;     // character → code (1…)
+    QList<char32_t> m_characters; // by code - 1
+    QHash<char32_t, int> m_codes; // character → code (1…)
 };
 
 } // namespace glintfold

@@ -211,7 +211,8 @@ void encodeStrip(const QImage& image, Strip& strip, libdeflate_compressor* compr
     strip.adler = libdeflate_adler32(1, raw, strip.rawSize);
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor, strip.rawSize) + 8;
     strip.compressed.reset(new quint8[bound]);
-    std::size_t size = libdeflate_deflate_compress(compressor, raw, strip.rawSize, strip.compressed.get(), bound);
+    std::size_t size =
+        libdeflate_deflate_compress(compressor, raw, strip.rawSize, strip.compressed.get(), bound);
     if (size == 0)
         return;
     if (!last) {

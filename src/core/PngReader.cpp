@@ -50,7 +50,8 @@ inline std::uint8_t paeth(int a, int b, int c) {
 
 // Undoes one row's filter in place; `prev` is the row above in the same pass, already unfiltered
 // (zeros for the first). `bpp` is the filter's byte distance: bytes per pixel, at least 1.
-void unfilter(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp) {
+void unfilter(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prev, std::size_t n,
+              std::size_t bpp) {
     switch (type) {
     case 1:
         for (std::size_t i = bpp; i < n; ++i)
@@ -129,7 +130,8 @@ std::uint64_t PngHeader::dataSize() const {
         return total;
     }
     for (const PngPass& p : adam7)
-        add(width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0, height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0);
+        add(width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0,
+            height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0);
     return total;
 }
 
@@ -152,8 +154,9 @@ bool PngReader::readChunkHead(ChunkHead& head) {
         return false;
     head.length = qFromBigEndian<std::uint32_t>(raw);
     std::memcpy(head.type, raw + 4, 4);
-    return head.length <= maxChunkLength && std::int64_t(head.length) + 4 <= m_file.size() - m_file.position() &&
-           isLetter(head.type[0]) && isLetter(head.type[1]) && isLetter(head.type[2]) && isLetter(head.type[3]);
+    return head.length <= maxChunkLength &&
+           std::int64_t(head.length) + 4 <= m_file.size() - m_file.position() && isLetter(head.type[0]) &&
+           isLetter(head.type[1]) && isLetter(head.type[2]) && isLetter(head.type[3]);
 }
 
 bool PngReader::readChunkBody(const ChunkHead& head, QByteArray* kept, std::int64_t keepLimit) {
@@ -224,7 +227,8 @@ bool PngReader::readHeader(std::int64_t maxPixels) {
         return false;
     ChunkHead head;
     QByteArray ihdr;
-    if (!readChunkHead(head) || !isType(head.type, "IHDR") || head.length != 13 || !readChunkBody(head, &ihdr, 13))
+    if (!readChunkHead(head) || !isType(head.type, "IHDR") || head.length != 13 ||
+        !readChunkBody(head, &ihdr, 13))
         return false;
     const auto* d = reinterpret_cast<const unsigned char*>(ihdr.constData());
     PngHeader& h = m_header;
@@ -349,10 +353,11 @@ bool PngReader::readImage(const RowSink* sink) {
     }
     if (m_broken)
         return false;
-    for (ChunkHead head = m_pending;; ) {
+    for (ChunkHead head = m_pending;;) {
         if (isType(head.type, "IEND"))
             return readChunkBody(head, nullptr, 0);
-        if (isType(head.type, "IDAT") || isType(head.type, "IHDR") || isType(head.type, "PLTE") || !takeAncillary(head))
+        if (isType(head.type, "IDAT") || isType(head.type, "IHDR") || isType(head.type, "PLTE") ||
+            !takeAncillary(head))
             return false;
         if (!readChunkHead(head))
             return false;

@@ -98,7 +98,7 @@ private:
     QList<ByteRange> m_imageData;
 
     // While the image data streams in.
-    ChunkHead m_pending;        // the chunk after the header or the last IDAT, not yet read
+    ChunkHead m_pending;         // the chunk after the header or the last IDAT, not yet read
     std::int64_t m_idatLeft = 0; // bytes of the current IDAT chunk still to read
     std::uint32_t m_idatCrc = 0;
     bool m_idatDone = false;

@@ -28,7 +28,8 @@ public:
     [[nodiscard]] bool valid() const { return !m_image.isNull(); }
 
     // Premultiplied 8-bit RGBA pixels of source row y, columns x0, x0 + dx, ...
-    void add(std::uint64_t y, std::uint64_t x0, std::uint64_t dx, const std::uint8_t* rgba, std::uint64_t count) {
+    void add(std::uint64_t y, std::uint64_t x0, std::uint64_t dx, const std::uint8_t* rgba,
+             std::uint64_t count) {
         const std::uint64_t bucketRow = y * m_th / m_h;
         if (m_band == 1 && bucketRow != m_row) {
             emitRow(m_row);
@@ -82,7 +83,9 @@ public:
 
 private:
     // The first source column (or row, with the other sizes) that maps to thumbnail column c.
-    [[nodiscard]] std::uint64_t firstSourceColumn(std::uint64_t c) const { return (c * m_w + m_tw - 1) / m_tw; }
+    [[nodiscard]] std::uint64_t firstSourceColumn(std::uint64_t c) const {
+        return (c * m_w + m_tw - 1) / m_tw;
+    }
     [[nodiscard]] std::uint64_t firstSourceRow(std::uint64_t r) const { return (r * m_h + m_th - 1) / m_th; }
 
     void emitRow(std::uint64_t r) {

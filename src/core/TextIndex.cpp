@@ -31,8 +31,9 @@ TextIndex::TextIndex(QString folder)
     : m_folder(std::move(folder)) {}
 
 QString TextIndex::defaultFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u"/glintfold/text/tesseract-"_s +
-           QString::fromLatin1(recognizerModels) + u'-' + QString::fromLatin1(recognizerReading);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           u"/glintfold/text/tesseract-"_s + QString::fromLatin1(recognizerModels) + u'-' +
+           QString::fromLatin1(recognizerReading);
 }
 
 std::optional<QString> TextIndex::contentKey(const QString& path) {
@@ -92,7 +93,8 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path, TextRecognize
     return text(path, [&recognizer] { return &recognizer; });
 }
 
-std::optional<RecognizedPage> TextIndex::text(const QString& path, const std::function<TextRecognizer*()>& recognizer,
+std::optional<RecognizedPage> TextIndex::text(const QString& path,
+                                              const std::function<TextRecognizer*()>& recognizer,
                                               const TextRecognizer::Progress& progress) const {
     const std::optional<QString> key = contentKey(path);
     if (!key)
@@ -116,7 +118,8 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path, const std::fu
 }
 
 QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const TextIndex& index,
-                                               const MakeRecognizer& makeRecognizer, const ReportProgress& progress) {
+                                               const MakeRecognizer& makeRecognizer,
+                                               const ReportProgress& progress) {
     // One recogniser per worker thread, made when that thread first needs one.
     QMutex made;
     QHash<QThread*, std::shared_ptr<TextRecognizer>> recognizers;
@@ -152,7 +155,7 @@ QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const T
 }
 
 SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,
-                           const MakeRecognizer& makeRecognizer, const ReportProgress& progress) {
+                            const MakeRecognizer& makeRecognizer, const ReportProgress& progress) {
     const TextSearch search(query);
     const QList<std::optional<RecognizedPage>> pages = readTexts(paths, index, makeRecognizer, progress);
     SearchResult result;

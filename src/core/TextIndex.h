@@ -61,8 +61,8 @@ using ReportProgress = std::function<void(ReadingProgress)>;
 // are cores, each with a recogniser from `makeRecognizer` (which may give none: no models);
 // `progress` reports it, from those threads, now and then.
 [[nodiscard]] QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const TextIndex& index,
-                                                            const MakeRecognizer& makeRecognizer,
-                                                            const ReportProgress& progress = {});
+                                                             const MakeRecognizer& makeRecognizer,
+                                                             const ReportProgress& progress = {});
 
 struct SearchResult {
     QStringList found; // in the order searched
@@ -71,7 +71,8 @@ struct SearchResult {
 
 // The captures among `paths` whose text holds every word of `query`, in the order given, read as
 // readTexts reads them.
-[[nodiscard]] SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,
-                                         const MakeRecognizer& makeRecognizer, const ReportProgress& progress = {});
+[[nodiscard]] SearchResult searchCaptures(const QStringList& paths, const QString& query,
+                                          const TextIndex& index, const MakeRecognizer& makeRecognizer,
+                                          const ReportProgress& progress = {});
 
 } // namespace glintfold

@@ -69,7 +69,8 @@ Ink inkPieces(const QImage& grey, int contrast) {
         parent[b] = a;
         Piece& p = pieces[a];
         const Piece& q = pieces[b];
-        p = {std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right), std::max(p.bottom, q.bottom)};
+        p = {std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right),
+             std::max(p.bottom, q.bottom)};
         return a;
     };
 
@@ -156,13 +157,16 @@ std::vector<Piece> letterLike(Ink ink, const QImage& grey) {
         rows = std::max(rows, p.bottom / cell + 1);
     }
     std::vector<std::vector<int>> cells(std::size_t(columns) * rows);
-    const auto centre = [](const Piece& p) { return std::pair{(p.left + p.right) / 2, (p.top + p.bottom) / 2}; };
+    const auto centre = [](const Piece& p) {
+        return std::pair{(p.left + p.right) / 2, (p.top + p.bottom) / 2};
+    };
     for (int i = 0; i < int(pieces.size()); ++i) {
         const auto [cx, cy] = centre(pieces[i]);
         cells[std::size_t(cy / cell) * columns + cx / cell].push_back(i);
     }
     const auto greyAt = [&](int x, int y) {
-        return int(grey.constScanLine(std::clamp(y, 0, grey.height() - 1))[std::clamp(x, 0, grey.width() - 1)]);
+        return int(
+            grey.constScanLine(std::clamp(y, 0, grey.height() - 1))[std::clamp(x, 0, grey.width() - 1)]);
     };
     // Whether what lies between a piece's box and one piece it holds has the grey found just
     // outside the box, on at least three of the four sides.
@@ -194,7 +198,8 @@ std::vector<Piece> letterLike(Ink ink, const QImage& grey) {
             for (int cx = f.left / cell; cx <= f.right / cell && held < 2; ++cx)
                 for (const int j : cells[std::size_t(cy) * columns + cx]) {
                     const Piece& q = pieces[j];
-                    if (j != i && q.left > f.left && q.right < f.right && q.top > f.top && q.bottom < f.bottom) {
+                    if (j != i && q.left > f.left && q.right < f.right && q.top > f.top &&
+                        q.bottom < f.bottom) {
                         if (++held == 1)
                             first = j;
                         if (held == 2)
@@ -211,13 +216,15 @@ std::vector<Piece> letterLike(Ink ink, const QImage& grey) {
         if (const auto it = holders.find(run.label); it != holders.end()) {
             const QRect& inner = it->second.interior;
             if (run.y >= inner.top() && run.y <= inner.bottom())
-                it->second.ownInk += std::max(0, std::min(run.right, inner.right()) - std::max(run.left, inner.left()) + 1);
+                it->second.ownInk +=
+                    std::max(0, std::min(run.right, inner.right()) - std::max(run.left, inner.left()) + 1);
         }
     std::vector<Piece> out;
     for (const Piece& p : pieces) {
         const auto it = holders.find(p.label);
-        const bool frame = it != holders.end() && it->second.frameLike && !it->second.interior.isEmpty() &&
-                           it->second.ownInk * 10 < qint64(it->second.interior.width()) * it->second.interior.height();
+        const bool frame =
+            it != holders.end() && it->second.frameLike && !it->second.interior.isEmpty() &&
+            it->second.ownInk * 10 < qint64(it->second.interior.width()) * it->second.interior.height();
         if (!frame)
             out.push_back(p);
     }
@@ -321,7 +328,8 @@ private:
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const std::uint8_t* row = m_grey.constScanLine(y);
             for (int x = box.left(); x <= box.right(); ++x)
-                ink[std::size_t(y - box.top())] += std::abs(row[x] - background) >= TextLineFinder::edgeContrast;
+                ink[std::size_t(y - box.top())] +=
+                    std::abs(row[x] - background) >= TextLineFinder::edgeContrast;
         }
         std::vector<int> sorted = ink;
         std::ranges::sort(sorted);
@@ -363,7 +371,8 @@ private:
             const int shortest = std::max(5, heights[heights.size() / 2] / 2);
             qsizetype lowest = -1;
             for (qsizetype i = 0; i < strips.size(); ++i)
-                if (strips[i].height() < shortest && (lowest < 0 || strips[i].height() < strips[lowest].height()))
+                if (strips[i].height() < shortest &&
+                    (lowest < 0 || strips[i].height() < strips[lowest].height()))
                     lowest = i;
             if (lowest < 0)
                 return strips;
@@ -390,7 +399,8 @@ private:
             return {false, 0.f};
         std::ranges::nth_element(around, around.begin() + std::ptrdiff_t(around.size() / 2));
         const int background = around[around.size() / 2];
-        const auto flat = std::ranges::count_if(around, [&](std::uint8_t v) { return std::abs(v - background) <= 12; });
+        const auto flat =
+            std::ranges::count_if(around, [&](std::uint8_t v) { return std::abs(v - background) <= 12; });
         // The ink: pixels inside that differ clearly from the background.
         long long lighter = 0, darker = 0;
         for (int y = box.top(); y <= box.bottom(); ++y) {
@@ -432,8 +442,9 @@ int TextLineFinder::backgroundAround(const QImage& grey, const QRect& box, int d
 QList<TextLine> TextLineFinder::find(const QImage& image) {
     if (image.isNull())
         return {};
-    const QImage grey = image.format() == QImage::Format_Grayscale8 ? image
-                                                                    : image.convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = image.format() == QImage::Format_Grayscale8
+                            ? image
+                            : image.convertToFormat(QImage::Format_Grayscale8);
     const std::vector<Piece> pieces = letterLike(inkPieces(grey, edgeContrast), grey);
     if (pieces.empty())
         return {};

@@ -8,9 +8,9 @@ namespace glintfold {
 
 // One line of text found on a screen picture, before it is read.
 struct TextLine {
-    QRect box;                // the ink of the line, in image pixels
-    bool lightOnDark = false; // the letters are lighter than what lies behind them
-    int block = 0;            // the lines of one block (a column, a paragraph) follow one another
+    QRect box;                 // the ink of the line, in image pixels
+    bool lightOnDark = false;  // the letters are lighter than what lies behind them
+    int block = 0;             // the lines of one block (a column, a paragraph) follow one another
     bool severalLines = false; // lines that could not be told apart (joined by something tall)
     // The share of the pixels just around the line that have the background's grey: 1 on the flat
     // colour that screens draw text on, less on a photograph or inside an icon.

@@ -44,7 +44,8 @@ QString missingModelsHint() {
 QString correctedHangul(const QString& word) {
     QString out = word;
     for (qsizetype i = 0; i + 2 < out.size(); ++i)
-        if (isSyllable(out[i]) && finalOf(out[i]) == finalM && out[i + 1] == u'니' && (out[i + 2] == u'다' || out[i + 2] == u'까'))
+        if (isSyllable(out[i]) && finalOf(out[i]) == finalM && out[i + 1] == u'니' &&
+            (out[i + 2] == u'다' || out[i + 2] == u'까'))
             out[i] = withFinal(out[i], finalB);
     return out;
 }
@@ -136,9 +137,8 @@ bool TextSearch::matches(const QString& text) const {
     const QString spaced = folded(text);
     QString joined = spaced;
     joined.remove(u' ');
-    return std::ranges::all_of(m_words, [&](const QString& word) {
-        return spaced.contains(word) || joined.contains(word);
-    });
+    return std::ranges::all_of(
+        m_words, [&](const QString& word) { return spaced.contains(word) || joined.contains(word); });
 }
 
 QList<int> TextSearch::matchingWords(const QList<RecognizedWord>& words) const {

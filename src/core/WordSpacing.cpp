@@ -137,7 +137,9 @@ QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>&
         if (i == 0 || glyphs[i].startsWord || glyphs[i].line != glyphs[i - 1].line)
             starts.append(i);
     starts.append(glyphs.size());
-    const auto spanOf = [&](QRect box) { return inkedSpan(ink, box.left() - inkLeft, box.right() - inkLeft); };
+    const auto spanOf = [&](QRect box) {
+        return inkedSpan(ink, box.left() - inkLeft, box.right() - inkLeft);
+    };
     const auto blankBetween = [&](std::pair<int, int> a, std::pair<int, int> b) {
         if (a.second < 0 || b.first < 0)
             return -1;
@@ -183,9 +185,9 @@ QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>&
         }
     // Within a word the blank between glyphs is their side bearings (in a terminal, the rest of the
     // two cells a syllable takes); a space adds a fifth of an em or more to it. What the recogniser
-    // read as one word shows how wide that is on this line. With too few such blanks, the line's gaps are split in two groups where they part. Either
-    // way the split is never under a sixth of the line's height, and a gap of almost half its height
-    // is a space whatever the rest.
+    // read as one word shows how wide that is on this line. With too few such blanks, the line's gaps are
+    // split in two groups where they part. Either way the split is never under a sixth of the line's height,
+    // and a gap of almost half its height is a space whatever the rest.
     const int floor = std::max(2, (lineHeight * 17 + 99) / 100);
     int split = floor;
     if (inside.size() >= 4) {

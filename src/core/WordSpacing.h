@@ -39,7 +39,8 @@ struct Glyph {
 // gap, the ink decides: a space where the blank between the glyphs is as wide as a space, none
 // where it is only what lies between the glyphs of one word. Between Latin glyphs the recogniser's
 // spaces stay, which are right. `ink` are the columns of the line from `inkLeft` on (image pixels).
-[[nodiscard]] QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>& ink, int inkLeft);
+[[nodiscard]] QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>& ink,
+                                          int inkLeft);
 
 // The words as the recogniser spaced them.
 [[nodiscard]] QList<RecognizedWord> wordsAsRead(const QList<Glyph>& glyphs);

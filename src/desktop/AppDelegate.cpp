@@ -42,9 +42,10 @@ QIcon AppDelegate::applicationIcon() {
         p.drawRoundedRect(QRectF(4, 4, 120, 120), 28, 28);
         p.setPen(QPen(Qt::white, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
-        for (auto [x, y, dx, dy] : {std::tuple{30, 30, 1, 1}, {98, 30, -1, 1}, {30, 98, 1, -1}, {98, 98, -1, -1}})
-            p.drawPolyline(QList<QPointF>{{double(x), double(y + dy * 18)}, {double(x), double(y)},
-                                          {double(x + dx * 18), double(y)}});
+        for (auto [x, y, dx, dy] :
+             {std::tuple{30, 30, 1, 1}, {98, 30, -1, 1}, {30, 98, 1, -1}, {98, 98, -1, -1}})
+            p.drawPolyline(QList<QPointF>{
+                {double(x), double(y + dy * 18)}, {double(x), double(y)}, {double(x + dx * 18), double(y)}});
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(64, 64), 13, 13);
@@ -100,9 +101,7 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
     , m_preferences(preferences) {
     m_flash.setSingleShot(true);
     m_flash.setInterval(450);
-    connect(&m_flash, &QTimer::timeout, this, [this] {
-        updateTrayIcon();
-    });
+    connect(&m_flash, &QTimer::timeout, this, [this] { updateTrayIcon(); });
     connect(&m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
     connect(&m_instance, &SingleInstance::captureRequested, this,
             [this](bool toClipboard, const SingleInstance::Reply& reply) {
@@ -115,7 +114,8 @@ AppDelegate::AppDelegate(AppModel& model, SingleInstance& instance, Preferences&
                         self->quitWhenAnswered();
                 };
                 const auto done = [answer](const Result<QString, CaptureError>& result) {
-                    answer(result.ok() ? u"ok "_s + result.value() : u"error "_s + result.error().errorDescription());
+                    answer(result.ok() ? u"ok "_s + result.value()
+                                       : u"error "_s + result.error().errorDescription());
                 };
                 const bool started =
                     toClipboard ? m_model.captureToClipboard(done) : m_model.captureNow(done);
@@ -149,16 +149,18 @@ void AppDelegate::quitWhenAnswered() {
 bool AppDelegate::launch(const QStringList& arguments) {
     const SingleInstance::Claim claim = m_instance.takeOver();
     if (claim == SingleInstance::Claim::noBus) {
-        std::fputs("Glintfold: D-Bus 세션 버스가 없어 시작하지 않습니다. 버스 없이는 Glintfold가 하나만 실행되도록 "
-                   "지킬 수 없고, 단축키와 명령이 실행 중인 Glintfold에 닿지 않습니다. 데스크톱 세션 안에서 실행해 "
-                   "주세요.\n",
-                   stderr);
+        std::fputs(
+            "Glintfold: D-Bus 세션 버스가 없어 시작하지 않습니다. 버스 없이는 Glintfold가 하나만 실행되도록 "
+            "지킬 수 없고, 단축키와 명령이 실행 중인 Glintfold에 닿지 않습니다. 데스크톱 세션 안에서 실행해 "
+            "주세요.\n",
+            stderr);
         return false;
     }
     if (claim == SingleInstance::Claim::refused) {
-        std::fprintf(stderr,
-                     "Glintfold: 다른 프로그램이 Glintfold의 이름(%s)을 차지하고 놓지 않아 시작하지 않습니다.\n",
-                     qPrintable(SingleInstance::serviceName));
+        std::fprintf(
+            stderr,
+            "Glintfold: 다른 프로그램이 Glintfold의 이름(%s)을 차지하고 놓지 않아 시작하지 않습니다.\n",
+            qPrintable(SingleInstance::serviceName));
         return false;
     }
 
@@ -212,7 +214,9 @@ bool AppDelegate::launch(const QStringList& arguments) {
     if (!trayPresent) {
         // Without a tray the program would have no surface once its windows close: the mini window
         // stands in until a tray appears, and starting the program again shows the library.
-        std::fputs("Glintfold: 시스템 트레이가 없어 미니 창을 띄웁니다. 트레이가 생기면 아이콘이 나타납니다.\n", stderr);
+        std::fputs(
+            "Glintfold: 시스템 트레이가 없어 미니 창을 띄웁니다. 트레이가 생기면 아이콘이 나타납니다.\n",
+            stderr);
         if (m_windows && !showsLibrary && !arguments.contains(u"--show-settings"_s))
             m_windows->showMini();
     }

@@ -88,13 +88,13 @@ private:
     WindowCoordinating* m_windows = nullptr;
     TrayHost* m_trayHost = nullptr;
     Appearance* m_appearance = nullptr;
-    bool m_statusNotifier = false; // the icon went to a StatusNotifierItem host rather than an X11 tray
+    bool m_statusNotifier = false;    // the icon went to a StatusNotifierItem host rather than an X11 tray
     QIcon m_idleIcon, m_capturedIcon; // drawn for the tray and appearance at hand
     QMenu m_menu;
     QSystemTrayIcon* m_tray = nullptr;
     QTimer m_flash;
     Launcher m_launch;
-    int m_unanswered = 0;  // captures asked for from outside, not answered yet
+    int m_unanswered = 0; // captures asked for from outside, not answered yet
     bool m_quitting = false;
 };
 

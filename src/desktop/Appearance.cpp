@@ -39,7 +39,8 @@ Appearance::Appearance(QDBusConnection bus, QObject* parent)
                        SLOT(settingChanged(QDBusMessage))))
         qWarning("Glintfold: 데스크톱의 밝은 모드·어두운 모드 설정을 따를 수 없습니다 (%s).",
                  qPrintable(m_bus.lastError().message()));
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, u"Read"_s);
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, u"Read"_s);
     read << appearanceNamespace << colorSchemeKey;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(read), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
@@ -102,7 +103,8 @@ PaletteFollower::PaletteFollower(Appearance& appearance, QObject* parent)
     , m_original(plainToolTips(QGuiApplication::palette())) {
     QGuiApplication::setPalette(m_original);
     connect(&appearance, &Appearance::schemeChanged, this, [this](Appearance::Scheme scheme) {
-        QGuiApplication::setPalette(scheme == Appearance::Scheme::dark ? Appearance::darkPalette() : m_original);
+        QGuiApplication::setPalette(scheme == Appearance::Scheme::dark ? Appearance::darkPalette()
+                                                                       : m_original);
     });
 }
 

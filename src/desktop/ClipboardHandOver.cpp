@@ -91,7 +91,8 @@ int ClipboardHandOver::serve(int argc, char** argv, SessionChoice::Session sessi
         wayland::WaylandClipboard clipboard(display.get());
         clipboard.onLost = [] { QCoreApplication::quit(); };
         // The session ended with the compositor: there is no clipboard left to keep.
-        QObject::connect(display.get(), &wayland::MainThreadDisplay::disconnected, &app, &QCoreApplication::quit);
+        QObject::connect(display.get(), &wayland::MainThreadDisplay::disconnected, &app,
+                         &QCoreApplication::quit);
         if (!clipboard.setPng(png))
             return 1;
         display->flush();

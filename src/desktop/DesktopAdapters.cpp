@@ -66,7 +66,8 @@ void DirectoryWatcher::changed(const QString& path) {
     const bool wasWatched = m_watcher.directories().contains(m_folder);
     arm();
     // A change above the folder matters only when the folder came or went, or became watchable.
-    if (path == m_folder || m_present != wasPresent || m_watcher.directories().contains(m_folder) != wasWatched)
+    if (path == m_folder || m_present != wasPresent ||
+        m_watcher.directories().contains(m_folder) != wasWatched)
         m_onChange();
 }
 
@@ -116,8 +117,9 @@ void CanberraShutterSound::play() {
 }
 
 SystemFileManager::SystemFileManager()
-    : SystemFileManager(QDBusConnection::sessionBus(), [](const QUrl& url) { QDesktopServices::openUrl(url); },
-                        revealTimeout, insideFlatpak()) {}
+    : SystemFileManager(
+          QDBusConnection::sessionBus(), [](const QUrl& url) { QDesktopServices::openUrl(url); },
+          revealTimeout, insideFlatpak()) {}
 
 SystemFileManager::SystemFileManager(QDBusConnection bus, UrlOpener open, std::chrono::milliseconds timeout,
                                      bool sandboxed)

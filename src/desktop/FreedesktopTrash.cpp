@@ -146,8 +146,9 @@ Result<QString, TrashFailure> FreedesktopTrash::moveToTrash(const QString& path)
     const bool home = *trash == m_dataHome + u"/Trash"_s;
     const QString top = topDirectoryOf(absolute);
     const QString recorded = home || top == u"/"_s ? absolute : absolute.mid(top.size() + 1);
-    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recorded, "/") + "\nDeletionDate=" +
-                            QDateTime::currentDateTime().toString(u"yyyy-MM-ddThh:mm:ss"_s).toLatin1() + '\n';
+    const QByteArray info =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(recorded, "/") +
+        "\nDeletionDate=" + QDateTime::currentDateTime().toString(u"yyyy-MM-ddThh:mm:ss"_s).toLatin1() + '\n';
 
     const QString name = QFileInfo(absolute).fileName();
     for (int attempt = 1; attempt < 10000; ++attempt) {
@@ -165,7 +166,8 @@ Result<QString, TrashFailure> FreedesktopTrash::moveToTrash(const QString& path)
         const bool closed = ::close(fd) == 0;
         struct stat st;
         const bool free = ::lstat(native(target).constData(), &st) != 0 && errno == ENOENT;
-        if (written && closed && free && ::rename(native(absolute).constData(), native(target).constData()) == 0)
+        if (written && closed && free &&
+            ::rename(native(absolute).constData(), native(target).constData()) == 0)
             return target;
         const int error = errno;
         ::unlink(native(infoPath).constData());

@@ -122,7 +122,8 @@ bool setHidden(bool hidden, const HoldsPlace& holdsPlace) {
         if (hidden && any && !onMain) {
             auto* settling = new Settling(int(cleared.size()), sent);
             for (QWindow* w : cleared)
-                QObject::connect(w, SIGNAL(frameSwapped()), settling, SLOT(swapped()), Qt::SingleShotConnection);
+                QObject::connect(w, SIGNAL(frameSwapped()), settling, SLOT(swapped()),
+                                 Qt::SingleShotConnection);
         }
     });
     // The screen is copied by another connection to the window system than Qt's: it asks only

@@ -20,7 +20,8 @@ PortalRequest::PortalRequest(QDBusConnection bus, QString path, QObject* context
     , m_hasContext(context != nullptr)
     , m_done(std::move(done)) {}
 
-void PortalRequest::start(QDBusConnection bus, QDBusMessage call, QVariantMap options, QObject* context, Done done) {
+void PortalRequest::start(QDBusConnection bus, QDBusMessage call, QVariantMap options, QObject* context,
+                          Done done) {
     const QString token = newToken();
     options.insert(u"handle_token"_s, token);
     QString sender = bus.baseService().mid(1);

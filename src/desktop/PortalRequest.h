@@ -19,11 +19,13 @@ class PortalRequest final : public QObject {
 public:
     // response: 0 done, 1 cancelled by the user, 2 other (a refusal among them); none when the call
     // itself failed, with the reason.
-    using Done = std::function<void(std::optional<uint> response, const QVariantMap& results, const QString& error)>;
+    using Done =
+        std::function<void(std::optional<uint> response, const QVariantMap& results, const QString& error)>;
 
     // `call` has every argument but the options, which come last with the handle token added.
     // `done` runs once, on this thread, unless `context` is gone by then.
-    static void start(QDBusConnection bus, QDBusMessage call, QVariantMap options, QObject* context, Done done);
+    static void start(QDBusConnection bus, QDBusMessage call, QVariantMap options, QObject* context,
+                      Done done);
 
     // A token for handle and session names: letters and digits only, as the portal wants.
     [[nodiscard]] static QString newToken();

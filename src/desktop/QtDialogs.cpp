@@ -106,7 +106,7 @@ void QtDialogs::askPortal(const QString& method, const QString& title, const QVa
     if (!m_bus.isConnected())
         return fallback();
     QDBusMessage version = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                         u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+                                                          u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     version << fileChooser << u"version"_s;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(version), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [=, this](QDBusPendingCallWatcher* done) {
@@ -117,19 +117,19 @@ void QtDialogs::askPortal(const QString& method, const QString& title, const QVa
             return fallback();
         QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, fileChooser, method);
         call << portalParentWindow(QGuiApplication::platformName(), QGuiApplication::focusWindow()) << title;
-        PortalRequest::start(m_bus, call, options, this,
-                             [answer, fallback](std::optional<uint> response, const QVariantMap& results,
-                                                const QString&) {
-                                 // No answer at all: the chooser could not run, Qt's own dialog instead.
-                                 // Response 2 is the user's too (GTK's chooser closed with Esc): a
-                                 // second chooser after it would ask again what was declined.
-                                 if (!response)
-                                     return fallback();
-                                 const QUrl chosen(results.value(u"uris"_s).toStringList().value(0));
-                                 if (*response != 0 || !chosen.isLocalFile())
-                                     return answer(std::nullopt);
-                                 answer(chosen.toLocalFile());
-                             });
+        PortalRequest::start(
+            m_bus, call, options, this,
+            [answer, fallback](std::optional<uint> response, const QVariantMap& results, const QString&) {
+                // No answer at all: the chooser could not run, Qt's own dialog instead.
+                // Response 2 is the user's too (GTK's chooser closed with Esc): a
+                // second chooser after it would ask again what was declined.
+                if (!response)
+                    return fallback();
+                const QUrl chosen(results.value(u"uris"_s).toStringList().value(0));
+                if (*response != 0 || !chosen.isLocalFile())
+                    return answer(std::nullopt);
+                answer(chosen.toLocalFile());
+            });
     });
 }
 
@@ -175,21 +175,22 @@ void QtDialogs::chooseFolderInQt(const QString& start, Answer answer) {
 
 void QtDialogs::choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) {
     const QList<Filter> filters{{u"PDF"_s, {{0u, u"*.pdf"_s}}}};
-    askPortal(u"SaveFile"_s, u"PDF로 내보내기"_s,
-              {{u"modal"_s, true},
-               {u"accept_label"_s, u"내보내기"_s},
-               {u"current_name"_s, proposedName},
-               {u"current_folder"_s, portalPathBytes(folder)},
-               {u"filters"_s, QVariant::fromValue(filters)},
-               {u"current_filter"_s, QVariant::fromValue(filters.first())}},
-              1,
-              [answer](std::optional<QString> path) {
-                  // As Qt's dialog does: a name typed without a suffix gets ".pdf".
-                  if (path && QFileInfo(*path).suffix().isEmpty())
-                      path->append(u".pdf"_s);
-                  answer(path);
-              },
-              [folder, proposedName, answer] { choosePdfDestinationInQt(folder, proposedName, answer); });
+    askPortal(
+        u"SaveFile"_s, u"PDF로 내보내기"_s,
+        {{u"modal"_s, true},
+         {u"accept_label"_s, u"내보내기"_s},
+         {u"current_name"_s, proposedName},
+         {u"current_folder"_s, portalPathBytes(folder)},
+         {u"filters"_s, QVariant::fromValue(filters)},
+         {u"current_filter"_s, QVariant::fromValue(filters.first())}},
+        1,
+        [answer](std::optional<QString> path) {
+            // As Qt's dialog does: a name typed without a suffix gets ".pdf".
+            if (path && QFileInfo(*path).suffix().isEmpty())
+                path->append(u".pdf"_s);
+            answer(path);
+        },
+        [folder, proposedName, answer] { choosePdfDestinationInQt(folder, proposedName, answer); });
 }
 
 void QtDialogs::choosePdfDestinationInQt(const QString& folder, const QString& proposedName, Answer answer) {

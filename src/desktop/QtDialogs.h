@@ -38,8 +38,8 @@ public:
 
 private:
     // Asks the portal; runs `fallback` when no file chooser answers (none, too old, failed).
-    void askPortal(const QString& method, const QString& title, const QVariantMap& options, uint minimumVersion,
-                   Answer answer, std::function<void()> fallback);
+    void askPortal(const QString& method, const QString& title, const QVariantMap& options,
+                   uint minimumVersion, Answer answer, std::function<void()> fallback);
 
     QDBusConnection m_bus;
 };

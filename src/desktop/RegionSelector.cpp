@@ -147,11 +147,11 @@ void RegionSelector::begin(const std::optional<CaptureRegion>& existing,
                                                 ? std::optional(existing->rect)
                                                 : std::nullopt;
         const std::uint32_t id = screen.displayID;
-        auto* view = new SelectionView(screen.geometry, screen.screen != nullptr,
-                                       m_grab ? m_grab(screen) : QImage(), shown,
-                                       [this, id](std::optional<QRectF> rect) {
-                                           finish(rect ? std::optional(CaptureRegion{id, *rect}) : std::nullopt);
-                                       });
+        auto* view =
+            new SelectionView(screen.geometry, screen.screen != nullptr, m_grab ? m_grab(screen) : QImage(),
+                              shown, [this, id](std::optional<QRectF> rect) {
+                                  finish(rect ? std::optional(CaptureRegion{id, *rect}) : std::nullopt);
+                              });
         m_windows.append(view);
         if (screen.screen) {
             // A Wayland client cannot place a window; it can ask for one to fill a screen.

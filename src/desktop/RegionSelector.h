@@ -3,9 +3,9 @@
 #include "DesktopServices.h"
 
 #include <QImage>
-#include <QScreen>
 #include <QList>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <functional>
 #include <memory>

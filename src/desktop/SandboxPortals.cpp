@@ -23,7 +23,8 @@ const QString portalService = u"org.freedesktop.portal.Desktop"_s;
 const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
 
 QDBusMessage portalCall(const QString& interface, const QString& method) {
-    return QDBusMessage::createMethodCall(portalService, portalPath, u"org.freedesktop.portal."_s + interface, method);
+    return QDBusMessage::createMethodCall(portalService, portalPath, u"org.freedesktop.portal."_s + interface,
+                                          method);
 }
 
 // A descriptor that names the file without reading it, as the portals take them: they find the
@@ -76,8 +77,8 @@ void revealThroughPortal(QDBusConnection bus, const QString& path, std::function
     QDBusMessage call = portalCall(u"OpenURI"_s, u"OpenDirectory"_s);
     call << QString() << QVariant::fromValue(file.forBus());
     PortalRequest::start(bus, call, {}, nullptr,
-                         [unanswered = std::move(unanswered)](std::optional<uint> response, const QVariantMap&,
-                                                              const QString&) {
+                         [unanswered = std::move(unanswered)](std::optional<uint> response,
+                                                              const QVariantMap&, const QString&) {
                              // 1: the user dismissed the desktop's choice of program; nothing more to do.
                              if (!response || *response == 2)
                                  unanswered();
@@ -86,9 +87,8 @@ void revealThroughPortal(QDBusConnection bus, const QString& path, std::function
 
 void notifyThroughPortal(QDBusConnection bus, const QString& title, const QString& body, const QImage& image,
                          bool isError) {
-    QVariantMap notification{{u"title"_s, title},
-                             {u"body"_s, body},
-                             {u"priority"_s, isError ? u"high"_s : u"normal"_s}};
+    QVariantMap notification{
+        {u"title"_s, title}, {u"body"_s, body}, {u"priority"_s, isError ? u"high"_s : u"normal"_s}};
     if (!image.isNull()) {
         QByteArray png;
         QBuffer buffer(&png);
@@ -123,24 +123,25 @@ void BackgroundPortalLoginStart::change(bool on, Done done) {
                               {u"autostart"_s, on},
                               {u"commandline"_s, QStringList{u"glintfold"_s}}, // the sandbox's command
                               {u"dbus-activatable"_s, false}};
-    PortalRequest::start(m_bus, call, options, &m_requests,
-                         [this, on, done = std::move(done)](std::optional<uint> response, const QVariantMap& results,
-                                                            const QString& error) {
-                             if (!response)
-                                 return done(u"데스크톱의 백그라운드 포털에 닿을 수 없습니다 ("_s + error + u')');
-                             // The portal answers 0 with what it allowed; "autostart" is the fact.
-                             const bool holds = *response == 0 && results.value(u"autostart"_s).toBool() == on;
-                             if (*response == 0)
-                                 m_preferences.setValue(recordKey, results.value(u"autostart"_s).toBool());
-                             else if (!on)
-                                 m_preferences.setValue(recordKey, false);
-                             if (const QString unstored = m_preferences.commit(); !unstored.isEmpty())
-                                 return done(unstored);
-                             if (holds)
-                                 return done(std::nullopt);
-                             done(on ? u"데스크톱이 로그인할 때 시작하도록 허락하지 않았습니다."_s
-                                     : u"데스크톱이 로그인할 때 시작을 끄지 못했습니다."_s);
-                         });
+    PortalRequest::start(
+        m_bus, call, options, &m_requests,
+        [this, on, done = std::move(done)](std::optional<uint> response, const QVariantMap& results,
+                                           const QString& error) {
+            if (!response)
+                return done(u"데스크톱의 백그라운드 포털에 닿을 수 없습니다 ("_s + error + u')');
+            // The portal answers 0 with what it allowed; "autostart" is the fact.
+            const bool holds = *response == 0 && results.value(u"autostart"_s).toBool() == on;
+            if (*response == 0)
+                m_preferences.setValue(recordKey, results.value(u"autostart"_s).toBool());
+            else if (!on)
+                m_preferences.setValue(recordKey, false);
+            if (const QString unstored = m_preferences.commit(); !unstored.isEmpty())
+                return done(unstored);
+            if (holds)
+                return done(std::nullopt);
+            done(on ? u"데스크톱이 로그인할 때 시작하도록 허락하지 않았습니다."_s
+                    : u"데스크톱이 로그인할 때 시작을 끄지 못했습니다."_s);
+        });
 }
 
 } // namespace glintfold

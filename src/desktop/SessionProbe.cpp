@@ -15,8 +15,8 @@ std::optional<QString> SessionProbe::failure(SessionChoice::Session session) {
             wl_display_disconnect(display);
             return std::nullopt;
         }
-        return u"Wayland 컴포지터(WAYLAND_DISPLAY=%1)에 연결할 수 없습니다. 데스크톱 세션 안에서 실행해 주세요."_s.arg(
-            qEnvironmentVariable("WAYLAND_DISPLAY"));
+        return u"Wayland 컴포지터(WAYLAND_DISPLAY=%1)에 연결할 수 없습니다. 데스크톱 세션 안에서 실행해 주세요."_s
+            .arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
     }
     if (x11::XcbConnection::open())
         return std::nullopt;

@@ -32,9 +32,8 @@ public Q_SLOTS:
         setDelayedReply(true);
         const QDBusMessage call = message();
         QDBusConnection bus = connection();
-        Q_EMIT m_owner.captureRequested(toClipboard, [call, bus](const QString& line) mutable {
-            bus.send(call.createReply(line));
-        });
+        Q_EMIT m_owner.captureRequested(
+            toClipboard, [call, bus](const QString& line) mutable { bus.send(call.createReply(line)); });
         return {};
     }
 
@@ -42,7 +41,8 @@ public Q_SLOTS:
 
     Q_SCRIPTABLE bool Show(const QString& version, const QString& window) {
         // Another version is not a second start of this program but its replacement.
-        if (!callerIsOurUser() || version != QCoreApplication::applicationVersion() || !knownWindows.contains(window))
+        if (!callerIsOurUser() || version != QCoreApplication::applicationVersion() ||
+            !knownWindows.contains(window))
             return false;
         Q_EMIT m_owner.reopenRequested(window);
         return true;
@@ -87,7 +87,8 @@ public Q_SLOTS:
             Q_EMIT m_owner.reopenRequested(u"library"_s);
     }
 
-    void ActivateAction(const QString& action, const QVariantList& parameter, const QVariantMap& platformData) {
+    void ActivateAction(const QString& action, const QVariantList& parameter,
+                        const QVariantMap& platformData) {
         Q_UNUSED(parameter)
         Q_UNUSED(platformData)
         if (!m_control.callerIsOurUser())
@@ -143,8 +144,9 @@ SingleInstance::Claim SingleInstance::takeOver() {
 
     const QDBusReply<QString> older = bus->serviceOwner(serviceName);
     const QDBusReply<uint> olderPid = older.isValid() ? bus->servicePid(older.value()) : QDBusReply<uint>();
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus->registerService(
-        serviceName, QDBusConnectionInterface::ReplaceExistingService, QDBusConnectionInterface::AllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed =
+        bus->registerService(serviceName, QDBusConnectionInterface::ReplaceExistingService,
+                             QDBusConnectionInterface::AllowReplacement);
     m_owner = claimed.isValid() && claimed.value() == QDBusConnectionInterface::ServiceRegistered;
     if (!m_owner) // the owner does not let go (not one of ours): there is nothing to serve
         return Claim::refused;
@@ -189,7 +191,8 @@ std::optional<QString> SingleInstance::windowAskedFor(const QStringList& switche
     return std::nullopt;
 }
 
-bool SingleInstance::reopen(const QString& version, const QString& window, int timeoutMs, QDBusConnection bus) {
+bool SingleInstance::reopen(const QString& version, const QString& window, int timeoutMs,
+                            QDBusConnection bus) {
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, u"Show"_s);
@@ -233,7 +236,8 @@ std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs
             return u"error 다른 프로그램(PID %1)이 Glintfold의 이름(%2)을 차지하고 있어 그 답을 믿을 수 없습니다."_s
                 .arg(pid.value())
                 .arg(serviceName);
-        QDBusMessage call = QDBusMessage::createMethodCall(owner.value(), objectPath, interfaceName, u"Capture"_s);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(owner.value(), objectPath, interfaceName, u"Capture"_s);
         call << (request == u"capture --clipboard"_s);
         call.setAutoStartService(false);
         QElapsedTimer waited;
@@ -244,7 +248,8 @@ std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs
         // Gone before the call reached it, or left with the call unread (an instance that has taken a
         // capture answers it before it quits): it took nothing, so asking the next holder is safe.
         const bool leftUnread = reply.errorName() == u"org.freedesktop.DBus.Error.NoReply"_s &&
-                                waited.elapsed() < timeoutMs && !bus.interface()->isServiceRegistered(owner.value());
+                                waited.elapsed() < timeoutMs &&
+                                !bus.interface()->isServiceRegistered(owner.value());
         if (reply.errorName() == u"org.freedesktop.DBus.Error.ServiceUnknown"_s ||
             reply.errorName() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s || leftUnread)
             continue;

@@ -36,10 +36,10 @@ public:
     ~SingleInstance() override;
 
     enum class Claim {
-        alone,     // no other instance ran
-        tookOver,  // an older instance was told to quit; olderInstanceGone follows when it has
-        refused,   // another program holds the name and does not let go: this instance must not run
-        noBus,     // no session bus: nothing could keep this instance the only one
+        alone,    // no other instance ran
+        tookOver, // an older instance was told to quit; olderInstanceGone follows when it has
+        refused,  // another program holds the name and does not let go: this instance must not run
+        noBus,    // no session bus: nothing could keep this instance the only one
     };
     // Takes the name over (an older owner loses it) and serves the control methods.
     Claim takeOver();
@@ -59,8 +59,9 @@ public:
     // the running instance shows that window (the desktop's "reopen"; the library for none) and the
     // caller has nothing left to do. False when no instance runs, or one of another version does,
     // which the caller then replaces.
-    [[nodiscard]] static bool reopen(const QString& version, const QString& window = QStringLiteral("library"),
-                                     int timeoutMs = 5000, QDBusConnection bus = QDBusConnection::sessionBus());
+    [[nodiscard]] static bool reopen(const QString& version,
+                                     const QString& window = QStringLiteral("library"), int timeoutMs = 5000,
+                                     QDBusConnection bus = QDBusConnection::sessionBus());
     // The window a start with these switches asks the running instance for: "library", "mini" or
     // "settings"; none when the switches mean a take-over ("--replace", "--request-permission", …).
     [[nodiscard]] static std::optional<QString> windowAskedFor(const QStringList& switches);

@@ -71,7 +71,8 @@ QImage ThumbnailCache::make(const QString& path, int maxPixel) {
     if (!file)
         return {};
     char magic[8] = {};
-    const bool png = file->read(magic, 8) == 8 && QByteArrayView(magic, 8) == QByteArrayView("\x89PNG\r\n\x1a\n", 8);
+    const bool png =
+        file->read(magic, 8) == 8 && QByteArrayView(magic, 8) == QByteArrayView("\x89PNG\r\n\x1a\n", 8);
     if (png) {
         if (!file->seek(0))
             return {};
@@ -79,7 +80,8 @@ QImage ThumbnailCache::make(const QString& path, int maxPixel) {
     }
     // Qt's reader gets the file through this descriptor; JPEG decodes straight to a fraction of its size.
     QFile device;
-    if (!file->seek(0) || !device.open(file->duplicateDescriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    if (!file->seek(0) ||
+        !device.open(file->duplicateDescriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return {};
     QImageReader reader(&device);
     reader.setAutoTransform(true);

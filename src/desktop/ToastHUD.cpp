@@ -199,7 +199,7 @@ QString ToastHUD::fittedLines(const QString& text, const QFont& font, int width,
 }
 
 QImage ToastHUD::renderCard(const QString& title, const QString& subtitle, const QImage& image, bool isError,
-                           qreal devicePixelRatio) {
+                            qreal devicePixelRatio) {
     Card card;
     card.present(title, subtitle, image, isError);
     card.clearMask();

@@ -27,7 +27,8 @@ public:
 
     // The subtitle as the card shows it: wrapped at `width` in `font`, at most `maxLines` lines, the
     // last of them ending in "…" when the text goes on.
-    [[nodiscard]] static QString fittedLines(const QString& text, const QFont& font, int width, int maxLines = 3);
+    [[nodiscard]] static QString fittedLines(const QString& text, const QFont& font, int width,
+                                             int maxLines = 3);
 
     // The card as a picture with a transparent surround, at this device pixel ratio: for desktops
     // where the toast is drawn by other means than a window of its own.

@@ -14,7 +14,8 @@ TrayHost::TrayHost(XEmbed xembed, QDBusConnection bus, QObject* parent)
     , m_xembed(std::move(xembed))
     , m_bus(std::move(bus)) {
     if (m_bus.isConnected()) {
-        auto* watcher = new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        auto* watcher =
+            new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayHost::check);
         // A watcher may come first and its host a moment later.
         m_bus.connect(watcherService, watcherPath, watcherService, u"StatusNotifierHostRegistered"_s, this,

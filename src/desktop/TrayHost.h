@@ -30,7 +30,8 @@ public:
         std::function<std::optional<QColor>()> foreground;
     };
 
-    explicit TrayHost(XEmbed xembed, QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    explicit TrayHost(XEmbed xembed, QDBusConnection bus = QDBusConnection::sessionBus(),
+                      QObject* parent = nullptr);
 
     [[nodiscard]] bool isPresent() const;
     // A StatusNotifierItem host is there: an icon made now is handed over by name and pixels, and

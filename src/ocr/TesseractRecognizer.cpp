@@ -4,19 +4,18 @@
 #include "WordSpacing.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <leptonica/allheaders.h>
+#include <mutex>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
-
-#include <omp.h>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
-#include <mutex>
 #include <thread>
-#include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -101,7 +100,8 @@ TesseractRecognizer::TesseractRecognizer(Options options)
     m_ready = m_api->Init(nullptr, first.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) == 0;
     if (m_ready && byLine && !m_options.latinModels.isEmpty()) {
         m_latin = std::make_unique<tesseract::TessBaseAPI>();
-        m_ready = m_latin->Init(nullptr, m_options.latinModels.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) == 0;
+        m_ready = m_latin->Init(nullptr, m_options.latinModels.toLatin1().constData(),
+                                tesseract::OEM_LSTM_ONLY) == 0;
     }
     flushMessages();
 }
@@ -129,7 +129,8 @@ std::optional<RecognizedPage> TesseractRecognizer::recognize(const QImage& image
         return std::nullopt;
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     RecognizedPage page{image.size(), {}};
-    const bool read = m_options.layout == Options::Layout::lines ? readLines(grey, page, progress) : readPage(grey, page);
+    const bool read =
+        m_options.layout == Options::Layout::lines ? readLines(grey, page, progress) : readPage(grey, page);
     m_api->Clear();
     if (m_latin)
         m_latin->Clear();
@@ -146,7 +147,8 @@ std::optional<RecognizedPage> TesseractRecognizer::recognize(const QImage& image
 }
 
 bool TesseractRecognizer::readPage(const QImage& grey, RecognizedPage& page) {
-    m_api->SetPageSegMode(m_options.layout == Options::Layout::page ? tesseract::PSM_AUTO : tesseract::PSM_SPARSE_TEXT);
+    m_api->SetPageSegMode(m_options.layout == Options::Layout::page ? tesseract::PSM_AUTO
+                                                                    : tesseract::PSM_SPARSE_TEXT);
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     m_api->SetSourceResolution(screenDpi);
     QList<WordSpacing::Glyph> glyphs;
@@ -192,7 +194,8 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
         const int lineHeight = line.severalLines ? 0 : m_options.lineHeight;
         if (lineHeight > 0 && height < lineHeight) {
             scale = std::min(4.0, double(lineHeight) / height);
-            part = part.scaled((QSizeF(part.size()) * scale).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            part = part.scaled((QSizeF(part.size()) * scale).toSize(), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
         }
         const Placement at{line.severalLines, crop.topLeft(), scale, page.size};
         QList<WordSpacing::Glyph> glyphs;
@@ -220,7 +223,8 @@ bool TesseractRecognizer::keeps(const TextLine& line, const QList<WordSpacing::G
            (line.flatness >= m_options.busyFlatness || mean >= m_options.busyConfidence);
 }
 
-bool TesseractRecognizer::readLatinAgain(const QImage& part, const Placement& at, QList<WordSpacing::Glyph>& glyphs) {
+bool TesseractRecognizer::readLatinAgain(const QImage& part, const Placement& at,
+                                         QList<WordSpacing::Glyph>& glyphs) {
     const auto hangul = [](const WordSpacing::Glyph& g) { return hasHangul(g.text); };
     // The first reading's words: where each starts.
     QList<qsizetype> starts;
@@ -286,8 +290,8 @@ bool TesseractRecognizer::readLatinAgain(const QImage& part, const Placement& at
     return true;
 }
 
-void TesseractRecognizer::addLines(const QImage& grey, bool lightOnDark, const QList<WordSpacing::Glyph>& glyphs,
-                                   RecognizedPage& page) {
+void TesseractRecognizer::addLines(const QImage& grey, bool lightOnDark,
+                                   const QList<WordSpacing::Glyph>& glyphs, RecognizedPage& page) {
     const int base = page.words.isEmpty() ? 0 : page.words.last().line + 1;
     for (qsizetype first = 0; first < glyphs.size();) {
         qsizetype end = first;
@@ -302,7 +306,8 @@ void TesseractRecognizer::addLines(const QImage& grey, bool lightOnDark, const Q
         const QString corrected = correctedHangul(text);
         for (qsizetype i = 0, at = 0; i < line.size(); at += line[i++].text.size())
             line[i].text = corrected.mid(at, line[i].text.size());
-        for (RecognizedWord w : WordSpacing::words(line, WordSpacing::inkColumns(grey, box, lightOnDark), box.left())) {
+        for (RecognizedWord w :
+             WordSpacing::words(line, WordSpacing::inkColumns(grey, box, lightOnDark), box.left())) {
             w.line += base;
             page.words.append(w);
         }
@@ -318,8 +323,8 @@ bool TesseractRecognizer::readPart(tesseract::TessBaseAPI& api, const QImage& pa
     return readSetImage(api, at.origin, at.scale, at.pageSize, glyphs);
 }
 
-bool TesseractRecognizer::readSetImage(tesseract::TessBaseAPI& api, QPoint origin, double scale, QSize pageSize,
-                                       QList<WordSpacing::Glyph>& glyphs) {
+bool TesseractRecognizer::readSetImage(tesseract::TessBaseAPI& api, QPoint origin, double scale,
+                                       QSize pageSize, QList<WordSpacing::Glyph>& glyphs) {
     // Tesseract asks this between words whether to stop.
     tesseract::ETEXT_DESC monitor;
     monitor.cancel_this = &m_cancelled;
@@ -351,8 +356,9 @@ bool TesseractRecognizer::readSetImage(tesseract::TessBaseAPI& api, QPoint origi
         if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
             wordStarts = true;
             confidence = it->Confidence(tesseract::RIL_WORD);
-            wordBox = it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom) ? placed(left, top, right, bottom)
-                                                                                         : QRect();
+            wordBox = it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)
+                          ? placed(left, top, right, bottom)
+                          : QRect();
         }
         const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         if (!symbol)

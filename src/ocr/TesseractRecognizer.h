@@ -82,7 +82,8 @@ private:
     [[nodiscard]] bool readSetImage(tesseract::TessBaseAPI& api, QPoint origin, double scale, QSize pageSize,
                                     QList<WordSpacing::Glyph>& glyphs);
     // The glyphs of a part read again with the Latin models where the first read Latin.
-    [[nodiscard]] bool readLatinAgain(const QImage& part, const Placement& at, QList<WordSpacing::Glyph>& glyphs);
+    [[nodiscard]] bool readLatinAgain(const QImage& part, const Placement& at,
+                                      QList<WordSpacing::Glyph>& glyphs);
     // Whether what was read on a line is text (see Options).
     [[nodiscard]] bool keeps(const TextLine& line, const QList<WordSpacing::Glyph>& glyphs) const;
     // The words of the glyphs, line by line, spaced as the line's ink bears them out, after the

@@ -29,8 +29,7 @@ inline void provide(QQmlEngine& engine, ViewModel* views, WindowCoordinator* win
 }
 
 // The object of type T the engine was given under `key`; null (and a QML error) without one.
-template <class T>
-T* engineObject(QQmlEngine* engine, const char* key) {
+template<class T> T* engineObject(QQmlEngine* engine, const char* key) {
     auto* object = qobject_cast<T*>(engine ? engine->property(key).value<QObject*>() : nullptr);
     if (object)
         QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
@@ -44,7 +43,9 @@ struct Views {
     QML_SINGLETON
 
 public:
-    static ViewModel* create(QQmlEngine* engine, QJSEngine*) { return engineObject<ViewModel>(engine, viewsKey); }
+    static ViewModel* create(QQmlEngine* engine, QJSEngine*) {
+        return engineObject<ViewModel>(engine, viewsKey);
+    }
 };
 
 struct Windows {

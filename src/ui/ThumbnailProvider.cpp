@@ -52,7 +52,8 @@ QQuickImageResponse* ThumbnailProvider::requestImageResponse(const QString& id, 
     return future ? new Response(std::move(*future)) : new Response(nullptr);
 }
 
-std::optional<QFuture<QImage>> ThumbnailProvider::image(const QString& path, int maxPixel, bool onScreen) const {
+std::optional<QFuture<QImage>> ThumbnailProvider::image(const QString& path, int maxPixel,
+                                                        bool onScreen) const {
     if (!m_source)
         return std::nullopt;
     return m_source(path, maxPixel, onScreen);

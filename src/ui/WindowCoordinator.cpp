@@ -2,20 +2,20 @@
 
 #include "Brand.h"
 #include "MainMenuActions.h"
+#include "ModelTypes.h"
 #include "Symbols.h"
 #include "ThumbnailProvider.h"
-#include "ModelTypes.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QQuickItem>
-#include <QToolTip>
 #include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QRegion>
 #include <QScreen>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -152,9 +152,10 @@ void WindowCoordinator::showMini() {
             return;
         // The strip sets its own width (wider for a longer hotkey on its capture button).
         const QScreen* screen = QGuiApplication::primaryScreen();
-        m_mini->setGeometry(onScreen(miniFrame(savedFrame(miniFrameKey),
-                                               screen ? screen->availableGeometry() : QRect(), m_mini->size()),
-                                     usableScreens()));
+        m_mini->setGeometry(
+            onScreen(miniFrame(savedFrame(miniFrameKey), screen ? screen->availableGeometry() : QRect(),
+                               m_mini->size()),
+                     usableScreens()));
         remember(m_mini, miniFrameKey);
         // Without a compositing manager a transparent window shows black corners; cut them off.
         const auto cutCorners = [mini = m_mini] {
@@ -198,10 +199,9 @@ QString WindowCoordinator::menuStyleSheet(const QPalette& palette) {
     return uR"(QMenu { background: %1; border: 1px solid %2; padding: 5px; font-size: 13px; }
 QMenu::item { color: %3; padding: 5px 24px 5px 24px; border-radius: 5px; }
 QMenu::item:selected { background: %4; color: white; }
-QMenu::separator { height: 1px; background: %2; margin: 4px 8px; })"_s.arg(palette.color(QPalette::Base).name(),
-                                                                           hairline.name(QColor::HexArgb),
-                                                                           palette.color(QPalette::WindowText).name(),
-                                                                           accentColor().name());
+QMenu::separator { height: 1px; background: %2; margin: 4px 8px; })"_s.arg(
+        palette.color(QPalette::Base).name(), hairline.name(QColor::HexArgb),
+        palette.color(QPalette::WindowText).name(), accentColor().name());
 }
 
 void WindowCoordinator::showMiniMenu() {

@@ -5,9 +5,9 @@
 #include "PdfTools.h"
 #include "ReadAhead.h"
 #include "TesseractRecognizer.h"
+#include "TestFiles.h"
 #include "TextPages.h"
 #include "WidthReader.h"
-#include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -42,7 +42,8 @@ struct Fixture : test::ModelFixture {
         ModelFixture::make(version);
         QObject::connect(model.get(), &AppModel::captured, [this] { ++captured; });
         QObject::connect(model.get(), &AppModel::needsLibrary, [this] { ++needsLibrary; });
-        QObject::connect(model.get(), &AppModel::regionSelectionActiveChanged, [this](bool on) { regionActive.append(on); });
+        QObject::connect(model.get(), &AppModel::regionSelectionActiveChanged,
+                         [this](bool on) { regionActive.append(on); });
         QObject::connect(model.get(), &AppModel::relaunchForPermission, [this] { ++relaunches; });
         model->start();
     }
@@ -63,7 +64,8 @@ struct Fixture : test::ModelFixture {
 };
 
 void writePicture(const QString& path, int width) {
-    test::writeFile(path, ImageWriter::encode(test::screenLikeImage(width, 30), ImageFormat::png, 72, 0.9).value());
+    test::writeFile(path,
+                    ImageWriter::encode(test::screenLikeImage(width, 30), ImageFormat::png, 72, 0.9).value());
 }
 
 QStringList idsOf(const QList<CaptureItem>& items) {
@@ -283,7 +285,8 @@ private Q_SLOTS:
         QTest::newRow("preview and copy")
             << true << true << false << true << u"3장 쌓였습니다 · 클립보드에도 복사했습니다"_s;
         // The file is kept; the copy that failed is said, whatever the preview setting.
-        const QString refused = u"3장 쌓였습니다 · 클립보드에는 복사하지 못했습니다: 창이 앞에 있을 때만 복사할 수 있습니다."_s;
+        const QString refused =
+            u"3장 쌓였습니다 · 클립보드에는 복사하지 못했습니다: 창이 앞에 있을 때만 복사할 수 있습니다."_s;
         QTest::newRow("copy refused") << true << true << true << false << refused;
         QTest::newRow("copy refused, no preview") << false << true << true << false << refused;
         QTest::newRow("no preview") << false << true << false << true << QString();
@@ -351,7 +354,8 @@ private Q_SLOTS:
         // The capture itself worked: the answer names the part that failed.
         QVERIFY(answered);
         QCOMPARE(answered->kind(), CaptureError::Kind::copyFailed);
-        QVERIFY(answered->errorDescription().startsWith(u"화면은 캡처했지만 클립보드에 복사하지 못했습니다: "_s));
+        QVERIFY(
+            answered->errorDescription().startsWith(u"화면은 캡처했지만 클립보드에 복사하지 못했습니다: "_s));
     }
 
     void captureFailures_data() {
@@ -571,10 +575,12 @@ private Q_SLOTS:
         QTest::newRow("nothing selected") << u""_s << u""_s << u"ABCD"_s << QString() << false;
         QTest::newRow("all moved") << u"BD"_s << u""_s << u"AC"_s << u"2장을 휴지통으로 옮겼습니다"_s
                                    << false;
-        QTest::newRow("one of three fails") << u"ABC"_s << u"B"_s << u"BD"_s
-                                            << u"1장을 휴지통으로 옮기지 못했습니다: 접근 권한이 없습니다."_s << true;
+        QTest::newRow("one of three fails")
+            << u"ABC"_s << u"B"_s << u"BD"_s << u"1장을 휴지통으로 옮기지 못했습니다: 접근 권한이 없습니다."_s
+            << true;
         QTest::newRow("two fail for one reason, said once")
-            << u"ABC"_s << u"AB"_s << u"ABD"_s << u"2장을 휴지통으로 옮기지 못했습니다: 접근 권한이 없습니다."_s << true;
+            << u"ABC"_s << u"AB"_s << u"ABD"_s
+            << u"2장을 휴지통으로 옮기지 못했습니다: 접근 권한이 없습니다."_s << true;
     }
 
     void trash() {
@@ -660,10 +666,12 @@ private Q_SLOTS:
     void searchFiltersTheLibrary() {
         Fixture f;
         QTemporaryDir cache;
-        for (const auto& [name, width] : {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 42}, {"d.png", 43}})
+        for (const auto& [name, width] :
+             {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 42}, {"d.png", 43}})
             writePicture(f.folder() + u'/' + QLatin1String(name), width);
         f.model->reload();
-        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
+        f.model->setTextReading(
+            {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
         f.model->setSelection({u"a.png"_s, u"b.png"_s});
         const QStringList order = f.order();
 
@@ -714,18 +722,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("copied");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("isError");
-        QTest::newRow("a line") << 40 << true << false << u"매출 보고서"_s << u"캡처의 글자를 클립보드에 복사했습니다"_s << false;
+        QTest::newRow("a line") << 40 << true << false << u"매출 보고서"_s
+                                << u"캡처의 글자를 클립보드에 복사했습니다"_s << false;
         QTest::newRow("two lines") << 45 << true << false << u"첫째 줄\n둘째 줄"_s
                                    << u"캡처의 글자를 클립보드에 복사했습니다"_s << false;
-        QTest::newRow("no text on it") << 46 << true << false << QString() << u"이 캡처에서 읽어 낸 글자가 없습니다"_s << true;
-        QTest::newRow("cannot be read") << 50 << true << false << QString()
-                                        << u"이 캡처에서 읽어 낸 글자가 없습니다"_s << true;
-        QTest::newRow("no models") << 40 << false << false << QString()
-                                   << u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. tesseract-ocr-script-hang과 "
-                                      u"tesseract-ocr-eng 패키지를 설치해 주세요."_s
-                                   << true;
-        QTest::newRow("the clipboard refuses") << 40 << true << true << QString()
-                                               << u"클립보드에 복사하지 못했습니다: 창이 앞에 있을 때만 복사할 수 있습니다."_s << true;
+        QTest::newRow("no text on it")
+            << 46 << true << false << QString() << u"이 캡처에서 읽어 낸 글자가 없습니다"_s << true;
+        QTest::newRow("cannot be read")
+            << 50 << true << false << QString() << u"이 캡처에서 읽어 낸 글자가 없습니다"_s << true;
+        QTest::newRow("no models")
+            << 40 << false << false << QString()
+            << u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. tesseract-ocr-script-hang과 "
+               u"tesseract-ocr-eng 패키지를 설치해 주세요."_s
+            << true;
+        QTest::newRow("the clipboard refuses")
+            << 40 << true << true << QString()
+            << u"클립보드에 복사하지 못했습니다: 창이 앞에 있을 때만 복사할 수 있습니다."_s << true;
     }
 
     void copyRecognizedText() {
@@ -737,7 +749,8 @@ private Q_SLOTS:
         QFETCH(bool, isError);
         Fixture f;
         QTemporaryDir cache;
-        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, models});
+        f.model->setTextReading(
+            {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, models});
         writePicture(f.folder() + u"/a.png"_s, width);
         f.model->reload();
         f.desktop.clipboard.refuse = refused;
@@ -819,7 +832,8 @@ private Q_SLOTS:
         QTemporaryDir cache;
         writePicture(f.folder() + u"/a.png"_s, 40);
         f.model->reload();
-        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, false});
+        f.model->setTextReading(
+            {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, false});
         QVERIFY(!f.model->readsText());
         f.model->setSearchText(u"매출"_s);
         QTest::qWait(50);
@@ -832,7 +846,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("searchable");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QString>("text");
-        QTest::newRow("searchable") << true << u"3쪽짜리 PDF를 저장했습니다 (글자를 읽지 못한 1쪽은 텍스트 없이)"_s
+        QTest::newRow("searchable") << true
+                                    << u"3쪽짜리 PDF를 저장했습니다 (글자를 읽지 못한 1쪽은 텍스트 없이)"_s
                                     << u"매출 보고서 Revenue table"_s;
         QTest::newRow("plain") << false << u"3쪽짜리 PDF를 저장했습니다"_s << QString();
     }
@@ -846,7 +861,8 @@ private Q_SLOTS:
         for (const auto& [name, width] : {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 43}})
             writePicture(f.folder() + u'/' + QLatin1String(name), width);
         f.model->reload();
-        f.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
+        f.model->setTextReading(
+            {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
         const QString pdf = f.dir.path() + u"/out.pdf"_s;
         f.desktop.dialogs.nextAnswer = pdf;
         f.model->exportPdf();
@@ -896,14 +912,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("granted");
         QTest::addColumn<bool>("updatesLose");
         QTest::addColumn<bool>("needsReset");
-        QTest::newRow("first launch without permission") << false << QString() << QString() << false << true << false;
-        QTest::newRow("same version without permission") << true << u"1.3"_s << u"1.3"_s << false << true << false;
+        QTest::newRow("first launch without permission")
+            << false << QString() << QString() << false << true << false;
+        QTest::newRow("same version without permission")
+            << true << u"1.3"_s << u"1.3"_s << false << true << false;
         QTest::newRow("update without permission") << true << u"1.2"_s << u"1.2"_s << false << true << true;
         QTest::newRow("update with permission") << true << u"1.2"_s << u"1.2"_s << true << true << false;
         QTest::newRow("version without keys") << true << QString() << QString() << false << true << true;
         // A desktop that keys the permission by the program's name: an update loses nothing.
-        QTest::newRow("update, permission kept by name") << true << u"1.2"_s << u"1.2"_s << false << false << false;
-        QTest::newRow("version without keys, kept by name") << true << QString() << QString() << false << false << false;
+        QTest::newRow("update, permission kept by name")
+            << true << u"1.2"_s << u"1.2"_s << false << false << false;
+        QTest::newRow("version without keys, kept by name")
+            << true << QString() << QString() << false << false << false;
     }
 
     void launchBookkeeping() {

@@ -139,8 +139,9 @@ private Q_SLOTS:
         bool renumbered = false;
         for (int row = 0; row < model.rowCount(); ++row) {
             const QString id = model.data(model.index(row), CaptureItemsModel::IdRole).toString();
-            renumbered |= before.contains(id) &&
-                          before[id] != model.data(model.index(row), CaptureItemsModel::NumberRole).toString();
+            renumbered |=
+                before.contains(id) &&
+                before[id] != model.data(model.index(row), CaptureItemsModel::NumberRole).toString();
         }
         if (renumbered)
             QVERIFY(std::ranges::any_of(changed, [](const QList<QVariant>& signal) {

@@ -126,8 +126,9 @@ private Q_SLOTS:
         page(u"capture-0001.png"_s, u"분기별 매출 보고서"_s);
         page(u"capture-0002.png"_s, u"Quarterly revenue table"_s);
         page(u"capture-0003.png"_s, u"다음 분기 매출 목표"_s);
-        QVERIFY(CaptureLibrary::saveOrder({u"capture-0003.png"_s, u"capture-0001.png"_s, u"capture-0002.png"_s},
-                                          dir.path()).ok());
+        QVERIFY(CaptureLibrary::saveOrder(
+                    {u"capture-0003.png"_s, u"capture-0001.png"_s, u"capture-0002.png"_s}, dir.path())
+                    .ok());
         QTemporaryDir cache;
         int made = 0;
         CommandLine::Hooks hooks;
@@ -153,11 +154,13 @@ private Q_SLOTS:
         page(u"capture-0004.png"_s, u"새 매출 자료"_s);
         const Run partly = run({u"search"_s, u"매출"_s}, store, nullptr, hooks);
         QCOMPARE(partly.out, u"capture-0003.png\ncapture-0001.png\n"_s);
-        QVERIFY2(partly.err.contains(u"글자 인식 데이터가 없어 아직 읽지 않은 캡처 1장"_s), qPrintable(partly.err));
+        QVERIFY2(partly.err.contains(u"글자 인식 데이터가 없어 아직 읽지 않은 캡처 1장"_s),
+                 qPrintable(partly.err));
 
         QCOMPARE(run({u"search"_s}, store, nullptr, hooks).code, 2);
         QCOMPARE(run({u"search"_s, u"  "_s}, store, nullptr, hooks).code, 2);
-        const Run missing = run({u"search"_s, u"매출"_s, u"--from"_s, dir.filePath(u"none"_s)}, store, nullptr, hooks);
+        const Run missing =
+            run({u"search"_s, u"매출"_s, u"--from"_s, dir.filePath(u"none"_s)}, store, nullptr, hooks);
         QCOMPARE(missing.code, 1);
         QVERIFY(missing.err.startsWith(u"폴더가 없습니다: "_s));
     }
@@ -168,7 +171,8 @@ private Q_SLOTS:
         Setup setup;
         auto& [dir, prefs, store, source] = setup;
         const QString blue = dir.filePath(u"capture-0001.png"_s), green = dir.filePath(u"capture-0002.png"_s);
-        for (const auto& [path, colour] : {std::pair{blue, QColor(Qt::blue)}, std::pair{green, QColor(Qt::green)}}) {
+        for (const auto& [path, colour] :
+             {std::pair{blue, QColor(Qt::blue)}, std::pair{green, QColor(Qt::green)}}) {
             QImage image(40, 20, QImage::Format_RGB32);
             image.fill(colour);
             QVERIFY(image.save(path));
@@ -212,7 +216,8 @@ private Q_SLOTS:
         QVERIFY(red.save(dir.filePath(u"capture-0003.png"_s)));
         const Run noModels = run({u"text"_s, dir.filePath(u"capture-0003.png"_s)}, store, nullptr, hooks);
         QCOMPARE(noModels.code, 1);
-        QVERIFY2(noModels.err.startsWith(u"글자 인식 데이터가 없어 글자를 읽을 수 없습니다."_s), qPrintable(noModels.err));
+        QVERIFY2(noModels.err.startsWith(u"글자 인식 데이터가 없어 글자를 읽을 수 없습니다."_s),
+                 qPrintable(noModels.err));
 
         QCOMPARE(run({u"text"_s}, store, nullptr, hooks).code, 2);
     }
@@ -231,14 +236,15 @@ private Q_SLOTS:
                                 << u"#0000ff #00ff00"_s << u"텍스트 없이 넣은 쪽 0\n"_s;
         QTest::newRow("setting") << QStringList{} << true << true << false << 0 << u"#0000ff #00ff00"_s
                                  << u"텍스트 없이 넣은 쪽 0\n"_s;
-        QTest::newRow("a page that cannot be read") << QStringList{u"--searchable"_s} << false << true << true
-                                                    << 0 << u"#0000ff #00ff00"_s << u"텍스트 없이 넣은 쪽 1\n"_s;
-        QTest::newRow("setting, --plain") << QStringList{u"--plain"_s} << true << true << false << 0 << QString()
-                                          << u"뺀 이미지 0장\n"_s;
-        QTest::newRow("plain by default") << QStringList{} << false << false << false << 0 << QString()
-                                          << u"뺀 이미지 0장\n"_s;
-        QTest::newRow("no models") << QStringList{u"--searchable"_s} << false << false << false << 1 << QString()
-                                   << QString();
+        QTest::newRow("a page that cannot be read")
+            << QStringList{u"--searchable"_s} << false << true << true << 0 << u"#0000ff #00ff00"_s
+            << u"텍스트 없이 넣은 쪽 1\n"_s;
+        QTest::newRow("setting, --plain")
+            << QStringList{u"--plain"_s} << true << true << false << 0 << QString() << u"뺀 이미지 0장\n"_s;
+        QTest::newRow("plain by default")
+            << QStringList{} << false << false << false << 0 << QString() << u"뺀 이미지 0장\n"_s;
+        QTest::newRow("no models") << QStringList{u"--searchable"_s} << false << false << false << 1
+                                   << QString() << QString();
     }
 
     void searchableExport() {
@@ -271,10 +277,12 @@ private Q_SLOTS:
         hooks.textCacheFolder = cache.path();
         const QString pdf = dir.filePath(u"out.pdf"_s);
 
-        const Run exported = run(QStringList{u"export-pdf"_s} + switches + QStringList{pdf}, store, nullptr, hooks);
+        const Run exported =
+            run(QStringList{u"export-pdf"_s} + switches + QStringList{pdf}, store, nullptr, hooks);
         QCOMPARE(exported.code, code);
         if (code != 0) {
-            QVERIFY2(exported.err.contains(u"검색 가능한 PDF를 만들 수 없습니다"_s), qPrintable(exported.err));
+            QVERIFY2(exported.err.contains(u"검색 가능한 PDF를 만들 수 없습니다"_s),
+                     qPrintable(exported.err));
             QVERIFY(!QFileInfo::exists(pdf));
             return;
         }
@@ -364,18 +372,19 @@ private Q_SLOTS:
         QTest::newRow("export without output") << QStringList{u"export-pdf"_s} << 2 << u"사용법"_s;
         QTest::newRow("capture with junk") << QStringList{u"capture"_s, u"now"_s} << 2 << u"사용법"_s;
         QTest::newRow("list with an option") << QStringList{u"list"_s, u"--all"_s} << 2 << u"사용법"_s;
-        QTest::newRow("misspelt command")
-            << QStringList{u"captrue"_s} << 2 << u"알 수 없는 명령입니다: captrue\n사용법은 glintfold --help"_s;
+        QTest::newRow("misspelt command") << QStringList{u"captrue"_s} << 2
+                                          << u"알 수 없는 명령입니다: captrue\n사용법은 glintfold --help"_s;
         QTest::newRow("unknown option")
             << QStringList{u"--verbose"_s} << 2 << u"알 수 없는 옵션입니다: --verbose\n"_s;
         QTest::newRow("unknown beside a switch")
             << QStringList{u"--show-library"_s, u"--nope"_s} << 2 << u"알 수 없는 옵션입니다: --nope\n"_s;
-        QTest::newRow("list of a missing folder")
-            << QStringList{u"list"_s, u"/nonexistent/glintfold"_s} << 1 << u"폴더가 없습니다: /nonexistent/glintfold\n"_s;
-        QTest::newRow("list of a file") << QStringList{u"list"_s, u"/etc/hostname"_s} << 1 << u"폴더가 없습니다"_s;
+        QTest::newRow("list of a missing folder") << QStringList{u"list"_s, u"/nonexistent/glintfold"_s} << 1
+                                                  << u"폴더가 없습니다: /nonexistent/glintfold\n"_s;
+        QTest::newRow("list of a file")
+            << QStringList{u"list"_s, u"/etc/hostname"_s} << 1 << u"폴더가 없습니다"_s;
         QTest::newRow("export from a missing folder")
-            << QStringList{u"export-pdf"_s, u"--from"_s, u"/nonexistent/glintfold"_s, u"/tmp/never.pdf"_s} << 1
-            << u"폴더가 없습니다: /nonexistent/glintfold\n"_s;
+            << QStringList{u"export-pdf"_s, u"--from"_s, u"/nonexistent/glintfold"_s, u"/tmp/never.pdf"_s}
+            << 1 << u"폴더가 없습니다: /nonexistent/glintfold\n"_s;
         QTest::newRow("search in a missing folder")
             << QStringList{u"search"_s, u"보관함"_s, u"--from"_s, u"/nonexistent/glintfold"_s} << 1
             << u"폴더가 없습니다: /nonexistent/glintfold\n"_s;
@@ -403,13 +412,15 @@ private Q_SLOTS:
             const Run help = run({command, flag}, setup.store, &setup.source);
             QCOMPARE(help.code, 0);
             QCOMPARE(help.err, QString());
-            QVERIFY2(help.out.startsWith(u"사용법:\n"_s) && help.out.contains(synopsis), qPrintable(help.out));
+            QVERIFY2(help.out.startsWith(u"사용법:\n"_s) && help.out.contains(synopsis),
+                     qPrintable(help.out));
             QVERIFY2(!help.out.contains(u"--show-library"_s), "only the command's own synopsis");
         }
         const Run wrong = run(QStringList{command} + mistake, setup.store, &setup.source);
         QCOMPARE(wrong.code, 2);
         QCOMPARE(wrong.out, QString());
-        QVERIFY2(wrong.err.contains(synopsis) && wrong.err.contains(u"glintfold --help"_s), qPrintable(wrong.err));
+        QVERIFY2(wrong.err.contains(synopsis) && wrong.err.contains(u"glintfold --help"_s),
+                 qPrintable(wrong.err));
     }
 
     void helpNamesTheStoredHotkeys() {
@@ -421,9 +432,10 @@ private Q_SLOTS:
         const Run r = run({u"--help"_s}, setup.store, &setup.source);
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.contains(u"(F5 캡처, Ctrl+Shift+9 클립보드로 캡처)"_s), qPrintable(r.out));
-        for (const QString& command : {u"capture --clipboard"_s, u"list"_s, u"export-pdf"_s, u"--show-library"_s,
-                                       u"--show-mini"_s, u"--show-settings"_s, u"--request-permission"_s, u"--replace"_s,
-                                       u"--version"_s, u"--wayland"_s, u"--x11"_s})
+        for (const QString& command :
+             {u"capture --clipboard"_s, u"list"_s, u"export-pdf"_s, u"--show-library"_s, u"--show-mini"_s,
+              u"--show-settings"_s, u"--request-permission"_s, u"--replace"_s, u"--version"_s, u"--wayland"_s,
+              u"--x11"_s})
             QVERIFY2(r.out.contains(command), qPrintable(command));
         QCOMPARE(r.err, QString());
     }

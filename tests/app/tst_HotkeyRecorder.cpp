@@ -51,8 +51,8 @@ private Q_SLOTS:
             << QList<Press>{{105, 0}} << false << QString() << Hotkey{105, {}};
         QTest::newRow("other bits are ignored")
             << QList<Press>{{96, M::super | 0x100}} << false << QString() << Hotkey{96, M{M::super}};
-        QTest::newRow("PrtSc alone is stored")
-            << QList<Press>{{Hotkey::printScreen, 0}} << false << QString() << Hotkey{Hotkey::printScreen, {}};
+        QTest::newRow("PrtSc alone is stored") << QList<Press>{{Hotkey::printScreen, 0}} << false << QString()
+                                               << Hotkey{Hotkey::printScreen, {}};
         QTest::newRow("an unnamed key")
             << QList<Press>{{10, M::super}} << true << HotkeyRecorder::invalidText << f1;
     }

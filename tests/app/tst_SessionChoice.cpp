@@ -20,25 +20,25 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<Session>>("expected");
         QTest::addColumn<QStringList>("left"); // the arguments after the switches are taken out
         const std::optional<Session> none;
-        QTest::newRow("Wayland session") << QStringList() << u""_s << true << true << std::optional(Session::wayland)
-                                         << QStringList();
+        QTest::newRow("Wayland session")
+            << QStringList() << u""_s << true << true << std::optional(Session::wayland) << QStringList();
         QTest::newRow("X11 session") << QStringList() << u""_s << false << true << std::optional(Session::x11)
                                      << QStringList();
         QTest::newRow("no display") << QStringList() << u""_s << false << false << none << QStringList();
         QTest::newRow("--x11 under Wayland (XWayland)")
-            << QStringList{u"--x11"_s, u"--show-library"_s} << u""_s << true << true << std::optional(Session::x11)
-            << QStringList{u"--show-library"_s};
+            << QStringList{u"--x11"_s, u"--show-library"_s} << u""_s << true << true
+            << std::optional(Session::x11) << QStringList{u"--show-library"_s};
         QTest::newRow("--wayland without a compositor")
             << QStringList{u"--wayland"_s} << u""_s << false << true << none << QStringList();
-        QTest::newRow("GLINTFOLD_SESSION=x11") << QStringList() << u"x11"_s << true << true
-                                               << std::optional(Session::x11) << QStringList();
-        QTest::newRow("GLINTFOLD_SESSION=wayland, no compositor") << QStringList() << u"wayland"_s << false << true
-                                                                  << none << QStringList();
+        QTest::newRow("GLINTFOLD_SESSION=x11")
+            << QStringList() << u"x11"_s << true << true << std::optional(Session::x11) << QStringList();
+        QTest::newRow("GLINTFOLD_SESSION=wayland, no compositor")
+            << QStringList() << u"wayland"_s << false << true << none << QStringList();
         QTest::newRow("the switch wins over the variable")
             << QStringList{u"--wayland"_s} << u"x11"_s << true << true << std::optional(Session::wayland)
             << QStringList();
-        QTest::newRow("an unknown GLINTFOLD_SESSION") << QStringList() << u"mir"_s << true << true << none
-                                                      << QStringList();
+        QTest::newRow("an unknown GLINTFOLD_SESSION")
+            << QStringList() << u"mir"_s << true << true << none << QStringList();
     }
 
     void choose() {

@@ -126,8 +126,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lit");
         QTest::newRow("enter") << QStringList{u"enter:LEFT"_s} << u"LEFT"_s;
         QTest::newRow("enter then leave") << QStringList{u"enter:LEFT"_s, u"leave:LEFT"_s} << QString();
-        QTest::newRow("straight to the next") << QStringList{u"enter:LEFT"_s, u"enter:RIGHT"_s, u"leave:LEFT"_s}
-                                              << u"RIGHT"_s;
+        QTest::newRow("straight to the next")
+            << QStringList{u"enter:LEFT"_s, u"enter:RIGHT"_s, u"leave:LEFT"_s} << u"RIGHT"_s;
         QTest::newRow("opened anew") << QStringList{u"enter:auto"_s, u"enter:"_s} << QString();
     }
 
@@ -155,25 +155,31 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("signals"); // "area.signal", or the view model's own
         QTest::newRow("select") << u"select"_s << QStringList{u"bottomBar.changed"_s};
         QTest::newRow("notice") << u"notice"_s << QStringList{u"notice.changed"_s};
-        QTest::newRow("preview") << u"preview"_s << QStringList{u"preview.changed"_s, u"preview.matchesChanged"_s};
-        QTest::newRow("a new capture")
-            << u"items"_s
-            << QStringList{u"bottomBar.changed"_s,       u"countChanged"_s,           u"dragChanged"_s,
-                           u"header.countChanged"_s,     u"itemsModel.countChanged"_s, u"itemsModel.listChanged"_s,
-                           u"preview.changed"_s};
+        QTest::newRow("preview") << u"preview"_s
+                                 << QStringList{u"preview.changed"_s, u"preview.matchesChanged"_s};
+        QTest::newRow("a new capture") << u"items"_s << QStringList{u"bottomBar.changed"_s,
+                                                                    u"countChanged"_s,
+                                                                    u"dragChanged"_s,
+                                                                    u"header.countChanged"_s,
+                                                                    u"itemsModel.countChanged"_s,
+                                                                    u"itemsModel.listChanged"_s,
+                                                                    u"preview.changed"_s};
         QTest::newRow("a key refused") << u"hotkey"_s << QStringList{u"settings.hotkeysChanged"_s};
         QTest::newRow("permission lost") << u"permission"_s << QStringList{u"banner.changed"_s};
         // Each setting reaches only the areas that show it.
         QTest::newRow("sound switched on") << u"sound"_s << QStringList{u"settings.fieldsChanged"_s};
         QTest::newRow("a display chosen")
-            << u"display"_s << QStringList{u"header.changed"_s, u"picker.displaysChanged"_s, u"settings.displaysChanged"_s};
+            << u"display"_s
+            << QStringList{u"header.changed"_s, u"picker.displaysChanged"_s, u"settings.displaysChanged"_s};
         QTest::newRow("another hotkey")
             << u"hotkey changed"_s << QStringList{u"header.changed"_s, u"settings.hotkeysChanged"_s};
         QTest::newRow("a subfolder chosen")
             << u"subfolder"_s
-            << QStringList{u"bottomBar.changed"_s, u"countChanged"_s, u"dragChanged"_s, u"header.changed"_s,
-                           u"header.countChanged"_s, u"header.foldersChanged"_s, u"itemsModel.countChanged"_s,
-                           u"itemsModel.listChanged"_s, u"preview.changed"_s, u"settings.foldersChanged"_s};
+            << QStringList{
+                   u"bottomBar.changed"_s,       u"countChanged"_s,           u"dragChanged"_s,
+                   u"header.changed"_s,          u"header.countChanged"_s,    u"header.foldersChanged"_s,
+                   u"itemsModel.countChanged"_s, u"itemsModel.listChanged"_s, u"preview.changed"_s,
+                   u"settings.foldersChanged"_s};
     }
 
     void areasHaveTheirOwnSignals() {
@@ -189,7 +195,8 @@ private Q_SLOTS:
             const QMetaObject* meta = object->metaObject();
             for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
                 if (const QMetaMethod m = meta->method(i); m.methodType() == QMetaMethod::Signal)
-                    spies.emplace_back(prefix + QString::fromLatin1(m.name()), std::make_unique<QSignalSpy>(object, m));
+                    spies.emplace_back(prefix + QString::fromLatin1(m.name()),
+                                       std::make_unique<QSignalSpy>(object, m));
         };
         spyOn(f.views.get(), QString());
         const QMetaObject* meta = f.views->metaObject();
@@ -319,25 +326,25 @@ private Q_SLOTS:
             << none << QStringList{u"click:e.png"_s, u"shift:Left"_s, u"shift:Up"_s} << u"a.png"_s
             << QStringList{u"a.png"_s, u"b.png"_s, u"c.png"_s, u"d.png"_s, u"e.png"_s} << QString() << none;
         QTest::newRow("ctrl moves the focus alone, ctrl+space toggles")
-            << none << QStringList{u"Right"_s, u"ctrl:Right"_s, u"ctrl:Right"_s, u"ctrl:Space"_s} << u"c.png"_s
-            << QStringList{u"a.png"_s, u"c.png"_s} << QString() << none;
+            << none << QStringList{u"Right"_s, u"ctrl:Right"_s, u"ctrl:Right"_s, u"ctrl:Space"_s}
+            << u"c.png"_s << QStringList{u"a.png"_s, u"c.png"_s} << QString() << none;
         QTest::newRow("ctrl+space takes one out again")
             << none << QStringList{u"Right"_s, u"shift:Right"_s, u"ctrl:Space"_s} << u"b.png"_s
             << QStringList{u"a.png"_s} << QString() << none;
         QTest::newRow("space selects the focused capture alone")
-            << QStringList{u"a.png"_s, u"b.png"_s} << QStringList{u"ctrl:Down"_s, u"ctrl:Down"_s, u"Space"_s} << u"d.png"_s
-            << QStringList{u"d.png"_s} << QString() << none;
-        QTest::newRow("home and end")
-            << none << QStringList{u"Right"_s, u"End"_s, u"Home"_s} << u"a.png"_s << QStringList{u"a.png"_s}
-            << QString() << none;
+            << QStringList{u"a.png"_s, u"b.png"_s} << QStringList{u"ctrl:Down"_s, u"ctrl:Down"_s, u"Space"_s}
+            << u"d.png"_s << QStringList{u"d.png"_s} << QString() << none;
+        QTest::newRow("home and end") << none << QStringList{u"Right"_s, u"End"_s, u"Home"_s} << u"a.png"_s
+                                      << QStringList{u"a.png"_s} << QString() << none;
         QTest::newRow("end as the first key goes to the end")
             << none << QStringList{u"End"_s} << u"g.png"_s << QStringList{u"g.png"_s} << QString() << none;
-        QTest::newRow("pages")
-            << none << QStringList{u"Right"_s, u"PageDown"_s, u"PageDown"_s, u"PageDown"_s, u"PageUp"_s}
-            << u"d.png"_s << QStringList{u"d.png"_s} << QString() << none;
+        QTest::newRow("pages") << none
+                               << QStringList{u"Right"_s, u"PageDown"_s, u"PageDown"_s, u"PageDown"_s,
+                                              u"PageUp"_s}
+                               << u"d.png"_s << QStringList{u"d.png"_s} << QString() << none;
         QTest::newRow("enter previews the focused capture")
-            << none << QStringList{u"Right"_s, u"Right"_s, u"Enter"_s} << u"b.png"_s << QStringList{u"b.png"_s}
-            << u"b.png"_s << none;
+            << none << QStringList{u"Right"_s, u"Right"_s, u"Enter"_s} << u"b.png"_s
+            << QStringList{u"b.png"_s} << u"b.png"_s << none;
         QTest::newRow("delete trashes the selection")
             << none << QStringList{u"Right"_s, u"shift:Right"_s, u"Delete"_s} << QString() << QStringList{}
             << QString() << QStringList{u"a.png"_s, u"b.png"_s};
@@ -361,12 +368,11 @@ private Q_SLOTS:
         f.views->grid()->setAreaWidth(3 * 208 - 18 + 2 * ViewRules::gridMargin);
         QCOMPARE(f.views->grid()->columns(), 3);
         f.model->setSelection(QSet<QString>(initialSelection.cbegin(), initialSelection.cend()));
-        const QHash<QString, int> named{{u"Left"_s, Qt::Key_Left},   {u"Right"_s, Qt::Key_Right},
-                                        {u"Up"_s, Qt::Key_Up},       {u"Down"_s, Qt::Key_Down},
-                                        {u"Home"_s, Qt::Key_Home},   {u"End"_s, Qt::Key_End},
-                                        {u"PageUp"_s, Qt::Key_PageUp}, {u"PageDown"_s, Qt::Key_PageDown},
-                                        {u"Space"_s, Qt::Key_Space}, {u"Enter"_s, Qt::Key_Return},
-                                        {u"Delete"_s, Qt::Key_Delete}};
+        const QHash<QString, int> named{
+            {u"Left"_s, Qt::Key_Left},     {u"Right"_s, Qt::Key_Right},       {u"Up"_s, Qt::Key_Up},
+            {u"Down"_s, Qt::Key_Down},     {u"Home"_s, Qt::Key_Home},         {u"End"_s, Qt::Key_End},
+            {u"PageUp"_s, Qt::Key_PageUp}, {u"PageDown"_s, Qt::Key_PageDown}, {u"Space"_s, Qt::Key_Space},
+            {u"Enter"_s, Qt::Key_Return},  {u"Delete"_s, Qt::Key_Delete}};
         for (const QString& press : keys) {
             const QString name = press.section(u':', -1);
             const QString modifier = press.contains(u':') ? press.section(u':', 0, 0) : QString();
@@ -460,11 +466,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<QPointF>>("moves"); // pointer locations of one drag of a.png
         QTest::addColumn<bool>("overGrid");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("across b then c")
-            << QList<QPointF>{{150, 10}, {290, 40}} << true
-            << QStringList{u"b.png"_s, u"c.png"_s, u"a.png"_s, u"d.png"_s};
+        QTest::newRow("across b then c") << QList<QPointF>{{150, 10}, {290, 40}} << true
+                                         << QStringList{u"b.png"_s, u"c.png"_s, u"a.png"_s, u"d.png"_s};
         QTest::newRow("top-left corner is inside")
-            << QList<QPointF>{{138, 0}} << true << QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s, u"d.png"_s};
+            << QList<QPointF>{{138, 0}} << true
+            << QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s, u"d.png"_s};
         QTest::newRow("right edge and the row gap are outside")
             << QList<QPointF>{{258, 40}, {150, 101}} << true << fourCaptures;
         QTest::newRow("over itself, a gap, outside")
@@ -555,7 +561,8 @@ private Q_SLOTS:
         QCOMPARE(f.views->header()->hotkeyText(), u"Alt+A"_s);
         QCOMPARE(f.views->header()->captureHelp(), u"지금 캡처 (Alt+A) · 클립보드로만 복사하려면 F2"_s);
         QCOMPARE(f.views->header()->folderHelp(), u"캡처가 쌓이는 폴더: "_s + f.dir.path());
-        QVERIFY(f.views->header()->regionMode() && f.views->header()->showRegionButton() && !f.views->header()->showDisplayButton());
+        QVERIFY(f.views->header()->regionMode() && f.views->header()->showRegionButton() &&
+                !f.views->header()->showDisplayButton());
         QCOMPARE(f.views->header()->regionLabel(), u"799 × 450"_s);
         QCOMPARE(f.views->settings()->regionText(), u"799 × 450"_s);
         QCOMPARE(f.views->settings()->regionButtonText(), u"다시 지정…"_s);
@@ -564,7 +571,8 @@ private Q_SLOTS:
             u"보관함에 쌓으면서 같은 이미지를 클립보드에도 복사합니다. Alt+A 한 번으로 쌓기와 복사를 함께 합니다."_s);
         f.views->header()->setRegionMode(false);
         QCOMPARE(f.model->settings().mode, CaptureMode::fullScreen);
-        QVERIFY(!f.views->header()->showRegionButton() && !f.views->header()->showDisplayButton()); // one display
+        QVERIFY(!f.views->header()->showRegionButton() &&
+                !f.views->header()->showDisplayButton()); // one display
         QVERIFY(!f.views->settings()->choosesDisplay());
     }
 
@@ -591,7 +599,8 @@ private Q_SLOTS:
         QCOMPARE(checked(), QStringList{u"Slides"_s});
         f.views->settings()->setSubfolderChoice(0);
         QCOMPARE(f.model->settings().subfolder, std::nullopt);
-        QCOMPARE(f.views->settings()->subfolderChoices(), (QStringList{u"기본 폴더"_s, u"Book"_s, u"Slides"_s}));
+        QCOMPARE(f.views->settings()->subfolderChoices(),
+                 (QStringList{u"기본 폴더"_s, u"Book"_s, u"Slides"_s}));
     }
 
     void displayPicker_data() {
@@ -676,13 +685,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("says");
         QTest::addColumn<int>("resets");
         using R = ScreenPermission::Refusal;
-        QTest::newRow("first request") << false << R::none << u"화면 캡처 권한이 필요합니다"_s << u"권한 설정 열기"_s
-                                       << u"허용한 뒤"_s << 0;
+        QTest::newRow("first request") << false << R::none << u"화면 캡처 권한이 필요합니다"_s
+                                       << u"권한 설정 열기"_s << u"허용한 뒤"_s << 0;
         QTest::newRow("after an update") << true << R::none << u"화면 캡처 권한을 다시 허용해 주세요"_s
                                          << u"다시 허용하기"_s << u"새 버전"_s << 1;
         // What the desktop said, not an update that never happened.
-        QTest::newRow("refused when asked") << false << R::whenAsked << u"화면 캡처를 허용하지 않았습니다"_s
-                                            << u"다시 묻기"_s << u"데스크톱이 화면 캡처를 허용하지 않았습니다"_s << 0;
+        QTest::newRow("refused when asked")
+            << false << R::whenAsked << u"화면 캡처를 허용하지 않았습니다"_s << u"다시 묻기"_s
+            << u"데스크톱이 화면 캡처를 허용하지 않았습니다"_s << 0;
         QTest::newRow("a refusal on record") << false << R::onRecord << u"화면 캡처가 거부되어 있습니다"_s
                                              << u"다시 묻기"_s << u"거부한 기록"_s << 1;
     }
@@ -821,8 +831,8 @@ private Q_SLOTS:
         QTest::newRow("F20") << int(Qt::Key_F20) << 0 << 90 << qint64(0);
         QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 53 << qint64(0);
         QTest::newRow("Print") << int(Qt::Key_Print) << 0 << int(Hotkey::printScreen) << qint64(0);
-        QTest::newRow("SysReq (Alt+Print)") << int(Qt::Key_SysReq) << int(Qt::AltModifier) << int(Hotkey::printScreen)
-                                            << qint64(HotkeyModifiers::alt);
+        QTest::newRow("SysReq (Alt+Print)") << int(Qt::Key_SysReq) << int(Qt::AltModifier)
+                                            << int(Hotkey::printScreen) << qint64(HotkeyModifiers::alt);
         QTest::newRow("Super+Alt+Ctrl+Shift")
             << int(Qt::Key_A)
             << int(Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier) << 0

@@ -178,20 +178,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("captured") << capturedToast(u"capture-0007.png"_s, 7, ViewRules::AlsoCopied::no)
                                   << u"capture-0007.png"_s << u"7장 쌓였습니다"_s;
-        QTest::newRow("captured and copied") << capturedToast(u"a.png"_s, 1, ViewRules::AlsoCopied::copied) << u"a.png"_s
-                                             << u"1장 쌓였습니다 · 클립보드에도 복사했습니다"_s;
+        QTest::newRow("captured and copied") << capturedToast(u"a.png"_s, 1, ViewRules::AlsoCopied::copied)
+                                             << u"a.png"_s << u"1장 쌓였습니다 · 클립보드에도 복사했습니다"_s;
         QTest::newRow("captured, the copy refused")
-            << capturedToast(u"a.png"_s, 2, ViewRules::AlsoCopied::failed, u"창이 앞에 있어야 합니다"_s) << u"a.png"_s
-            << u"2장 쌓였습니다 · 클립보드에는 복사하지 못했습니다: 창이 앞에 있어야 합니다"_s;
-        QTest::newRow("copied, in whole points")
-            << copiedToast(1440.5, 900) << u"클립보드에 복사했습니다"_s
-            << u"1440 × 900 · Ctrl+V로 붙여 넣을 수 있습니다"_s;
-        QTest::newRow("region set, default key") << regionSetToast(800, 450, Hotkey::defaultHotkey())
-                                                 << u"캡처 영역을 지정했습니다"_s << u"800 × 450 · F1 키로 캡처합니다"_s;
-        QTest::newRow("capture failed") << captureFailedToast(u"디스크가 가득 찼습니다"_s) << u"캡처하지 못했습니다"_s
-                                        << u"디스크가 가득 찼습니다"_s;
-        QTest::newRow("copy failed") << copyFailedToast(u"클립보드 없음"_s) << u"클립보드에 복사하지 못했습니다"_s
-                                     << u"클립보드 없음"_s;
+            << capturedToast(u"a.png"_s, 2, ViewRules::AlsoCopied::failed, u"창이 앞에 있어야 합니다"_s)
+            << u"a.png"_s << u"2장 쌓였습니다 · 클립보드에는 복사하지 못했습니다: 창이 앞에 있어야 합니다"_s;
+        QTest::newRow("copied, in whole points") << copiedToast(1440.5, 900) << u"클립보드에 복사했습니다"_s
+                                                 << u"1440 × 900 · Ctrl+V로 붙여 넣을 수 있습니다"_s;
+        QTest::newRow("region set, default key")
+            << regionSetToast(800, 450, Hotkey::defaultHotkey()) << u"캡처 영역을 지정했습니다"_s
+            << u"800 × 450 · F1 키로 캡처합니다"_s;
+        QTest::newRow("capture failed") << captureFailedToast(u"디스크가 가득 찼습니다"_s)
+                                        << u"캡처하지 못했습니다"_s << u"디스크가 가득 찼습니다"_s;
+        QTest::newRow("copy failed") << copyFailedToast(u"클립보드 없음"_s)
+                                     << u"클립보드에 복사하지 못했습니다"_s << u"클립보드 없음"_s;
     }
 
     void toastTexts() {

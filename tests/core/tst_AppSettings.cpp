@@ -23,26 +23,34 @@ private Q_SLOTS:
             return s;
         };
         QTest::newRow("nothing") << AppSettings() << 0;
-        QTest::newRow("save folder") << with([](AppSettings& s) { s.saveDirectoryPath = u"/x"_s; }) << int(F::saveDirectory);
+        QTest::newRow("save folder") << with([](AppSettings& s) { s.saveDirectoryPath = u"/x"_s; })
+                                     << int(F::saveDirectory);
         QTest::newRow("subfolder") << with([](AppSettings& s) { s.subfolder = u"a"_s; }) << int(F::subfolder);
         QTest::newRow("mode") << with([](AppSettings& s) { s.mode = CaptureMode::region; }) << int(F::mode);
-        QTest::newRow("region") << with([](AppSettings& s) { s.region = CaptureRegion{1, {0, 0, 5, 5}}; })
-                                << int(F::region);
+        QTest::newRow("region") << with([](AppSettings& s) {
+            s.region = CaptureRegion{1, {0, 0, 5, 5}};
+        }) << int(F::region);
         QTest::newRow("display") << with([](AppSettings& s) { s.fullScreenDisplay = u"DP-1"_s; })
                                  << int(F::fullScreenDisplay);
         QTest::newRow("hotkey") << with([](AppSettings& s) { s.hotkey = Hotkey{98, {}}; }) << int(F::hotkey);
-        QTest::newRow("clipboard hotkey") << with([](AppSettings& s) { s.clipboardHotkey = Hotkey{98, {}}; })
-                                          << int(F::clipboardHotkey);
+        QTest::newRow("clipboard hotkey") << with([](AppSettings& s) {
+            s.clipboardHotkey = Hotkey{98, {}};
+        }) << int(F::clipboardHotkey);
         QTest::newRow("preview") << with([](AppSettings& s) { s.showPreviewAfterCapture = true; })
                                  << int(F::showPreviewAfterCapture);
         QTest::newRow("copy") << with([](AppSettings& s) { s.copyToClipboardOnCapture = true; })
                               << int(F::copyToClipboardOnCapture);
         QTest::newRow("sound") << with([](AppSettings& s) { s.playSound = true; }) << int(F::playSound);
-        QTest::newRow("format") << with([](AppSettings& s) { s.imageFormat = ImageFormat::jpeg; }) << int(F::imageFormat);
-        QTest::newRow("prefix") << with([](AppSettings& s) { s.filenamePrefix = u"page"_s; }) << int(F::filenamePrefix);
-        QTest::newRow("page mode") << with([](AppSettings& s) { s.pdfPageMode = PDFPageMode::a4; }) << int(F::pdfPageMode);
-        QTest::newRow("searchable") << with([](AppSettings& s) { s.searchablePdf = true; }) << int(F::searchablePdf);
-        QTest::newRow("text") << with([](AppSettings& s) { s.textRecognition = false; }) << int(F::textRecognition);
+        QTest::newRow("format") << with([](AppSettings& s) { s.imageFormat = ImageFormat::jpeg; })
+                                << int(F::imageFormat);
+        QTest::newRow("prefix") << with([](AppSettings& s) { s.filenamePrefix = u"page"_s; })
+                                << int(F::filenamePrefix);
+        QTest::newRow("page mode") << with([](AppSettings& s) { s.pdfPageMode = PDFPageMode::a4; })
+                                   << int(F::pdfPageMode);
+        QTest::newRow("searchable") << with([](AppSettings& s) { s.searchablePdf = true; })
+                                    << int(F::searchablePdf);
+        QTest::newRow("text") << with([](AppSettings& s) { s.textRecognition = false; })
+                              << int(F::textRecognition);
         QTest::newRow("two at once") << with([](AppSettings& s) {
             s.playSound = true;
             s.mode = CaptureMode::region;

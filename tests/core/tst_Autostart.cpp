@@ -32,7 +32,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("ours") << Autostart::entry(u"/usr/bin/glintfold"_s) << true;
-        QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nType=Application\nExec=glintfold\nHidden=true\n") << false;
+        QTest::newRow("hidden") << QByteArray(
+                                       "[Desktop Entry]\nType=Application\nExec=glintfold\nHidden=true\n")
+                                << false;
         QTest::newRow("switched off in GNOME")
             << QByteArray("[Desktop Entry]\nExec=glintfold\nX-GNOME-Autostart-enabled=false\n") << false;
         QTest::newRow("Hidden in another group only")
@@ -64,8 +66,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("exec"); // the Exec line's value after the temporary folder
         QTest::newRow("spaces") << u"my programs/glint fold"_s << QByteArray("/my programs/glint fold\"");
         QTest::newRow("quotes") << u"say \"hi\"/it's"_s << QByteArray("/say \\\\\"hi\\\\\"/it's\"");
-        QTest::newRow("shell characters") << u"$HOME `id` ;&|/glintfold"_s
-                                          << QByteArray("/\\\\$HOME \\\\`id\\\\` ;&|/glintfold\"");
+        QTest::newRow("shell characters")
+            << u"$HOME `id` ;&|/glintfold"_s << QByteArray("/\\\\$HOME \\\\`id\\\\` ;&|/glintfold\"");
         QTest::newRow("field codes") << u"100%/glint%ffold %u"_s << QByteArray("/100%%/glint%%ffold %%u\"");
         QTest::newRow("backslashes") << u"back\\slash/x\\y"_s
                                      << QByteArray("/back\\\\\\\\slash/x\\\\\\\\y\"");

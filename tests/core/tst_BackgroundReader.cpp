@@ -56,10 +56,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const TextIndex index(dir.filePath(u"cache"_s));
         std::atomic<int> calls = 0, made = 0;
-        BackgroundReader reader(index, [&] {
-            ++made;
-            return std::make_unique<CountingRecognizer>(calls, false);
-        }, 200);
+        BackgroundReader reader(
+            index,
+            [&] {
+                ++made;
+                return std::make_unique<CountingRecognizer>(calls, false);
+            },
+            200);
         QSignalSpy read(&reader, &BackgroundReader::read);
         const QStringList first{capture(dir, 10), capture(dir, 11), capture(dir, 12)};
         reader.enqueue(first);
@@ -123,8 +126,9 @@ private Q_SLOTS:
             std::atomic<bool>& m_finished;
         };
         const QString path = capture(dir, 50);
-        auto reader = std::make_unique<BackgroundReader>(
-            TextIndex(dir.filePath(u"cache"_s)), [&] { return std::make_unique<Deaf>(gate, entered, finished); });
+        auto reader = std::make_unique<BackgroundReader>(TextIndex(dir.filePath(u"cache"_s)), [&] {
+            return std::make_unique<Deaf>(gate, entered, finished);
+        });
         reader->enqueue({path, capture(dir, 51)});
         QVERIFY(entered.tryAcquire(1, 10000));
         reader.reset(); // returns with the page still being read
@@ -155,7 +159,8 @@ private Q_SLOTS:
             std::atomic<int>& m_calls;
             QSemaphore& m_gate;
         };
-        BackgroundReader reader(index, [&] { return std::make_unique<Gated>(calls, gate); }, 200);
+        BackgroundReader reader(
+            index, [&] { return std::make_unique<Gated>(calls, gate); }, 200);
         const QStringList paths{capture(dir, 40), capture(dir, 41), capture(dir, 42)};
         reader.enqueue(paths);
         QTRY_COMPARE(calls, 1);
@@ -178,7 +183,8 @@ private Q_SLOTS:
         const QString known = capture(dir, 30), unknown = capture(dir, 31);
         CountingRecognizer once(calls, false);
         QVERIFY(index.text(known, once));
-        BackgroundReader reader(index, [] { return std::unique_ptr<TextRecognizer>(); }, 200);
+        BackgroundReader reader(
+            index, [] { return std::unique_ptr<TextRecognizer>(); }, 200);
         QSignalSpy read(&reader, &BackgroundReader::read);
         reader.enqueue({known, unknown});
         QTRY_COMPARE(reader.pending(), 0);

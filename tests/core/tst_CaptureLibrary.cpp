@@ -1,13 +1,13 @@
-#include "FileWriting.h"
 #include "CaptureLibrary.h"
+#include "FileWriting.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -136,7 +136,8 @@ private Q_SLOTS:
         QTest::newRow("a number among the names") << QByteArray(R"(["c.png", 3, "b.png"])") << kept;
         QTest::newRow("an object and null among the names")
             << QByteArray(R"([{"x":1}, "c.png", null, "b.png"])") << kept;
-        QTest::newRow("a name of invalid UTF-8") << QByteArray("[\"c.png\",\"\xff\xfe.png\",\"b.png\"]") << kept;
+        QTest::newRow("a name of invalid UTF-8")
+            << QByteArray("[\"c.png\",\"\xff\xfe.png\",\"b.png\"]") << kept;
     }
 
     void hostileOrderFiles() {
@@ -147,7 +148,8 @@ private Q_SLOTS:
         test::writeFile(root.path() + u"/.glintfold-order.json"_s, content);
         QCOMPARE(namesOf(CaptureLibrary::items(root.path())), order);
         QVERIFY(CaptureLibrary::saveOrder({u"b.png"_s, u"a.png"_s, u"c.png"_s}, root.path()).ok());
-        QCOMPARE(namesOf(CaptureLibrary::items(root.path())), (QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s}));
+        QCOMPARE(namesOf(CaptureLibrary::items(root.path())),
+                 (QStringList{u"b.png"_s, u"a.png"_s, u"c.png"_s}));
     }
 
     // What killed writers left: capture and export temporaries that nobody holds are removed, the
@@ -155,8 +157,9 @@ private Q_SLOTS:
     void leftoversAreRemoved() {
         QTemporaryDir root;
         const QString pdfTemporary = u".0A1B2C3D-0A1B-0A1B-0A1B-0A1B2C3D4E5F.pdf.tmp"_s;
-        for (const QString& name : {u".capture-0007.png.Ab12Cd"_s, u".capture-0008.jpg.x9Y8z7"_s, pdfTemporary,
-                                    u".glintfold-order.json"_s, u".notes.backup"_s, u"capture-0001.png"_s})
+        for (const QString& name :
+             {u".capture-0007.png.Ab12Cd"_s, u".capture-0008.jpg.x9Y8z7"_s, pdfTemporary,
+              u".glintfold-order.json"_s, u".notes.backup"_s, u"capture-0001.png"_s})
             test::writeFile(root.filePath(name), "half");
         const auto held = FileWriting::createLockedTemporary(root.filePath(u".capture-0009.png.Qq11Ww"_s));
         QVERIFY(held);
@@ -240,8 +243,8 @@ private Q_SLOTS:
         test::writeFile(root.path() + u"/..glintfold-order.json.keep-me"_s, "not ours");
         test::writeFile(root.path() + u"/.hidden"_s, "mine");
         QVERIFY(CaptureLibrary::saveOrder({u"a.png"_s}, root.path()).ok());
-        QCOMPARE(test::entriesOf(root.path()),
-                 (QStringList{u"..glintfold-order.json.keep-me"_s, u".glintfold-order.json"_s, u".hidden"_s}));
+        QCOMPARE(test::entriesOf(root.path()), (QStringList{u"..glintfold-order.json.keep-me"_s,
+                                                            u".glintfold-order.json"_s, u".hidden"_s}));
     }
 
     void saveOrderFailureIsReported() {

@@ -22,7 +22,8 @@ private Q_SLOTS:
         // Found by fuzzing the stored settings: a space between runs of dots left a prefix that
         // starts with a dot, so every capture would have been a hidden file.
         QTest::newRow("dots, a space, dots") << u".. ..b"_s << u"b"_s;
-        QTest::newRow("fuzzer's prefix") << u"\u0001\u0000......................... .......b\u0000"_s << u"b"_s;
+        QTest::newRow("fuzzer's prefix")
+            << u"\u0001\u0000......................... .......b\u0000"_s << u"b"_s;
         QTest::newRow("dots and spaces only") << u". . ."_s << u"capture"_s;
         QTest::newRow("parent path") << u"../x"_s << u"x"_s;
         QTest::newRow("tab inside removed") << u"a\tb"_s << u"ab"_s;

@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
-#include <sys/wait.h>
-#include <QScopeGuard>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -451,9 +451,8 @@ private Q_SLOTS:
 
         // Seen by another reader only complete; the name then never written over.
         std::optional<qint64> seenWhileWriting;
-        QVERIFY(!FileWriting::writeNewFile(path, bytes, [&] {
-            seenWhileWriting = QFileInfo::exists(path) ? QFileInfo(path).size() : -1;
-        }));
+        QVERIFY(!FileWriting::writeNewFile(
+            path, bytes, [&] { seenWhileWriting = QFileInfo::exists(path) ? QFileInfo(path).size() : -1; }));
         QCOMPARE(seenWhileWriting, std::optional<qint64>(-1));
         QCOMPARE(test::readFile(path), bytes);
         const auto taken = FileWriting::writeNewFile(path, "other");

@@ -18,12 +18,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sway");
         using M = HotkeyModifiers;
         QTest::newRow("F1") << Hotkey::defaultHotkey() << u"F1"_s << u"F1"_s;
-        QTest::newRow("Ctrl+Shift+9") << Hotkey{25, {M::control, M::shift}} << u"CTRL+SHIFT+9"_s
-                                      << u"Ctrl+Shift+9"_s;
+        QTest::newRow("Ctrl+Shift+9")
+            << Hotkey{25, {M::control, M::shift}} << u"CTRL+SHIFT+9"_s << u"Ctrl+Shift+9"_s;
         QTest::newRow("Super+Alt+A") << Hotkey{0, {M::super, M::alt}} << u"ALT+LOGO+a"_s << u"Mod4+Mod1+a"_s;
-        QTest::newRow("every modifier, [") << Hotkey{33, {M::super, M::alt, M::control, M::shift}}
-                                           << u"CTRL+ALT+SHIFT+LOGO+bracketleft"_s
-                                           << u"Mod4+Ctrl+Mod1+Shift+bracketleft"_s;
+        QTest::newRow("every modifier, [")
+            << Hotkey{33, {M::super, M::alt, M::control, M::shift}} << u"CTRL+ALT+SHIFT+LOGO+bracketleft"_s
+            << u"Mod4+Ctrl+Mod1+Shift+bracketleft"_s;
         QTest::newRow("Page Down") << Hotkey{121, {}} << u"Next"_s << u"Next"_s;
         QTest::newRow("PrtSc") << Hotkey{Hotkey::printScreen, {}} << u"Print"_s << u"Print"_s;
         QTest::newRow("Shift+PrtSc") << Hotkey{Hotkey::printScreen, {M::shift}} << u"SHIFT+Print"_s
@@ -58,7 +58,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("display");
         QTest::newRow("F1 default") << 122 << qint64(0) << true << u"F1"_s;
         QTest::newRow("PrtSc alone") << int(Hotkey::printScreen) << qint64(0) << true << u"PrtSc"_s;
-        QTest::newRow("Shift+PrtSc") << int(Hotkey::printScreen) << qint64(M::shift) << true << u"Shift+PrtSc"_s;
+        QTest::newRow("Shift+PrtSc") << int(Hotkey::printScreen) << qint64(M::shift) << true
+                                     << u"Shift+PrtSc"_s;
         QTest::newRow("PrtSc's Linux code alone is no key")
             << int(Hotkey::printScreen & 0x7FFF) << qint64(M::control) << true << u"Ctrl+F3"_s;
         QTest::newRow("F2 clipboard default") << 120 << qint64(0) << true << u"F2"_s;

@@ -197,7 +197,8 @@ private Q_SLOTS:
         QTest::newRow("a folder in the way") << int(EISDIR) << u"같은 이름의 폴더가 있습니다."_s;
         QTest::newRow("disk full") << int(ENOSPC) << u"디스크 공간이 부족합니다."_s;
         QTest::newRow("too large") << int(EFBIG) << u"파일이 너무 큽니다."_s;
-        QTest::newRow("a rare one, by its symbol") << int(EOVERFLOW) << u"시스템 오류가 발생했습니다 (EOVERFLOW)."_s;
+        QTest::newRow("a rare one, by its symbol")
+            << int(EOVERFLOW) << u"시스템 오류가 발생했습니다 (EOVERFLOW)."_s;
         QTest::newRow("an unknown number") << 4242 << u"시스템 오류가 발생했습니다 (오류 번호 4242)."_s;
     }
 

@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
-#include <limits>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,10 +378,12 @@ private Q_SLOTS:
         QTest::newRow("a link to a new file") << u"dangling"_s << QString();
         QTest::newRow("a document of mode 0640") << u"0640"_s << QString();
         QTest::newRow("a read-only document") << u"0444"_s << u"읽기 전용 파일이어서 바꿀 수 없습니다."_s;
-        QTest::newRow("a FIFO") << u"fifo"_s << u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
-        QTest::newRow("a device") << u"device"_s << u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
-        QTest::newRow("a link to a folder") << u"link to folder"_s
-                                            << u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
+        QTest::newRow("a FIFO") << u"fifo"_s
+                                << u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
+        QTest::newRow("a device") << u"device"_s
+                                  << u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
+        QTest::newRow("a link to a folder")
+            << u"link to folder"_s << u"그 자리에 있는 것이 일반 파일이 아니어서 바꿀 수 없습니다."_s;
         QTest::newRow("a missing folder") << u"no folder"_s << u"저장할 폴더가 없습니다."_s;
     }
 
@@ -396,7 +398,8 @@ private Q_SLOTS:
         QString kept; // a file that must come out unchanged
         if (situation == u"link"_s || situation == u"link to link"_s) {
             test::writeFile(target, "old");
-            QVERIFY(QFile::link(u"elsewhere/real.pdf"_s, situation == u"link"_s ? pdf : dir.filePath(u"middle.pdf"_s)));
+            QVERIFY(QFile::link(u"elsewhere/real.pdf"_s,
+                                situation == u"link"_s ? pdf : dir.filePath(u"middle.pdf"_s)));
             if (situation == u"link to link"_s)
                 QVERIFY(QFile::link(u"middle.pdf"_s, pdf));
         }
@@ -496,7 +499,8 @@ private Q_SLOTS:
         if (change.startsWith(u"touch"_s)) {
             QFile f(target);
             QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+            QVERIFY(
+                f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
         } else {
             QFile::remove(target);
         }
@@ -531,7 +535,8 @@ private Q_SLOTS:
         if (limit == u"tmpfs"_s) {
             if (::geteuid() != 0)
                 QSKIP("mounting a small tmpfs needs root; the file size limit row covers the same path");
-            mounted = QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=4m"_s, u"tmpfs"_s, folder}) == 0;
+            mounted = QProcess::execute(
+                          u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=4m"_s, u"tmpfs"_s, folder}) == 0;
             if (!mounted)
                 QSKIP("this machine does not allow mounting a tmpfs here");
         }
@@ -558,7 +563,8 @@ private Q_SLOTS:
         QCOMPARE(r.error().kind(), PDFExportError::Kind::cannotWrite);
         QCOMPARE(r.error().path(), pdf);
         // The cause is named: the disk, or the size the process may write.
-        QCOMPARE(r.error().why(), limit == u"tmpfs"_s ? u"디스크 공간이 부족합니다."_s : u"파일이 너무 큽니다."_s);
+        QCOMPARE(r.error().why(),
+                 limit == u"tmpfs"_s ? u"디스크 공간이 부족합니다."_s : u"파일이 너무 큽니다."_s);
         QCOMPARE(after, before);
         QCOMPARE(left, QStringList{u"report.pdf"_s});
     }
@@ -589,7 +595,8 @@ private Q_SLOTS:
         const QString good = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
         const QString fifo = dir.filePath(u"b.png"_s);
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        const auto r = PDFExporter::exportPdf({good, fifo}, dir.filePath(u"out.pdf"_s), PDFPageMode::fitImage);
+        const auto r =
+            PDFExporter::exportPdf({good, fifo}, dir.filePath(u"out.pdf"_s), PDFPageMode::fitImage);
         QVERIFY(r.ok());
         QCOMPARE(r.value(), (PDFExportResult{1, {fifo}}));
     }
@@ -601,7 +608,6 @@ private Q_SLOTS:
         QVERIFY2(pattern.match(t).hasMatch(), qPrintable(t));
         QVERIFY(t != PDFExporter::temporaryPath(u"/a/b/out.pdf"_s));
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestPDFExporter)

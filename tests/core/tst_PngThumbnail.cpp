@@ -154,7 +154,8 @@ private Q_SLOTS:
         QFETCH(bool, transparency);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"k.png"_s);
-        const QImage expected = test::writePng(path, {37, 23, colourType, bitDepth, interlaced, transparency, 0});
+        const QImage expected =
+            test::writePng(path, {37, 23, colourType, bitDepth, interlaced, transparency, 0});
         QVERIFY(!expected.isNull());
         const QByteArray png = test::readFile(path);
         const std::optional<QImage> whole = thumbnail(png, 100);
@@ -256,7 +257,8 @@ private Q_SLOTS:
             ::setrlimit(RLIMIT_AS, &cap);
             std::optional<RegularFile> file = RegularFile::open(path);
             const auto thumb = file ? PngThumbnail::decode(*file, 190, noLimit) : std::nullopt;
-            const bool black = thumb && thumb->size() == QSize(190, 190) && thumb->pixel(95, 95) == qRgb(0, 0, 0);
+            const bool black =
+                thumb && thumb->size() == QSize(190, 190) && thumb->pixel(95, 95) == qRgb(0, 0, 0);
             // The sparse file is damaged (no valid data, no checksum): refused, without reading it whole.
             ::_exit((colourType == 0 ? file && !thumb : black) ? 0 : 1);
         }

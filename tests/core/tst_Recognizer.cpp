@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -79,8 +78,9 @@ private Q_SLOTS:
             QSKIP("the Tesseract models (tesseract-ocr-script-hang, tesseract-ocr-eng) are not installed");
         // The slice: fixed sources the project's packages install, and pages without text.
         QProcess make;
-        make.start(u"/usr/bin/python3"_s, {QStringLiteral(GLINTFOLD_SOURCE_DIR "/tests/support/ocr_corpus.py"),
-                                           m_corpus.path(), u"--slice"_s, u"--photos"_s});
+        make.start(u"/usr/bin/python3"_s,
+                   {QStringLiteral(GLINTFOLD_SOURCE_DIR "/tests/support/ocr_corpus.py"), m_corpus.path(),
+                    u"--slice"_s, u"--photos"_s});
         QVERIFY(make.waitForFinished(300'000));
         QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
         m_pages = test::loadCorpus(m_corpus.path());
@@ -109,7 +109,8 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < m_pages.size(); ++i) {
             const test::CorpusPage& page = m_pages[i];
             if (!page.hasText()) {
-                const qsizetype words = read[i].split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size();
+                const qsizetype words =
+                    read[i].split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).size();
                 QVERIFY2(words <= 3, qPrintable(u"%1 (%2): %3"_s.arg(page.image, page.kind, read[i])));
                 continue;
             }
@@ -134,7 +135,8 @@ private Q_SLOTS:
         const QImage page = tallPage();
         TesseractRecognizer recognizer;
         QList<double> reported;
-        const std::optional<RecognizedPage> read = recognizer.recognize(page, [&](double done) { reported.append(done); });
+        const std::optional<RecognizedPage> read =
+            recognizer.recognize(page, [&](double done) { reported.append(done); });
         QVERIFY(read);
         QVERIFY2(read->text().count(u"보관함"_s) >= 25, qPrintable(read->text()));
         QVERIFY2(reported.size() >= 25, qPrintable(QString::number(reported.size())));
@@ -163,7 +165,8 @@ private Q_SLOTS:
             const TesseractRecognizer missing(options);
             QVERIFY(!missing.isReady());
         });
-        QTRY_VERIFY(std::ranges::any_of(logged, [](const QString& m) { return m.startsWith(u"tesseract: "_s); }));
+        QTRY_VERIFY(
+            std::ranges::any_of(logged, [](const QString& m) { return m.startsWith(u"tesseract: "_s); }));
         qInstallMessageHandler(previous);
         QVERIFY2(terminal.isEmpty(), terminal.constData());
     }

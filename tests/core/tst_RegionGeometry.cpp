@@ -91,12 +91,14 @@ private Q_SLOTS:
         QTest::newRow("NaN scale") << QRectF(0, 0, 101, 50) << notANumber << QRect(0, 0, 101, 50);
         QTest::newRow("raised to 1") << QRectF(0, 0, 0.3, 0.3) << 1.0 << QRect(0, 0, 1, 1);
         // 301 × 201 points at 1.5 end half-way through a pixel, whose centre lies outside.
-        QTest::newRow("scale 1.5, even origin") << QRectF(100, 100, 301, 201) << 1.5 << QRect(150, 150, 451, 301);
-        QTest::newRow("scale 1.5, odd origin") << QRectF(101, 101, 301, 201) << 1.5 << QRect(151, 151, 452, 302);
+        QTest::newRow("scale 1.5, even origin")
+            << QRectF(100, 100, 301, 201) << 1.5 << QRect(150, 150, 451, 301);
+        QTest::newRow("scale 1.5, odd origin")
+            << QRectF(101, 101, 301, 201) << 1.5 << QRect(151, 151, 452, 302);
         QTest::newRow("scale 1.25") << QRectF(3, 5, 10, 10) << 1.25 << QRect(4, 6, 12, 13);
         QTest::newRow("dragged up and left") << QRectF(110, 60, -100, -50) << 2.0 << QRect(20, 20, 200, 100);
-        QTest::newRow("fractional origin at scale 1") << QRectF(10.4, 20.6, 100.2, 50.5) << 1.0
-                                                      << QRect(10, 21, 101, 50);
+        QTest::newRow("fractional origin at scale 1")
+            << QRectF(10.4, 20.6, 100.2, 50.5) << 1.0 << QRect(10, 21, 101, 50);
     }
 
     void pixelRect() {

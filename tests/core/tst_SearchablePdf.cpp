@@ -83,7 +83,8 @@ private Q_SLOTS:
             QCOMPARE(words[i].text, page.words[i].text);
             const QRectF expected = onPage(page.words[i].box, size, l);
             QVERIFY2(closeTo(words[i].box, expected, 0.5),
-                     qPrintable(words[i].text + u": "_s + describe(words[i].box) + u" vs "_s + describe(expected)));
+                     qPrintable(words[i].text + u": "_s + describe(words[i].box) + u" vs "_s +
+                                describe(expected)));
         }
         QStringList copied = test::pdfText(pdf).split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
         QStringList expected;
@@ -130,8 +131,8 @@ private Q_SLOTS:
         QTest::newRow("empty box") << QList<RecognizedWord>{{u"gone"_s, QRect(5, 5, 0, 10), 90},
                                                             {u"kept"_s, QRect(40, 5, 30, 10), 90}}
                                    << QStringList{u"kept"_s};
-        QTest::newRow("nothing drawable") << QList<RecognizedWord>{{u"\u0002"_s, QRect(0, 0, 20, 10), 90}}
-                                          << QStringList{};
+        QTest::newRow("nothing drawable")
+            << QList<RecognizedWord>{{u"\u0002"_s, QRect(0, 0, 20, 10), 90}} << QStringList{};
     }
 
     void undrawableWords() {
@@ -173,12 +174,16 @@ private Q_SLOTS:
             return RecognizedWord{QString::fromUtf16(text), box, 90, line};
         };
         QTest::newRow("one top and height for a line")
-            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(128, 8, 24, 30)), w(u"잰다", QRect(156, 10, 24, 16))}
-            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(128, 10, 24, 16)), w(u"잰다", QRect(156, 10, 24, 16))};
-        QTest::newRow("close words stay apart") << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 10, 12, 16))}
-                                                << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 10, 12, 16))};
-        QTest::newRow("a space apart") << QList{w(u"매출", QRect(0, 0, 30, 16)), w(u"보고서", QRect(35, 1, 40, 15))}
-                                       << QList{w(u"매출", QRect(0, 1, 30, 15)), w(u"보고서", QRect(35, 1, 40, 15))};
+            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(128, 8, 24, 30)),
+                     w(u"잰다", QRect(156, 10, 24, 16))}
+            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(128, 10, 24, 16)),
+                     w(u"잰다", QRect(156, 10, 24, 16))};
+        QTest::newRow("close words stay apart")
+            << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 10, 12, 16))}
+            << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 10, 12, 16))};
+        QTest::newRow("a space apart")
+            << QList{w(u"매출", QRect(0, 0, 30, 16)), w(u"보고서", QRect(35, 1, 40, 15))}
+            << QList{w(u"매출", QRect(0, 1, 30, 15)), w(u"보고서", QRect(35, 1, 40, 15))};
         QTest::newRow("lines as the recogniser numbered them")
             << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16), 1)}
             << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16), 1)};
@@ -260,7 +265,8 @@ private Q_SLOTS:
                 if (w.page != n)
                     continue;
                 ++layered;
-                const auto under = std::ranges::find_if(pages[n].words, [&](const test::TextPage::Word& drawn) {
+                const auto under = std::ranges::find_if(pages[n].words, [&](const test::TextPage::Word&
+                                                                                drawn) {
                     return onPage(drawn.box, size, l).adjusted(-slack, -slack, slack, slack).contains(w.box);
                 });
                 if (under == pages[n].words.end())
@@ -274,7 +280,8 @@ private Q_SLOTS:
                 }
             }
             QVERIFY2(placed >= layered * 95 / 100, qPrintable(u"%1 of %2 placed"_s.arg(placed).arg(layered)));
-            QVERIFY2(spanning >= whole * 95 / 100, qPrintable(u"%1 of %2 spanning"_s.arg(spanning).arg(whole)));
+            QVERIFY2(spanning >= whole * 95 / 100,
+                     qPrintable(u"%1 of %2 spanning"_s.arg(spanning).arg(whole)));
         }
 
         // The pictures are the captures.

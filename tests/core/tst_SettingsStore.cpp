@@ -52,27 +52,31 @@ private Q_SLOTS:
             << with([](AppSettings& s) { s.pdfPageMode = PDFPageMode::a4; });
         QTest::newRow("playSound as number") << QByteArray(R"({"playSound":1})") << AppSettings{};
         QTest::newRow("searchable PDF, text recognition off")
-            << QByteArray(R"({"searchablePdf":true,"textRecognition":false})")
-            << with([](AppSettings& s) {
+            << QByteArray(R"({"searchablePdf":true,"textRecognition":false})") << with([](AppSettings& s) {
                    s.searchablePdf = true;
                    s.textRecognition = false;
                });
-        QTest::newRow("text recognition as string") << QByteArray(R"({"textRecognition":"no"})") << AppSettings{};
+        QTest::newRow("text recognition as string")
+            << QByteArray(R"({"textRecognition":"no"})") << AppSettings{};
         QTest::newRow("null counts as missing")
             << QByteArray(R"({"subfolder":null,"hotkey":null})") << AppSettings{};
         QTest::newRow("empty prefix") << QByteArray(R"({"filenamePrefix":""})") << AppSettings{};
         QTest::newRow("prefix is repaired") << QByteArray(R"({"filenamePrefix":"../shot"})")
                                             << with([](AppSettings& s) { s.filenamePrefix = u"shot"_s; });
-        QTest::newRow("prefix of dots behind a space") << QByteArray(R"({"filenamePrefix":".. ..b"})")
-                                                       << with([](AppSettings& s) { s.filenamePrefix = u"b"_s; });
-        QTest::newRow("prefix with a lone high surrogate") << QByteArray(R"({"filenamePrefix":"a\ud800b"})")
-                                                          << with([](AppSettings& s) { s.filenamePrefix = u"ab"_s; });
-        QTest::newRow("prefix with a lone low surrogate") << QByteArray(R"({"filenamePrefix":"\udc00x"})")
-                                                         << with([](AppSettings& s) { s.filenamePrefix = u"x"_s; });
+        QTest::newRow("prefix of dots behind a space")
+            << QByteArray(R"({"filenamePrefix":".. ..b"})")
+            << with([](AppSettings& s) { s.filenamePrefix = u"b"_s; });
+        QTest::newRow("prefix with a lone high surrogate")
+            << QByteArray(R"({"filenamePrefix":"a\ud800b"})")
+            << with([](AppSettings& s) { s.filenamePrefix = u"ab"_s; });
+        QTest::newRow("prefix with a lone low surrogate")
+            << QByteArray(R"({"filenamePrefix":"\udc00x"})")
+            << with([](AppSettings& s) { s.filenamePrefix = u"x"_s; });
         QTest::newRow("prefix with a whole pair kept")
             << QByteArray(R"({"filenamePrefix":"\ud83d\ude00"})")
             << with([](AppSettings& s) { s.filenamePrefix = QString::fromUtf8("\xf0\x9f\x98\x80"); });
-        QTest::newRow("subfolder with a lone surrogate") << QByteArray(R"({"subfolder":"\ud800"})") << AppSettings{};
+        QTest::newRow("subfolder with a lone surrogate")
+            << QByteArray(R"({"subfolder":"\ud800"})") << AppSettings{};
         QTest::newRow("extra key and a bad value")
             << QByteArray(R"({"future":1,"playSound":true,"mode":5,"saveDirectoryPath":"\/data\/caps"})")
             << with([](AppSettings& s) {

@@ -3,13 +3,13 @@
 #include "TextIndex.h"
 #include "TextPages.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QCryptographicHash>
 #include <QTest>
-#include <unistd.h>
 #include <atomic>
+#include <unistd.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -70,8 +70,10 @@ private Q_SLOTS:
         QTest::newRow("a particle after the word") << u"캡처"_s << u"보관함에 캡처를 쌓고"_s << true;
         QTest::newRow("syllables read apart") << u"보관함"_s << u"보 관 함 에"_s << true;
         QTest::newRow("case") << u"REVENUE"_s << u"Quarterly revenue table"_s << true;
-        QTest::newRow("decomposed Hangul in the query") << u"\u1106\u1162\u110E\u116E\u11AF"_s << u"매출"_s << true;
-        QTest::newRow("decomposed Hangul in the text") << u"매출"_s << u"\u1106\u1162\u110E\u116E\u11AF"_s << true;
+        QTest::newRow("decomposed Hangul in the query")
+            << u"\u1106\u1162\u110E\u116E\u11AF"_s << u"매출"_s << true;
+        QTest::newRow("decomposed Hangul in the text")
+            << u"매출"_s << u"\u1106\u1162\u110E\u116E\u11AF"_s << true;
         QTest::newRow("white space in the query") << u"  매출\t보고서 "_s << u"매출 보고서"_s << true;
         QTest::newRow("no text") << u"매출"_s << QString() << false;
         // Recognition reads the final ㅂ and ㅇ of small syllables as ㅁ: the three count as one.
@@ -117,9 +119,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("marked");
         QTest::newRow("a word") << u"매출"_s << u"분기별 매출 보고서"_s << QList<int>{1};
         QTest::newRow("with a particle") << u"캡처"_s << u"보관함에 캡처를 쌓고"_s << QList<int>{1};
-        QTest::newRow("syllables read apart") << u"정확도"_s << u"인식 정 확 도를 측정"_s << QList<int>{1, 2, 3};
-        QTest::newRow("each search word") << u"revenue 보고서"_s << u"Revenue table 보고서 revenue"_s
-                                          << QList<int>{0, 2, 3};
+        QTest::newRow("syllables read apart")
+            << u"정확도"_s << u"인식 정 확 도를 측정"_s << QList<int>{1, 2, 3};
+        QTest::newRow("each search word")
+            << u"revenue 보고서"_s << u"Revenue table 보고서 revenue"_s << QList<int>{0, 2, 3};
         QTest::newRow("no neighbours beyond the match") << u"확"_s << u"정 확 도"_s << QList<int>{1};
         QTest::newRow("nothing") << u"그래프"_s << u"분기별 매출"_s << QList<int>{};
         QTest::newRow("empty query") << u" "_s << u"분기별 매출"_s << QList<int>{};
@@ -153,7 +156,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"capture-0001.png"_s);
         test::writeFile(path, content);
         QCOMPARE(TextIndex::contentKey(path),
-                 std::optional(QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())));
+                 std::optional(QString::fromLatin1(
+                     QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())));
         QVERIFY(!TextIndex::contentKey(dir.filePath(u"missing.png"_s)));
         QVERIFY(!TextIndex::contentKey(dir.path())); // a folder reads nothing
     }
@@ -339,7 +343,8 @@ private Q_SLOTS:
                 return drawn.box.adjusted(-4, -4, 4, 4).intersects(w.box);
             });
         }
-        QVERIFY2(placed >= read->words.size() * 9 / 10, qPrintable(u"%1 of %2"_s.arg(placed).arg(read->words.size())));
+        QVERIFY2(placed >= read->words.size() * 9 / 10,
+                 qPrintable(u"%1 of %2"_s.arg(placed).arg(read->words.size())));
     }
 };
 

@@ -115,7 +115,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lightOnDark");
         QTest::newRow("black on white") << QColor(Qt::white) << QColor(Qt::black) << false;
         QTest::newRow("grey on white") << QColor(Qt::white) << QColor(0x6e, 0x6e, 0x6e) << false;
-        QTest::newRow("light on a dark theme") << QColor(0x1e, 0x1e, 0x1e) << QColor(0xe8, 0xe8, 0xe8) << true;
+        QTest::newRow("light on a dark theme")
+            << QColor(0x1e, 0x1e, 0x1e) << QColor(0xe8, 0xe8, 0xe8) << true;
         QTest::newRow("white on an accent button") << QColor(0x35, 0x84, 0xe4) << QColor(Qt::white) << true;
     }
 
@@ -158,12 +159,12 @@ private Q_SLOTS:
         QRect box;
         if (shape == u"syllables"_s) {
             box = QRect(100, 50, 42, 14);
-            s.block(QRect(100, 50, 42, 2));  // a top stroke
-            s.block(QRect(100, 62, 42, 2));  // a bottom stroke
-            s.block(QRect(100, 50, 2, 14));  // strokes down: the box's left,
-            s.block(QRect(130, 50, 2, 14));  // its middle
-            s.block(QRect(140, 50, 2, 14));  // and its right
-            s.block(QRect(114, 56, 3, 2));   // the dot of another syllable, inside
+            s.block(QRect(100, 50, 42, 2)); // a top stroke
+            s.block(QRect(100, 62, 42, 2)); // a bottom stroke
+            s.block(QRect(100, 50, 2, 14)); // strokes down: the box's left,
+            s.block(QRect(130, 50, 2, 14)); // its middle
+            s.block(QRect(140, 50, 2, 14)); // and its right
+            s.block(QRect(114, 56, 3, 2));  // the dot of another syllable, inside
         } else {
             box = QRect(100, 40, 60, 60);
             QPainter p(&s.image);
@@ -173,10 +174,11 @@ private Q_SLOTS:
         }
         const QList<TextLine> lines = TextLineFinder::find(s.image);
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].box.contains(box.adjusted(1, 1, -1, -1)), qPrintable(u"%1,%2 %3x%4"_s.arg(lines[0].box.x())
-                                                                              .arg(lines[0].box.y())
-                                                                              .arg(lines[0].box.width())
-                                                                              .arg(lines[0].box.height())));
+        QVERIFY2(lines[0].box.contains(box.adjusted(1, 1, -1, -1)),
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(lines[0].box.x())
+                                .arg(lines[0].box.y())
+                                .arg(lines[0].box.width())
+                                .arg(lines[0].box.height())));
     }
 
     // Lines that something tall joins (a scroll bar's thumb beside them) are read as a block.
@@ -198,7 +200,8 @@ private Q_SLOTS:
         for (int y = 0; y < 80; y += 3)
             for (int x = 0; x < 150; x += 3) {
                 QPainter p(&s.image);
-                p.fillRect(QRect(x, y, 3, 3), random.bounded(2) ? QColor(120, 120, 120) : QColor(155, 155, 155));
+                p.fillRect(QRect(x, y, 3, 3),
+                           random.bounded(2) ? QColor(120, 120, 120) : QColor(155, 155, 155));
             }
         s.line({20, 30}, {3});
         s.line({180, 30}, {3});
@@ -233,9 +236,10 @@ private Q_SLOTS:
             Screen s(QSize(60, 20), light ? Qt::black : Qt::white, light ? Qt::white : Qt::black);
             s.block(QRect(10, 5, 3, 10));
             s.block(QRect(16, 5, 2, 10));
-            const std::vector<bool> ink = WordSpacing::inkColumns(s.image.convertToFormat(QImage::Format_Grayscale8),
-                                                                  QRect(8, 4, 12, 12), light);
-            QCOMPARE(ink, (std::vector<bool>{false, false, true, true, true, false, false, false, true, true, false, false}));
+            const std::vector<bool> ink = WordSpacing::inkColumns(
+                s.image.convertToFormat(QImage::Format_Grayscale8), QRect(8, 4, 12, 12), light);
+            QCOMPARE(ink, (std::vector<bool>{false, false, true, true, true, false, false, false, true, true,
+                                             false, false}));
         }
     }
 
@@ -250,16 +254,17 @@ private Q_SLOTS:
             << u"##########.##########.##########....##########.##########"_s
             << u"실@0-9 패@11-20 했@22-31 습@36-45 니@47-56"_s << QStringList{u"실패했"_s, u"습니"_s};
         QTest::newRow("a word per syllable, no space at all")
-            << u"##########.##########.##########"_s << u"보@0-9 관@11-20 함@22-31"_s << QStringList{u"보관함"_s};
+            << u"##########.##########.##########"_s << u"보@0-9 관@11-20 함@22-31"_s
+            << QStringList{u"보관함"_s};
         QTest::newRow("a space the recogniser missed")
             << u"##########.##########....####.####.####"_s << u"명@0-9+령@11-20+x@25-28+z@30-33+y@35-38"_s
             << QStringList{u"명령"_s, u"xzy"_s};
-        QTest::newRow("Latin keeps its spaces") << u"####.####.####.####"_s << u"a@0-3+b@5-8 c@10-13+d@15-18"_s
-                                                << QStringList{u"ab"_s, u"cd"_s};
-        QTest::newRow("a particle after Latin") << u"####.####.##########"_s << u"R@0-3+A@5-8 에@10-19"_s
-                                                << QStringList{u"RA에"_s};
-        QTest::newRow("a full stop keeps to its word") << u"##########.##########.##"_s
-                                                       << u"니@0-9+다@11-20 .@22-23"_s << QStringList{u"니다."_s};
+        QTest::newRow("Latin keeps its spaces")
+            << u"####.####.####.####"_s << u"a@0-3+b@5-8 c@10-13+d@15-18"_s << QStringList{u"ab"_s, u"cd"_s};
+        QTest::newRow("a particle after Latin")
+            << u"####.####.##########"_s << u"R@0-3+A@5-8 에@10-19"_s << QStringList{u"RA에"_s};
+        QTest::newRow("a full stop keeps to its word")
+            << u"##########.##########.##"_s << u"니@0-9+다@11-20 .@22-23"_s << QStringList{u"니다."_s};
         QTest::newRow("an indent does not hide the spaces")
             << u"##########..............................##########.##########.##########....##########.##########"_s
             << u"1@0-4+2@5-9 파@40-49 일@51-60+을@62-71 연@76-85 다@87-96"_s
@@ -303,8 +308,9 @@ private Q_SLOTS:
     // Glyphs of two lines are never one word.
     void wordsKeepLines() {
         const std::vector<bool> ink(30, true);
-        const QList<WordSpacing::Glyph> read{{u"끝"_s, QRect(100, 0, 10, 12), true, 90, 0, QRect(100, 0, 10, 12)},
-                                             {u"시"_s, QRect(100, 20, 10, 12), true, 90, 1, QRect(100, 20, 10, 12)}};
+        const QList<WordSpacing::Glyph> read{
+            {u"끝"_s, QRect(100, 0, 10, 12), true, 90, 0, QRect(100, 0, 10, 12)},
+            {u"시"_s, QRect(100, 20, 10, 12), true, 90, 1, QRect(100, 20, 10, 12)}};
         QCOMPARE(WordSpacing::words(read, ink, 100).size(), 2);
     }
 };

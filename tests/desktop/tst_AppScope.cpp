@@ -22,14 +22,16 @@ class TestAppScope : public QObject {
         m_systemd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_systemd.start(QStringLiteral(GLINTFOLD_FAKE_SYSTEMD), arguments);
         QVERIFY(m_systemd.waitForStarted());
-        QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.systemd1"_s));
+        QTRY_VERIFY(
+            QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.systemd1"_s));
     }
 
 private Q_SLOTS:
     void cleanup() {
         m_systemd.kill();
         m_systemd.waitForFinished();
-        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.systemd1"_s));
+        QTRY_VERIFY(
+            !QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.systemd1"_s));
     }
 
     void unitOf_data() {
@@ -66,10 +68,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("appId");
         QTest::newRow("our scope") << AppScope::scopeName(u"io.glintfold.Glintfold"_s, 4242)
                                    << u"io.glintfold.Glintfold"_s;
-        QTest::newRow("with a launcher") << u"app-gnome-io.glintfold.Glintfold-4242.scope"_s
-                                         << u"io.glintfold.Glintfold"_s;
-        QTest::newRow("a service instance") << u"app-io.glintfold.Glintfold@1a2b.service"_s
-                                            << u"io.glintfold.Glintfold"_s;
+        QTest::newRow("with a launcher")
+            << u"app-gnome-io.glintfold.Glintfold-4242.scope"_s << u"io.glintfold.Glintfold"_s;
+        QTest::newRow("a service instance")
+            << u"app-io.glintfold.Glintfold@1a2b.service"_s << u"io.glintfold.Glintfold"_s;
         QTest::newRow("autostart") << u"app-io.glintfold.Glintfold@autostart.service"_s
                                    << u"io.glintfold.Glintfold"_s;
         QTest::newRow("another program") << u"app-org.kde.konsole-99.scope"_s << u"org.kde.konsole"_s;
@@ -86,8 +88,9 @@ private Q_SLOTS:
     void entersAScopeOfItsOwn() {
         startSystemd({});
         QVERIFY(AppScope::enter(u"io.glintfold.Glintfold"_s, 4242));
-        const QDBusMessage calls = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            u"org.freedesktop.systemd1"_s, u"/org/freedesktop/systemd1"_s, u"io.glintfold.FakeSystemd"_s, u"Calls"_s));
+        const QDBusMessage calls = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(u"org.freedesktop.systemd1"_s, u"/org/freedesktop/systemd1"_s,
+                                           u"io.glintfold.FakeSystemd"_s, u"Calls"_s));
         QCOMPARE(calls.type(), QDBusMessage::ReplyMessage);
         const QDBusArgument list = calls.arguments().first().value<QDBusArgument>();
         list.beginArray();

@@ -3,11 +3,11 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QGuiApplication>
-#include <QSignalSpy>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace glintfold;
@@ -44,7 +44,8 @@ Q_SIGNALS:
 };
 
 bool looksDark(const QPalette& palette) {
-    return palette.color(QPalette::Window).lightnessF() < 0.3 && palette.color(QPalette::WindowText).lightnessF() > 0.7;
+    return palette.color(QPalette::Window).lightnessF() < 0.3 &&
+           palette.color(QPalette::WindowText).lightnessF() > 0.7;
 }
 
 } // namespace
@@ -73,8 +74,10 @@ private Q_SLOTS:
         QTest::newRow("dark") << true << QVariant(1u) << Appearance::Scheme::dark;
         QTest::newRow("light") << true << QVariant(2u) << Appearance::Scheme::light;
         QTest::newRow("no preference") << true << QVariant(0u) << Appearance::Scheme::noPreference;
-        QTest::newRow("a value from a later portal") << true << QVariant(3u) << Appearance::Scheme::noPreference;
-        QTest::newRow("a value of the wrong type") << true << QVariant(u"dark"_s) << Appearance::Scheme::noPreference;
+        QTest::newRow("a value from a later portal")
+            << true << QVariant(3u) << Appearance::Scheme::noPreference;
+        QTest::newRow("a value of the wrong type")
+            << true << QVariant(u"dark"_s) << Appearance::Scheme::noPreference;
         QTest::newRow("key not there") << true << QVariant() << Appearance::Scheme::noPreference;
         QTest::newRow("no portal") << false << QVariant(1u) << Appearance::Scheme::noPreference;
     }
@@ -113,7 +116,8 @@ private Q_SLOTS:
         const QColor lightWindow = QGuiApplication::palette().color(QPalette::Window);
         // Tooltips in the windows' colours, not Qt's yellow: the Qt Quick ones and the widget ones
         // (the mini strip's) look the same.
-        QCOMPARE(QGuiApplication::palette().color(QPalette::ToolTipBase), QGuiApplication::palette().color(QPalette::Base));
+        QCOMPARE(QGuiApplication::palette().color(QPalette::ToolTipBase),
+                 QGuiApplication::palette().color(QPalette::Base));
         QCOMPARE(QGuiApplication::palette().color(QPalette::ToolTipText),
                  QGuiApplication::palette().color(QPalette::WindowText));
 
@@ -121,7 +125,7 @@ private Q_SLOTS:
         QTRY_COMPARE(appearance.scheme(), Appearance::Scheme::dark);
         QVERIFY(looksDark(QGuiApplication::palette()));
 
-        settings.change(appearanceNamespace, u"accent-color"_s, 2u); // another key
+        settings.change(appearanceNamespace, u"accent-color"_s, 2u);              // another key
         settings.change(u"org.gnome.desktop.interface"_s, u"color-scheme"_s, 2u); // another namespace
         QTest::qWait(200);
         QCOMPARE(appearance.scheme(), Appearance::Scheme::dark);
@@ -136,7 +140,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("chosen"); // empty: none
         QTest::newRow("Noto Sans CJK KR among others")
-            << QStringList{u"DejaVu Sans"_s, u"NanumGothic"_s, u"Noto Sans CJK KR"_s} << u"Noto Sans CJK KR"_s;
+            << QStringList{u"DejaVu Sans"_s, u"NanumGothic"_s, u"Noto Sans CJK KR"_s}
+            << u"Noto Sans CJK KR"_s;
         QTest::newRow("only Nanum") << QStringList{u"DejaVu Sans"_s, u"nanumgothic"_s} << u"NanumGothic"_s;
         QTest::newRow("no Korean face") << QStringList{u"DejaVu Sans"_s, u"Liberation Sans"_s} << QString();
         QTest::newRow("a Japanese CJK face is not the Korean one")
@@ -165,8 +170,9 @@ private Q_SLOTS:
 
 private:
     void serve(FakeSettings& settings) {
-        QVERIFY(m_service.registerObject(Appearance::portalPath, &settings,
-                                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        QVERIFY(
+            m_service.registerObject(Appearance::portalPath, &settings,
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
         QVERIFY(m_service.registerService(Appearance::portalService));
     }
 

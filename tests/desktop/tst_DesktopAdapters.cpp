@@ -19,8 +19,8 @@ namespace {
 // A 4K screen, which takes a worker a while, and a small picture, in the folder.
 std::pair<QString, QString> bigAndSmallPictures(const QTemporaryDir& dir) {
     const QString big = dir.filePath(u"big.png"_s), small = dir.filePath(u"small.png"_s);
-    test::writeFile(big,
-                    ImageWriter::encode(test::screenLikeImage(3840, 2160), ImageFormat::png, 72, 0.9).value());
+    test::writeFile(
+        big, ImageWriter::encode(test::screenLikeImage(3840, 2160), ImageFormat::png, 72, 0.9).value());
     test::writeFile(small,
                     ImageWriter::encode(test::screenLikeImage(300, 200), ImageFormat::png, 72, 0.9).value());
     return {big, small};
@@ -190,15 +190,18 @@ private Q_SLOTS:
 
     // A capture waits for the desktop's closing animation of our hidden windows, and no longer.
     void closeAnimation_data() {
-        QTest::addColumn<QString>("desktop");     // XDG_CURRENT_DESKTOP
+        QTest::addColumn<QString>("desktop");       // XDG_CURRENT_DESKTOP
         QTest::addColumn<QByteArray>("kdeglobals"); // empty: no such file
         QTest::addColumn<int>("ms");
         QTest::newRow("GNOME") << u"GNOME"_s << QByteArray() << 190;
         QTest::newRow("Ubuntu's GNOME") << u"ubuntu:GNOME"_s << QByteArray() << 190;
         QTest::newRow("KDE at its default speed") << u"KDE"_s << QByteArray() << 240;
-        QTest::newRow("KDE at half the time") << u"KDE"_s << QByteArray("[KDE]\nAnimationDurationFactor=0.5\n") << 140;
-        QTest::newRow("KDE with animations off") << u"KDE"_s << QByteArray("[KDE]\nAnimationDurationFactor=0\n") << 0;
-        QTest::newRow("KDE with a broken factor") << u"KDE"_s << QByteArray("[KDE]\nAnimationDurationFactor=fast\n") << 240;
+        QTest::newRow("KDE at half the time")
+            << u"KDE"_s << QByteArray("[KDE]\nAnimationDurationFactor=0.5\n") << 140;
+        QTest::newRow("KDE with animations off")
+            << u"KDE"_s << QByteArray("[KDE]\nAnimationDurationFactor=0\n") << 0;
+        QTest::newRow("KDE with a broken factor")
+            << u"KDE"_s << QByteArray("[KDE]\nAnimationDurationFactor=fast\n") << 240;
         QTest::newRow("sway") << u"sway"_s << QByteArray() << 0;
         QTest::newRow("unknown") << QString() << QByteArray() << 0;
     }

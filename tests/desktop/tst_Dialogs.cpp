@@ -37,7 +37,8 @@ private Q_SLOTS:
             m_portal.kill();
             m_portal.waitForFinished();
         }
-        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s));
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            u"org.freedesktop.portal.Desktop"_s));
     }
 
     // Qt's dialogs speak Korean: its own button and label texts come translated.
@@ -65,7 +66,8 @@ private Q_SLOTS:
         QTest::newRow("pdf, no file chooser: Qt's dialog")
             << QStringList{u"--chooser"_s, u"none"_s} << true << true << QString();
         QTest::newRow("folder, a chooser too old for folders: Qt's dialog")
-            << QStringList{u"--chooser"_s, u"pick"_s, u"--chooser-version"_s, u"2"_s} << false << true << QString();
+            << QStringList{u"--chooser"_s, u"pick"_s, u"--chooser-version"_s, u"2"_s} << false << true
+            << QString();
         QTest::newRow("pdf, the same old chooser saves")
             << QStringList{u"--chooser"_s, u"pick"_s, u"--chooser-version"_s, u"2"_s} << true << false
             << u"모음 1.pdf"_s;
@@ -115,7 +117,8 @@ private Q_SLOTS:
         startPortal({u"--chooser"_s, u"pick"_s});
         QtDialogs dialogs;
         bool answered = false;
-        dialogs.choosePdfDestination(u"/tmp/캡처"_s, u"모음.pdf"_s, [&](std::optional<QString>) { answered = true; });
+        dialogs.choosePdfDestination(u"/tmp/캡처"_s, u"모음.pdf"_s,
+                                     [&](std::optional<QString>) { answered = true; });
         QTRY_VERIFY(answered);
         QDBusMessage ask = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
                                                           u"/org/freedesktop/portal/desktop"_s,
@@ -124,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         const QVariantMap options = qdbus_cast<QVariantMap>(reply.arguments().value(0));
         QCOMPARE(options.value(u"current_name"_s).toString(), u"모음.pdf"_s);
-        QCOMPARE(options.value(u"current_folder"_s).toByteArray(), QByteArray("/tmp/\xEC\xBA\xA1\xEC\xB2\x98", 11) + '\0');
+        QCOMPARE(options.value(u"current_folder"_s).toByteArray(),
+                 QByteArray("/tmp/\xEC\xBA\xA1\xEC\xB2\x98", 11) + '\0');
         QVERIFY(options.contains(u"filters"_s));
         QCOMPARE(options.value(u"modal"_s).toBool(), true);
     }
@@ -144,7 +148,8 @@ private Q_SLOTS:
         QFETCH(bool, window);
         QFETCH(QString, handle);
         QWindow shown;
-        const QString expected = handle.contains(u"%1"_s) ? handle.arg(QString::number(shown.winId(), 16)) : handle;
+        const QString expected =
+            handle.contains(u"%1"_s) ? handle.arg(QString::number(shown.winId(), 16)) : handle;
         QCOMPARE(QtDialogs::portalParentWindow(platform, window ? &shown : nullptr), expected);
     }
 
@@ -159,8 +164,9 @@ private Q_SLOTS:
             u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
             u"io.glintfold.FakePortal"_s, u"ChooserParent"_s));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(reply.arguments().value(0).toString(),
-                 QtDialogs::portalParentWindow(QGuiApplication::platformName(), QGuiApplication::focusWindow()));
+        QCOMPARE(
+            reply.arguments().value(0).toString(),
+            QtDialogs::portalParentWindow(QGuiApplication::platformName(), QGuiApplication::focusWindow()));
     }
 
     // A name typed without a suffix is saved as a PDF all the same.
@@ -168,7 +174,8 @@ private Q_SLOTS:
         startPortal({u"--chooser"_s, u"pick"_s});
         QtDialogs dialogs;
         std::optional<std::optional<QString>> answer;
-        dialogs.choosePdfDestination(u"/tmp"_s, u"보고서"_s, [&](std::optional<QString> path) { answer = path; });
+        dialogs.choosePdfDestination(u"/tmp"_s, u"보고서"_s,
+                                     [&](std::optional<QString> path) { answer = path; });
         QTRY_VERIFY(answer);
         QCOMPARE(*answer, std::optional(u"/tmp/보고서.pdf"_s));
     }

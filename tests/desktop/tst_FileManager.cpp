@@ -61,10 +61,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("folderOpenings");
 
         QTest::newRow("shows the file") << true << FakeFileManager::Answer::success << 0 << 0;
-        QTest::newRow("slow to start, shows it later") << true << FakeFileManager::Answer::success << 1500 << 0;
+        QTest::newRow("slow to start, shows it later")
+            << true << FakeFileManager::Answer::success << 1500 << 0;
         QTest::newRow("refuses: the folder opens") << true << FakeFileManager::Answer::failure << 0 << 1;
         QTest::newRow("never answers: not opened twice") << true << FakeFileManager::Answer::never << 0 << 0;
-        QTest::newRow("no file manager: the folder opens") << false << FakeFileManager::Answer::success << 0 << 1;
+        QTest::newRow("no file manager: the folder opens")
+            << false << FakeFileManager::Answer::success << 0 << 1;
     }
 
     // Revealing never waits for the file manager, and opens the folder only where nobody will show
@@ -75,7 +77,8 @@ private Q_SLOTS:
         QFETCH(int, delayMs);
         QFETCH(int, folderOpenings);
 
-        QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"file-manager"_s);
+        QDBusConnection service =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"file-manager"_s);
         QVERIFY(service.isConnected());
         FakeFileManager fake(answer, delayMs);
         if (present) {
@@ -85,7 +88,8 @@ private Q_SLOTS:
         }
 
         QList<QUrl> opened;
-        SystemFileManager files(QDBusConnection::sessionBus(), [&](const QUrl& url) { opened += url; }, 1000ms);
+        SystemFileManager files(
+            QDBusConnection::sessionBus(), [&](const QUrl& url) { opened += url; }, 1000ms);
         int ticks = 0;
         QTimer tick;
         connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });

@@ -46,7 +46,8 @@ private Q_SLOTS:
         m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_service.start(QStringLiteral(GLINTFOLD_FAKE_NOTIFICATIONS), {});
         QVERIFY(m_service.waitForStarted());
-        QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.Notifications"_s));
+        QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            u"org.freedesktop.Notifications"_s));
     }
 
     void cleanupTestCase() {

@@ -24,7 +24,8 @@ private Q_SLOTS:
     void cleanup() {
         m_portal.kill();
         m_portal.waitForFinished();
-        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s));
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            u"org.freedesktop.portal.Desktop"_s));
     }
 
     void answers_data() {
@@ -65,8 +66,10 @@ private Q_SLOTS:
         QVERIFY(!permission.request());
         QVERIFY(!permission.check());
         QCOMPARE(permission.refusal(), ScreenPermission::Refusal::whenAsked);
-        QVERIFY(permission.refused(true).errorDescription().contains(u"질문에서 화면 캡처를 허용하지 않았습니다"_s));
-        QVERIFY(permission.refused(false).errorDescription().contains(u"데스크톱이 화면 캡처를 허용하지 않았습니다"_s));
+        QVERIFY(permission.refused(true).errorDescription().contains(
+            u"질문에서 화면 캡처를 허용하지 않았습니다"_s));
+        QVERIFY(permission.refused(false).errorDescription().contains(
+            u"데스크톱이 화면 캡처를 허용하지 않았습니다"_s));
         permission.noteAnswer(true);
         QVERIFY(permission.check());
         cleanup();

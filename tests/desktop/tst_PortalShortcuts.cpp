@@ -36,7 +36,8 @@ private Q_SLOTS:
     void cleanup() {
         m_portal.kill();
         m_portal.waitForFinished();
-        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s));
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            u"org.freedesktop.portal.Desktop"_s));
     }
 
     void bindsAndDescribesTheKeys() {

@@ -21,14 +21,13 @@ class TestSandboxPortals : public QObject {
 
     QProcess m_portal;
 
-    void startPortal(const QStringList& arguments) {
-        startFakePortal(m_portal, arguments);
-    }
+    void startPortal(const QStringList& arguments) { startFakePortal(m_portal, arguments); }
 
     static QStringList calls() {
-        const QDBusReply<QStringList> reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
-            u"io.glintfold.FakePortal"_s, u"Calls"_s));
+        const QDBusReply<QStringList> reply =
+            QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+                u"io.glintfold.FakePortal"_s, u"Calls"_s));
         return reply.isValid() ? reply.value() : QStringList{u"(no answer)"_s};
     }
 
@@ -59,7 +58,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("portalTrashes");
         QTest::addColumn<QString>("failure");
         QTest::newRow("moved by the portal") << true << true << QString();
-        QTest::newRow("the portal could not") << true << false << u"데스크톱이 이 파일을 휴지통으로 옮기지 못했습니다."_s;
+        QTest::newRow("the portal could not")
+            << true << false << u"데스크톱이 이 파일을 휴지통으로 옮기지 못했습니다."_s;
         QTest::newRow("no portal") << false << false << u"데스크톱의 휴지통 포털이 응답하지 않았습니다"_s;
     }
 
@@ -74,7 +74,8 @@ private Q_SLOTS:
         if (portalRuns)
             startPortal(portalTrashes ? QStringList{u"--trash-into"_s, hostTrash.path()} : QStringList{});
 
-        SystemFileManager files(QDBusConnection::sessionBus(), [](const QUrl&) {}, 1s, true);
+        SystemFileManager files(
+            QDBusConnection::sessionBus(), [](const QUrl&) {}, 1s, true);
         const Result<Done, QString> moved = files.moveToTrash(capture);
 
         QCOMPARE(moved.ok(), failure.isEmpty());
@@ -103,8 +104,8 @@ private Q_SLOTS:
         writeFile(capture);
         startPortal({u"--open-directory"_s, portal});
         QList<QUrl> opened;
-        SystemFileManager files(QDBusConnection::sessionBus(), [&opened](const QUrl& url) { opened.append(url); }, 1s,
-                                true);
+        SystemFileManager files(
+            QDBusConnection::sessionBus(), [&opened](const QUrl& url) { opened.append(url); }, 1s, true);
 
         files.revealFile(capture);
 
@@ -146,7 +147,8 @@ private Q_SLOTS:
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(!answer->has_value(), holds);
         if (!holds)
-            QVERIFY(answer->value().contains(u"허락하지 않았습니다"_s) || answer->value().contains(u"끄지 못했습니다"_s));
+            QVERIFY(answer->value().contains(u"허락하지 않았습니다"_s) ||
+                    answer->value().contains(u"끄지 못했습니다"_s));
         QCOMPARE(autostart.isEnabled(), enabledAfter);
         QCOMPARE(calls(), QStringList{u"RequestBackground autostart=%1 commandline=glintfold"_s.arg(
                               wanted ? u"True"_s : u"False"_s)});
@@ -159,7 +161,8 @@ private Q_SLOTS:
         autostart.change(true, [&answer](const std::optional<QString>& failure) { answer = failure; });
         QTRY_VERIFY(answer.has_value());
         QVERIFY(answer->has_value());
-        QVERIFY2(answer->value().startsWith(u"데스크톱의 백그라운드 포털에 닿을 수 없습니다"_s), qPrintable(**answer));
+        QVERIFY2(answer->value().startsWith(u"데스크톱의 백그라운드 포털에 닿을 수 없습니다"_s),
+                 qPrintable(**answer));
         QVERIFY(!autostart.isEnabled());
     }
 
@@ -173,9 +176,11 @@ private Q_SLOTS:
         toast.show(u"<b>capture-0003.png"_s, u"3장 쌓였습니다"_s, picture, false);
         toast.show(u"저장하지 못했습니다"_s, u"디스크가 가득 찼습니다"_s, QImage(), true);
 
-        QTRY_COMPARE(calls(), (QStringList{
-                                  u"AddNotification capture title=<b>capture-0003.png body=3장 쌓였습니다 priority=normal icon=png"_s,
-                                  u"AddNotification capture title=저장하지 못했습니다 body=디스크가 가득 찼습니다 priority=high icon=none"_s}));
+        QTRY_COMPARE(
+            calls(),
+            (QStringList{
+                u"AddNotification capture title=<b>capture-0003.png body=3장 쌓였습니다 priority=normal icon=png"_s,
+                u"AddNotification capture title=저장하지 못했습니다 body=디스크가 가득 찼습니다 priority=high icon=none"_s}));
     }
 };
 

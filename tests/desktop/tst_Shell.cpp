@@ -31,7 +31,9 @@ namespace {
 // WCAG's contrast ratio of two opaque colours.
 double contrast(const QColor& a, const QColor& b) {
     const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
         return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     };
     const double la = luminance(a), lb = luminance(b);
@@ -104,10 +106,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("lines");
         QTest::addColumn<bool>("elided");
         QTest::newRow("short") << u"1장 쌓였습니다"_s << 1 << false;
-        QTest::newRow("long") << u"저장 폴더에 쓸 수 없습니다: 디스크 공간이 부족합니다. 다른 폴더를 고르거나 "
-                                 "파일을 지운 뒤 다시 시도해 주세요. 캡처는 저장되지 않았습니다. 설정에서 "
-                                 "저장 폴더를 바꿀 수 있습니다."_s
-                              << 3 << true;
+        QTest::newRow("long")
+            << u"저장 폴더에 쓸 수 없습니다: 디스크 공간이 부족합니다. 다른 폴더를 고르거나 "
+               "파일을 지운 뒤 다시 시도해 주세요. 캡처는 저장되지 않았습니다. 설정에서 "
+               "저장 폴더를 바꿀 수 있습니다."_s
+            << 3 << true;
         QTest::newRow("a long name without spaces") << QString(200, u'g') << 3 << true;
         QTest::newRow("none") << QString() << 0 << false;
     }
@@ -130,13 +133,15 @@ private Q_SLOTS:
         const QImage titleOnly = ToastHUD::renderCard(u"저장하지 못했습니다"_s, QString(), QImage(), true, 1);
         // With GLINTFOLD_SCREENSHOTS set to a folder, the card goes there, for a person to look at.
         if (const QString folder = qEnvironmentVariable("GLINTFOLD_SCREENSHOTS"); !folder.isEmpty())
-            card.save(folder + u"/toast-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_s);
+            card.save(folder + u"/toast-"_s +
+                      QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_s);
         QCOMPARE(titleOnly.height(), 36 + 24); // the symbol and the margins
         // Every line whole: the margins, the title, its gap and each line of the subtitle.
         QFont titleFont;
         titleFont.setPixelSize(13);
         titleFont.setWeight(QFont::DemiBold);
-        const int needed = 24 + QFontMetrics(titleFont).height() + 2 + lines * QFontMetrics(font).lineSpacing();
+        const int needed =
+            24 + QFontMetrics(titleFont).height() + 2 + lines * QFontMetrics(font).lineSpacing();
         if (lines > 0)
             QVERIFY2(card.height() >= needed, qPrintable(u"%1 < %2"_s.arg(card.height()).arg(needed)));
     }
@@ -259,7 +264,8 @@ private Q_SLOTS:
     void statusIconsStandOutOnTheirPanel() {
         QFETCH(bool, darkPanel);
         QFETCH(QColor, panel);
-        for (const QIcon& icon : {AppDelegate::idleIcon(darkPanel, false), AppDelegate::capturedIcon(darkPanel, false)}) {
+        for (const QIcon& icon :
+             {AppDelegate::idleIcon(darkPanel, false), AppDelegate::capturedIcon(darkPanel, false)}) {
             QVERIFY(icon.name().isEmpty());
             for (int size : {16, 22, 32}) {
                 const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -128,17 +128,17 @@ private Q_SLOTS:
         QCOMPARE(instance.takeOver(), SingleInstance::Claim::alone);
         QSignalSpy shown(&instance, &SingleInstance::reopenRequested);
         QSignalSpy captured(&instance, &SingleInstance::captureRequested);
-        QDBusMessage call = QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
-                                                           u"org.freedesktop.Application"_s, method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
+                                           u"org.freedesktop.Application"_s, method);
         if (method == u"Open"_s)
             call << QStringList{u"file:///tmp/x.png"_s} << QVariantMap();
         else if (method == u"ActivateAction"_s)
             call << action << QVariantList() << QVariantMap();
         else
             call << QVariantMap();
-        QFuture<QDBusMessage> answer = QtConcurrent::run([call, tag] {
-            return connection(u"launcher "_s + tag).call(call, QDBus::Block, 5000);
-        });
+        QFuture<QDBusMessage> answer = QtConcurrent::run(
+            [call, tag] { return connection(u"launcher "_s + tag).call(call, QDBus::Block, 5000); });
         QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 6000);
         QCOMPARE(answer.result().type() == QDBusMessage::ErrorMessage, refused);
         QCOMPARE(shown.count(), libraries);

@@ -24,8 +24,8 @@ public:
     explicit Mount(const QString& where)
         : m_where(where) {
         QDir().mkpath(where);
-        m_mounted = ::geteuid() == 0 &&
-                    QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=1m"_s, u"tmpfs"_s, where}) == 0;
+        m_mounted = ::geteuid() == 0 && QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s,
+                                                                       u"size=1m"_s, u"tmpfs"_s, where}) == 0;
     }
     ~Mount() {
         if (m_mounted)
@@ -60,8 +60,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file));
         QCOMPARE(test::readFile(moved.value()), QByteArray("pixels"));
         const QByteArray info = test::readFile(dataHome + u"/Trash/info/capture-0001.png.trashinfo"_s);
-        QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(file, "/") + "\nDeletionDate="),
-                 info.constData());
+        QVERIFY2(
+            info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(file, "/") + "\nDeletionDate="),
+            info.constData());
         QCOMPARE(test::entriesOf(work.path()), QStringList());
         struct stat st;
         QCOMPARE(::stat(native(dataHome + u"/Trash"_s).constData(), &st), 0);
@@ -80,7 +81,8 @@ private Q_SLOTS:
             went.append(QFileInfo(moved.value()).fileName());
             QCOMPARE(test::readFile(moved.value()), QByteArray(folder));
         }
-        QCOMPARE(went, (QStringList{u"capture-0001.png"_s, u"capture-0001.2.png"_s, u"capture-0001.3.png"_s}));
+        QCOMPARE(went,
+                 (QStringList{u"capture-0001.png"_s, u"capture-0001.2.png"_s, u"capture-0001.3.png"_s}));
         QCOMPARE(test::entriesOf(root.filePath(u"data/Trash/info"_s)).size(), 3);
     }
 
@@ -88,8 +90,10 @@ private Q_SLOTS:
     void failuresLeaveTheFile_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("why"); // how the reason begins
-        QTest::newRow("the data folder is a file") << u"data is a file"_s << u"휴지통 폴더를 쓸 수 없습니다."_s;
-        QTest::newRow("files/ is a file") << u"files is a file"_s << u"휴지통 폴더를 쓸 수 없습니다. 폴더가 아닙니다."_s;
+        QTest::newRow("the data folder is a file")
+            << u"data is a file"_s << u"휴지통 폴더를 쓸 수 없습니다."_s;
+        QTest::newRow("files/ is a file")
+            << u"files is a file"_s << u"휴지통 폴더를 쓸 수 없습니다. 폴더가 아닙니다."_s;
         QTest::newRow("the file is missing") << u"missing"_s << u"파일이 이미 없습니다."_s;
     }
 
@@ -123,7 +127,8 @@ private Q_SLOTS:
         const QString uid = QString::number(::getuid());
         QTest::newRow("no trash yet") << u""_s << u".Trash-%1/files/capture-0001.png"_s.arg(uid);
         QTest::newRow("a sticky .Trash") << u"sticky"_s << u".Trash/%1/files/capture-0001.png"_s.arg(uid);
-        QTest::newRow(".Trash without the sticky bit") << u"plain"_s << u".Trash-%1/files/capture-0001.png"_s.arg(uid);
+        QTest::newRow(".Trash without the sticky bit")
+            << u"plain"_s << u".Trash-%1/files/capture-0001.png"_s.arg(uid);
         QTest::newRow(".Trash as a link") << u"link"_s << u".Trash-%1/files/capture-0001.png"_s.arg(uid);
         QTest::newRow(".Trash-uid owned by another user") << u"foreign"_s << u""_s;
     }
@@ -165,7 +170,8 @@ private Q_SLOTS:
         QCOMPARE(moved.value(), top + u'/' + expected);
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QDir(root.filePath(u"data/Trash"_s)).exists()); // the home trash was not used
-        const QString info = QFileInfo(moved.value()).absolutePath() + u"/../info/capture-0001.png.trashinfo"_s;
+        const QString info =
+            QFileInfo(moved.value()).absolutePath() + u"/../info/capture-0001.png.trashinfo"_s;
         QVERIFY(test::readFile(info).contains("\nPath=caps/capture-0001.png\n")); // relative to the top
     }
 };

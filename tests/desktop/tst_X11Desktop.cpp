@@ -9,10 +9,10 @@
 #include "X11ScreenGrabber.h"
 #include "XcbConnection.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QPainter>
 #include <QTest>
 #include <xcb/xtest.h>
 
@@ -138,7 +138,8 @@ private Q_SLOTS:
     void globalCoordinates() {
         const QRect primary(960, 0, 960, 1080);
         QCOMPARE(DisplayIdentity::globalFrame(QRect(0, 0, 960, 1080), primary), QRectF(-960, 0, 960, 1080));
-        QCOMPARE(DisplayIdentity::globalFrame(QRect(960, -500, 800, 500), primary), QRectF(0, 1080, 800, 500)); // above
+        QCOMPARE(DisplayIdentity::globalFrame(QRect(960, -500, 800, 500), primary),
+                 QRectF(0, 1080, 800, 500)); // above
     }
 
     void captures_data() {
@@ -290,7 +291,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("factor");
         QTest::addColumn<double>("scale");
         QTest::newRow("nothing set") << QByteArray() << QByteArray() << 1.0;
-        QTest::newRow("Xft.dpi 192") << QByteArray("Xcursor.size:\t24\nXft.dpi:\t192\n") << QByteArray() << 2.0;
+        QTest::newRow("Xft.dpi 192") << QByteArray("Xcursor.size:\t24\nXft.dpi:\t192\n") << QByteArray()
+                                     << 2.0;
         QTest::newRow("Xft.dpi 144") << QByteArray("Xft.dpi: 144\n") << QByteArray() << 1.5;
         QTest::newRow("QT_SCALE_FACTOR 2") << QByteArray() << QByteArray("2") << 2.0;
         QTest::newRow("both") << QByteArray("Xft.dpi:\t192\n") << QByteArray("1.5") << 3.0;
@@ -356,8 +358,10 @@ private Q_SLOTS:
             for (int x = 0; x < grab.width(); x += 5)
                 QCOMPARE(qAlpha(grab.pixel(x, y)), 255);
         const QImage thumb = grab.scaled(64, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const QImage expected = m_picture.copy(area).scaled(64, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QCOMPARE(thumb.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+        const QImage expected =
+            m_picture.copy(area).scaled(64, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(thumb.convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
     }
 
     // The first grab goes the plain way while a shared-memory segment is made ready; then the kept
@@ -370,7 +374,8 @@ private Q_SLOTS:
         QVERIFY(grabber.grab(area) == m_picture.copy(area));
         QTRY_COMPARE(grabber.keptSegmentCount(), 1);
         QList<QImage> alive;
-        for (int round = 0; round < 8 && grabber.keptSegmentCount() < X11ScreenGrabber::keptSegments; ++round) {
+        for (int round = 0; round < 8 && grabber.keptSegmentCount() < X11ScreenGrabber::keptSegments;
+             ++round) {
             alive.append(grabber.grab(area)); // all held: each grab wants a segment of its own
             QTest::qWait(50);
         }
@@ -406,8 +411,8 @@ private Q_SLOTS:
         QFETCH(QRect, pixels);
         const QList<Monitor> list{Monitor{5, u"P"_s, u"P"_s, QRect(0, 0, 1920, 1080), true},
                                   Monitor{7, u"U"_s, u"M"_s, QRect(1920, 0, 2880, 1800), false}};
-        const auto planned = X11ScreenCapturer::plan(list, CaptureRegion{7, QRectF(10.4, 20.6, 100.2, 50.5)},
-                                                     QPoint(), scale);
+        const auto planned =
+            X11ScreenCapturer::plan(list, CaptureRegion{7, QRectF(10.4, 20.6, 100.2, 50.5)}, QPoint(), scale);
         QVERIFY(planned.ok());
         QCOMPARE(planned.value(), (CapturePlan{1, pixels, scale}));
         // The pointer, in root pixels, picks the monitor under it.

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QStringList names;
     for (const CaptureItem& item : items)
         names.append(item.id());
-    if (!CaptureLibrary::saveOrder(names, folder.path()).ok() || CaptureLibrary::loadOrder(folder.path()) != names)
+    if (!CaptureLibrary::saveOrder(names, folder.path()).ok() ||
+        CaptureLibrary::loadOrder(folder.path()) != names)
         __builtin_trap();
     return 0;
 }

@@ -3,7 +3,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace glintfold;
-    const auto decoded = SettingsCoding::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const auto decoded =
+        SettingsCoding::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!decoded.ok())
         return 0;
     const AppSettings settings = decoded.value();
@@ -13,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again.ok() || !(again.value() == settings))
         __builtin_trap();
     // Stored texts are valid Unicode: they become file and folder names.
-    for (const QString& text : {settings.filenamePrefix, settings.subfolder.value_or(QString()), settings.saveDirectoryPath})
-        if (text.toUtf8() != QString::fromUtf8(text.toUtf8()).toUtf8() || QString::fromUtf8(text.toUtf8()) != text)
+    for (const QString& text :
+         {settings.filenamePrefix, settings.subfolder.value_or(QString()), settings.saveDirectoryPath})
+        if (text.toUtf8() != QString::fromUtf8(text.toUtf8()).toUtf8() ||
+            QString::fromUtf8(text.toUtf8()) != text)
             __builtin_trap();
     return 0;
 }

@@ -181,8 +181,8 @@ QByteArray withRowFilterType(const QByteArray& png, int row, int type) {
     data[row * stride] = char(type);
     libdeflate_compressor* c = libdeflate_alloc_compressor(6);
     QByteArray packed(qsizetype(libdeflate_zlib_compress_bound(c, size_t(data.size()))), Qt::Uninitialized);
-    packed.resize(qsizetype(
-        libdeflate_zlib_compress(c, data.constData(), size_t(data.size()), packed.data(), size_t(packed.size()))));
+    packed.resize(qsizetype(libdeflate_zlib_compress(c, data.constData(), size_t(data.size()), packed.data(),
+                                                     size_t(packed.size()))));
     libdeflate_free_compressor(c);
     QList<PngChunk> out;
     bool written = false;

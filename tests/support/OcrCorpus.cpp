@@ -75,8 +75,9 @@ QList<CorpusPage> loadCorpus(const QString& folder) {
             const QJsonObject w = v.toObject();
             const QJsonArray box = w.value(u"box"_s).toArray();
             page.words.append({w.value(u"text"_s).toString(),
-                               box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt())
-                                               : QRect(),
+                               box.size() == 4
+                                   ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt())
+                                   : QRect(),
                                w.value(u"line"_s).toInt()});
         }
         for (const QJsonValue& v : o.value(u"lines"_s).toArray()) {
@@ -160,8 +161,8 @@ Tally linesInOrder(const CorpusPage& page, const QString& read) {
 
 QString pdfPageText(const QString& pdf, int page) {
     QProcess p;
-    p.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page),
-                             pdf, u"-"_s});
+    p.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                             QString::number(page), pdf, u"-"_s});
     p.waitForFinished(60'000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }

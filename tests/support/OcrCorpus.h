@@ -20,7 +20,8 @@ struct CorpusPage {
         QList<int> words;
     };
     QString image; // the PNG's path
-    QString kind;  // dialog, table, editor, document, terminal, xterm, gtk-dialog, gtk-list, photo, noise, icons
+    QString
+        kind; // dialog, table, editor, document, terminal, xterm, gtk-dialog, gtk-list, photo, noise, icons
     QString theme;
     QString font;
     int scale = 1;

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QImageReader>
 #include <QProcess>
-#include <QXmlStreamReader>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 

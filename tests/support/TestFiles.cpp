@@ -1,13 +1,12 @@
 #include "TestFiles.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTest>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace glintfold::test {
 

@@ -24,7 +24,8 @@ public:
         const QStringList lines = texts[image.width()].split(u'\n', Qt::SkipEmptyParts);
         for (int line = 0; line < lines.size(); ++line)
             for (const QString& word : lines[line].split(u' '))
-                page.words.append({word, QRect(int(page.words.size()) * 12 % 36, 2 + line * 10, 10, 8), 90, line});
+                page.words.append(
+                    {word, QRect(int(page.words.size()) * 12 % 36, 2 + line * 10, 10, 8), 90, line});
         return page;
     }
 };

@@ -10,33 +10,35 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-static struct org_kde_kwin_fake_input *input;
+static struct org_kde_kwin_fake_input* input;
 
-static void global(void *data, struct wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
+static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
+                   uint32_t version) {
     (void)data;
     if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0)
-        input = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, version < 4 ? version : 4);
+        input =
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, version < 4 ? version : 4);
 }
 
-static void global_remove(void *data, struct wl_registry *registry, uint32_t name) {
+static void global_remove(void* data, struct wl_registry* registry, uint32_t name) {
     (void)data, (void)registry, (void)name;
 }
 
 static const struct wl_registry_listener listener = {global, global_remove};
 
-static void key(struct wl_display *display, uint32_t code, int down) {
+static void key(struct wl_display* display, uint32_t code, int down) {
     org_kde_kwin_fake_input_keyboard_key(input, code, down ? 1 : 0);
     wl_display_roundtrip(display);
     usleep(50000);
 }
 
-int main(int argc, char **argv) {
-    struct wl_display *display = wl_display_connect(NULL);
+int main(int argc, char** argv) {
+    struct wl_display* display = wl_display_connect(NULL);
     if (!display) {
         fprintf(stderr, "no Wayland display\n");
         return 1;
     }
-    struct wl_registry *registry = wl_display_get_registry(display);
+    struct wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &listener, NULL);
     wl_display_roundtrip(display);
     if (!input) {

@@ -14,9 +14,7 @@ public:
         : m_picture(std::move(picture)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).drawImage(QRect(QPoint(), size()), m_picture);
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(QRect(QPoint(), size()), m_picture); }
 
 private:
     QImage m_picture;

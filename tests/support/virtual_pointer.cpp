@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         button(true);
         button(false);
     } else if (std::strcmp(argv[3], "drag") == 0 && argc >= 8) {
-        const int x1 = std::atoi(argv[4]), y1 = std::atoi(argv[5]), x2 = std::atoi(argv[6]), y2 = std::atoi(argv[7]);
+        const int x1 = std::atoi(argv[4]), y1 = std::atoi(argv[5]), x2 = std::atoi(argv[6]),
+                  y2 = std::atoi(argv[7]);
         move(x1, y1);
         move(x1, y1);
         button(true);

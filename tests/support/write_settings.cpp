@@ -3,12 +3,12 @@
 //                          [display=OUTPUT] [area=OUTPUT:X,Y,W,H]
 // display= chooses the output (by its connector name) for full-screen captures; area= stores a
 // region on an output, in its points (region mode then captures it); notext turns text recognition off.
-#include <cstdio>
 #include "DisplayIdentity.h"
 #include "SettingsStore.h"
 #include "SystemPreferences.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 
 using namespace glintfold;
 
@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
             const QStringList n = parts.value(1).split(QLatin1Char(','));
             if (parts.size() != 2 || n.size() != 4)
                 return 2;
-            s.region = CaptureRegion{DisplayIdentity::number(QStringLiteral("output:") + parts[0]),
-                                     QRectF(n[0].toDouble(), n[1].toDouble(), n[2].toDouble(), n[3].toDouble())};
+            s.region =
+                CaptureRegion{DisplayIdentity::number(QStringLiteral("output:") + parts[0]),
+                              QRectF(n[0].toDouble(), n[1].toDouble(), n[2].toDouble(), n[3].toDouble())};
         }
     }
     const QString why = SettingsStore(preferences).save(s);

@@ -1,9 +1,9 @@
 #include "ButtonRules.h"
 #include "MainMenuActions.h"
 #include "MenuRules.h"
+#include "ModelFixture.h"
 #include "ModelTypes.h"
 #include "RoundedThumbnail.h"
-#include "ModelFixture.h"
 #include "Symbols.h"
 #include "TestFiles.h"
 #include "ViewModel.h"
@@ -78,10 +78,10 @@ private Q_SLOTS:
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);
         QQmlComponent c(&engine);
-        c.setData(
-            "import QtQuick\nimport Glintfold.Ui\nRow { PrimaryButton { text: \"캡처\" } "
-            "QuietButton { text: \"x\" } KeyCap { text: \"F1\"; accentBackdrop: true } KeyCap { text: \"Super+A\" } }",
-            QUrl());
+        c.setData("import QtQuick\nimport Glintfold.Ui\nRow { PrimaryButton { text: \"캡처\" } "
+                  "QuietButton { text: \"x\" } KeyCap { text: \"F1\"; accentBackdrop: true } KeyCap { text: "
+                  "\"Super+A\" } }",
+                  QUrl());
         std::unique_ptr<QObject> row(c.create());
         QVERIFY2(row, qPrintable(c.errorString()));
         const QList<QQuickItem*> items = qobject_cast<QQuickItem*>(row.get())->childItems();
@@ -128,7 +128,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QPointF>("inked");
         QTest::addColumn<QPointF>("empty");
-        QTest::newRow("power: ring closed at the left") << u"power"_s << QPointF(4, 12.5) << QPointF(12, 20.5 + 3);
+        QTest::newRow("power: ring closed at the left")
+            << u"power"_s << QPointF(4, 12.5) << QPointF(12, 20.5 + 3);
         QTest::newRow("power: ring open at the top, right of the stroke")
             << u"power"_s << QPointF(12, 20.5) << QPointF(14.2, 4.8);
         QTest::newRow("power: ring open at the top, left of the stroke")
@@ -183,12 +184,13 @@ private Q_SLOTS:
         QTest::addColumn<QList<QPoint>>("clear");
         QTest::addColumn<QList<QPoint>>("opaque");
         const QList<QPoint> cardCorners{{0, 0}, {1, 1}, {159, 0}, {158, 1}, {0, 89}, {159, 89}, {157, 87}};
-        const QList<QPoint> cardEdges{{80, 45}, {0, 45}, {159, 45}, {80, 0}, {80, 89}, {10, 0}, {0, 10}, {5, 5}};
+        const QList<QPoint> cardEdges{{80, 45}, {0, 45}, {159, 45}, {80, 0},
+                                      {80, 89}, {10, 0}, {0, 10},   {5, 5}};
         QTest::newRow("fills the card") << QSize(320, 180) << QSizeF(160, 90) << cardCorners << cardEdges;
         QTest::newRow("enlarged to the card") << QSize(32, 18) << QSizeF(160, 90) << cardCorners << cardEdges;
-        QTest::newRow("pillarboxed")
-            << QSize(100, 100) << QSizeF(160, 90) << QList<QPoint>{{0, 45}, {30, 45}, {130, 45}, {159, 45}}
-            << QList<QPoint>{{35, 0}, {124, 0}, {35, 89}, {124, 89}, {80, 45}};
+        QTest::newRow("pillarboxed") << QSize(100, 100) << QSizeF(160, 90)
+                                     << QList<QPoint>{{0, 45}, {30, 45}, {130, 45}, {159, 45}}
+                                     << QList<QPoint>{{35, 0}, {124, 0}, {35, 89}, {124, 89}, {80, 45}};
         QTest::newRow("letterboxed, picture corners near the card's")
             << QSize(160, 80) << QSizeF(160, 90) << QList<QPoint>{{0, 5}, {159, 84}, {80, 2}}
             << QList<QPoint>{{80, 5}, {0, 45}, {5, 10}};
@@ -204,7 +206,8 @@ private Q_SLOTS:
         const QImage cut = RoundedThumbnail::cut(red, bounds, 10);
         QCOMPARE(cut.size(), bounds.toSize());
         for (QPoint p : clear)
-            QVERIFY2(qAlpha(cut.pixel(p)) < 60, qPrintable(u"(%1, %2) alpha %3"_s.arg(p.x()).arg(p.y()).arg(qAlpha(cut.pixel(p)))));
+            QVERIFY2(qAlpha(cut.pixel(p)) < 60,
+                     qPrintable(u"(%1, %2) alpha %3"_s.arg(p.x()).arg(p.y()).arg(qAlpha(cut.pixel(p)))));
         for (QPoint p : opaque) {
             const QRgb c = cut.pixel(p);
             QVERIFY2(qAlpha(c) == 255 && qRed(c) == 255 && qGreen(c) == 0,
@@ -219,8 +222,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("text") << QVariant(u"Ctrl+,"_s) << u"Ctrl+,"_s;
         QTest::newRow("standard key, as QML passes it") << QVariant(int(QKeySequence::Copy)) << u"Ctrl+C"_s;
-        QTest::newRow("key sequence") << QVariant::fromValue(QKeySequence(u"Ctrl+Backspace"_s))
-                                      << u"Ctrl+Backspace"_s;
+        QTest::newRow("key sequence")
+            << QVariant::fromValue(QKeySequence(u"Ctrl+Backspace"_s)) << u"Ctrl+Backspace"_s;
         QTest::newRow("none") << QVariant() << QString();
         QTest::newRow("empty text") << QVariant(QString()) << QString();
     }
@@ -236,10 +239,13 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("expected");
         QTest::newRow("on the first screen") << QRect(100, 100, 1040, 680) << QRect(100, 100, 1040, 680);
         QTest::newRow("on the second screen") << QRect(2000, 50, 1040, 680) << QRect(2000, 50, 1040, 680);
-        QTest::newRow("mostly off, a grip still on") << QRect(-1000, 900, 1064, 680) << QRect(-1000, 900, 1064, 680);
-        QTest::newRow("on a monitor unplugged since") << QRect(5000, 100, 1040, 680) << QRect(440, 185, 1040, 680);
+        QTest::newRow("mostly off, a grip still on")
+            << QRect(-1000, 900, 1064, 680) << QRect(-1000, 900, 1064, 680);
+        QTest::newRow("on a monitor unplugged since")
+            << QRect(5000, 100, 1040, 680) << QRect(440, 185, 1040, 680);
         QTest::newRow("only a sliver on") << QRect(-390, 1040, 400, 400) << QRect(760, 325, 400, 400);
-        QTest::newRow("larger than the first screen") << QRect(-5000, 0, 3000, 2000) << QRect(0, 0, 1920, 1050);
+        QTest::newRow("larger than the first screen")
+            << QRect(-5000, 0, 3000, 2000) << QRect(0, 0, 1920, 1050);
     }
 
     void framesComeBackOnScreen() {

@@ -1,30 +1,30 @@
 #include "Brand.h"
+#include "ImageWriter.h"
 #include "ModelFixture.h"
+#include "ModelTypes.h"
 #include "QuickItems.h"
+#include "RoundedThumbnail.h"
 #include "TestFiles.h"
 #include "ViewModel.h"
 #include "ViewRules.h"
 #include "WidthReader.h"
-#include "ImageWriter.h"
-#include "ModelTypes.h"
-#include "RoundedThumbnail.h"
 #include "WindowCoordinator.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QToolTip>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QClipboard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQuickTest/quicktest.h>
+#include <QToolTip>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
 
@@ -60,8 +60,8 @@ struct Views : test::ModelFixture {
     static QFuture<QImage> thumbnail(const QString& path, int maxPixel, bool onScreen) {
         asked.append({QFileInfo(path).fileName(), onScreen});
         const QImage image(path);
-        return QtFuture::makeReadyFuture(image.isNull() ? image
-                                                        : image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio));
+        return QtFuture::makeReadyFuture(
+            image.isNull() ? image : image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio));
     }
 
     QQuickWindow* library() {
@@ -112,7 +112,8 @@ void reveal(QQuickWindow* w, QQuickItem* item) {
             p->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, room)));
         }
     }
-    QVERIFY2(QRect(QPoint(0, 0), w->size()).contains(centre(item)), "the item cannot be scrolled into the window");
+    QVERIFY2(QRect(QPoint(0, 0), w->size()).contains(centre(item)),
+             "the item cannot be scrolled into the window");
 }
 
 // Where a person would click: on what the window shows, after its pending layout (a menu that has
@@ -189,13 +190,15 @@ void typeText(QQuickWindow* w, const QString& text) {
 // Pictures the WidthReader reads: a.png "매출 보고서", b.png "Revenue table", c.png "분기 매출 목표".
 void writeReadablePictures(const QString& folder) {
     for (const auto& [name, width] : {std::pair{"a.png", 40}, {"b.png", 41}, {"c.png", 42}})
-        test::writeFile(folder + u'/' + QLatin1String(name),
-                        ImageWriter::encode(test::screenLikeImage(width, 30), ImageFormat::png, 72, 0.9).value());
+        test::writeFile(
+            folder + u'/' + QLatin1String(name),
+            ImageWriter::encode(test::screenLikeImage(width, 30), ImageFormat::png, 72, 0.9).value());
 }
 
 // The recogniser stand-in (a picture's width is its text), its cache in `cache`.
 void readTextWith(Views& v, const QTemporaryDir& cache) {
-    v.model->setTextReading({TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
+    v.model->setTextReading(
+        {TextIndex(cache.path()), [] { return std::make_unique<test::WidthReader>(); }, true});
 }
 
 // The settings window, shown and (once the window system has given it) with the keyboard.
@@ -316,7 +319,9 @@ private Q_SLOTS:
         auto* grid = qvariant_cast<QQuickItem*>(one(w, u"grid"_s)->property("view"));
         QVERIFY(grid);
         // The columns the grid view really lays out, from its width and cell width.
-        const auto shownColumns = [grid] { return int(grid->width() / grid->property("cellWidth").toDouble()); };
+        const auto shownColumns = [grid] {
+            return int(grid->width() / grid->property("cellWidth").toDouble());
+        };
         QCOMPARE(v.views->grid()->columns(), 4); // 1040 wide at 190
         QCOMPARE(shownColumns(), 4);
         QQuickItem* slider = one(w, u"sizeSlider"_s);
@@ -384,9 +389,9 @@ private Q_SLOTS:
             QVERIFY(focused);
             if (focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit"))
                 continue; // a text field shows its cursor and its accent border
-            QVERIFY2(ringShown() == 1, qPrintable(u"no single focus ring at Tab %1 (%2 \"%3\")"_s.arg(press)
-                                                  .arg(QString::fromLatin1(focused->metaObject()->className()),
-                                                       focused->objectName())));
+            QVERIFY2(ringShown() == 1,
+                     qPrintable(u"no single focus ring at Tab %1 (%2 \"%3\")"_s.arg(press).arg(
+                         QString::fromLatin1(focused->metaObject()->className()), focused->objectName())));
         }
         QVERIFY(grid->hasActiveFocus());
         QCOMPARE(v.views->focusId(), u"a.png"_s);
@@ -582,7 +587,8 @@ private Q_SLOTS:
             return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
         };
         const double right = box.width() - 1, bottom = box.height() - 1;
-        for (QPointF corner : {QPointF(0.5, 0.5), QPointF(right, 0.5), QPointF(0.5, bottom), QPointF(right, bottom)})
+        for (QPointF corner :
+             {QPointF(0.5, 0.5), QPointF(right, 0.5), QPointF(0.5, bottom), QPointF(right, bottom)})
             QVERIFY2(!isRed(corner), qPrintable(u"red at (%1, %2)"_s.arg(corner.x()).arg(corner.y())));
         for (QPointF inside : {box.center(), QPointF(box.center().x(), 1), QPointF(1, box.center().y())})
             QVERIFY2(isRed(inside), qPrintable(u"no red at (%1, %2)"_s.arg(inside.x()).arg(inside.y())));
@@ -606,7 +612,8 @@ private Q_SLOTS:
         const QPoint from = centre(cellOf(w, dragged));
         const int gridBottom = int(grid->mapToScene(QPointF(0, grid->height())).y());
         const QPoint inside(from.x(), gridBottom - 2);
-        const QPoint outside(from.x(), below == 0 ? centre(one(w, u"exportButton"_s)).y() : w->height() + below);
+        const QPoint outside(from.x(),
+                             below == 0 ? centre(one(w, u"exportButton"_s)).y() : w->height() + below);
         QTest::mousePress(w, Qt::LeftButton, {}, from);
         for (int step = 1; step <= 20; ++step)
             QTest::mouseMove(w, from + (inside - from) * step / 20);
@@ -921,8 +928,8 @@ private Q_SLOTS:
         QObject* menu = popup(w, u"folderMenu"_s);
         click(w, one(w, u"folderMenuButton"_s));
         QTRY_VERIFY(menu->property("opened").toBool());
-        QCOMPARE(menuTexts(menu),
-                 (QStringList{u"기본 폴더"_s, u"Slides"_s, u"—"_s, u"새 폴더…"_s, u"파일 관리자에서 열기"_s}));
+        QCOMPARE(menuTexts(menu), (QStringList{u"기본 폴더"_s, u"Slides"_s, u"—"_s, u"새 폴더…"_s,
+                                               u"파일 관리자에서 열기"_s}));
         QVERIFY(menuItem(menu, u"기본 폴더"_s)->property("checked").toBool());
         // Chosen with the pointer: the menu closes (the entries are made anew for the new folder).
         click(w, qobject_cast<QQuickItem*>(menuItem(menu, u"Slides"_s)));
@@ -1132,8 +1139,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers"); // HotkeyModifiers' bits
         QTest::newRow("F1") << 0;
         QTest::newRow("two modifiers") << int(HotkeyModifiers::super | HotkeyModifiers::shift);
-        QTest::newRow("all four modifiers")
-            << int(HotkeyModifiers::super | HotkeyModifiers::alt | HotkeyModifiers::control | HotkeyModifiers::shift);
+        QTest::newRow("all four modifiers") << int(HotkeyModifiers::super | HotkeyModifiers::alt |
+                                                   HotkeyModifiers::control | HotkeyModifiers::shift);
     }
 
     void miniKeepsEveryButton() {
@@ -1143,7 +1150,9 @@ private Q_SLOTS:
         v.windows->showMini();
         QQuickWindow* w = v.windows->miniWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        const auto rightOf = [w](QQuickItem* item) { return item->mapToScene(QPointF(item->width(), 0)).x(); };
+        const auto rightOf = [w](QQuickItem* item) {
+            return item->mapToScene(QPointF(item->width(), 0)).x();
+        };
         const auto leftOf = [w](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).x(); };
         QQuickItem* capture = one(w, u"miniCapture"_s);
         QQuickItem* expand = one(w, u"miniExpand"_s);
@@ -1259,8 +1268,8 @@ private Q_SLOTS:
         const double top = field->mapToItem(view, QPointF(0, 0)).y();
         view->setProperty("contentY", view->property("contentY").toDouble() + top - (view->height() - 14));
         QVERIFY(QQuickTest::qWaitForPolish(w));
-        const QPointF bottom = view->mapToScene(QPointF(field->mapToItem(view, QPointF(field->width() / 2, 0)).x(),
-                                                        view->height() - 4));
+        const QPointF bottom = view->mapToScene(
+            QPointF(field->mapToItem(view, QPointF(field->width() / 2, 0)).x(), view->height() - 4));
         QVERIFY(field->contains(field->mapFromScene(bottom)));
         QTest::mouseClick(w, Qt::LeftButton, {}, bottom.toPoint());
         QTRY_VERIFY(field->hasActiveFocus());
@@ -1325,7 +1334,8 @@ private Q_SLOTS:
         v.windows->showSettings();
         QQuickWindow* w = v.windows->settingsWindow();
         QVERIFY(shown(one(w, u"hotkeyTrigger"_s)));
-        QCOMPARE(one(w, u"hotkeyTrigger"_s)->property("text").toString(), u"데스크톱에 등록된 키: Super+Print"_s);
+        QCOMPARE(one(w, u"hotkeyTrigger"_s)->property("text").toString(),
+                 u"데스크톱에 등록된 키: Super+Print"_s);
         QVERIFY(!shown(one(w, u"clipboardHotkeyTrigger"_s)));
         QVERIFY(!shown(one(w, u"hotkeysUnavailable"_s)));
         click(w, one(w, u"configureHotkeys"_s));
@@ -1337,7 +1347,8 @@ private Q_SLOTS:
         Views v({}, [](Views& f) {
             f.desktop.hotkeys.refused = {Hotkey::defaultHotkey(), Hotkey::clipboardDefault()};
             f.desktop.hotkeys.hint = u"이 데스크톱에는 앱이 전역 단축키를 등록하는 방법이 없습니다."_s;
-            f.desktop.hotkeys.lines = u"bindsym F1 exec glintfold capture\nbindsym F2 exec glintfold capture --clipboard"_s;
+            f.desktop.hotkeys.lines =
+                u"bindsym F1 exec glintfold capture\nbindsym F2 exec glintfold capture --clipboard"_s;
         });
         v.windows->showSettings();
         QQuickWindow* w = v.windows->settingsWindow();

@@ -121,7 +121,8 @@ bool AppScope::enter(const QString& appId, qint64 pid, QDBusConnection bus) {
     JobWatch watch;
     // Listening first: the job may end before the call returns.
     bus.connect(systemd, systemdPath, manager, u"JobRemoved"_s, &watch, SLOT(removed(QDBusMessage)));
-    QDBusMessage call = QDBusMessage::createMethodCall(systemd, systemdPath, manager, u"StartTransientUnit"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(systemd, systemdPath, manager, u"StartTransientUnit"_s);
     call.setAutoStartService(false);
     const QList<UnitProperty> properties{
         {u"PIDs"_s, QDBusVariant(QVariant::fromValue(QList<uint>{uint(pid)}))},

@@ -24,7 +24,8 @@ namespace glintfold::wayland::AppScope {
 // Moves the process into "app-APPID-PID.scope" through the systemd user manager
 // (org.freedesktop.systemd1.Manager.StartTransientUnit), waiting for its job; false when there is no
 // manager or it refused.
-[[nodiscard]] bool enter(const QString& appId, qint64 pid, QDBusConnection bus = QDBusConnection::sessionBus());
+[[nodiscard]] bool enter(const QString& appId, qint64 pid,
+                         QDBusConnection bus = QDBusConnection::sessionBus());
 
 // Makes sure the portals know this process as the application: nothing to do when its unit already
 // names it, else it enters a scope of its own. Returns whether they know it now.

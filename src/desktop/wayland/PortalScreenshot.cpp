@@ -27,8 +27,8 @@ const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
 } // namespace
 
 bool PortalScreenshot::available() {
-    QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.DBus.Properties"_s,
-                                                       u"Get"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     call << u"org.freedesktop.portal.Screenshot"_s << u"version"_s;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -43,8 +43,8 @@ PortalScreenshot::Outcome PortalScreenshot::take(const std::function<void()>& as
     QVariantMap results;
     QString error;
     bool answered = false, asked = false, portalGone = false;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.portal.Screenshot"_s, u"Screenshot"_s);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portal, portalPath, u"org.freedesktop.portal.Screenshot"_s, u"Screenshot"_s);
     call << QString();
     // The portal going away ends the wait: it would never answer.
     QDBusServiceWatcher watcher(portal, bus, QDBusServiceWatcher::WatchForUnregistration);
@@ -93,4 +93,3 @@ PortalScreenshot::Outcome PortalScreenshot::take(const std::function<void()>& as
 }
 
 } // namespace glintfold::wayland
-

@@ -19,7 +19,6 @@ const QString portal = u"org.freedesktop.portal.Desktop"_s;
 const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
 const QString interface = u"org.freedesktop.portal.GlobalShortcuts"_s;
 
-
 QString idOf(std::uint32_t id) {
     return id == 1 ? PortalShortcuts::captureId : PortalShortcuts::clipboardId;
 }
@@ -57,7 +56,8 @@ const QDBusArgument& operator>>(const QDBusArgument& in, PortalShortcut& shortcu
 }
 
 bool PortalShortcuts::available(QDBusConnection bus) {
-    QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     call << interface << u"version"_s;
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -68,7 +68,8 @@ PortalShortcuts::PortalShortcuts(QDBusConnection bus, QObject* parent)
     , m_bus(std::move(bus)) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
-    QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portal, portalPath, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     call << interface << u"version"_s;
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
@@ -79,12 +80,14 @@ PortalShortcuts::PortalShortcuts(QDBusConnection bus, QObject* parent)
                   SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     // Taken as the whole message: Qt 6.4 will not match a slot whose parameter is a list of a
     // registered D-Bus structure.
-    m_bus.connect(portal, portalPath, interface, u"ShortcutsChanged"_s, this, SLOT(onShortcutsChanged(QDBusMessage)));
+    m_bus.connect(portal, portalPath, interface, u"ShortcutsChanged"_s, this,
+                  SLOT(onShortcutsChanged(QDBusMessage)));
 }
 
 PortalShortcuts::~PortalShortcuts() {
     if (!m_session.isEmpty())
-        m_bus.call(QDBusMessage::createMethodCall(portal, m_session, u"org.freedesktop.portal.Session"_s, u"Close"_s),
+        m_bus.call(QDBusMessage::createMethodCall(portal, m_session, u"org.freedesktop.portal.Session"_s,
+                                                  u"Close"_s),
                    QDBus::NoBlock);
 }
 
@@ -118,8 +121,9 @@ std::optional<QString> PortalShortcuts::triggerDescription(std::uint32_t id) con
 QList<PortalShortcut> PortalShortcuts::wantedShortcuts() const {
     QList<PortalShortcut> shortcuts;
     for (auto it = m_wanted.cbegin(); it != m_wanted.cend(); ++it)
-        shortcuts.append({idOf(it.key()), {{u"description"_s, descriptionOf(it.key())},
-                                           {u"preferred_trigger"_s, it.value().shortcutTrigger()}}});
+        shortcuts.append({idOf(it.key()),
+                          {{u"description"_s, descriptionOf(it.key())},
+                           {u"preferred_trigger"_s, it.value().shortcutTrigger()}}});
     return shortcuts;
 }
 
@@ -161,7 +165,8 @@ void PortalShortcuts::fallBack(DesktopBoundHotkeys::Reason reason) {
 void PortalShortcuts::bind() {
     m_bound = m_wanted;
     QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, interface, u"BindShortcuts"_s);
-    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(wantedShortcuts()) << QString();
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(wantedShortcuts())
+         << QString();
     PortalRequest::start(m_bus, call, {}, this,
                          [this](std::optional<uint> response, const QVariantMap& results, const QString&) {
                              if (response != 0u)
@@ -169,9 +174,10 @@ void PortalShortcuts::bind() {
                              const QList<PortalShortcut> bound = shortcutsOf(results.value(u"shortcuts"_s));
                              // The desktop said yes and bound none of them: no other program holds
                              // the keys; it binds nothing for us (the user may still, in its settings).
-                             const bool none = std::none_of(bound.cbegin(), bound.cend(), [](const PortalShortcut& s) {
-                                 return numberOf(s.id).has_value();
-                             });
+                             const bool none =
+                                 std::none_of(bound.cbegin(), bound.cend(), [](const PortalShortcut& s) {
+                                     return numberOf(s.id).has_value();
+                                 });
                              if (none && !m_wanted.isEmpty())
                                  return fallBack(DesktopBoundHotkeys::Reason::nothingBound);
                              take(bound);
@@ -222,12 +228,14 @@ void PortalShortcuts::configure() {
         DesktopBoundHotkeys::openShortcutSettings();
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, interface, u"ConfigureShortcuts"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portal, portalPath, interface, u"ConfigureShortcuts"_s);
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QString() << QVariantMap();
     m_bus.call(call, QDBus::NoBlock);
 }
 
-void PortalShortcuts::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&) {
+void PortalShortcuts::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                                  const QVariantMap&) {
     const auto number = numberOf(id);
     if (session.path() != m_session || !number || !m_wanted.contains(*number))
         return;
@@ -237,7 +245,8 @@ void PortalShortcuts::onActivated(const QDBusObjectPath& session, const QString&
     Q_EMIT pressed(*number);
 }
 
-void PortalShortcuts::onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&) {
+void PortalShortcuts::onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                                    const QVariantMap&) {
     if (session.path() == m_session)
         m_held.remove(id);
 }

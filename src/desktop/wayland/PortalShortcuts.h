@@ -51,8 +51,10 @@ public:
     static inline const QString clipboardId = QStringLiteral("clipboard");
 
 private Q_SLOTS:
-    void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
-    void onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
+                     const QVariantMap& options);
+    void onDeactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
+                       const QVariantMap& options);
     void onShortcutsChanged(const QDBusMessage& message);
 
 private:
@@ -66,14 +68,14 @@ private:
 
     QDBusConnection m_bus;
     uint m_version = 0;
-    QString m_session;     // the session's object path, once made
+    QString m_session; // the session's object path, once made
     bool m_creating = false;
     bool m_bindPending = false;
-    QHash<std::uint32_t, Hotkey> m_wanted;        // by id: 1 capture, 2 clipboard
-    QHash<std::uint32_t, Hotkey> m_bound;         // what the last bind asked for
-    QHash<std::uint32_t, QString> m_triggers;     // the desktop's words for the keys it gave
+    QHash<std::uint32_t, Hotkey> m_wanted;    // by id: 1 capture, 2 clipboard
+    QHash<std::uint32_t, Hotkey> m_bound;     // what the last bind asked for
+    QHash<std::uint32_t, QString> m_triggers; // the desktop's words for the keys it gave
     QHash<std::uint32_t, bool> m_registered;
-    QSet<QString> m_held;                         // activated and not yet deactivated
+    QSet<QString> m_held;                            // activated and not yet deactivated
     std::unique_ptr<DesktopBoundHotkeys> m_fallback; // while the portal gives no keys
 };
 

@@ -27,8 +27,9 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<MainThreadDisplay> display)
     : m_display(std::move(display))
     , m_permission(usesScreenCopy(m_display->display()))
     , m_capturer(m_permission)
-    , m_hotkeys(PortalShortcuts::available() ? std::unique_ptr<HotkeyBackend>(std::make_unique<PortalShortcuts>())
-                                             : std::make_unique<DesktopBoundHotkeys>())
+    , m_hotkeys(PortalShortcuts::available()
+                    ? std::unique_ptr<HotkeyBackend>(std::make_unique<PortalShortcuts>())
+                    : std::make_unique<DesktopBoundHotkeys>())
     , m_regionSelector(
           [] {
               QList<RegionSelector::Screen> screens;
@@ -36,7 +37,9 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<MainThreadDisplay> display)
                   screens.append({DisplayIdentity::number(u"output:"_s + s->name()), s->geometry(), s, {}});
               return screens;
           },
-          [this](const RegionSelector::Screen& screen) { return m_capturer.grabScreen(screen.screen->name()); })
+          [this](const RegionSelector::Screen& screen) {
+              return m_capturer.grabScreen(screen.screen->name());
+          })
     , m_toast(m_display.get())
     , m_clipboard(m_display.get()) {
     m_capturer.setOwnWindows([](bool hide) {

@@ -6,12 +6,12 @@
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 #include <QTransform>
-#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 #include <wayland-client.h>
 
 using namespace Qt::StringLiterals;
@@ -170,8 +170,8 @@ struct WaylandDisplay::Buffer {
     }
 
     [[nodiscard]] bool fits(const Frame& f) const {
-        return buffer && memory.use_count() == 1 && f.format == format && f.width == width && f.height == height &&
-               f.stride == stride;
+        return buffer && memory.use_count() == 1 && f.format == format && f.width == width &&
+               f.height == height && f.stride == stride;
     }
 
     static std::unique_ptr<Buffer> make(wl_shm* shm, const Frame& f) {
@@ -269,7 +269,8 @@ void WaylandDisplay::addGlobal(wl_registry* registry, std::uint32_t name, const 
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         m_xdgOutputs = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
-        m_screencopy = static_cast<zwlr_screencopy_manager_v1*>(bind(&zwlr_screencopy_manager_v1_interface, 1));
+        m_screencopy =
+            static_cast<zwlr_screencopy_manager_v1*>(bind(&zwlr_screencopy_manager_v1_interface, 1));
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
         m_layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 1));
     } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0) {
@@ -324,7 +325,8 @@ std::optional<QImage> WaylandDisplay::copyOutput(const Output& output, QString* 
     if (!m_screencopy || !m_shm)
         return fail(u"이 컴포지터는 화면 복사(wlr-screencopy)를 지원하지 않습니다"_s);
     Frame frame;
-    zwlr_screencopy_frame_v1* request = zwlr_screencopy_manager_v1_capture_output(m_screencopy, 0, output.output);
+    zwlr_screencopy_frame_v1* request =
+        zwlr_screencopy_manager_v1_capture_output(m_screencopy, 0, output.output);
     zwlr_screencopy_frame_v1_add_listener(request, &frameListener, &frame);
     const bool described = dispatchUntil([&] { return frame.described || frame.failed; });
     const std::optional<Layout> layout = layoutOf(frame.format);

@@ -29,11 +29,11 @@ struct Output {
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
     std::uint32_t global = 0;
-    QString name;    // the connector, e.g. "DP-1" or "HEADLESS-1"
+    QString name; // the connector, e.g. "DP-1" or "HEADLESS-1"
     QString make;
     QString model;
-    QRect logical;   // in the layout's logical coordinates (points), y downward
-    QSize mode;      // the current mode, in pixels
+    QRect logical; // in the layout's logical coordinates (points), y downward
+    QSize mode;    // the current mode, in pixels
     int scale = 1;
     int transform = 0;
 };

@@ -31,7 +31,8 @@ WaylandScreenCapturer::WaylandScreenCapturer(ScreenPermission& permission)
 
 WaylandScreenCapturer::~WaylandScreenCapturer() {
     // The connection belongs to the capture thread: it goes there too.
-    QMetaObject::invokeMethod(m_worker, [this] { m_display.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_display.reset(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -84,9 +85,10 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
     if (!m_permission.check() && m_permission.refusal() != ScreenPermission::Refusal::whenAsked) {
         m_permission.request();
         return m_permission.refusal() == ScreenPermission::Refusal::onRecord
-                   ? CaptureError::permissionDenied(u"이 데스크톱에 Glintfold의 화면 캡처를 거부한 기록이 있습니다. "_s +
-                                                    m_permission.settingsPlace() +
-                                                    u"에서 허용하거나 보관함 창의 \"다시 묻기\"를 눌러 주세요."_s)
+                   ? CaptureError::permissionDenied(
+                         u"이 데스크톱에 Glintfold의 화면 캡처를 거부한 기록이 있습니다. "_s +
+                         m_permission.settingsPlace() +
+                         u"에서 허용하거나 보관함 창의 \"다시 묻기\"를 눌러 주세요."_s)
                    : CaptureError::permissionDenied();
     }
     if (!m_display)
@@ -115,7 +117,8 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
         if (shot.status == PortalScreenshot::Outcome::Status::denied) {
             if (hidden)
                 m_hide(false);
-            return m_portalPermission ? m_portalPermission->refused(shot.asked) : CaptureError::permissionDenied();
+            return m_portalPermission ? m_portalPermission->refused(shot.asked)
+                                      : CaptureError::permissionDenied();
         }
         error = shot.detail;
         if (shot.status == PortalScreenshot::Outcome::Status::taken)

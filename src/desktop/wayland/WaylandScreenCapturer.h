@@ -44,7 +44,8 @@ public:
     [[nodiscard]] static QList<PlanDisplay> displaysOf(const QList<Output>& outputs);
 
     // One output's part of the portal's picture of the whole desktop, in the output's own pixels.
-    [[nodiscard]] static QImage outputOf(const QImage& desktop, const QList<PlanDisplay>& displays, int index);
+    [[nodiscard]] static QImage outputOf(const QImage& desktop, const QList<PlanDisplay>& displays,
+                                         int index);
 
     // The whole output, as it is now (the region overlay's frozen background); null on failure.
     [[nodiscard]] QImage grabScreen(const QString& name);

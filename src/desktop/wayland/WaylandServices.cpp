@@ -5,23 +5,22 @@
 #include "PortalScreenshot.h"
 #include "ToastHUD.h"
 #include "WaylandDisplay.h"
-
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 #include <QAbstractEventDispatcher>
+#include <QClipboard>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QClipboard>
-#include <QMimeData>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -86,10 +85,11 @@ MainThreadDisplay::MainThreadDisplay(std::unique_ptr<WaylandDisplay> display)
         }
     });
     // Events already read (during the round trips of connecting) are handled on the next turn.
-    QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock, this, [this, d] {
-        wl_display_dispatch_pending(d);
-        wl_display_flush(d);
-    });
+    QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock, this,
+                     [this, d] {
+                         wl_display_dispatch_pending(d);
+                         wl_display_flush(d);
+                     });
 }
 
 MainThreadDisplay::~MainThreadDisplay() = default;
@@ -181,11 +181,12 @@ bool WaylandClipboard::setText(const QString& text) {
     auto* data = new QMimeData;
     data->setText(text);
     // The names other programs ask text by, X11's among them (XWayland programs ask for those).
-    return offer(text.toUtf8(), false, {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING", "TEXT"},
-                 data);
+    return offer(text.toUtf8(), false,
+                 {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING", "TEXT"}, data);
 }
 
-bool WaylandClipboard::offer(const QByteArray& bytes, bool isPng, const QList<QByteArray>& types, QMimeData* fallback) {
+bool WaylandClipboard::offer(const QByteArray& bytes, bool isPng, const QList<QByteArray>& types,
+                             QMimeData* fallback) {
     m_error.clear();
     if (m_device) {
         delete fallback;
@@ -320,12 +321,13 @@ void WaylandToast::show(const QString& title, const QString& subtitle, const QIm
     wl_surface_set_input_region(m_surface, none);
     wl_region_destroy(none);
     m_layer = zwlr_layer_shell_v1_get_layer_surface(d.layerShell(), m_surface,
-                                                     outputs.isEmpty() ? nullptr : outputs.first().output,
-                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "glintfold-toast");
+                                                    outputs.isEmpty() ? nullptr : outputs.first().output,
+                                                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "glintfold-toast");
     zwlr_layer_surface_v1_add_listener(m_layer, &layerListener, this);
     const QSize points = m_card.size() / m_scale;
     zwlr_layer_surface_v1_set_size(m_layer, std::uint32_t(points.width()), std::uint32_t(points.height()));
-    zwlr_layer_surface_v1_set_anchor(m_layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_anchor(m_layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     zwlr_layer_surface_v1_set_margin(m_layer, 0, toastMargin, toastMargin, 0);
     zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, 0);
     wl_surface_commit(m_surface);
@@ -400,8 +402,8 @@ void WaylandToast::notify(const QString& title, const QString& subtitle, const Q
     QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s,
                                                        u"/org/freedesktop/Notifications"_s,
                                                        u"org.freedesktop.Notifications"_s, u"Notify"_s);
-    call << u"Glintfold"_s << m_notification << u"io.glintfold.Glintfold"_s << title.toHtmlEscaped() << subtitle.toHtmlEscaped()
-         << QStringList() << hints << int(isError ? 4000 : 1600);
+    call << u"Glintfold"_s << m_notification << u"io.glintfold.Glintfold"_s << title.toHtmlEscaped()
+         << subtitle.toHtmlEscaped() << QStringList() << hints << int(isError ? 4000 : 1600);
     // Answered later: a desktop without a notification service (or a slow one) must not hold up the
     // windows, as a blocking call would until its time-out.
     auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000), this);
@@ -459,11 +461,12 @@ bool PortalPermission::request() {
 
 CaptureError PortalPermission::refused(bool userWasAsked) const {
     if (userWasAsked)
-        return CaptureError::permissionDenied(u"데스크톱의 질문에서 화면 캡처를 허용하지 않았습니다. 캡처하려면 다시 캡처해 "_s
-                                              u"질문에서 허용을 누르거나, "_s +
-                                              settingsPlace() + u"에서 Glintfold를 허용해 주세요."_s);
-    return CaptureError::permissionDenied(u"데스크톱이 화면 캡처를 허용하지 않았습니다. "_s + settingsPlace() +
-                                          u"에서 Glintfold의 화면 캡처를 허용해 주세요."_s);
+        return CaptureError::permissionDenied(
+            u"데스크톱의 질문에서 화면 캡처를 허용하지 않았습니다. 캡처하려면 다시 캡처해 "_s
+            u"질문에서 허용을 누르거나, "_s +
+            settingsPlace() + u"에서 Glintfold를 허용해 주세요."_s);
+    return CaptureError::permissionDenied(u"데스크톱이 화면 캡처를 허용하지 않았습니다. "_s +
+                                          settingsPlace() + u"에서 Glintfold의 화면 캡처를 허용해 주세요."_s);
 }
 
 void PortalPermission::openSettings() {
@@ -489,7 +492,8 @@ QString PortalPermission::settingsPlace() const {
 bool PortalPermission::resetRecord() {
     if (m_screenCopy)
         return true;
-    QDBusMessage call = QDBusMessage::createMethodCall(storeService, storePath, storeService, u"DeletePermission"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(storeService, storePath, storeService, u"DeletePermission"_s);
     call << u"screenshot"_s << u"screenshot"_s << knownAs();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     // No entry to delete is no failure: there is nothing recorded.
@@ -511,12 +515,13 @@ void PortalPermission::registerApplication() {
         registered = true;
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
-                                                       u"/org/freedesktop/portal/desktop"_s,
-                                                       u"org.freedesktop.host.portal.Registry"_s, u"Register"_s);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+        u"org.freedesktop.host.portal.Registry"_s, u"Register"_s);
     call << appId << QVariantMap();
     // Absent before portal 1.18: the portal then knows this program by no name.
-    registered = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
+    registered =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
 }
 
 QString PortalPermission::knownAs() {
@@ -565,14 +570,17 @@ QString DesktopBoundHotkeys::unavailableHint() const {
               u"데스크톱 설정에서 키를 아래 명령에 연결하면 단축키와 똑같이 동작합니다."_s;
     if (onKde())
         return intro + u" 시스템 설정 › 단축키 › 새로 추가 › 명령 또는 스크립트에서 첫 번째 명령에 "_s +
-               capture.displayString() + u", 두 번째 명령에 "_s + clipboard.displayString() + u"을 지정해 주세요."_s;
+               capture.displayString() + u", 두 번째 명령에 "_s + clipboard.displayString() +
+               u"을 지정해 주세요."_s;
     if (onSway())
-        return intro + u" sway 설정 파일(~/.config/sway/config)에 아래 두 줄을 넣고 swaymsg reload를 실행해 주세요."_s;
+        return intro +
+               u" sway 설정 파일(~/.config/sway/config)에 아래 두 줄을 넣고 swaymsg reload를 실행해 주세요."_s;
     const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     if (desktop.contains(u"GNOME"_s, Qt::CaseInsensitive))
-        return intro + u" 설정 › 키보드 › 키보드 바로 가기 보기 및 사용자 지정 › 사용자 지정 바로 가기에서 "_s +
-               u"첫 번째 명령에 "_s + capture.displayString() + u", 두 번째 명령에 "_s + clipboard.displayString() +
-               u"을 지정해 주세요."_s;
+        return intro +
+               u" 설정 › 키보드 › 키보드 바로 가기 보기 및 사용자 지정 › 사용자 지정 바로 가기에서 "_s +
+               u"첫 번째 명령에 "_s + capture.displayString() + u", 두 번째 명령에 "_s +
+               clipboard.displayString() + u"을 지정해 주세요."_s;
     return intro + u" 데스크톱의 단축키 설정에서 첫 번째 명령에 "_s + capture.displayString() +
            u", 두 번째 명령에 "_s + clipboard.displayString() + u"을 지정해 주세요."_s;
 }

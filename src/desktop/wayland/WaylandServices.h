@@ -93,7 +93,8 @@ class WaylandToast final : public QObject, public ToastPresenting {
     Q_OBJECT
 public:
     // `sandboxed`: inside a Flatpak sandbox, where notifications go through the portal.
-    explicit WaylandToast(MainThreadDisplay* display, QObject* parent = nullptr, bool sandboxed = insideFlatpak());
+    explicit WaylandToast(MainThreadDisplay* display, QObject* parent = nullptr,
+                          bool sandboxed = insideFlatpak());
     ~WaylandToast() override;
     void show(const QString& title, const QString& subtitle, const QImage& image, bool isError) override;
 

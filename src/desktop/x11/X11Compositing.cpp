@@ -12,7 +12,8 @@ bool compositingManagerRuns() {
         return true;
     xcb_connection_t* c = x11->connection();
     const char name[] = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
     if (!atom)
         return false;
     xcb_get_selection_owner_reply_t* owner =

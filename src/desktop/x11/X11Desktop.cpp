@@ -47,7 +47,8 @@ X11Desktop::X11Desktop(std::shared_ptr<XcbConnection> connection, double scale)
               // covering a monitor has the monitor's top-left and its size in points.
               QList<RegionSelector::Screen> screens;
               for (const Monitor& m : monitors(*connection))
-                  screens.append({m.id, QRect(m.rect.topLeft(), toPoints(m.rect, scale).size()), nullptr, m.rect});
+                  screens.append(
+                      {m.id, QRect(m.rect.topLeft(), toPoints(m.rect, scale).size()), nullptr, m.rect});
               return screens;
           },
           [this](const RegionSelector::Screen& screen) { return m_capturer.grabArea(screen.pixels); })
@@ -81,8 +82,8 @@ std::optional<QColor> X11Desktop::xembedTrayForeground() const {
     if (manager == XCB_WINDOW_NONE || colors == XCB_ATOM_NONE)
         return std::nullopt;
     xcb_connection_t* c = m_connection->get();
-    const Reply<xcb_get_property_reply_t> property(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, manager, colors, XCB_ATOM_CARDINAL, 0, 12), nullptr));
+    const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, manager, colors, XCB_ATOM_CARDINAL, 0, 12), nullptr));
     if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 3 * 4)
         return std::nullopt;
     const auto* rgb = static_cast<const uint32_t*>(xcb_get_property_value(property.get()));

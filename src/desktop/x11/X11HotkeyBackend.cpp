@@ -69,7 +69,8 @@ void X11HotkeyBackend::loadKeymap() {
     if (!m_context) {
         m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         if (xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                        XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+                                        XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                                        nullptr)) {
             // Held keys repeat as presses only, with no release in between, so a repeat is told from
             // a new press by the key still being down.
             const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;

@@ -127,7 +127,8 @@ double qtScale(const XcbConnection& connection) {
     // Xft.dpi lives in the RESOURCE_MANAGER property of the root window, one "name:\tvalue" a line.
     xcb_connection_t* c = connection.get();
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, connection.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 65536), nullptr));
+        c, xcb_get_property(c, 0, connection.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 65536),
+        nullptr));
     if (!reply)
         return factor;
     const QByteArray resources(static_cast<const char*>(xcb_get_property_value(reply.get())),

@@ -70,7 +70,8 @@ Result<CapturePlan, CaptureError> X11ScreenCapturer::plan(const QList<Monitor>& 
                                                           double scale) {
     QList<PlanDisplay> displays;
     for (const Monitor& m : monitors)
-        displays.append({m.id, m.uuid, QRectF(QPointF(m.rect.topLeft()) / scale, QSizeF(m.rect.size()) / scale),
+        displays.append({m.id, m.uuid,
+                         QRectF(QPointF(m.rect.topLeft()) / scale, QSizeF(m.rect.size()) / scale),
                          m.rect.size()});
     auto planned = CapturePlan::make(displays, target, QPointF(pointer) / scale);
     if (!planned.ok())

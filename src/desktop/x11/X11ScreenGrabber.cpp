@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <vector>
 #include <xcb/shm.h>
 
 using namespace Qt::StringLiterals;

@@ -136,8 +136,8 @@ bool X11WindowExclusion::exclude(QImage& grab, const QRect& area,
         // Opaque black: QImage's RGB32 wants the fourth byte 0xFF, and smooth scaling blends by it,
         // so zeros would show as holes in a thumbnail.
         for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(reinterpret_cast<quint32*>(grab.scanLine(y - area.y())) + (r.x() - area.x()), r.width(),
-                        0xFF000000u);
+            std::fill_n(reinterpret_cast<quint32*>(grab.scanLine(y - area.y())) + (r.x() - area.x()),
+                        r.width(), 0xFF000000u);
         if (background)
             paintFrom(grab, area, background, QRect(0, 0, INT16_MAX, INT16_MAX), r);
     }
