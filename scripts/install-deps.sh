@@ -17,8 +17,8 @@ packages=(
   libwayland-dev libwayland-bin wayland-protocols qt6-wayland
   # run: the symbolic tray icons (SVG), Qt's own Korean texts
   libqt6svg6 qt6-translations-l10n
-  # fuzzing (libFuzzer with AddressSanitizer and UBSan)
-  clang libclang-rt-14-dev
+  # fuzzing (libFuzzer with AddressSanitizer and UBSan); the formatter the code is checked against
+  clang libclang-rt-14-dev clang-format
   # tests
   python3-yaml xvfb xauth x11-xserver-utils x11-utils xdotool xclip qpdf poppler-utils dbus-daemon dbus-bin
   desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion
