@@ -6,12 +6,16 @@
 // (and in the text as read: what a search and "텍스트 복사" see), and the time to read a 4K page; then
 // our ratios to the peers.
 //
-// Usage: bench_ocr CORPUS [--peers] [--jobs N] [--cache DIR] [--details] [--confidences]
+// Usage: bench_ocr CORPUS [--peers] [--jobs N] [--cache DIR] [--details] [--confidences] [--misses]
 //                         [--layout lines|page|sparse] [--line-height PX] [--min-confidence C]
+//                         [--min-flatness F] [--busy FLATNESS,CONFIDENCE] [--min-line-confidence C]
 //                         [--models M] [--latin-models M] [--mix-models] [--dump DIR]
 //   --peers        also run the command line and OCRmyPDF (their results are kept in --cache)
+//   --details      the figures page by page, the searches that found a page wrongly, what was read
+//                  on pages without text
 //   --jobs N       pages read at once (default 1: the times are then one core's)
 //   --confidences  how many words of pages with and without text each confidence would keep
+//   --misses       each Korean word ours did not find, and why: no line over it, a block, misread
 //   the layout options choose another way of reading, to compare with the program's
 //   --dump DIR     our text of each page and a picture of the lines found, to look at
 #include "OcrCorpus.h"
@@ -58,6 +62,7 @@ struct Args {
     QString cache;
     bool details = false;
     bool confidences = false;
+    bool misses = false;
     QString dump;
     TesseractRecognizer::Options options;
 };
@@ -65,7 +70,6 @@ struct Args {
 Args parse(const QStringList& a) {
     Args args;
     args.cache = QDir::temp().filePath(u"glintfold-bench-ocr"_s);
-    args.options.lineHeight = TesseractRecognizer::Options{}.lineHeight;
     for (int i = 1; i < a.size(); ++i) {
         const QString& s = a[i];
         const QString next = i + 1 < a.size() ? a[i + 1] : QString();
@@ -75,6 +79,8 @@ Args parse(const QStringList& a) {
             args.details = true;
         } else if (s == u"--mix-models"_s) {
             args.options.mixModels = true;
+        } else if (s == u"--misses"_s) {
+            args.misses = true;
         } else if (s == u"--confidences"_s) {
             args.confidences = true;
         } else if (s == u"--jobs"_s) {
@@ -378,14 +384,14 @@ int main(int argc, char** argv) {
                     them.pages4k && them.ms4k > 0 ? (us.ms4k / us.pages4k) / (them.ms4k / them.pages4k) : 0);
     }
 
-    if (qEnvironmentVariableIsSet("GF_NOISE"))
+    if (args.details) // what was "read" on the pages without text, with its confidence
         for (qsizetype i = 0; i < pages.size(); ++i)
             if (!pages[i].hasText())
                 for (const RecognizedWord& w : ours[i].words)
                     std::printf("  noise %s: %s %.0f line %d box %dx%d\n",
                                 qPrintable(QFileInfo(pages[i].image).completeBaseName()), qPrintable(w.text),
                                 w.confidence, w.line, w.box.width(), w.box.height());
-    if (qEnvironmentVariableIsSet("GF_MISSES")) {
+    if (args.misses) {
         // Why each Korean word was missed: no line found over it, a block of lines, or misread.
         int noLine = 0, block = 0, misread = 0, noBox = 0;
         for (qsizetype i = 0; i < pages.size(); ++i) {

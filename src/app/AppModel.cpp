@@ -691,8 +691,8 @@ void AppModel::exportPdf() {
 // ---------------------------------------------------------------- text
 
 void AppModel::copyRecognizedText(const QString& id) {
-    const auto item = std::ranges::find_if(items(), [&](const CaptureItem& i) { return i.id() == id; });
-    if (item == items().end())
+    const CaptureItem* item = m_itemsModel.shownItem(id);
+    if (!item)
         return;
     if (!m_text.modelsInstalled) {
         show(Notice::make(u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. "_s + missingModelsHint(),

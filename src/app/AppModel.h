@@ -155,8 +155,8 @@ public:
     Q_INVOKABLE void sortByName(bool descending);
     Q_INVOKABLE void reverseOrder();
     Q_INVOKABLE void exportPdf();
-    // The capture's recognised text, line by line, onto the clipboard; read first where it has
-    // not been. The notice says how it went.
+    // The shown capture's recognised text, line by line, onto the clipboard; read first where it
+    // has not been. The notice says how it went.
     Q_INVOKABLE void copyRecognizedText(const QString& id);
 
     // --- text

@@ -83,35 +83,16 @@ bool ViewModel::gridKey(int key, int qtModifiers, int pageRows) {
         return false;
     const bool ctrl = qtModifiers & Qt::ControlModifier;
     const bool shift = qtModifiers & Qt::ShiftModifier;
+    static constexpr std::pair<int, GridMove> moves[] = {
+        {Qt::Key_Left, GridMove::left},     {Qt::Key_Right, GridMove::right},
+        {Qt::Key_Up, GridMove::up},         {Qt::Key_Down, GridMove::down},
+        {Qt::Key_Home, GridMove::home},     {Qt::Key_End, GridMove::end},
+        {Qt::Key_PageUp, GridMove::pageUp}, {Qt::Key_PageDown, GridMove::pageDown},
+    };
     std::optional<GridMove> move;
-    switch (key) {
-    case Qt::Key_Left:
-        move = GridMove::left;
-        break;
-    case Qt::Key_Right:
-        move = GridMove::right;
-        break;
-    case Qt::Key_Up:
-        move = GridMove::up;
-        break;
-    case Qt::Key_Down:
-        move = GridMove::down;
-        break;
-    case Qt::Key_Home:
-        move = GridMove::home;
-        break;
-    case Qt::Key_End:
-        move = GridMove::end;
-        break;
-    case Qt::Key_PageUp:
-        move = GridMove::pageUp;
-        break;
-    case Qt::Key_PageDown:
-        move = GridMove::pageDown;
-        break;
-    default:
-        break;
-    }
+    if (const auto* found = std::ranges::find(moves, key, &std::pair<int, GridMove>::first);
+        found != std::end(moves))
+        move = found->second;
     qsizetype at = ids.indexOf(m_focus);
     if (at < 0) {
         // The keyboard's first arrow takes the capture where it starts, as it stands.

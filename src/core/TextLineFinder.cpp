@@ -11,6 +11,25 @@ namespace glintfold {
 
 namespace {
 
+template<typename T> T medianOf(std::vector<T> values) {
+    std::ranges::nth_element(values, values.begin() + std::ptrdiff_t(values.size() / 2));
+    return values[values.size() / 2];
+}
+
+// The greys of the ring two pixels wide just outside a box.
+std::vector<std::uint8_t> ringAround(const QImage& grey, const QRect& box) {
+    const QRect ring = box.adjusted(-2, -2, 2, 2).intersected(grey.rect());
+    std::vector<std::uint8_t> around;
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        const std::uint8_t* row = grey.constScanLine(y);
+        const bool outside = y < box.top() || y > box.bottom();
+        for (int x = ring.left(); x <= ring.right(); ++x)
+            if (outside || x < box.left() || x > box.right())
+                around.push_back(row[x]);
+    }
+    return around;
+}
+
 // A connected piece of ink: a letter, a part of a Hangul syllable, a frame.
 struct Piece {
     int left, top, right, bottom; // inclusive
@@ -183,12 +202,13 @@ std::vector<Piece> letterLike(Ink ink, const QImage& grey) {
             same += std::abs(greyAt(ix, iy) - greyAt(ox, oy)) < TextLineFinder::edgeContrast;
         return same >= 3;
     };
+    // Pieces that hold several others, or one with the background around it: by label, the inner
+    // part of their box and how much of their own ink lies there.
     struct Holder {
         QRect interior;
         long long ownInk = 0;
-        bool frameLike = false; // holds several pieces, or one with the background around it
     };
-    std::unordered_map<int, Holder> holders; // by label
+    std::unordered_map<int, Holder> holders;
     for (int i = 0; i < int(pieces.size()); ++i) {
         const Piece& f = pieces[i];
         if (f.width() < 12 || f.height() < 12)
@@ -206,11 +226,10 @@ std::vector<Piece> letterLike(Ink ink, const QImage& grey) {
                             break;
                     }
                 }
-        if (held == 0)
+        if (held == 0 || (held == 1 && !backgroundBetween(f, pieces[first])))
             continue;
         const int dx = std::max(2, f.width() / 5), dy = std::max(2, f.height() / 5);
-        holders[f.label] = {QRect(QPoint(f.left + dx, f.top + dy), QPoint(f.right - dx, f.bottom - dy)), 0,
-                            held >= 2 || backgroundBetween(f, pieces[first])};
+        holders[f.label] = {QRect(QPoint(f.left + dx, f.top + dy), QPoint(f.right - dx, f.bottom - dy)), 0};
     }
     for (const InkRun& run : ink.runs)
         if (const auto it = holders.find(run.label); it != holders.end()) {
@@ -223,7 +242,7 @@ std::vector<Piece> letterLike(Ink ink, const QImage& grey) {
     for (const Piece& p : pieces) {
         const auto it = holders.find(p.label);
         const bool frame =
-            it != holders.end() && it->second.frameLike && !it->second.interior.isEmpty() &&
+            it != holders.end() && !it->second.interior.isEmpty() &&
             it->second.ownInk * 10 < qint64(it->second.interior.width()) * it->second.interior.height();
         if (!frame)
             out.push_back(p);
@@ -294,8 +313,7 @@ private:
         heights.reserve(ids.size());
         for (const int id : ids)
             heights.push_back(m_pieces[id].height());
-        std::ranges::nth_element(heights, heights.begin() + std::ptrdiff_t(heights.size() / 2));
-        return std::max(1, heights[heights.size() / 2] * 3 / 2);
+        return std::max(1, medianOf(std::move(heights)) * 3 / 2);
     }
 
     void emit(const std::vector<int>& ids, int height) {
@@ -307,23 +325,22 @@ private:
         // Specks: a dot, a lone frame corner.
         if (box.height() < 5 || box.width() < 3)
             return;
-        const auto [light, flat] = lookOf(box);
+        const Look look = lookOf(box);
         // Lines that touch (a descender reaching the next line's ascender, as in a terminal with
         // little leading) make one piece of ink: cut where a row holds next to no ink.
-        const QList<QRect> strips = box.height() >= 12 ? rowsOf(box) : QList<QRect>{box};
+        const QList<QRect> strips = box.height() >= 12 ? rowsOf(box, look.background) : QList<QRect>{box};
         std::vector<int> heights;
         for (const QRect& strip : strips)
             heights.push_back(strip.height());
-        std::ranges::nth_element(heights, heights.begin() + std::ptrdiff_t(heights.size() / 2));
-        const int typical = std::min(height, heights[heights.size() / 2]);
+        const int typical = std::min(height, medianOf(std::move(heights)));
         for (const QRect& strip : strips)
-            m_lines.append({strip, light, m_block, strip.height() > typical * 18 / 10, flat});
+            m_lines.append({strip, look.lightOnDark, m_block, strip.height() > typical * 18 / 10,
+                            look.flatness, look.background});
     }
 
     // The box cut at the rows between its lines: in each stretch of rows with a tenth of a full
     // row's ink or less, the least inked; no strip under half as high as most of them.
-    QList<QRect> rowsOf(const QRect& box) const {
-        const int background = TextLineFinder::backgroundAround(m_grey, box);
+    QList<QRect> rowsOf(const QRect& box, int background) const {
         std::vector<int> ink(std::size_t(box.height()), 0);
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const std::uint8_t* row = m_grey.constScanLine(y);
@@ -367,8 +384,7 @@ private:
             std::vector<int> heights;
             for (const QRect& strip : strips)
                 heights.push_back(strip.height());
-            std::ranges::nth_element(heights, heights.begin() + std::ptrdiff_t(heights.size() / 2));
-            const int shortest = std::max(5, heights[heights.size() / 2] / 2);
+            const int shortest = std::max(5, medianOf(std::move(heights)) / 2);
             qsizetype lowest = -1;
             for (qsizetype i = 0; i < strips.size(); ++i)
                 if (strips[i].height() < shortest &&
@@ -383,22 +399,19 @@ private:
         return {box};
     }
 
-    // Whether the letters are lighter than what lies around the line (the median of a ring just
-    // outside it), and how much of that ring has the median's grey.
-    std::pair<bool, float> lookOf(const QRect& box) const {
-        const QRect ring = box.adjusted(-2, -2, 2, 2).intersected(m_grey.rect());
-        std::vector<std::uint8_t> around;
-        for (int y = ring.top(); y <= ring.bottom(); ++y) {
-            const std::uint8_t* row = m_grey.constScanLine(y);
-            const bool edgeRow = y < box.top() || y > box.bottom();
-            for (int x = ring.left(); x <= ring.right(); ++x)
-                if (edgeRow || x < box.left() || x > box.right())
-                    around.push_back(row[x]);
-        }
+    struct Look {
+        bool lightOnDark = false;
+        float flatness = 0;
+        int background = 255;
+    };
+
+    // The grey around the line (the median of a ring just outside it), how much of that ring has
+    // it, and whether the letters are lighter.
+    Look lookOf(const QRect& box) const {
+        const std::vector<std::uint8_t> around = ringAround(m_grey, box);
         if (around.empty())
-            return {false, 0.f};
-        std::ranges::nth_element(around, around.begin() + std::ptrdiff_t(around.size() / 2));
-        const int background = around[around.size() / 2];
+            return {};
+        const int background = medianOf(around);
         const auto flat =
             std::ranges::count_if(around, [&](std::uint8_t v) { return std::abs(v - background) <= 12; });
         // The ink: pixels inside that differ clearly from the background.
@@ -413,7 +426,7 @@ private:
                     darker -= d;
             }
         }
-        return {lighter > darker, float(flat) / float(around.size())};
+        return {lighter > darker, float(flat) / float(around.size()), background};
     }
 
     const std::vector<Piece>& m_pieces;
@@ -423,21 +436,6 @@ private:
 };
 
 } // namespace
-
-int TextLineFinder::backgroundAround(const QImage& grey, const QRect& box, int distance) {
-    const QRect ring = box.adjusted(-distance, -distance, distance, distance).intersected(grey.rect());
-    std::vector<std::uint8_t> around;
-    for (int y = ring.top(); y <= ring.bottom(); ++y) {
-        const std::uint8_t* row = grey.constScanLine(y);
-        for (int x = ring.left(); x <= ring.right(); ++x)
-            if (!box.contains(x, y))
-                around.push_back(row[x]);
-    }
-    if (around.empty())
-        return 255;
-    std::ranges::nth_element(around, around.begin() + std::ptrdiff_t(around.size() / 2));
-    return around[around.size() / 2];
-}
 
 QList<TextLine> TextLineFinder::find(const QImage& image) {
     if (image.isNull())

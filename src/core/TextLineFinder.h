@@ -15,6 +15,8 @@ struct TextLine {
     // The share of the pixels just around the line that have the background's grey: 1 on the flat
     // colour that screens draw text on, less on a photograph or inside an icon.
     float flatness = 1;
+    // The grey the letters stand on: the median just around the line.
+    int background = 255;
 
     friend bool operator==(const TextLine&, const TextLine&) = default;
 };
@@ -38,10 +40,6 @@ inline constexpr int edgeContrast = 40;
 inline constexpr int tallestLine = 400;
 
 [[nodiscard]] QList<TextLine> find(const QImage& image);
-
-// The median grey of the ring `distance` pixels wide just outside a box of a grey picture: what the
-// box's letters stand on (255 when the box fills the picture).
-[[nodiscard]] int backgroundAround(const QImage& grey, const QRect& box, int distance = 2);
 
 } // namespace TextLineFinder
 

@@ -23,10 +23,6 @@ constexpr char16_t firstSyllable = 0xAC00, lastSyllable = 0xD7A3;
 constexpr int finalCount = 28;
 constexpr int finalM = 16, finalB = 17, finalNg = 21;
 
-bool isSyllable(QChar c) {
-    return c.unicode() >= firstSyllable && c.unicode() <= lastSyllable;
-}
-
 int finalOf(QChar c) {
     return (c.unicode() - firstSyllable) % finalCount;
 }
@@ -37,6 +33,15 @@ QChar withFinal(QChar c, int final) {
 
 } // namespace
 
+bool isHangulSyllable(QChar c) {
+    return c.unicode() >= firstSyllable && c.unicode() <= lastSyllable;
+}
+
+bool isHangul(QChar c) {
+    const char16_t u = c.unicode();
+    return isHangulSyllable(c) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3130 && u <= 0x318F);
+}
+
 QString missingModelsHint() {
     return u"tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치해 주세요."_s;
 }
@@ -44,7 +49,7 @@ QString missingModelsHint() {
 QString correctedHangul(const QString& word) {
     QString out = word;
     for (qsizetype i = 0; i + 2 < out.size(); ++i)
-        if (isSyllable(out[i]) && finalOf(out[i]) == finalM && out[i + 1] == u'니' &&
+        if (isHangulSyllable(out[i]) && finalOf(out[i]) == finalM && out[i + 1] == u'니' &&
             (out[i + 2] == u'다' || out[i + 2] == u'까'))
             out[i] = withFinal(out[i], finalB);
     return out;
@@ -126,7 +131,7 @@ QString TextSearch::folded(const QString& text) {
     // Any run of white space counts as one space.
     QString out = text.normalized(QString::NormalizationForm_C).toCaseFolded().simplified();
     for (QChar& c : out)
-        if (isSyllable(c) && (finalOf(c) == finalM || finalOf(c) == finalNg))
+        if (isHangulSyllable(c) && (finalOf(c) == finalM || finalOf(c) == finalNg))
             c = withFinal(c, finalB);
     return out;
 }

@@ -19,6 +19,11 @@ inline constexpr const char* recognizerModels = "Hangul+eng";
 // old way is read again.
 inline constexpr const char* recognizerReading = "lines1";
 
+// A precomposed Hangul syllable (가…힣).
+[[nodiscard]] bool isHangulSyllable(QChar c);
+// Hangul of any form: a syllable, or a jamo (conjoining or compatibility).
+[[nodiscard]] bool isHangul(QChar c);
+
 // What to install when the recogniser's models are missing, for the user.
 [[nodiscard]] QString missingModelsHint();
 

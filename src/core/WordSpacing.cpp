@@ -10,13 +10,6 @@ namespace glintfold::WordSpacing {
 
 namespace {
 
-constexpr int inkContrast = 40;
-
-bool isHangul(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3130 && u <= 0x318F);
-}
-
 // The first and last inked column within [from, to] (offsets into `ink`); none when there is none.
 std::pair<int, int> inkedSpan(const std::vector<bool>& ink, int from, int to) {
     from = std::max(from, 0);
@@ -33,17 +26,16 @@ std::pair<int, int> inkedSpan(const std::vector<bool>& ink, int from, int to) {
 
 } // namespace
 
-std::vector<bool> inkColumns(const QImage& grey, const QRect& box, bool lightOnDark) {
+std::vector<bool> inkColumns(const QImage& grey, const QRect& box, bool lightOnDark, int background) {
     const QRect area = box.intersected(grey.rect());
     std::vector<bool> ink(std::size_t(std::max(0, box.width())), false);
     if (area.isEmpty())
         return ink;
-    const int background = TextLineFinder::backgroundAround(grey, area);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const std::uint8_t* row = grey.constScanLine(y);
         for (int x = area.left(); x <= area.right(); ++x) {
             const int d = lightOnDark ? row[x] - background : background - row[x];
-            if (d >= inkContrast)
+            if (d >= TextLineFinder::edgeContrast)
                 ink[std::size_t(x - box.left())] = true;
         }
     }
@@ -59,33 +51,28 @@ std::optional<int> splitOf(std::vector<int> gaps) {
     if (gaps.empty())
         return std::nullopt;
     std::ranges::sort(gaps);
-    std::vector<double> scaled;
-    for (const int gap : gaps)
-        scaled.push_back(std::log1p(double(gap)));
+    // Sums of the first i gaps, scaled and as they are.
+    std::vector<double> scaled(gaps.size() + 1, 0), plain(gaps.size() + 1, 0);
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        scaled[i + 1] = scaled[i] + std::log1p(double(gaps[i]));
+        plain[i + 1] = plain[i] + gaps[i];
+    }
+    const auto mean = [](const std::vector<double>& sums, std::size_t from, std::size_t to) {
+        return (sums[to] - sums[from]) / double(to - from);
+    };
+    const std::size_t n = gaps.size();
     double best = -1;
     std::size_t at = 0;
-    for (std::size_t i = 1; i < gaps.size(); ++i) {
+    for (std::size_t i = 1; i < n; ++i) {
         if (gaps[i] == gaps[i - 1])
             continue;
-        double narrow = 0, wide = 0;
-        for (std::size_t j = 0; j < gaps.size(); ++j)
-            (j < i ? narrow : wide) += scaled[j];
-        narrow /= double(i);
-        wide /= double(gaps.size() - i);
-        const double between = double(i) * double(gaps.size() - i) * (wide - narrow) * (wide - narrow);
-        if (between > best) {
+        const double apart = mean(scaled, i, n) - mean(scaled, 0, i);
+        if (const double between = double(i) * double(n - i) * apart * apart; between > best) {
             best = between;
             at = i;
         }
     }
-    if (best < 0)
-        return std::nullopt;
-    double narrow = 0, wide = 0;
-    for (std::size_t j = 0; j < gaps.size(); ++j)
-        (j < at ? narrow : wide) += gaps[j];
-    narrow /= double(at);
-    wide /= double(gaps.size() - at);
-    if (wide < 2 * narrow)
+    if (best < 0 || mean(plain, at, n) < 2 * mean(plain, 0, at))
         return std::nullopt;
     return gaps[at];
 }
@@ -120,6 +107,23 @@ QList<RecognizedWord> wordsWhere(const QList<Glyph>& glyphs, const std::vector<b
 }
 
 } // namespace
+
+QList<QList<Glyph>> byWord(const QList<Glyph>& glyphs) {
+    QList<QList<Glyph>> out;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        if (out.isEmpty() || glyphs[i].startsWord || glyphs[i].line != glyphs[i - 1].line)
+            out.append(QList<Glyph>());
+        out.last().append(glyphs[i]);
+    }
+    return out;
+}
+
+QRect boxOf(const QList<Glyph>& glyphs) {
+    QRect box;
+    for (const Glyph& g : glyphs)
+        box |= g.box;
+    return box;
+}
 
 QList<RecognizedWord> wordsAsRead(const QList<Glyph>& glyphs) {
     std::vector<bool> boundary;

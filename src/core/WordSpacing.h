@@ -17,9 +17,9 @@
 namespace glintfold::WordSpacing {
 
 // Which columns of `box` in the grey picture hold ink: a pixel that differs clearly from the line's
-// background (the median of the pixels just around the box), darker or, for light letters on
-// dark, lighter.
-[[nodiscard]] std::vector<bool> inkColumns(const QImage& grey, const QRect& box, bool lightOnDark);
+// background grey, darker or, for light letters on dark, lighter.
+[[nodiscard]] std::vector<bool> inkColumns(const QImage& grey, const QRect& box, bool lightOnDark,
+                                           int background);
 
 // One character as the recogniser read it: where it stands, whether the recogniser began a word
 // with it (put a space before it), the confidence of that word, its line, and the box of its word
@@ -41,6 +41,11 @@ struct Glyph {
 // spaces stay, which are right. `ink` are the columns of the line from `inkLeft` on (image pixels).
 [[nodiscard]] QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>& ink,
                                           int inkLeft);
+
+// The glyphs grouped into the words the recogniser read (a line's start begins one too), and the
+// box of such a group.
+[[nodiscard]] QList<QList<Glyph>> byWord(const QList<Glyph>& glyphs);
+[[nodiscard]] QRect boxOf(const QList<Glyph>& glyphs);
 
 // The words as the recogniser spaced them.
 [[nodiscard]] QList<RecognizedWord> wordsAsRead(const QList<Glyph>& glyphs);

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <leptonica/allheaders.h>
 #include <mutex>
@@ -74,7 +75,7 @@ void oneThreadEach() {
 }
 
 bool hasHangul(const QString& text) {
-    return std::ranges::any_of(text, [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
+    return std::ranges::any_of(text, isHangulSyllable);
 }
 
 // Screens are about 96 pixels to the inch; said, so that Tesseract does not guess from the text.
@@ -176,17 +177,14 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
         const int height = line.box.height();
         const int pad = std::max(3, height / 3);
         const QRect crop = line.box.adjusted(-pad, -pad, pad, pad).intersected(grey.rect());
-        QImage part = grey.copy(crop);
-        // Only this line's ink: the margin, which gives the recogniser room, is painted over with
-        // the background, so that the next line's ascenders do not reach into it.
-        const auto background = std::uint8_t(TextLineFinder::backgroundAround(grey, line.box, 1));
-        const QRect inside = line.box.translated(-crop.topLeft());
-        for (int y = 0; y < part.height(); ++y) {
-            std::uint8_t* row = part.scanLine(y);
-            for (int x = 0; x < part.width(); ++x)
-                if (!inside.contains(x, y))
-                    row[x] = background;
-        }
+        // Only this line's ink, in a margin of its background that gives the recogniser room: the
+        // next line's ascenders do not reach into it.
+        QImage part(crop.size(), QImage::Format_Grayscale8);
+        part.fill(uint(line.background));
+        const QRect inside = line.box.intersected(grey.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            std::memcpy(part.scanLine(y - crop.top()) + (inside.left() - crop.left()),
+                        grey.constScanLine(y) + inside.left(), std::size_t(inside.width()));
         // Dark letters on light: what the models were made for.
         if (line.lightOnDark)
             part.invertPixels();
@@ -202,7 +200,7 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
         if (!readPart(*m_api, part, at, glyphs) || (m_latin && !readLatinAgain(part, at, glyphs)))
             return false;
         if (!glyphs.isEmpty() && keeps(line, glyphs))
-            addLines(grey, line.lightOnDark, glyphs, page);
+            addLines(grey, line, glyphs, page);
         if (progress)
             progress(done / total);
     }
@@ -225,72 +223,47 @@ bool TesseractRecognizer::keeps(const TextLine& line, const QList<WordSpacing::G
 
 bool TesseractRecognizer::readLatinAgain(const QImage& part, const Placement& at,
                                          QList<WordSpacing::Glyph>& glyphs) {
-    const auto hangul = [](const WordSpacing::Glyph& g) { return hasHangul(g.text); };
-    // The first reading's words: where each starts.
-    QList<qsizetype> starts;
-    for (qsizetype i = 0; i < glyphs.size(); ++i)
-        if (glyphs[i].startsWord)
-            starts.append(i);
-    starts.append(glyphs.size());
-    const auto latinWord = [&](qsizetype w) {
-        return std::none_of(glyphs.begin() + starts[w], glyphs.begin() + starts[w + 1], hangul);
+    const auto latin = [](const QList<WordSpacing::Glyph>& word) {
+        return std::ranges::none_of(word, [](const WordSpacing::Glyph& g) { return hasHangul(g.text); });
     };
-    bool anyLatin = false;
-    for (qsizetype w = 0; w + 1 < starts.size(); ++w)
-        anyLatin = anyLatin || latinWord(w);
-    if (!anyLatin)
+    const QList<QList<WordSpacing::Glyph>> mine = WordSpacing::byWord(glyphs);
+    if (std::ranges::none_of(mine, latin))
         return true;
     QList<WordSpacing::Glyph> again;
     if (!readPart(*m_latin, part, at, again))
         return false;
-    if (std::ranges::none_of(glyphs, hangul)) {
-        // A line without Hangul is the Latin models' to read.
+    // A line without Hangul is the Latin models' to read.
+    if (std::ranges::all_of(mine, latin)) {
         glyphs = again;
         return true;
     }
     // In a line of both, a word that both read as Latin takes the Latin models' spelling: the one
-    // of theirs that covers most of it.
-    QList<QList<WordSpacing::Glyph>> latinWords;
-    for (const WordSpacing::Glyph& g : again) {
-        if (g.startsWord || latinWords.isEmpty())
-            latinWords.append(QList<WordSpacing::Glyph>());
-        latinWords.last().append(g);
-    }
-    const auto boxOf = [](const auto& begin, const auto& end) {
-        QRect box;
-        for (auto g = begin; g != end; ++g)
-            box |= g->box;
-        return box;
-    };
-    QList<WordSpacing::Glyph> out;
-    for (qsizetype w = 0; w + 1 < starts.size(); ++w) {
-        const auto begin = glyphs.begin() + starts[w], end = glyphs.begin() + starts[w + 1];
-        const QRect mine = boxOf(begin, end);
+    // of theirs that covers most of it, about as wide.
+    const QList<QList<WordSpacing::Glyph>> theirs = WordSpacing::byWord(again);
+    glyphs.clear();
+    for (const QList<WordSpacing::Glyph>& word : mine) {
+        const QRect box = WordSpacing::boxOf(word);
         const QList<WordSpacing::Glyph>* best = nullptr;
         int covered = 0;
-        for (const QList<WordSpacing::Glyph>& theirs : latinWords) {
-            const int overlap = (mine & boxOf(theirs.begin(), theirs.end())).width();
-            if (overlap > covered) {
+        for (const QList<WordSpacing::Glyph>& other : theirs)
+            if (const int overlap = (box & WordSpacing::boxOf(other)).width(); overlap > covered) {
                 covered = overlap;
-                best = &theirs;
+                best = &other;
             }
-        }
-        const QRect bestBox = best ? boxOf(best->begin(), best->end()) : QRect();
-        if (latinWord(w) && best && std::ranges::none_of(*best, hangul) && covered * 2 >= mine.width() &&
-            covered * 2 >= bestBox.width()) {
+        if (latin(word) && best && latin(*best) && covered * 2 >= box.width() &&
+            covered * 2 >= WordSpacing::boxOf(*best).width()) {
             for (WordSpacing::Glyph g : *best) {
-                g.line = begin->line;
-                out.append(g);
+                g.line = word.front().line;
+                glyphs.append(g);
             }
         } else {
-            out.append(QList<WordSpacing::Glyph>(begin, end));
+            glyphs += word;
         }
     }
-    glyphs = out;
     return true;
 }
 
-void TesseractRecognizer::addLines(const QImage& grey, bool lightOnDark,
+void TesseractRecognizer::addLines(const QImage& grey, const TextLine& found,
                                    const QList<WordSpacing::Glyph>& glyphs, RecognizedPage& page) {
     const int base = page.words.isEmpty() ? 0 : page.words.last().line + 1;
     for (qsizetype first = 0; first < glyphs.size();) {
@@ -306,8 +279,8 @@ void TesseractRecognizer::addLines(const QImage& grey, bool lightOnDark,
         const QString corrected = correctedHangul(text);
         for (qsizetype i = 0, at = 0; i < line.size(); at += line[i++].text.size())
             line[i].text = corrected.mid(at, line[i].text.size());
-        for (RecognizedWord w :
-             WordSpacing::words(line, WordSpacing::inkColumns(grey, box, lightOnDark), box.left())) {
+        const std::vector<bool> ink = WordSpacing::inkColumns(grey, box, found.lightOnDark, found.background);
+        for (RecognizedWord w : WordSpacing::words(line, ink, box.left())) {
             w.line += base;
             page.words.append(w);
         }

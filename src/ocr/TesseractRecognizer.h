@@ -88,7 +88,7 @@ private:
     [[nodiscard]] bool keeps(const TextLine& line, const QList<WordSpacing::Glyph>& glyphs) const;
     // The words of the glyphs, line by line, spaced as the line's ink bears them out, after the
     // page's lines.
-    static void addLines(const QImage& grey, bool lightOnDark, const QList<WordSpacing::Glyph>& glyphs,
+    static void addLines(const QImage& grey, const TextLine& found, const QList<WordSpacing::Glyph>& glyphs,
                          RecognizedPage& page);
 
     Options m_options;

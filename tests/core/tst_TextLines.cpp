@@ -236,8 +236,9 @@ private Q_SLOTS:
             Screen s(QSize(60, 20), light ? Qt::black : Qt::white, light ? Qt::white : Qt::black);
             s.block(QRect(10, 5, 3, 10));
             s.block(QRect(16, 5, 2, 10));
-            const std::vector<bool> ink = WordSpacing::inkColumns(
-                s.image.convertToFormat(QImage::Format_Grayscale8), QRect(8, 4, 12, 12), light);
+            const std::vector<bool> ink =
+                WordSpacing::inkColumns(s.image.convertToFormat(QImage::Format_Grayscale8),
+                                        QRect(8, 4, 12, 12), light, light ? 0 : 255);
             QCOMPARE(ink, (std::vector<bool>{false, false, true, true, true, false, false, false, true, true,
                                              false, false}));
         }

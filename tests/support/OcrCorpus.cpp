@@ -19,10 +19,6 @@ namespace glintfold::test {
 
 namespace {
 
-bool isHangulSyllable(QChar c) {
-    return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
-}
-
 // A word without the punctuation and symbols around it, folded as searches fold.
 QString bare(const QString& word) {
     qsizetype from = 0, to = word.size();

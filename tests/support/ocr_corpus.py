@@ -24,7 +24,6 @@ Usage: ocr_corpus.py OUT [--pages N] [--seed S] [--scale 1|2] [--windows GLINTFO
 import argparse
 import gettext
 import glob
-import gzip
 import json
 import os
 import random
@@ -280,8 +279,8 @@ class Material:
     """What the pages are made of, drawn in a fixed order from a seed: a catalogue first, then one of
     its strings, so that the large lists (languages, places) do not crowd out the programs' texts."""
 
-    def __init__(self, rng, fonts, catalogues, ko_manuals, en_manuals):
-        self.rng, self.fonts = rng, fonts
+    def __init__(self, rng, catalogues, ko_manuals, en_manuals):
+        self.rng = rng
         self.catalogues = catalogues
         self.names = sorted(catalogues)
         self.ko_manuals, self.en_manuals = ko_manuals, en_manuals
@@ -513,8 +512,10 @@ def make_page(n, m, fonts, kind=None, theme=None, scale=None):
     if kind in ('editor', 'terminal'):
         name, key = mono_available[(n // len(KINDS)) % len(mono_available)]
         face = Face(fonts, key, size)
-        (editor_page if kind == 'editor' else terminal_page)(page, m, face, size,
-                                                            *(() if kind == 'editor' else (n % 3 != 2,)))
+        if kind == 'editor':
+            editor_page(page, m, face, size)
+        else:
+            terminal_page(page, m, face, size, korean=n % 3 != 2)
     else:
         name, key, bold_key = available[(n // len(KINDS)) % len(available)]
         faces = (Face(fonts, key, size), Face(fonts, bold_key, size))
@@ -541,8 +542,15 @@ def capture_with(glintfold, home, keep):
     return keep
 
 
-def settle(seconds=2.0):
-    time.sleep(seconds)
+def captured_while_shown(command, env, glintfold, home, keep):
+    """Starts a program, captures the screen with `glintfold capture` once its window is up, ends it."""
+    program = subprocess.Popen(command, env=env)
+    try:
+        time.sleep(3)
+        return capture_with(glintfold, home, keep)
+    finally:
+        program.kill()
+        program.wait()
 
 
 def window_pages(glintfold, out, first, m):
@@ -559,36 +567,24 @@ def window_pages(glintfold, out, first, m):
             with open(shown, 'w', encoding='utf-8') as f:
                 f.write('\n'.join(lines))
             # Latin in DejaVu Sans Mono, Hangul (two cells wide) in Noto Sans Mono CJK, as set up for Korean.
-            term = subprocess.Popen(['xterm', '-geometry', '%dx%d+0+0' % (columns, rows), '-fa', 'DejaVu Sans Mono',
-                                     '-fd', 'Noto Sans Mono CJK KR', '-fs', str(font_size), '-bg', 'black',
-                                     '-fg', 'gray90', '+sb', '-e',
-                                     'sh', '-c', 'cat "$0"; sleep 600', shown],
-                                    env=dict(os.environ, LC_ALL='C.UTF-8'))
-            settle(3)
-            made.append(('xterm', capture_with(glintfold, home, shot()), lines, os.path.relpath(path, '/usr/share/man')))
-            term.kill()
-            term.wait()
+            term = ['xterm', '-geometry', '%dx%d+0+0' % (columns, rows), '-fa', 'DejaVu Sans Mono',
+                    '-fd', 'Noto Sans Mono CJK KR', '-fs', str(font_size), '-bg', 'black', '-fg', 'gray90', '+sb',
+                    '-e', 'sh', '-c', 'cat "$0"; sleep 600', shown]
+            made.append(('xterm', captured_while_shown(term, dict(os.environ, LC_ALL='C.UTF-8'), glintfold, home, shot()),
+                         lines, os.path.relpath(path, '/usr/share/man')))
         # GTK dialogs: a message and a list, with Korean text.
-        message = ' '.join(m.ko(90, 30) for _ in range(4))
+        gtk = dict(os.environ, GDK_BACKEND='x11', LC_ALL='C.UTF-8')
+        message = wrapped_plain(' '.join(m.ko(90, 30) for _ in range(4)), 50)
         # zenity takes its line breaks as the escape \n.
-        dialog = subprocess.Popen(['zenity', '--info', '--no-wrap', '--width=700', '--title', m.ko(30), '--text',
-                                   '\\n'.join(Page.wrapped_plain(message, 50))],
-                                  env=dict(os.environ, GDK_BACKEND='x11', LC_ALL='C.UTF-8'))
-        settle(3)
-        made.append(('gtk-dialog', capture_with(glintfold, home, shot()), Page.wrapped_plain(message, 50), 'zenity'))
-        dialog.kill()
-        dialog.wait()
+        dialog = ['zenity', '--info', '--no-wrap', '--width=700', '--title', m.ko(30), '--text', '\\n'.join(message)]
+        made.append(('gtk-dialog', captured_while_shown(dialog, gtk, glintfold, home, shot()), message, 'zenity'))
         rows = [(m.ko(30), m.en(30)) for _ in range(12)]
         headers = (m.ko(8), m.ko(8))
-        args = ['zenity', '--list', '--width=900', '--height=600', '--column', headers[0], '--column', headers[1]]
+        listing = ['zenity', '--list', '--width=900', '--height=600', '--column', headers[0], '--column', headers[1]]
         for a, b in rows:
-            args += [a, b]
-        listing = subprocess.Popen(args, env=dict(os.environ, GDK_BACKEND='x11', LC_ALL='C.UTF-8'))
-        settle(3)
-        made.append(('gtk-list', capture_with(glintfold, home, shot()), [a + ' ' + b for a, b in [headers] + rows],
-                     'zenity'))
-        listing.kill()
-        listing.wait()
+            listing += [a, b]
+        made.append(('gtk-list', captured_while_shown(listing, gtk, glintfold, home, shot()),
+                     [a + ' ' + b for a, b in [headers] + rows], 'zenity'))
     finally:
         shutil.rmtree(home, ignore_errors=True)
     for n, (kind, path, lines, source) in enumerate(made):
@@ -620,10 +616,7 @@ def wrapped_plain(text, width):
     return lines
 
 
-Page.wrapped_plain = staticmethod(wrapped_plain)
-
-
-def textless_pages(out, first, rng):
+def textless_pages(out, first):
     """Photographs and drawings from the installed wallpapers, noise, and a grid of icons: no word
     belongs on any of them."""
     made = []
@@ -700,7 +693,7 @@ def main():
         sys.exit('too few installed translations or manual pages to make screens of (%d Korean, %d English strings)'
                  % (korean, english))
     rng = random.Random(args.seed)
-    m = Material(rng, fonts, catalogues, ko_manuals, en_manuals)
+    m = Material(rng, catalogues, ko_manuals, en_manuals)
     plan = [(k, t, s) for k, t, s in SLICE] if args.slice else [(None, None, args.scale)] * args.pages
     number = 1
     for n, (kind, theme, scale) in enumerate(plan):
@@ -712,7 +705,7 @@ def main():
     if args.windows:
         number += window_pages(args.windows, args.out, number, m)
     if args.photos:
-        number += textless_pages(args.out, number, rng)
+        number += textless_pages(args.out, number)
     print('%d pages in %s' % (number - 1, args.out))
 
 
