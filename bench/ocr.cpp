@@ -339,6 +339,11 @@ int main(int argc, char** argv) {
             for (qsizetype i = 0; i < pages.size(); ++i)
                 mine.pages[i].pdfText = pdfPageText(pdf, int(i) + 1);
     }
+    if (!args.dump.isEmpty()) {
+        QDir().mkpath(args.dump);
+        QFile::remove(QDir(args.dump).filePath(u"ours.pdf"_s));
+        QFile::copy(work.filePath(u"ours.pdf"_s), QDir(args.dump).filePath(u"ours.pdf"_s));
+    }
     if (!args.dump.isEmpty())
         for (qsizetype i = 0; i < pages.size(); ++i) {
             dumpPage(pages[i], ours[i], args.dump);

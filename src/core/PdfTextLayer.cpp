@@ -1,5 +1,6 @@
 #include "PdfTextLayer.h"
 
+#include "Median.h"
 #include "PdfSyntax.h"
 
 #include <QtEndian>
@@ -89,28 +90,82 @@ std::string PdfTextLayer::encode(const QString& text) const {
     return hex;
 }
 
+namespace {
+
+// Where each line's words start and end in a list of words that follow one another line by line.
+QList<std::pair<qsizetype, qsizetype>> lineRuns(const QList<RecognizedWord>& words) {
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype first = 0; first < words.size();) {
+        qsizetype end = first;
+        while (end < words.size() && words[end].line == words[first].line)
+            ++end;
+        runs.append({first, end});
+        first = end;
+    }
+    return runs;
+}
+
+} // namespace
+
 QList<RecognizedWord> PdfTextLayer::laidOut(const QList<RecognizedWord>& recognised) {
     QList<RecognizedWord> out;
     for (const RecognizedWord& w : recognised)
         if (!w.box.isEmpty())
             out.append(w);
-    for (qsizetype first = 0; first < out.size();) {
-        qsizetype end = first;
-        while (end < out.size() && out[end].line == out[first].line)
-            ++end;
-        // The line's extent is the median of its words' tops and bottoms: the recogniser sometimes
-        // gives one syllable a box two lines high, or one pixel high.
+    const QList<std::pair<qsizetype, qsizetype>> runs = lineRuns(out);
+
+    // A line's extent is the median of its words' tops and bottoms: the recogniser sometimes gives
+    // one syllable a box two lines high, or one pixel high.
+    QList<QRect> lines;
+    for (const auto& [first, end] : runs) {
         std::vector<int> tops, bottoms;
         for (qsizetype i = first; i < end; ++i) {
             tops.push_back(out[i].box.top());
             bottoms.push_back(out[i].box.bottom());
         }
-        std::ranges::nth_element(tops, tops.begin() + std::ptrdiff_t(tops.size() / 2));
-        std::ranges::nth_element(bottoms, bottoms.begin() + std::ptrdiff_t(bottoms.size() / 2));
-        const int top = tops[tops.size() / 2], height = std::max(top, bottoms[bottoms.size() / 2]) - top + 1;
+        const int top = medianOf(tops), bottom = std::max(top, medianOf(bottoms));
+        lines.append(QRect(QPoint(out[first].box.left(), top), QPoint(out[end - 1].box.right(), bottom)));
+    }
+
+    // Lines set one under another in about one size are given exactly one: readers (poppler's among
+    // them) keep lines whose sizes differ by more than a twentieth in blocks of their own and put
+    // those in an order of their own, so a paragraph whose lines hold more or fewer descenders would
+    // come out shuffled. Each keeps its middle.
+    for (qsizetype first = 0; first < lines.size();) {
+        qsizetype end = first + 1;
+        while (end < lines.size()) {
+            const QRect &above = lines[end - 1], &below = lines[end];
+            const int taller = std::max(above.height(), below.height());
+            const bool under = below.top() > above.top() && below.top() - above.bottom() <= taller;
+            if (!under || std::min(above.height(), below.height()) * 4 < taller * 3)
+                break;
+            ++end;
+        }
+        std::vector<int> heights;
         for (qsizetype i = first; i < end; ++i)
-            out[i].box = QRect(out[i].box.x(), top, out[i].box.width(), height);
+            heights.push_back(lines[i].height());
+        const int height = medianOf(heights);
+        for (qsizetype i = first; i < end; ++i) {
+            const int middle2 = lines[i].top() + lines[i].bottom(); // twice the middle
+            lines[i].setTop((middle2 - height + 1) / 2);
+            lines[i].setHeight(height);
+        }
         first = end;
+    }
+
+    for (qsizetype l = 0; l < runs.size(); ++l) {
+        const auto [first, end] = runs[l];
+        // The same readers start a new column at a blank wider than about a third of the size, so
+        // the wide blanks of a terminal or of justified text would cut its lines into columns: a
+        // word reaches across a wide blank to a fifth of the size before the next.
+        const int blank = std::max(1, lines[l].height() / 5);
+        for (qsizetype i = first; i < end; ++i) {
+            QRect& box = out[i].box;
+            int right = box.right();
+            if (i + 1 < end && out[i + 1].box.left() - right - 1 > blank)
+                right = out[i + 1].box.left() - blank - 1;
+            box = QRect(QPoint(box.left(), lines[l].top()), QPoint(right, lines[l].bottom()));
+        }
     }
     return out;
 }

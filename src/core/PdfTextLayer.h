@@ -11,8 +11,8 @@
 namespace glintfold {
 
 // The invisible text a searchable PDF lays over each picture: the recognised words, each drawn in
-// text render mode 3 (neither filled nor stroked) exactly over the pixels it was read from, in a
-// font whose glyphs are empty. Viewers search, select and copy it; nothing of it is ever seen.
+// text render mode 3 (neither filled nor stroked) over the pixels it was read from, in a font whose
+// glyphs are empty. Viewers search, select and copy it; nothing of it is ever seen.
 //
 // The font is a Type 0 font with Identity-H encoding: every distinct character of the document gets
 // a two-byte code (a CID) of its own, and the font's ToUnicode map gives each code its character
@@ -35,10 +35,14 @@ public:
     [[nodiscard]] std::string content(const RecognizedPage& page, const QRectF& imageRect,
                                       const char* fontName) const;
 
-    // The words as the layer lays them: each with its line's top and height, so that the words of
-    // one line share a baseline and a size as drawn text does, however much their ink differs ("표와"
-    // against "시에"); the recogniser's words as they are (it has put the spaces where the ink has
-    // them); words without a box left out.
+    // The words as the layer lays them, so that readers that rebuild lines and columns from the
+    // words' boxes (pdftotext, the viewers built on poppler) read them in the recogniser's order:
+    // each with its line's top and height, so that the words of one line share a baseline and a size
+    // as drawn text does, however much their ink differs ("표와" against "시에"); lines set one under
+    // another in about one size in exactly one; a word followed by a wide blank (a terminal's, or
+    // justified text's) reaching across it to a fifth of the size before the next word. The
+    // recogniser's words as they are (it has put the spaces where the ink has them); words without
+    // a box left out.
     [[nodiscard]] static QList<RecognizedWord> laidOut(const QList<RecognizedWord>& words);
 
     // The ToUnicode CMap of the codes.

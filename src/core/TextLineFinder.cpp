@@ -1,5 +1,7 @@
 #include "TextLineFinder.h"
 
+#include "Median.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -10,11 +12,6 @@
 namespace glintfold {
 
 namespace {
-
-template<typename T> T medianOf(std::vector<T> values) {
-    std::ranges::nth_element(values, values.begin() + std::ptrdiff_t(values.size() / 2));
-    return values[values.size() / 2];
-}
 
 // The greys of the ring two pixels wide just outside a box.
 std::vector<std::uint8_t> ringAround(const QImage& grey, const QRect& box) {

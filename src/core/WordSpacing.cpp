@@ -1,5 +1,6 @@
 #include "WordSpacing.h"
 
+#include "Median.h"
 #include "TextLineFinder.h"
 
 #include <algorithm>
@@ -81,13 +82,6 @@ std::optional<int> splitOf(std::vector<int> gaps) {
 
 namespace {
 
-int median(std::vector<int> values) {
-    if (values.empty())
-        return 0;
-    std::ranges::nth_element(values, values.begin() + std::ptrdiff_t(values.size() / 2));
-    return values[values.size() / 2];
-}
-
 QList<RecognizedWord> wordsWhere(const QList<Glyph>& glyphs, const std::vector<bool>& boundaryBefore) {
     QList<RecognizedWord> out;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -163,7 +157,7 @@ QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>&
         heights.push_back(box.height());
     }
     // The height of the line's letters: the median of its words'.
-    const int lineHeight = std::max(1, median(heights));
+    const int lineHeight = std::max(1, medianOf(heights));
     // Every blank between two inked stretches inside the words (what the recogniser took for no
     // space), and between the words.
     std::vector<int> inside;

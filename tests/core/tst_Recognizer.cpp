@@ -123,10 +123,15 @@ private Q_SLOTS:
         const auto say = [](const char* what, const test::Tally& t) {
             return qPrintable(u"%1: %2 of %3"_s.arg(QLatin1String(what)).arg(t.hits).arg(t.of));
         };
+        for (const auto& [what, t] : {std::pair{"Korean words found", korean},
+                                      {"English words found", english},
+                                      {"Korean words whole in the PDF", whole},
+                                      {"lines in order", inOrder}})
+            qInfo("%s", say(what, t));
         QVERIFY2(korean.of > 100 && korean.share() >= 0.93, say("Korean words found", korean));
         QVERIFY2(english.of > 50 && english.share() >= 0.95, say("English words found", english));
         QVERIFY2(whole.share() >= 0.8, say("Korean words whole in the PDF", whole));
-        QVERIFY2(inOrder.of > 10 && inOrder.share() >= 0.9, say("lines in order", inOrder));
+        QVERIFY2(inOrder.of > 10 && inOrder.share() >= 0.98, say("lines in order", inOrder));
     }
 
     // A tall capture tells how far it has come, line by line, up to the whole; a cancel stops it at

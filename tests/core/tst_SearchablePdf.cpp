@@ -49,7 +49,8 @@ class TestSearchablePdf : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Known words at known boxes: the copied text is theirs, and each lies where its pixels are.
+    // Known words at known boxes: the copied text is theirs, and each lies where its pixels are (or
+    // reaches across the blank after it).
     void wordsLieOverTheirPixels_data() {
         QTest::addColumn<PDFPageMode>("mode");
         QTest::addColumn<double>("dpi");
@@ -71,6 +72,10 @@ private Q_SLOTS:
                              {u"Quarterly"_s, QRect(300, 80, 150, 30), 93, 0},
                              {u"😀표"_s, QRect(500, 400, 60, 40), 80, 1},
                              {u"REVENUE"_s, QRect(1200, 820, 300, 50), 90, 2}}};
+        // The first word reaches across the wide blank after it, to a fifth of the line's height
+        // before the next.
+        const QList<QRect> laid{QRect(100, 80, 194, 30), QRect(300, 80, 150, 30), QRect(500, 400, 60, 40),
+                                QRect(1200, 820, 300, 50)};
         const QString pdf = dir.filePath(u"out.pdf"_s);
         const PDFExporter::PageTexts texts{{path, page}};
         QVERIFY(PDFExporter::exportPdf({path}, pdf, mode, &texts).ok());
@@ -81,7 +86,7 @@ private Q_SLOTS:
         const PDFPageLayout l = PDFExporter::layout(QSizeF(size), dpi, mode);
         for (qsizetype i = 0; i < words.size(); ++i) {
             QCOMPARE(words[i].text, page.words[i].text);
-            const QRectF expected = onPage(page.words[i].box, size, l);
+            const QRectF expected = onPage(laid[i], size, l);
             QVERIFY2(closeTo(words[i].box, expected, 0.5),
                      qPrintable(words[i].text + u": "_s + describe(words[i].box) + u" vs "_s +
                                 describe(expected)));
@@ -165,8 +170,9 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(pdfNumber(value)), written);
     }
 
-    // The words of a line share its top and height; the recogniser's words and lines stay as they
-    // are (it has put the spaces where the ink has them).
+    // The words of a line share its top and height; lines one under another in about one size share
+    // one size; a wide blank inside a line is bridged to a fifth of the size; the recogniser's words
+    // and lines stay as they are (it has put the spaces where the ink has them).
     void laidOut_data() {
         QTest::addColumn<QList<RecognizedWord>>("words");
         QTest::addColumn<QList<RecognizedWord>>("expected");
@@ -174,19 +180,37 @@ private Q_SLOTS:
             return RecognizedWord{QString::fromUtf16(text), box, 90, line};
         };
         QTest::newRow("one top and height for a line")
-            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(128, 8, 24, 30)),
-                     w(u"잰다", QRect(156, 10, 24, 16))}
-            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(128, 10, 24, 16)),
-                     w(u"잰다", QRect(156, 10, 24, 16))};
+            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(127, 8, 24, 30)),
+                     w(u"잰다", QRect(154, 10, 24, 16))}
+            << QList{w(u"정확", QRect(100, 10, 24, 16)), w(u"도를", QRect(127, 10, 24, 16)),
+                     w(u"잰다", QRect(154, 10, 24, 16))};
         QTest::newRow("close words stay apart")
             << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 10, 12, 16))}
             << QList{w(u"정", QRect(100, 10, 12, 16)), w(u"확", QRect(113, 10, 12, 16))};
         QTest::newRow("a space apart")
-            << QList{w(u"매출", QRect(0, 0, 30, 16)), w(u"보고서", QRect(35, 1, 40, 15))}
-            << QList{w(u"매출", QRect(0, 1, 30, 15)), w(u"보고서", QRect(35, 1, 40, 15))};
-        QTest::newRow("lines as the recogniser numbered them")
-            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16), 1)}
-            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 20, 40, 16), 1)};
+            << QList{w(u"매출", QRect(0, 0, 30, 16)), w(u"보고서", QRect(33, 1, 40, 15))}
+            << QList{w(u"매출", QRect(0, 1, 30, 15)), w(u"보고서", QRect(33, 1, 40, 15))};
+        QTest::newRow("a wide blank bridged")
+            << QList{w(u"gcloud", QRect(71, 10, 43, 11)), w(u"alpha", QRect(128, 10, 35, 11)),
+                     w(u"ai", QRect(179, 10, 14, 11))}
+            << QList{w(u"gcloud", QRect(71, 10, 55, 11)), w(u"alpha", QRect(128, 10, 49, 11)),
+                     w(u"ai", QRect(179, 10, 14, 11))};
+        QTest::newRow("lines of a paragraph in one size, each about its middle")
+            << QList{w(u"NAME", QRect(20, 0, 30, 10)), w(u"gcloud", QRect(71, 20, 43, 12), 1),
+                     w(u"given", QRect(71, 41, 36, 12), 2)}
+            << QList{w(u"NAME", QRect(20, -1, 30, 12)), w(u"gcloud", QRect(71, 20, 43, 12), 1),
+                     w(u"given", QRect(71, 41, 36, 12), 2)};
+        QTest::newRow("a heading keeps its own size")
+            << QList{w(u"제목", QRect(0, 0, 60, 30)), w(u"본문", QRect(0, 36, 30, 14), 1),
+                     w(u"둘째", QRect(0, 56, 30, 14), 2)}
+            << QList{w(u"제목", QRect(0, 0, 60, 30)), w(u"본문", QRect(0, 36, 30, 14), 1),
+                     w(u"둘째", QRect(0, 56, 30, 14), 2)};
+        QTest::newRow("lines far apart keep their sizes")
+            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 60, 40, 13), 1)}
+            << QList{w(u"end", QRect(0, 0, 300, 16)), w(u"start", QRect(0, 60, 40, 13), 1)};
+        QTest::newRow("the next column's first line keeps its size")
+            << QList{w(u"왼쪽", QRect(0, 100, 40, 16)), w(u"오른쪽", QRect(300, 0, 50, 13), 1)}
+            << QList{w(u"왼쪽", QRect(0, 100, 40, 16)), w(u"오른쪽", QRect(300, 0, 50, 13), 1)};
         QTest::newRow("no box") << QList{w(u"gone", QRect(5, 5, 0, 10))} << QList<RecognizedWord>{};
     }
 
@@ -257,26 +281,35 @@ private Q_SLOTS:
             const double recall = test::wordRecall(pages[n], onThisPage.join(u' '));
             QVERIFY2(recall >= 0.95, qPrintable(u"page %1: %2 %"_s.arg(n).arg(recall * 100)));
 
-            // Every word of the layer lies on a drawn word, within a few points (the drawn box is
-            // the line's height, the recognised one the ink's); a word found whole also spans it.
+            // Every word of the layer starts on a drawn word and has its height, within a few points
+            // (the drawn box is the line's height, the recognised one the ink's); a word found whole
+            // also covers it, and reaches into no other drawn word (it may reach across the blank
+            // after it).
             const double slack = 3 * 72 / dpi + 1;
+            QList<QRectF> drawnBoxes;
+            for (const test::TextPage::Word& drawn : pages[n].words)
+                drawnBoxes.append(onPage(drawn.box, size, l));
             int layered = 0, placed = 0, whole = 0, spanning = 0;
             for (const test::PdfWord& w : words) {
                 if (w.page != n)
                     continue;
                 ++layered;
-                const auto under = std::ranges::find_if(pages[n].words, [&](const test::TextPage::Word&
-                                                                                drawn) {
-                    return onPage(drawn.box, size, l).adjusted(-slack, -slack, slack, slack).contains(w.box);
+                const auto under = std::ranges::find_if(drawnBoxes, [&](const QRectF& drawn) {
+                    const QRectF near = drawn.adjusted(-slack, -slack, slack, slack);
+                    return near.contains(w.box.topLeft()) && near.contains(w.box.bottomLeft());
                 });
-                if (under == pages[n].words.end())
+                if (under == drawnBoxes.end())
                     continue;
                 ++placed;
-                if (under->text == w.text) {
+                const QRectF& where = *under;
+                if (pages[n].words[under - drawnBoxes.begin()].text == w.text) {
                     ++whole;
-                    const QRectF where = onPage(under->box, size, l);
+                    const bool intoAnother = std::ranges::any_of(drawnBoxes, [&](const QRectF& other) {
+                        return &other != &where &&
+                               other.adjusted(slack, slack, -slack, -slack).intersects(w.box);
+                    });
                     spanning += std::abs(w.box.left() - where.left()) <= slack &&
-                                std::abs(w.box.right() - where.right()) <= slack;
+                                w.box.right() >= where.right() - slack && !intoAnother;
                 }
             }
             QVERIFY2(placed >= layered * 95 / 100, qPrintable(u"%1 of %2 placed"_s.arg(placed).arg(layered)));

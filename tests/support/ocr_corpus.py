@@ -658,7 +658,8 @@ def write_truth(out, number, truth):
 # Sources that the project's own packages install on every machine that runs the tests.
 SLICE_CATALOGUES = ['coreutils.mo', 'gtk30.mo', 'kwin.mo', 'dpkg.mo', 'apt.mo', 'glib20.mo']
 SLICE_MANUALS = ['/usr/share/man/ko/man1/xz.1.gz', '/usr/share/man/ko/man1/man.1.gz']
-SLICE = [('dialog', 'light', 1), ('table', 'dark', 1), ('document', 'light', 2), ('terminal', 'dark', 1)]
+SLICE = [('dialog', 'light', 1), ('table', 'dark', 1), ('document', 'light', 2), ('terminal', 'dark', 1),
+         ('document', 'dark', 1), ('terminal', 'light', 1)]  # the last an English manual page
 
 
 def main():
