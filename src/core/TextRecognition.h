@@ -17,7 +17,7 @@ inline constexpr const char* recognizerModels = "Hangul+eng";
 // How the captures are read: the lines that TextLineFinder finds, one at a time (see
 // TesseractRecognizer); the number changes whenever a change reads better, so that what was read the
 // old way is read again.
-inline constexpr const char* recognizerReading = "lines1";
+inline constexpr const char* recognizerReading = "lines2";
 
 // A precomposed Hangul syllable (가…힣).
 [[nodiscard]] bool isHangulSyllable(QChar c);

@@ -35,12 +35,23 @@ struct Glyph {
     friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 
+// What a line shows of how its font sets words: its letters' height, the blanks inside the words
+// the recogniser read, and how far apart each Hangul syllable stands from the one before.
+struct LineMeasure {
+    int height = 0;
+    std::vector<int> inside;
+    std::vector<double> pitches;
+};
+[[nodiscard]] LineMeasure measure(const QList<Glyph>& glyphs, const std::vector<bool>& ink, int inkLeft);
+
 // The words of one line's glyphs (in order). Where a Hangul syllable stands on either side of a
-// gap, the ink decides: a space where the blank between the glyphs is as wide as a space, none
-// where it is only what lies between the glyphs of one word. Between Latin glyphs the recogniser's
-// spaces stay, which are right. `ink` are the columns of the line from `inkLeft` on (image pixels).
+// gap, the ink decides: a space where the syllables stand a space apart and the blank between them
+// is as wide as a space, none where it is only what lies between the glyphs of one word. Between
+// Latin glyphs the recogniser's spaces stay, which are right. `ink` are the columns of the line from
+// `inkLeft` on (image pixels). `alike` is what the lines of about this size on the page show
+// together (a line of a few words shows too little alone); the line's own when none.
 [[nodiscard]] QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>& ink,
-                                          int inkLeft);
+                                          int inkLeft, const LineMeasure& alike = {});
 
 // The glyphs grouped into the words the recogniser read (a line's start begins one too), and the
 // box of such a group.

@@ -168,6 +168,7 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
     double total = 0, done = 0;
     for (const TextLine& line : lines)
         total += double(line.box.width()) * line.box.height();
+    QList<std::pair<TextLine, QList<WordSpacing::Glyph>>> read;
     for (const TextLine& line : lines) {
         if (m_cancelled)
             return false;
@@ -200,10 +201,11 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
         if (!readPart(*m_api, part, at, glyphs) || (m_latin && !readLatinAgain(part, at, glyphs)))
             return false;
         if (!glyphs.isEmpty() && keeps(line, glyphs))
-            addLines(grey, line, glyphs, page);
+            read.append({line, glyphs});
         if (progress)
             progress(done / total);
     }
+    addLines(grey, read, page);
     return true;
 }
 
@@ -263,28 +265,51 @@ bool TesseractRecognizer::readLatinAgain(const QImage& part, const Placement& at
     return true;
 }
 
-void TesseractRecognizer::addLines(const QImage& grey, const TextLine& found,
-                                   const QList<WordSpacing::Glyph>& glyphs, RecognizedPage& page) {
-    const int base = page.words.isEmpty() ? 0 : page.words.last().line + 1;
-    for (qsizetype first = 0; first < glyphs.size();) {
-        qsizetype end = first;
-        QRect box;
-        while (end < glyphs.size() && glyphs[end].line == glyphs[first].line)
-            box |= glyphs[end++].box;
-        QList<WordSpacing::Glyph> line = glyphs.mid(first, end - first);
-        // Corrected glyph by glyph, before the spaces are settled: "실행함 니다" too.
-        QString text;
-        for (const WordSpacing::Glyph& g : line)
-            text += g.text;
-        const QString corrected = correctedHangul(text);
-        for (qsizetype i = 0, at = 0; i < line.size(); at += line[i++].text.size())
-            line[i].text = corrected.mid(at, line[i].text.size());
-        const std::vector<bool> ink = WordSpacing::inkColumns(grey, box, found.lightOnDark, found.background);
-        for (RecognizedWord w : WordSpacing::words(line, ink, box.left())) {
-            w.line += base;
+void TesseractRecognizer::addLines(const QImage& grey,
+                                   const QList<std::pair<TextLine, QList<WordSpacing::Glyph>>>& read,
+                                   RecognizedPage& page) {
+    struct Line {
+        QList<WordSpacing::Glyph> glyphs;
+        std::vector<bool> ink;
+        int inkLeft = 0;
+        WordSpacing::LineMeasure measure;
+    };
+    QList<Line> lines;
+    for (const auto& [found, glyphs] : read)
+        for (qsizetype first = 0; first < glyphs.size();) {
+            qsizetype end = first;
+            QRect box;
+            while (end < glyphs.size() && glyphs[end].line == glyphs[first].line)
+                box |= glyphs[end++].box;
+            Line line{glyphs.mid(first, end - first), {}, box.left(), {}};
+            // Corrected glyph by glyph, before the spaces are settled: "실행함 니다" too.
+            QString text;
+            for (const WordSpacing::Glyph& g : line.glyphs)
+                text += g.text;
+            const QString corrected = correctedHangul(text);
+            for (qsizetype i = 0, at = 0; i < line.glyphs.size(); at += line.glyphs[i++].text.size())
+                line.glyphs[i].text = corrected.mid(at, line.glyphs[i].text.size());
+            line.ink = WordSpacing::inkColumns(grey, box, found.lightOnDark, found.background);
+            line.measure = WordSpacing::measure(line.glyphs, line.ink, line.inkLeft);
+            lines.append(line);
+            first = end;
+        }
+    for (const Line& line : lines) {
+        // What the lines of about this size show together: most of a page is set in a few sizes.
+        WordSpacing::LineMeasure alike{line.measure.height, {}, {}};
+        for (const Line& other : lines)
+            if (other.measure.height > 0 &&
+                std::abs(other.measure.height - line.measure.height) * 5 <= line.measure.height) {
+                alike.inside.insert(alike.inside.end(), other.measure.inside.begin(),
+                                    other.measure.inside.end());
+                alike.pitches.insert(alike.pitches.end(), other.measure.pitches.begin(),
+                                     other.measure.pitches.end());
+            }
+        const int number = page.words.isEmpty() ? 0 : page.words.last().line + 1;
+        for (RecognizedWord w : WordSpacing::words(line.glyphs, line.ink, line.inkLeft, alike)) {
+            w.line = number;
             page.words.append(w);
         }
-        first = end;
     }
 }
 

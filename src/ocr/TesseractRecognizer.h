@@ -86,9 +86,10 @@ private:
                                       QList<WordSpacing::Glyph>& glyphs);
     // Whether what was read on a line is text (see Options).
     [[nodiscard]] bool keeps(const TextLine& line, const QList<WordSpacing::Glyph>& glyphs) const;
-    // The words of the glyphs, line by line, spaced as the line's ink bears them out, after the
-    // page's lines.
-    static void addLines(const QImage& grey, const TextLine& found, const QList<WordSpacing::Glyph>& glyphs,
+    // The words of the glyphs read in each line found, line by line, spaced as the line's ink and
+    // the page's lines of its size bear them out, after the page's lines.
+    static void addLines(const QImage& grey,
+                         const QList<std::pair<TextLine, QList<WordSpacing::Glyph>>>& read,
                          RecognizedPage& page);
 
     Options m_options;

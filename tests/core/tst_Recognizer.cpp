@@ -130,7 +130,7 @@ private Q_SLOTS:
             qInfo("%s", say(what, t));
         QVERIFY2(korean.of > 100 && korean.share() >= 0.93, say("Korean words found", korean));
         QVERIFY2(english.of > 50 && english.share() >= 0.95, say("English words found", english));
-        QVERIFY2(whole.share() >= 0.8, say("Korean words whole in the PDF", whole));
+        QVERIFY2(whole.share() >= 0.85, say("Korean words whole in the PDF", whole));
         QVERIFY2(inOrder.of > 10 && inOrder.share() >= 0.98, say("lines in order", inOrder));
     }
 

@@ -308,8 +308,11 @@ private Q_SLOTS:
                         return &other != &where &&
                                other.adjusted(slack, slack, -slack, -slack).intersects(w.box);
                     });
-                    spanning += std::abs(w.box.left() - where.left()) <= slack &&
-                                w.box.right() >= where.right() - slack && !intoAnother;
+                    // (The drawn box is the words' advance, the recognised one their ink: the glyphs'
+                    // side bearings lie between.)
+                    const double bearing = slack + where.height() / 5;
+                    spanning += std::abs(w.box.left() - where.left()) <= bearing &&
+                                w.box.right() >= where.right() - bearing && !intoAnother;
                 }
             }
             QVERIFY2(placed >= layered * 95 / 100, qPrintable(u"%1 of %2 placed"_s.arg(placed).arg(layered)));

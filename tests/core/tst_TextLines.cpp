@@ -247,34 +247,54 @@ private Q_SLOTS:
     // Where a Hangul syllable stands beside a gap, the ink decides whether it is a space; between
     // Latin letters the recogniser's spaces stay.
     void words_data() {
-        QTest::addColumn<QString>("ink");  // '#' inked columns, '.' blank; from column 0
-        QTest::addColumn<QString>("read"); // glyphs "text@first-last", '+' within a word, ' ' between
+        QTest::addColumn<QString>("ink");   // '#' inked columns, '.' blank; from column 0
+        QTest::addColumn<QString>("read");  // glyphs "text@first-last", '+' within a word, ' ' between
+        QTest::addColumn<QString>("alike"); // the distances between syllables on lines of this size
         QTest::addColumn<QStringList>("expected");
         // Syllables 10 wide, 1 apart; a space makes it 4; syllables 12 high.
         QTest::newRow("syllables read apart")
             << u"##########.##########.##########....##########.##########"_s
-            << u"실@0-9 패@11-20 했@22-31 습@36-45 니@47-56"_s << QStringList{u"실패했"_s, u"습니"_s};
+            << u"실@0-9 패@11-20 했@22-31 습@36-45 니@47-56"_s << QString()
+            << QStringList{u"실패했"_s, u"습니"_s};
         QTest::newRow("a word per syllable, no space at all")
-            << u"##########.##########.##########"_s << u"보@0-9 관@11-20 함@22-31"_s
+            << u"##########.##########.##########"_s << u"보@0-9 관@11-20 함@22-31"_s << QString()
             << QStringList{u"보관함"_s};
         QTest::newRow("a space the recogniser missed")
             << u"##########.##########....####.####.####"_s << u"명@0-9+령@11-20+x@25-28+z@30-33+y@35-38"_s
-            << QStringList{u"명령"_s, u"xzy"_s};
+            << QString() << QStringList{u"명령"_s, u"xzy"_s};
         QTest::newRow("Latin keeps its spaces")
-            << u"####.####.####.####"_s << u"a@0-3+b@5-8 c@10-13+d@15-18"_s << QStringList{u"ab"_s, u"cd"_s};
+            << u"####.####.####.####"_s << u"a@0-3+b@5-8 c@10-13+d@15-18"_s << QString()
+            << QStringList{u"ab"_s, u"cd"_s};
         QTest::newRow("a particle after Latin")
-            << u"####.####.##########"_s << u"R@0-3+A@5-8 에@10-19"_s << QStringList{u"RA에"_s};
+            << u"####.####.##########"_s << u"R@0-3+A@5-8 에@10-19"_s << QString() << QStringList{u"RA에"_s};
         QTest::newRow("a full stop keeps to its word")
-            << u"##########.##########.##"_s << u"니@0-9+다@11-20 .@22-23"_s << QStringList{u"니다."_s};
+            << u"##########.##########.##"_s << u"니@0-9+다@11-20 .@22-23"_s << QString()
+            << QStringList{u"니다."_s};
         QTest::newRow("an indent does not hide the spaces")
             << u"##########..............................##########.##########.##########....##########.##########"_s
-            << u"1@0-4+2@5-9 파@40-49 일@51-60+을@62-71 연@76-85 다@87-96"_s
+            << u"1@0-4+2@5-9 파@40-49 일@51-60+을@62-71 연@76-85 다@87-96"_s << QString()
             << QStringList{u"12"_s, u"파일을"_s, u"연다"_s};
+        // A syllable's advance is the same in any Korean font: where two stand a space apart, a
+        // space, though a blank inside a word ("식" to "을") is as wide as it.
+        QTest::newRow("the steps between syllables tell the space")
+            << u".############..############..##########...#############...##############.#############"_s
+            << u"표@1-12 현@15-26 식@29-38 을@42-54 활@58-71 용@73-85"_s << QString()
+            << QStringList{u"표현식을"_s, u"활용"_s};
+        // A short line shows too little of its own; the lines of its size on the page show the
+        // advance.
+        QTest::newRow("a short line, alone")
+            << u"##########..##########...##############..########"_s
+            << u"조@0-9 각@12-21 크@25-38 기@41-48"_s << QString() << QStringList{u"조각크기"_s};
+        QTest::newRow("a short line among lines of its size")
+            << u"##########..##########...##############..########"_s
+            << u"조@0-9 각@12-21 크@25-38 기@41-48"_s << u"12,12,13,12,12,16,12"_s
+            << QStringList{u"조각"_s, u"크기"_s};
     }
 
     void words() {
         QFETCH(QString, ink);
         QFETCH(QString, read);
+        QFETCH(QString, alike);
         QFETCH(QStringList, expected);
         std::vector<bool> columns;
         for (const QChar c : ink)
@@ -293,8 +313,14 @@ private Q_SLOTS:
             for (qsizetype i = first; i < glyphs.size(); ++i)
                 glyphs[i].wordBox = wordBox; // as the recogniser gives a word's box
         }
+        WordSpacing::LineMeasure others;
+        if (!alike.isEmpty()) {
+            others.height = 12;
+            for (const QString& pitch : alike.split(u','))
+                others.pitches.push_back(pitch.toDouble());
+        }
         QStringList got;
-        for (const RecognizedWord& w : WordSpacing::words(glyphs, columns, 100)) {
+        for (const RecognizedWord& w : WordSpacing::words(glyphs, columns, 100, others)) {
             got.append(w.text);
             QCOMPARE(w.line, 3);
         }
