@@ -107,6 +107,9 @@ Args parse(const QStringList& a) {
         } else if (s == u"--min-line-confidence"_s) {
             args.options.minLineConfidence = next.toFloat();
             ++i;
+        } else if (s == u"--sure-flatness"_s) {
+            args.options.sureFlatness = next.toFloat();
+            ++i;
         } else if (s == u"--min-flatness"_s) {
             args.options.minFlatness = next.toFloat();
             ++i;

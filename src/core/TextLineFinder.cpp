@@ -313,16 +313,46 @@ private:
         return std::max(1, medianOf(std::move(heights)) * 3 / 2);
     }
 
-    void emit(const std::vector<int>& ids, int height) {
+    QRect boxOf(const std::vector<int>& ids) const {
         QRect box;
         for (const int id : ids) {
             const Piece& p = m_pieces[id];
             box |= QRect(QPoint(p.left, p.top), QPoint(p.right, p.bottom));
         }
+        return box;
+    }
+
+    void emit(const std::vector<int>& ids, int height) {
+        const QRect box = boxOf(ids);
         // Specks: a dot, a lone frame corner.
         if (box.height() < 5 || box.width() < 3)
             return;
         const Look look = lookOf(box);
+        // Text on two backgrounds (two buttons side by side, a label beside a filled field) is two
+        // lines, each on its own: cut at the widest gap where that leaves both on flatter ground.
+        if (look.flatness < 0.75 && ids.size() >= 2) {
+            std::vector<int> sorted = ids;
+            std::ranges::sort(sorted, [&](int a, int b) { return m_pieces[a].left < m_pieces[b].left; });
+            std::size_t cut = 0;
+            int widest = 0, right = m_pieces[sorted.front()].right;
+            for (std::size_t i = 1; i < sorted.size(); ++i) {
+                if (const int gap = m_pieces[sorted[i]].left - right - 1; gap > widest) {
+                    widest = gap;
+                    cut = i;
+                }
+                right = std::max(right, m_pieces[sorted[i]].right);
+            }
+            if (cut > 0 && widest * 2 >= height) {
+                const std::vector<int> before(sorted.begin(), sorted.begin() + std::ptrdiff_t(cut)),
+                    after(sorted.begin() + std::ptrdiff_t(cut), sorted.end());
+                if (std::min(lookOf(boxOf(before)).flatness, lookOf(boxOf(after)).flatness) >=
+                    look.flatness + 0.1f) {
+                    emit(before, height);
+                    emit(after, height);
+                    return;
+                }
+            }
+        }
         // Lines that touch (a descender reaching the next line's ascender, as in a terminal with
         // little leading) make one piece of ink: cut where a row holds next to no ink.
         const QList<QRect> strips = box.height() >= 12 ? rowsOf(box, look.background) : QList<QRect>{box};

@@ -136,14 +136,36 @@ QString TextSearch::folded(const QString& text) {
     return out;
 }
 
+namespace {
+
+// Whether a search word found from `at` to `end` (one past it) in pieces set end to end, their
+// spaces taken out (`starts`: where each begins, and where the last ends), stands there as the
+// pieces of one word that a recogniser split would: inside one piece, or from a piece's start, or
+// up to a piece's end ("실패 했습니다"). What runs from inside one word into the next ("니다 시작"
+// holds "다시") is no word of the text.
+bool standsAsAWord(qsizetype at, qsizetype end, const QList<qsizetype>& starts) {
+    const auto first = std::ranges::upper_bound(starts, at) - 1;
+    const auto last = std::ranges::lower_bound(starts, end);
+    return last - first == 1 || *first == at || *last == end;
+}
+
+} // namespace
+
 bool TextSearch::matches(const QString& text) const {
     if (m_words.isEmpty())
         return true;
-    const QString spaced = folded(text);
-    QString joined = spaced;
-    joined.remove(u' ');
-    return std::ranges::all_of(
-        m_words, [&](const QString& word) { return spaced.contains(word) || joined.contains(word); });
+    QList<qsizetype> starts{0};
+    QString joined;
+    for (const QString& piece : folded(text).split(u' ', Qt::SkipEmptyParts)) {
+        joined += piece;
+        starts.append(joined.size());
+    }
+    return std::ranges::all_of(m_words, [&](const QString& word) {
+        for (qsizetype at = joined.indexOf(word); at >= 0; at = joined.indexOf(word, at + 1))
+            if (standsAsAWord(at, at + word.size(), starts))
+                return true;
+        return false;
+    });
 }
 
 QList<int> TextSearch::matchingWords(const QList<RecognizedWord>& words) const {
@@ -161,7 +183,9 @@ QList<int> TextSearch::matchingWords(const QList<RecognizedWord>& words) const {
             for (qsizetype last = first; last < folds.size(); ++last) {
                 joined += folds[last];
                 if (const qsizetype at = joined.indexOf(query); at >= 0) {
-                    if (at < folds[first].size())
+                    // (Inside the first piece, from its start, or up to the last one's end.)
+                    if (at < folds[first].size() &&
+                        (first == last || at == 0 || at + query.size() == joined.size()))
                         for (qsizetype i = first; i <= last; ++i)
                             marked[i] = true;
                     break;

@@ -78,7 +78,9 @@ public:
 
 // Whether a capture's text holds every word of a search: Unicode-normalised (NFC), case-folded, and
 // Korean-aware: a recogniser may split a Hangul word into syllables ("보관 함"), so a word also
-// matches the text with its spaces taken out; particles after a word ("캡처를") still match
+// matches neighbours with their spaces taken out, from the start of one or up to the end of one
+// (never from inside one word into the next: "니다 시작" does not hold "다시"); particles after a word
+// ("캡처를") still match
 // ("캡처"); and the final consonants ㅁ, ㅂ and ㅇ, which at screen sizes recognisers read one for
 // another ("장치" as "잠치"), count as one.
 class TextSearch {

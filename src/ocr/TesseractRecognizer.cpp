@@ -200,7 +200,7 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
         QList<WordSpacing::Glyph> glyphs;
         if (!readPart(*m_api, part, at, glyphs) || (m_latin && !readLatinAgain(part, at, glyphs)))
             return false;
-        if (!glyphs.isEmpty() && keeps(line, glyphs))
+        if (!glyphs.isEmpty() && keeps(m_options, line, glyphs))
             read.append({line, glyphs});
         if (progress)
             progress(done / total);
@@ -209,7 +209,8 @@ bool TesseractRecognizer::readLines(const QImage& grey, RecognizedPage& page, co
     return true;
 }
 
-bool TesseractRecognizer::keeps(const TextLine& line, const QList<WordSpacing::Glyph>& glyphs) const {
+bool TesseractRecognizer::keeps(const Options& options, const TextLine& line,
+                                const QList<WordSpacing::Glyph>& glyphs) {
     // The mean of the words' confidences (each glyph carries its word's; a word counts once).
     double sum = 0;
     int words = 0;
@@ -219,8 +220,17 @@ bool TesseractRecognizer::keeps(const TextLine& line, const QList<WordSpacing::G
             ++words;
         }
     const double mean = words ? sum / words : 0;
-    return mean >= m_options.minLineConfidence &&
-           (line.flatness >= m_options.busyFlatness || mean >= m_options.busyConfidence);
+    // (Parts of icons read as text come out as single letters: "므 고 로선 스 쁘 뢰".)
+    const auto longer =
+        std::ranges::count_if(WordSpacing::byWord(glyphs), [](const QList<WordSpacing::Glyph>& w) {
+            return std::ranges::count_if(w, [](const WordSpacing::Glyph& g) {
+                       return std::ranges::any_of(g.text, [](QChar c) { return c.isLetterOrNumber(); });
+                   }) >= 2;
+        });
+    if (line.flatness >= options.sureFlatness && longer * 2 >= words)
+        return true;
+    return mean >= options.minLineConfidence &&
+           (line.flatness >= options.busyFlatness || mean >= options.busyConfidence);
 }
 
 bool TesseractRecognizer::readLatinAgain(const QImage& part, const Placement& at,

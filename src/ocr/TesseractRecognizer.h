@@ -38,7 +38,11 @@ public:
         // (bench/ocr.cpp): with these, its photographs, noise and icons give two words in all, and
         // no more than 0.3 % of the Korean words found goes; dropping words by their own
         // confidence instead costs 1 % of them at 30 and still leaves 22 words.
+        // A line on a background at least sureFlatness flat, the way a window sets its own text,
+        // is kept whatever its confidence: Tesseract gives a short line of Hangul little even where
+        // it reads it right ("매우 작게" at 5).
         float minFlatness = 0.6f;
+        float sureFlatness = 0.95f;
         float busyFlatness = 0.85f;
         float busyConfidence = 60;
         float minLineConfidence = 40;
@@ -54,6 +58,10 @@ public:
     TesseractRecognizer();
     explicit TesseractRecognizer(Options options);
     ~TesseractRecognizer() override;
+
+    // Whether what was read on a line is text (see Options).
+    [[nodiscard]] static bool keeps(const Options& options, const TextLine& line,
+                                    const QList<WordSpacing::Glyph>& glyphs);
 
     // Whether the models are installed (tesseract-ocr-script-hang, tesseract-ocr-eng).
     [[nodiscard]] static bool available();
@@ -84,8 +92,6 @@ private:
     // The glyphs of a part read again with the Latin models where the first read Latin.
     [[nodiscard]] bool readLatinAgain(const QImage& part, const Placement& at,
                                       QList<WordSpacing::Glyph>& glyphs);
-    // Whether what was read on a line is text (see Options).
-    [[nodiscard]] bool keeps(const TextLine& line, const QList<WordSpacing::Glyph>& glyphs) const;
     // The words of the glyphs read in each line found, line by line, spaced as the line's ink and
     // the page's lines of its size bear them out, after the page's lines.
     static void addLines(const QImage& grey,

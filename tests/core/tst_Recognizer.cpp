@@ -134,6 +134,89 @@ private Q_SLOTS:
         QVERIFY2(inOrder.of > 10 && inOrder.share() >= 0.98, say("lines in order", inOrder));
     }
 
+    // Which lines read are text: by how flat their ground is, how sure the recogniser was, and
+    // whether their words are words at all.
+    void keepsLine_data() {
+        QTest::addColumn<float>("flatness");
+        QTest::addColumn<QString>("words"); // "word:confidence", space apart
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a short label on a window's flat ground, unsure") << 1.f << u"매우:5 작게:5"_s << true;
+        QTest::newRow("single letters on flat ground (an icon's parts)")
+            << 1.f << u"므:33 고:0 로선:0 스:0 쁘:91 뢰:22"_s << false;
+        QTest::newRow("sure, on fair ground") << 0.9f << u"보관함:80 열기:75"_s << true;
+        QTest::newRow("unsure, on fair ground") << 0.9f << u"보관함:30 열기:35"_s << false;
+        QTest::newRow("sure, on busy ground") << 0.7f << u"보관함:80 열기:75"_s << true;
+        QTest::newRow("fairly sure, on busy ground") << 0.7f << u"보관함:50 열기:55"_s << false;
+    }
+
+    void keepsLine() {
+        QFETCH(float, flatness);
+        QFETCH(QString, words);
+        QFETCH(bool, kept);
+        TextLine line;
+        line.flatness = flatness;
+        QList<WordSpacing::Glyph> glyphs;
+        for (const QString& word : words.split(u' ')) {
+            const QStringList parts = word.split(u':');
+            for (qsizetype i = 0; i < parts[0].size(); ++i)
+                glyphs.append({parts[0].mid(i, 1),
+                               QRect(int(glyphs.size()) * 10, 0, 9, 12),
+                               i == 0,
+                               parts[1].toFloat(),
+                               0,
+                               {}});
+        }
+        QCOMPARE(TesseractRecognizer::keeps(TesseractRecognizer::Options(), line, glyphs), kept);
+    }
+
+    // What a dark dialog shows: two buttons side by side, one plain and one in the accent colour,
+    // each read on its own ground; and a short label.
+    void buttonsAndShortLabels_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<QStringList>("labels"); // each on a button of its own, side by side
+        QTest::addColumn<bool>("buttons");
+        QTest::newRow("two buttons") << u"Noto Sans CJK KR"_s << 15
+                                     << QStringList{u"쪽 높이에 맞추기"_s, u"표현식 빠졌음"_s} << true;
+        QTest::newRow("a short label") << u"NanumBarunGothic"_s << 23 << QStringList{u"매우 작게"_s} << false;
+    }
+
+    void buttonsAndShortLabels() {
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, buttons);
+        QFont font(family);
+        font.setPixelSize(pixels);
+        if (!QFontInfo(font).exactMatch())
+            QSKIP(qPrintable(family + u" is not installed"_s));
+        QImage image(640, 120, QImage::Format_RGB32);
+        image.fill(buttons ? QColor(0x24, 0x24, 0x24) : QColor(56, 56, 56));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(font);
+        const QFontMetrics metrics(font);
+        int x = 40;
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const int width = metrics.horizontalAdvance(labels[i]);
+            const QRect button(x - 14, 40, width + 28, metrics.height() + 14);
+            if (buttons) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(i == labels.size() - 1 ? QColor(0x35, 0x84, 0xe4) : QColor(0x3a, 0x3a, 0x3a));
+                p.drawRoundedRect(button, 6, 6);
+            }
+            p.setPen(QColor(235, 235, 235));
+            p.drawText(button, Qt::AlignCenter, labels[i]);
+            x += width + 28 + 12;
+        }
+        p.end();
+        TesseractRecognizer recognizer;
+        const std::optional<RecognizedPage> read = recognizer.recognize(image);
+        QVERIFY(read);
+        for (const QString& label : labels)
+            QVERIFY2(TextSearch(label).matches(read->text()), qPrintable(label + u" → "_s + read->text()));
+    }
+
     // A tall capture tells how far it has come, line by line, up to the whole; a cancel stops it at
     // once, reading nothing after.
     void tallCaptureProgressAndCancel() {

@@ -69,6 +69,10 @@ private Q_SLOTS:
         QTest::newRow("every word, any order") << u"보고서 분기별"_s << u"분기별 매출 보고서"_s << true;
         QTest::newRow("a particle after the word") << u"캡처"_s << u"보관함에 캡처를 쌓고"_s << true;
         QTest::newRow("syllables read apart") << u"보관함"_s << u"보 관 함 에"_s << true;
+        QTest::newRow("a word read in two") << u"실패했습니다"_s << u"작업이 실패 했습니다"_s << true;
+        QTest::newRow("read in two, up to the end of a piece") << u"관함에"_s << u"보관 함에"_s << true;
+        QTest::newRow("the end of one word and the start of the next")
+            << u"다시"_s << u"실행합니다 시작"_s << false;
         QTest::newRow("case") << u"REVENUE"_s << u"Quarterly revenue table"_s << true;
         QTest::newRow("decomposed Hangul in the query")
             << u"\u1106\u1162\u110E\u116E\u11AF"_s << u"매출"_s << true;
@@ -124,6 +128,8 @@ private Q_SLOTS:
         QTest::newRow("each search word")
             << u"revenue 보고서"_s << u"Revenue table 보고서 revenue"_s << QList<int>{0, 2, 3};
         QTest::newRow("no neighbours beyond the match") << u"확"_s << u"정 확 도"_s << QList<int>{1};
+        QTest::newRow("no run from inside one word into the next")
+            << u"다시"_s << u"실행합니다 시작"_s << QList<int>{};
         QTest::newRow("nothing") << u"그래프"_s << u"분기별 매출"_s << QList<int>{};
         QTest::newRow("empty query") << u" "_s << u"분기별 매출"_s << QList<int>{};
     }
