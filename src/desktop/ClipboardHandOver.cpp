@@ -3,7 +3,7 @@
 #include "DesktopAdapters.h"
 #include "FileWriting.h"
 #include "WaylandDisplay.h"
-#include "WaylandServices.h"
+#include "WaylandClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>

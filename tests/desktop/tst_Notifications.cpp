@@ -1,4 +1,4 @@
-#include "WaylandServices.h"
+#include "WaylandToast.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #include "FakePortal.h"
 #include "PortalScreenshot.h"
-#include "WaylandServices.h"
+#include "PortalPermission.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -2,7 +2,7 @@
 #include "FakePortal.h"
 #include "MemoryPreferences.h"
 #include "SandboxPortals.h"
-#include "WaylandServices.h"
+#include "WaylandToast.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>

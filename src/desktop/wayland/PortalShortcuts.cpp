@@ -1,7 +1,6 @@
 #include "PortalShortcuts.h"
 
 #include "PortalRequest.h"
-#include "WaylandServices.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DesktopServices.h"
-#include "WaylandServices.h"
+#include "DesktopBoundHotkeys.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -3,7 +3,10 @@
 #include "PlatformDesktop.h"
 #include "RegionSelector.h"
 #include "WaylandScreenCapturer.h"
-#include "WaylandServices.h"
+#include "PortalPermission.h"
+#include "WaylandClipboard.h"
+#include "WaylandDisplays.h"
+#include "WaylandToast.h"
 
 namespace glintfold::wayland {
 

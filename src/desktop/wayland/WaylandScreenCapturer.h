@@ -4,7 +4,7 @@
 #include "DesktopServices.h"
 #include "ScreenCapturing.h"
 #include "WaylandDisplay.h"
-#include "WaylandServices.h"
+#include "PortalPermission.h"
 
 #include <QThread>
 #include <functional>
