@@ -55,7 +55,7 @@ int runCommand(int argc, char** argv, const QStringList& arguments,
     QTextStream out(stdout), err(stderr);
     SystemPreferences preferences;
     SettingsStore store(preferences);
-    X11ScreenPermission x11Permission;
+    x11::X11ScreenPermission x11Permission;
     std::unique_ptr<wayland::PortalPermission> waylandPermission;
     std::shared_ptr<x11::XcbConnection> connection;
     std::unique_ptr<ScreenCapturing> capturer;

@@ -2,8 +2,8 @@
 
 #include "DesktopAdapters.h"
 #include "FileWriting.h"
-#include "WaylandDisplay.h"
 #include "WaylandClipboard.h"
+#include "WaylandDisplay.h"
 
 #include <QApplication>
 #include <QClipboard>

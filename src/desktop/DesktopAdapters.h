@@ -92,16 +92,6 @@ private:
     bool m_sandboxed;
 };
 
-// X11 lets every client read the screen: the permission is always there and there is no record to
-// reset. (A Wayland session asks the screenshot portal instead.)
-class X11ScreenPermission final : public ScreenPermission {
-public:
-    bool check() override { return true; }
-    bool request() override { return true; }
-    void openSettings() override {}
-    bool resetRecord() override { return true; }
-};
-
 class SystemClock final : public Clock {
 public:
     [[nodiscard]] QDateTime now() const override { return QDateTime::currentDateTime(); }

@@ -1,6 +1,6 @@
 #include "FakePortal.h"
-#include "PortalScreenshot.h"
 #include "PortalPermission.h"
+#include "PortalScreenshot.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

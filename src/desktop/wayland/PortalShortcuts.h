@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesktopServices.h"
 #include "DesktopBoundHotkeys.h"
+#include "DesktopServices.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "PlatformDesktop.h"
-#include "RegionSelector.h"
-#include "WaylandScreenCapturer.h"
 #include "PortalPermission.h"
+#include "RegionSelector.h"
 #include "WaylandClipboard.h"
 #include "WaylandDisplays.h"
+#include "WaylandScreenCapturer.h"
 #include "WaylandToast.h"
 
 namespace glintfold::wayland {

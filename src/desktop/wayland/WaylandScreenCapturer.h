@@ -2,9 +2,9 @@
 
 #include "CapturePlan.h"
 #include "DesktopServices.h"
+#include "PortalPermission.h"
 #include "ScreenCapturing.h"
 #include "WaylandDisplay.h"
-#include "PortalPermission.h"
 
 #include <QThread>
 #include <functional>

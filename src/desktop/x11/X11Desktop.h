@@ -7,6 +7,7 @@
 #include "X11HotkeyBackend.h"
 #include "X11Monitors.h"
 #include "X11ScreenCapturer.h"
+#include "X11ScreenPermission.h"
 
 namespace glintfold::x11 {
 
