@@ -3,8 +3,8 @@
 #include "CaptureError.h"
 #include "FileWriting.h"
 #include "ImageProbe.h"
-#include "PdfSyntax.h"
-#include "PdfTextLayer.h"
+#include "PDFSyntax.h"
+#include "PDFTextLayer.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -408,26 +408,26 @@ QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& content) {
 }
 
 // The font of the text layers: one for the document, made only when a page has text.
-QPDFObjectHandle textFont(QPDF& pdf, const PdfTextLayer& layer) {
+QPDFObjectHandle textFont(QPDF& pdf, const PDFTextLayer& layer) {
     QPDFObjectHandle fontFile = pdf.newStream();
-    const QByteArray program = PdfTextLayer::invisibleFont();
+    const QByteArray program = PDFTextLayer::invisibleFont();
     fontFile.replaceStreamData(program.toStdString(), QPDFObjectHandle::newNull(),
                                QPDFObjectHandle::newNull());
     fontFile.getDict().replaceKey("/Length1", integer(program.size()));
 
     QPDFObjectHandle descriptor = QPDFObjectHandle::parse(
         "<< /Type /FontDescriptor /FontName /GlintfoldInvisible /Flags 4 /FontBBox [0 " +
-        std::to_string(PdfTextLayer::descent) + " " + std::to_string(PdfTextLayer::glyphWidth) + " " +
-        std::to_string(PdfTextLayer::ascent) + "] /ItalicAngle 0 /Ascent " +
-        std::to_string(PdfTextLayer::ascent) + " /Descent " + std::to_string(PdfTextLayer::descent) +
-        " /CapHeight " + std::to_string(PdfTextLayer::ascent) + " /StemV 80 >>");
+        std::to_string(PDFTextLayer::descent) + " " + std::to_string(PDFTextLayer::glyphWidth) + " " +
+        std::to_string(PDFTextLayer::ascent) + "] /ItalicAngle 0 /Ascent " +
+        std::to_string(PDFTextLayer::ascent) + " /Descent " + std::to_string(PDFTextLayer::descent) +
+        " /CapHeight " + std::to_string(PDFTextLayer::ascent) + " /StemV 80 >>");
     descriptor.replaceKey("/FontFile2", fontFile);
 
     const QPDFObjectHandle glyphMap = compressedStream(pdf, layer.cidToGlyphMap());
     QPDFObjectHandle cidFont = QPDFObjectHandle::parse(
         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /GlintfoldInvisible"
         " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW " +
-        std::to_string(PdfTextLayer::glyphWidth) + " >>");
+        std::to_string(PDFTextLayer::glyphWidth) + " >>");
     cidFont.replaceKey("/FontDescriptor", pdf.makeIndirectObject(descriptor));
     cidFont.replaceKey("/CIDToGIDMap", glyphMap);
 
@@ -440,7 +440,7 @@ QPDFObjectHandle textFont(QPDF& pdf, const PdfTextLayer& layer) {
 
 struct TextLayers {
     const PDFExporter::PageTexts* texts = nullptr;
-    std::optional<PdfTextLayer> layer;
+    std::optional<PDFTextLayer> layer;
     QPDFObjectHandle font;
 };
 

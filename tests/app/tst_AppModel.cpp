@@ -2,7 +2,7 @@
 #include "BackgroundReader.h"
 #include "ImageWriter.h"
 #include "ModelFixture.h"
-#include "PdfTools.h"
+#include "PDFTools.h"
 #include "ReadAhead.h"
 #include "TesseractRecognizer.h"
 #include "TestFiles.h"

@@ -3,7 +3,7 @@
 #include "FakeScreenCapturer.h"
 #include "ImageWriter.h"
 #include "MemoryPreferences.h"
-#include "PdfTools.h"
+#include "PDFTools.h"
 #include "TesseractRecognizer.h"
 #include "TestFiles.h"
 

@@ -2,7 +2,7 @@
 #include "ImageFiles.h"
 #include "ImageWriter.h"
 #include "PDFExporter.h"
-#include "PdfTools.h"
+#include "PDFTools.h"
 #include "PngChunks.h"
 #include "TestFiles.h"
 

@@ -1,8 +1,8 @@
 #include "ImageWriter.h"
 #include "PDFExporter.h"
-#include "PdfSyntax.h"
-#include "PdfTextLayer.h"
-#include "PdfTools.h"
+#include "PDFSyntax.h"
+#include "PDFTextLayer.h"
+#include "PDFTools.h"
 #include "TesseractRecognizer.h"
 #include "TestFiles.h"
 #include "TextIndex.h"
@@ -45,7 +45,7 @@ QString describe(const QRectF& r) {
 
 } // namespace
 
-class TestSearchablePdf : public QObject {
+class TestSearchablePDF : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(PDFExporter::exportPdf({path}, pdf, mode, &texts).ok());
         QVERIFY(test::pdfChecksClean(pdf));
 
-        const QList<test::PdfWord> words = test::pdfWords(pdf);
+        const QList<test::PDFWord> words = test::pdfWords(pdf);
         QCOMPARE(words.size(), page.words.size());
         const PDFPageLayout l = PDFExporter::layout(QSizeF(size), dpi, mode);
         for (qsizetype i = 0; i < words.size(); ++i) {
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QList<RecognizedWord>, words);
         QFETCH(QStringList, expected);
         const RecognizedPage page{QSize(200, 100), words};
-        const PdfTextLayer layer({&page});
+        const PDFTextLayer layer({&page});
         const std::string content = layer.content(page, QRectF(0, 0, 200, 100), "Tx");
         QCOMPARE(content.empty(), expected.isEmpty());
         QCOMPARE(qsizetype(QByteArray::fromStdString(content).count(" Tj")), expected.size());
@@ -217,17 +217,17 @@ private Q_SLOTS:
     void laidOut() {
         QFETCH(QList<RecognizedWord>, words);
         QFETCH(QList<RecognizedWord>, expected);
-        QCOMPARE(PdfTextLayer::laidOut(words), expected);
+        QCOMPARE(PDFTextLayer::laidOut(words), expected);
     }
 
     // The font program loads as a TrueType font, and the map reaches every code.
     void fontAndMaps() {
-        const QByteArray program = PdfTextLayer::invisibleFont();
+        const QByteArray program = PDFTextLayer::invisibleFont();
         const QRawFont font(program, 12);
         QVERIFY(font.isValid());
-        QCOMPARE(font.unitsPerEm(), qreal(PdfTextLayer::unitsPerEm));
+        QCOMPARE(font.unitsPerEm(), qreal(PDFTextLayer::unitsPerEm));
         const RecognizedPage page{QSize(10, 10), {{u"가a😀"_s, QRect(0, 0, 5, 5), 1}}};
-        const PdfTextLayer layer({&page});
+        const PDFTextLayer layer({&page});
         QCOMPARE(layer.codeCount(), 3);
         const std::string map = layer.toUnicode();
         QVERIFY(map.find("<0001> <AC00>") != std::string::npos);
@@ -271,11 +271,11 @@ private Q_SLOTS:
         QVERIFY(test::pdfChecksClean(pdf));
 
         // The words are found in the copied text.
-        const QList<test::PdfWord> words = test::pdfWords(pdf);
+        const QList<test::PDFWord> words = test::pdfWords(pdf);
         const PDFPageLayout l = PDFExporter::layout(QSizeF(size), dpi, PDFPageMode::fitImage);
         for (int n = 0; n < pages.size(); ++n) {
             QStringList onThisPage;
-            for (const test::PdfWord& w : words)
+            for (const test::PDFWord& w : words)
                 if (w.page == n)
                     onThisPage.append(w.text);
             const double recall = test::wordRecall(pages[n], onThisPage.join(u' '));
@@ -290,7 +290,7 @@ private Q_SLOTS:
             for (const test::TextPage::Word& drawn : pages[n].words)
                 drawnBoxes.append(onPage(drawn.box, size, l));
             int layered = 0, placed = 0, whole = 0, spanning = 0;
-            for (const test::PdfWord& w : words) {
+            for (const test::PDFWord& w : words) {
                 if (w.page != n)
                     continue;
                 ++layered;
@@ -329,5 +329,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSearchablePdf)
-#include "tst_SearchablePdf.moc"
+QTEST_MAIN(TestSearchablePDF)
+#include "tst_SearchablePDF.moc"

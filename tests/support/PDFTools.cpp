@@ -1,4 +1,4 @@
-#include "PdfTools.h"
+#include "PDFTools.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -72,8 +72,8 @@ QString pdfText(const QString& pdf) {
     return QString::fromUtf8(run(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s}));
 }
 
-QList<PdfWord> pdfWords(const QString& pdf) {
-    QList<PdfWord> words;
+QList<PDFWord> pdfWords(const QString& pdf) {
+    QList<PDFWord> words;
     QXmlStreamReader xml(run(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s}));
     int page = -1;
     while (!xml.atEnd()) {

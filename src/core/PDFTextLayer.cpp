@@ -1,7 +1,7 @@
-#include "PdfTextLayer.h"
+#include "PDFTextLayer.h"
 
 #include "Median.h"
-#include "PdfSyntax.h"
+#include "PDFSyntax.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -72,7 +72,7 @@ std::uint32_t checksum(const QByteArray& table) {
 
 } // namespace
 
-PdfTextLayer::PdfTextLayer(const QList<const RecognizedPage*>& pages) {
+PDFTextLayer::PDFTextLayer(const QList<const RecognizedPage*>& pages) {
     for (const RecognizedPage* page : pages)
         for (const RecognizedWord& word : page->words)
             for (const char32_t c : word.text.toUcs4())
@@ -82,7 +82,7 @@ PdfTextLayer::PdfTextLayer(const QList<const RecognizedPage*>& pages) {
                 }
 }
 
-std::string PdfTextLayer::encode(const QString& text) const {
+std::string PDFTextLayer::encode(const QString& text) const {
     std::string hex;
     for (const char32_t c : text.toUcs4())
         if (const int code = m_codes.value(c); code > 0)
@@ -107,7 +107,7 @@ QList<std::pair<qsizetype, qsizetype>> lineRuns(const QList<RecognizedWord>& wor
 
 } // namespace
 
-QList<RecognizedWord> PdfTextLayer::laidOut(const QList<RecognizedWord>& recognised) {
+QList<RecognizedWord> PDFTextLayer::laidOut(const QList<RecognizedWord>& recognised) {
     QList<RecognizedWord> out;
     for (const RecognizedWord& w : recognised)
         if (!w.box.isEmpty())
@@ -170,7 +170,7 @@ QList<RecognizedWord> PdfTextLayer::laidOut(const QList<RecognizedWord>& recogni
     return out;
 }
 
-std::string PdfTextLayer::content(const RecognizedPage& page, const QRectF& imageRect,
+std::string PDFTextLayer::content(const RecognizedPage& page, const QRectF& imageRect,
                                   const char* fontName) const {
     if (page.words.isEmpty() || page.size.isEmpty())
         return {};
@@ -201,7 +201,7 @@ std::string PdfTextLayer::content(const RecognizedPage& page, const QRectF& imag
     return any ? out : std::string();
 }
 
-std::string PdfTextLayer::toUnicode() const {
+std::string PDFTextLayer::toUnicode() const {
     std::string out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
@@ -221,14 +221,14 @@ std::string PdfTextLayer::toUnicode() const {
     return out;
 }
 
-std::string PdfTextLayer::cidToGlyphMap() const {
+std::string PDFTextLayer::cidToGlyphMap() const {
     std::string map(std::size_t(m_characters.size() + 1) * 2, '\0');
     for (std::size_t i = 2; i < map.size(); i += 2)
         map[i + 1] = 1;
     return map;
 }
 
-QByteArray PdfTextLayer::invisibleFont() {
+QByteArray PDFTextLayer::invisibleFont() {
     constexpr int glyphs = 2;
     std::map<std::string, QByteArray> tables; // ordered by tag, as the table directory must be
 

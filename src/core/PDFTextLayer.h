@@ -17,7 +17,7 @@ namespace glintfold {
 // The font is a Type 0 font with Identity-H encoding: every distinct character of the document gets
 // a two-byte code (a CID) of its own, and the font's ToUnicode map gives each code its character
 // back, so copying yields the real Korean and English text.
-class PdfTextLayer {
+class PDFTextLayer {
 public:
     // Every glyph is half an em wide; a word is stretched to its box.
     static constexpr int glyphWidth = 500;
@@ -28,7 +28,7 @@ public:
     static constexpr int descent = -200;
 
     // Codes for every character of these pages.
-    explicit PdfTextLayer(const QList<const RecognizedPage*>& pages);
+    explicit PDFTextLayer(const QList<const RecognizedPage*>& pages);
 
     // The page content that places `page`'s words over its picture, drawn at `imageRect` (PDF
     // points, origin bottom-left) with the font named `fontName`; empty without words.

@@ -31,11 +31,11 @@ QByteArray decodedStream(const QString& pdf, int image);
 QString pdfText(const QString& pdf);
 
 // One word as pdftotext -bbox finds it: its page (from 0) and box in points, origin top-left.
-struct PdfWord {
+struct PDFWord {
     QString text;
     int page = 0;
     QRectF box;
 };
-QList<PdfWord> pdfWords(const QString& pdf);
+QList<PDFWord> pdfWords(const QString& pdf);
 
 } // namespace glintfold::test
