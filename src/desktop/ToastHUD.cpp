@@ -101,7 +101,7 @@ private:
         pm.fill(Qt::transparent);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
-        if (isError) { // exclamationmark.triangle.fill, in yellow
+        if (isError) { // a warning triangle, in yellow
             QPainterPath triangle;
             triangle.moveTo(14, 2);
             triangle.lineTo(27, 25);
@@ -111,7 +111,7 @@ private:
             p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(14, 10), QPointF(14, 17));
             p.drawPoint(QPointF(14, 21.5));
-        } else { // checkmark.circle.fill, in the accent colour
+        } else { // a check in a circle, in the accent colour
             p.setPen(Qt::NoPen);
             p.setBrush(accent);
             p.drawEllipse(QRectF(2, 2, 24, 24));

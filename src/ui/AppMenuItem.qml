@@ -26,7 +26,7 @@ MenuItem {
         x: 8
         anchors.verticalCenter: parent.verticalCenter
         visible: item.checked
-        name: "checkmark"
+        name: "object-select"
         size: 10
         color: item.labelColor
     }

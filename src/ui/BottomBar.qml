@@ -23,7 +23,7 @@ Rectangle {
             ToolTip.text: "축소판 크기"
             ToolTip.visible: sizeHover.hovered
             ToolTip.delay: 600
-            Symbol { name: "square.grid.3x3"; size: 10; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Symbol { name: "view-grid-small"; size: 10; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             Slider {
                 id: sizeSlider
                 objectName: "sizeSlider"
@@ -59,12 +59,12 @@ Rectangle {
                     FocusRing { cornerRadius: 7; shown: sizeSlider.visualFocus }
                 }
             }
-            Symbol { name: "square.grid.2x2"; size: 12; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Symbol { name: "view-grid-large"; size: 12; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
         }
         QuietButton {
             id: sortButton
             objectName: "sortButton"
-            symbol: "arrow.up.arrow.down"
+            symbol: "view-sort"
             symbolSize: 12
             text: "정렬"
             enabled: Views.bottomBar.canSort
@@ -96,20 +96,20 @@ Rectangle {
             QuietButton {
                 objectName: "shiftBack"
                 visible: Views.bottomBar.canShift
-                symbol: "arrow.left"
+                symbol: "go-previous"
                 help: "앞으로 한 칸 (Ctrl+[)"
                 onClicked: Views.bottomBar.shiftSelection(-1)
             }
             QuietButton {
                 objectName: "shiftForward"
                 visible: Views.bottomBar.canShift
-                symbol: "arrow.right"
+                symbol: "go-next"
                 help: "뒤로 한 칸 (Ctrl+])"
                 onClicked: Views.bottomBar.shiftSelection(1)
             }
             QuietButton {
                 objectName: "trashButton"
-                symbol: "trash"
+                symbol: "user-trash"
                 help: "휴지통으로 이동 (Ctrl+Backspace)"
                 onClicked: Views.bottomBar.trashSelected()
             }
@@ -166,7 +166,7 @@ Rectangle {
         PrimaryButton {
             id: exportButton
             objectName: "exportButton"
-            symbol: "doc.richtext.fill"
+            symbol: "x-office-document"
             busy: Views.bottomBar.isExporting
             text: Views.bottomBar.exportTitle
             enabled: Views.bottomBar.canExport

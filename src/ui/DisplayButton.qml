@@ -13,9 +13,9 @@ QuietButton {
     readonly property bool useLong: longWidth <= available
 
     TextMetrics { id: longMetrics; font: button.font; text: Views.header.displayLongText }
-    symbol: "display"
+    symbol: "video-display"
     text: useLong ? Views.header.displayLongText : Views.header.displayShortText
-    trailingSymbol: "chevron.down"
+    trailingSymbol: "pan-down"
     help: Views.header.displayHelp
     implicitWidth: longWidth
     onClicked: isPicking = !isPicking

@@ -108,7 +108,7 @@ Column {
                         Symbol {
                             anchors.centerIn: parent
                             visible: row.modelData.badge === ""
-                            name: "cursorarrow"
+                            name: "pointer"
                             size: 11
                             color: row.chosen ? "white" : Theme.secondaryText
                         }
@@ -149,7 +149,7 @@ Column {
                     anchors.right: parent.right
                     anchors.rightMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "checkmark"
+                    name: "object-select"
                     size: 10
                     color: Theme.accent
                     opacity: row.chosen ? 1 : 0

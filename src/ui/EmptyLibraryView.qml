@@ -94,7 +94,7 @@ Item {
             visible: !empty.blocked
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 5
-            Symbol { name: "eye.slash"; size: 12; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Symbol { name: "view-conceal"; size: 12; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 text: "이 창은 캡처에 찍히지 않으니 열어 둔 채로 캡처해도 됩니다."
                 textFormat: Text.PlainText
@@ -111,7 +111,7 @@ Item {
                 id: tryCapture
                 objectName: "tryCapture"
                 y: 6
-                symbol: "camera.fill"
+                symbol: "camera-photo"
                 text: "지금 캡처해 보기"
                 onClicked: Views.header.captureNow()
             }

@@ -31,7 +31,7 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: 5
-            Symbol { name: "eye.slash"; size: 12; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Symbol { name: "view-conceal"; size: 12; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 id: label
                 visible: badge.variant < 2

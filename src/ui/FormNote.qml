@@ -12,7 +12,7 @@ Row {
 
     Symbol {
         visible: note.warning
-        name: "exclamationmark.triangle.fill"
+        name: "dialog-warning"
         size: 12
         color: Theme.orange
     }

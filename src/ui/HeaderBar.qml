@@ -62,7 +62,7 @@ Item {
                             font.pixelSize: 11
                             color: Theme.secondaryText
                         }
-                        Symbol { name: "chevron.down"; size: 8; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                        Symbol { name: "pan-down"; size: 8; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                     }
                     background: null
                     FocusRing { cornerRadius: 4; shown: folderButton.visualFocus }
@@ -160,7 +160,7 @@ Item {
         PrimaryButton {
             id: captureButton
             objectName: "captureButton"
-            symbol: "camera.fill"
+            symbol: "camera-photo"
             text: "캡처"
             keyText: Views.header.hotkeyText
             contentSpacing: 7
@@ -170,14 +170,14 @@ Item {
         QuietButton {
             id: collapseButton
             objectName: "collapseButton"
-            symbol: "arrow.down.right.and.arrow.up.left"
+            symbol: "view-restore"
             help: "작게 접기: 캡처할 화면을 가리지 않는 작은 창으로 바꿉니다"
             onClicked: Windows.collapse()
         }
         QuietButton {
             id: settingsButton
             objectName: "settingsButton"
-            symbol: "gearshape"
+            symbol: "preferences-system"
             help: "설정"
             onClicked: Windows.openSettings()
         }

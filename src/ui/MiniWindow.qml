@@ -88,7 +88,7 @@ Window {
                 }
                 Row {
                     spacing: 4
-                    Symbol { name: "eye.slash"; size: 11; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Symbol { name: "view-conceal"; size: 11; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         text: "캡처에 찍히지 않음"
                         textFormat: Text.PlainText
@@ -107,7 +107,7 @@ Window {
                 objectName: "miniCapture"
                 tipInWindow: true
                 anchors.verticalCenter: parent.verticalCenter
-                symbol: "camera.fill"
+                symbol: "camera-photo"
                 keyText: Views.header.hotkeyText
                 help: "지금 캡처 (" + Views.header.hotkeyText + ")"
                 onClicked: Views.header.captureNow()
@@ -117,7 +117,7 @@ Window {
                 objectName: "miniExpand"
                 tipInWindow: true
                 anchors.verticalCenter: parent.verticalCenter
-                symbol: "arrow.up.left.and.arrow.down.right"
+                symbol: "view-fullscreen"
                 help: "보관함 펼치기"
                 onClicked: Windows.expand()
             }
@@ -126,7 +126,7 @@ Window {
                 objectName: "miniQuit"
                 tipInWindow: true
                 anchors.verticalCenter: parent.verticalCenter
-                symbol: "power"
+                symbol: "system-shutdown"
                 help: "Glintfold 종료"
                 onClicked: Windows.quit()
             }

@@ -18,7 +18,7 @@ Rectangle {
         spacing: 8
         Symbol {
             objectName: "noticeSymbol"
-            name: Views.notice.isError ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+            name: Views.notice.isError ? "dialog-warning" : "emblem-ok"
             color: Views.notice.isError ? Theme.yellow : Theme.accent
             size: 15
             Layout.alignment: Qt.AlignVCenter
@@ -52,7 +52,7 @@ Rectangle {
         }
         QuietButton {
             objectName: "noticeClose"
-            symbol: "xmark"
+            symbol: "window-close"
             symbolSize: 11
             contentColor: Theme.secondaryText
             help: "닫기"

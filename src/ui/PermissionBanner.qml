@@ -16,7 +16,7 @@ Rectangle {
         anchors.topMargin: 9
         anchors.bottomMargin: 9
         spacing: 10
-        Symbol { name: "lock.shield.fill"; size: 18; color: Theme.yellow; Layout.alignment: Qt.AlignVCenter }
+        Symbol { name: "security-high"; size: 18; color: Theme.yellow; Layout.alignment: Qt.AlignVCenter }
         Column {
             spacing: 1
             Layout.fillWidth: true

@@ -33,7 +33,7 @@ ComboBox {
     indicator: Symbol {
         x: control.width - width - 9
         y: (control.height - height) / 2
-        name: "chevron.down"
+        name: "pan-down"
         size: 9
         color: Theme.secondaryText
     }
@@ -81,7 +81,7 @@ ComboBox {
             x: 8
             anchors.verticalCenter: parent.verticalCenter
             visible: choice.current
-            name: "checkmark"
+            name: "object-select"
             size: 10
             color: choice.lit ? "white" : Theme.primaryText
         }

@@ -111,7 +111,7 @@ Item {
             anchors.right: closeButton.left
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            symbol: "doc.on.doc"
+            symbol: "edit-copy"
             contentColor: "white"
             fillColor: "white"
             help: "텍스트 복사 (Ctrl+Shift+C)"
@@ -124,7 +124,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            symbol: "xmark"
+            symbol: "window-close"
             contentColor: "white"
             fillColor: "white"
             help: "닫기"
@@ -136,7 +136,7 @@ Item {
         anchors.left: parent.left
         anchors.leftMargin: 14
         anchors.verticalCenter: parent.verticalCenter
-        symbol: "chevron.left"
+        symbol: "pan-start"
         symbolSize: 18
         contentColor: enabled ? "white" : Qt.rgba(1, 1, 1, 0.3)
         fillColor: "white"
@@ -149,7 +149,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
-        symbol: "chevron.right"
+        symbol: "pan-end"
         symbolSize: 18
         contentColor: enabled ? "white" : Qt.rgba(1, 1, 1, 0.3)
         fillColor: "white"

@@ -52,7 +52,7 @@ TextField {
         border.color: field.activeFocus ? Theme.accent : Theme.hairline
     }
     Symbol {
-        name: "magnifyingglass"
+        name: "edit-find"
         size: 13
         color: Theme.secondaryText
         anchors.left: parent.left
@@ -75,7 +75,7 @@ TextField {
             field.text = ""
             Views.search.text = ""
         }
-        contentItem: Symbol { name: "xmark"; size: 9; color: Theme.secondaryText }
+        contentItem: Symbol { name: "window-close"; size: 9; color: Theme.secondaryText }
         background: null
     }
 }

@@ -73,7 +73,7 @@ const QHash<QString, Draw>& table() {
              }
              p.drawEllipse(QPointF(12, 12), 3.2, 3.2);
          }},
-        {u"camera.fill"_s,
+        {u"camera-photo"_s,
          [](QPainter& p) {
              fill(p);
              QPainterPath body;
@@ -83,7 +83,7 @@ const QHash<QString, Draw>& table() {
              cut(p, [&] { p.drawEllipse(QPointF(12, 14), 4.3, 4.3); });
              p.drawEllipse(QPointF(12, 14), 2.6, 2.6);
          }},
-        {u"eye.slash"_s,
+        {u"view-conceal"_s,
          [](QPainter& p) {
              stroke(p, 1.9);
              QPainterPath eye;
@@ -99,22 +99,22 @@ const QHash<QString, Draw>& table() {
              stroke(p, 1.9);
              p.drawLine(QPointF(4, 3), QPointF(20, 21));
          }},
-        {u"display"_s,
+        {u"video-display"_s,
          [](QPainter& p) {
              stroke(p);
              p.drawRoundedRect(QRectF(2.5, 3.5, 19, 13), 2, 2);
              p.drawLine(QPointF(12, 16.5), QPointF(12, 20));
              p.drawLine(QPointF(8, 20.5), QPointF(16, 20.5));
          }},
-        {u"chevron.down"_s,
+        {u"pan-down"_s,
          [](QPainter& p) {
              chevron(p, {5, 9}, {12, 16}, {19, 9});
          }},
-        {u"chevron.left"_s,
+        {u"pan-start"_s,
          [](QPainter& p) {
              chevron(p, {15, 4}, {7, 12}, {15, 20});
          }},
-        {u"chevron.right"_s,
+        {u"pan-end"_s,
          [](QPainter& p) {
              chevron(p, {9, 4}, {17, 12}, {9, 20});
          }},
@@ -136,7 +136,7 @@ const QHash<QString, Draw>& table() {
              p.drawPath(f);
              p.drawLine(QPointF(2.5, 9.5), QPointF(21.5, 9.5));
          }},
-        {u"gearshape"_s,
+        {u"preferences-system"_s,
          [](QPainter& p) {
              fill(p);
              QPainterPath gear;
@@ -151,17 +151,17 @@ const QHash<QString, Draw>& table() {
              p.drawPath(gear.simplified());
              cut(p, [&] { p.drawEllipse(QPointF(12, 12), 3.2, 3.2); });
          }},
-        {u"arrow.down.right.and.arrow.up.left"_s,
+        {u"view-restore"_s,
          [](QPainter& p) {
              arrow(p, {4, 4}, {10.5, 10.5});
              arrow(p, {20, 20}, {13.5, 13.5});
          }},
-        {u"arrow.up.left.and.arrow.down.right"_s,
+        {u"view-fullscreen"_s,
          [](QPainter& p) {
              arrow(p, {10, 10}, {3.5, 3.5});
              arrow(p, {14, 14}, {20.5, 20.5});
          }},
-        {u"power"_s,
+        {u"system-shutdown"_s,
          [](QPainter& p) {
              stroke(p);
              // The ring open at the top, where the stroke enters it; open at the side it reads as
@@ -169,7 +169,7 @@ const QHash<QString, Draw>& table() {
              p.drawArc(QRectF(4, 4.5, 16, 16), 60 * 16, -300 * 16);
              p.drawLine(QPointF(12, 2.5), QPointF(12, 11));
          }},
-        {u"lock.shield.fill"_s,
+        {u"security-high"_s,
          [](QPainter& p) {
              fill(p);
              QPainterPath shield;
@@ -185,7 +185,7 @@ const QHash<QString, Draw>& table() {
                  p.drawArc(QRectF(9.7, 7.5, 4.6, 6), 0, 180 * 16);
              });
          }},
-        {u"exclamationmark.triangle.fill"_s,
+        {u"dialog-warning"_s,
          [](QPainter& p) {
              fill(p);
              p.drawPolygon(QPolygonF{{12, 2.5}, {22.5, 20.5}, {1.5, 20.5}});
@@ -194,7 +194,7 @@ const QHash<QString, Draw>& table() {
                  p.drawEllipse(QPointF(12, 17.6), 1.2, 1.2);
              });
          }},
-        {u"checkmark.circle.fill"_s,
+        {u"emblem-ok"_s,
          [](QPainter& p) {
              fill(p);
              p.drawEllipse(QPointF(12, 12), 10, 10);
@@ -203,39 +203,39 @@ const QHash<QString, Draw>& table() {
                  p.drawPolyline(QPolygonF{{7.5, 12.5}, {10.5, 15.5}, {16.5, 8.5}});
              });
          }},
-        {u"checkmark"_s,
+        {u"object-select"_s,
          [](QPainter& p) {
              stroke(p, 2.6);
              p.drawPolyline(QPolygonF{{4.5, 12.5}, {9.5, 17.5}, {19.5, 6.5}});
          }},
-        {u"xmark"_s,
+        {u"window-close"_s,
          [](QPainter& p) {
              stroke(p, 2.2);
              p.drawLine(QPointF(6, 6), QPointF(18, 18));
              p.drawLine(QPointF(18, 6), QPointF(6, 18));
          }},
-        {u"magnifyingglass"_s,
+        {u"edit-find"_s,
          [](QPainter& p) {
              stroke(p, 2.2);
              p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
              p.drawLine(QPointF(15, 15), QPointF(21, 21));
          }},
-        {u"square.grid.3x3"_s, [](QPainter& p) { grid(p, 3); }},
-        {u"square.grid.2x2"_s, [](QPainter& p) { grid(p, 2); }},
-        {u"arrow.up.arrow.down"_s,
+        {u"view-grid-small"_s, [](QPainter& p) { grid(p, 3); }},
+        {u"view-grid-large"_s, [](QPainter& p) { grid(p, 2); }},
+        {u"view-sort"_s,
          [](QPainter& p) {
              arrow(p, {8, 20}, {8, 4});
              arrow(p, {16, 4}, {16, 20});
          }},
-        {u"arrow.left"_s,
+        {u"go-previous"_s,
          [](QPainter& p) {
              arrow(p, {20, 12}, {4, 12});
          }},
-        {u"arrow.right"_s,
+        {u"go-next"_s,
          [](QPainter& p) {
              arrow(p, {4, 12}, {20, 12});
          }},
-        {u"trash"_s,
+        {u"user-trash"_s,
          [](QPainter& p) {
              stroke(p, 1.8);
              p.drawLine(QPointF(3.5, 6), QPointF(20.5, 6));
@@ -251,7 +251,7 @@ const QHash<QString, Draw>& table() {
              p.drawLine(QPointF(10, 10), QPointF(10, 17));
              p.drawLine(QPointF(14, 10), QPointF(14, 17));
          }},
-        {u"doc.richtext.fill"_s,
+        {u"x-office-document"_s,
          [](QPainter& p) {
              fill(p);
              p.drawPolygon(QPolygonF{{5, 2}, {14, 2}, {19.5, 7.5}, {19.5, 22}, {5, 22}});
@@ -262,7 +262,7 @@ const QHash<QString, Draw>& table() {
                  p.drawEllipse(QPointF(9.5, 8), 1.5, 1.5);
              });
          }},
-        {u"doc.on.doc"_s, // the text of a page, copied
+        {u"edit-copy"_s, // the text of a page, copied
          [](QPainter& p) {
              stroke(p, 1.8);
              p.drawPolyline(QPolygonF{{4, 16.5}, {4, 4.5}, {5, 3.5}, {14.5, 3.5}});
@@ -272,7 +272,7 @@ const QHash<QString, Draw>& table() {
              p.drawLine(QPointF(11, 15), QPointF(17, 15));
              p.drawLine(QPointF(11, 18), QPointF(15, 18));
          }},
-        {u"photo"_s,
+        {u"image-x-generic"_s,
          [](QPainter& p) {
              stroke(p, 1.8);
              p.drawRoundedRect(QRectF(2.5, 4, 19, 16), 2.5, 2.5);
@@ -280,7 +280,7 @@ const QHash<QString, Draw>& table() {
              fill(p);
              p.drawEllipse(QPointF(16, 8.8), 1.8, 1.8);
          }},
-        {u"cursorarrow"_s,
+        {u"pointer"_s,
          [](QPainter& p) {
              fill(p);
              p.drawPolygon(

@@ -2,7 +2,7 @@ import QtQuick
 import Glintfold.Ui
 
 // One image file, loaded off the main thread through the thumbnail cache at a bounded size, fitted
-// without cropping; the "photo" symbol until it arrives or when the file cannot be read. With a
+// without cropping; the "image-x-generic" symbol until it arrives or when the file cannot be read. With a
 // corner radius the picture is cut to the view's rounded corners (the cards of the grid and strip).
 Item {
     id: view
@@ -40,7 +40,7 @@ Item {
         objectName: "placeholder"
         anchors.centerIn: parent
         visible: !view.loaded
-        name: "photo"
+        name: "image-x-generic"
         size: 22
         color: view.placeholderColor
     }

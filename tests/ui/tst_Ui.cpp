@@ -9,11 +9,14 @@
 #include "ViewModel.h"
 #include "WindowCoordinator.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlListReference>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +97,35 @@ private Q_SLOTS:
         QVERIFY(qAbs(items[3]->property("color").value<QColor>().alphaF() - 0.08f) < 0.01f);
     }
 
+    // Every symbol a view names is one that is drawn: a misspelt name shows nothing.
+    void viewsNameDrawnSymbols() {
+        const QRegularExpression property(uR"re((?:symbol|trailingSymbol)\s*:\s*"([^"]+)")re"_s);
+        const QRegularExpression symbolBlock(uR"re(\bSymbol\s*\{[^}]*)re"_s);
+        const QRegularExpression nameLine(uR"re(\bname\s*:([^\n;]*))re"_s);
+        const QRegularExpression quoted(uR"re("([^"]+)")re"_s);
+        const QDir views(QStringLiteral(GLINTFOLD_SOURCE_DIR "/src/ui"));
+        const QStringList files = views.entryList({u"*.qml"_s});
+        QVERIFY(files.size() > 10);
+        int named = 0;
+        for (const QString& file : files) {
+            QFile f(views.filePath(file));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            QStringList names;
+            for (const QRegularExpressionMatch& m : property.globalMatch(text))
+                names.append(m.captured(1));
+            for (const QRegularExpressionMatch& block : symbolBlock.globalMatch(text))
+                for (const QRegularExpressionMatch& line : nameLine.globalMatch(block.captured(0)))
+                    for (const QRegularExpressionMatch& q : quoted.globalMatch(line.captured(1)))
+                        names.append(q.captured(1));
+            for (const QString& name : names) {
+                ++named;
+                QVERIFY2(Symbols::exists(name), qPrintable(file + u": "_s + name));
+            }
+        }
+        QVERIFY(named > 20);
+    }
+
     void symbolsAreDrawnInTheirColour_data() {
         QTest::addColumn<QString>("name");
         QStringList names = Symbols::names();
@@ -129,13 +161,13 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("inked");
         QTest::addColumn<QPointF>("empty");
         QTest::newRow("power: ring closed at the left")
-            << u"power"_s << QPointF(4, 12.5) << QPointF(12, 20.5 + 3);
+            << u"system-shutdown"_s << QPointF(4, 12.5) << QPointF(12, 20.5 + 3);
         QTest::newRow("power: ring open at the top, right of the stroke")
-            << u"power"_s << QPointF(12, 20.5) << QPointF(14.2, 4.8);
+            << u"system-shutdown"_s << QPointF(12, 20.5) << QPointF(14.2, 4.8);
         QTest::newRow("power: ring open at the top, left of the stroke")
-            << u"power"_s << QPointF(20, 12.5) << QPointF(9.8, 4.8);
+            << u"system-shutdown"_s << QPointF(20, 12.5) << QPointF(9.8, 4.8);
         QTest::newRow("magnifying glass: a ring with a handle")
-            << u"magnifyingglass"_s << QPointF(20.5, 20.5) << QPointF(10, 10);
+            << u"edit-find"_s << QPointF(20.5, 20.5) << QPointF(10, 10);
     }
 
     void symbolShapes() {

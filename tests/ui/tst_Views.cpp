@@ -1028,8 +1028,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isError");
         QTest::addColumn<bool>("withFile");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("exported PDF") << false << true << u"checkmark.circle.fill"_s;
-        QTest::newRow("error") << true << false << u"exclamationmark.triangle.fill"_s;
+        QTest::newRow("exported PDF") << false << true << u"emblem-ok"_s;
+        QTest::newRow("error") << true << false << u"dialog-warning"_s;
     }
 
     void noticeBar() {
