@@ -2,6 +2,8 @@
 // and maim use) and Qt's own writers, in the same run on the same pixels.
 #include "BenchSupport.h"
 #include "ImageWriter.h"
+#include "JpegEncoder.h"
+#include "PngEncoder.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

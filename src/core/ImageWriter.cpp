@@ -1,5 +1,8 @@
 #include "ImageWriter.h"
 
+#include "JpegEncoder.h"
+#include "PngEncoder.h"
+
 #include <cmath>
 
 namespace glintfold {

@@ -1,4 +1,5 @@
-#include "ImageWriter.h"
+#include "JpegEncoder.h"
+
 #include "JpegErrors.h"
 
 #include <QtGlobal>

@@ -1,5 +1,6 @@
+#include "PngEncoder.h"
+
 #include "DeflateScan.h"
-#include "ImageWriter.h"
 
 #include <QThread>
 #include <QtEndian>

@@ -1,6 +1,8 @@
 #include "CaptureError.h"
 #include "ImageWriter.h"
+#include "JpegEncoder.h"
 #include "PngChunks.h"
+#include "PngEncoder.h"
 #include "TestFiles.h"
 
 #include <QBuffer>
