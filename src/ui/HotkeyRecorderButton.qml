@@ -6,7 +6,7 @@ import Glintfold.Ui
 // key press is its own (window shortcuts included), so nothing else reacts; Escape alone cancels.
 Row {
     id: control
-    property var recorder
+    property HotkeyRecorder recorder
     // Which hotkey this is, for a screen reader: "단축키, F1" rather than a bare "F1".
     property string label
     property string detail

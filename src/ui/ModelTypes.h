@@ -79,10 +79,12 @@ struct Grid {
     QML_ANONYMOUS
 };
 
+// Named, so that a view holding one is checked against it; made by the settings form only.
 struct Recorder {
     Q_GADGET
     QML_FOREIGN(glintfold::HotkeyRecorder)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(HotkeyRecorder)
+    QML_UNCREATABLE("the settings form makes the recorders")
 };
 
 struct Header {
