@@ -1,6 +1,6 @@
 #include "RoundedThumbnail.h"
 
-#include "ThumbnailProvider.h"
+#include "ModelTypes.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -84,10 +84,12 @@ void RoundedThumbnail::updatePolish() {
     QQuickPaintedItem::updatePolish();
     if (!std::exchange(m_asking, false))
         return;
-    QQmlEngine* engine = qmlEngine(this);
-    auto* provider = engine ? dynamic_cast<ThumbnailProvider*>(engine->imageProvider(u"thumb"_s)) : nullptr;
-    if (provider && !m_path.isEmpty() && m_maxPixel > 0)
-        if (std::optional<QFuture<QImage>> future = provider->image(m_path, m_maxPixel, onScreen()))
+    // The pictures come from the window coordinator that made this view's engine (none in a test
+    // engine without one).
+    const auto* windows =
+        ModelTypes::engineObject<WindowCoordinator>(qmlEngine(this), ModelTypes::windowsKey);
+    if (windows && !m_path.isEmpty() && m_maxPixel > 0)
+        if (std::optional<QFuture<QImage>> future = windows->thumbnail(m_path, m_maxPixel, onScreen()))
             m_watcher.setFuture(*future);
 }
 

@@ -46,17 +46,9 @@ QQuickImageResponse* ThumbnailProvider::requestImageResponse(const QString& id, 
     bool ok = false;
     const int maxPixel = id.left(slash).toInt(&ok);
     const QString path = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
-    std::optional<QFuture<QImage>> future;
-    if (slash >= 0 && ok && maxPixel > 0 && !path.isEmpty())
-        future = image(path, maxPixel);
-    return future ? new Response(std::move(*future)) : new Response(nullptr);
-}
-
-std::optional<QFuture<QImage>> ThumbnailProvider::image(const QString& path, int maxPixel,
-                                                        bool onScreen) const {
-    if (!m_source)
-        return std::nullopt;
-    return m_source(path, maxPixel, onScreen);
+    if (slash < 0 || !ok || maxPixel <= 0 || path.isEmpty() || !m_source)
+        return new Response(nullptr);
+    return new Response(m_source(path, maxPixel, true));
 }
 
 } // namespace glintfold

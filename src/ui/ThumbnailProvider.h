@@ -16,9 +16,6 @@ class ThumbnailProvider final : public QQuickAsyncImageProvider {
 public:
     explicit ThumbnailProvider(ThumbnailSource source);
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
-    // The same pictures for views that draw them themselves; nothing without a source.
-    [[nodiscard]] std::optional<QFuture<QImage>> image(const QString& path, int maxPixel,
-                                                       bool onScreen = true) const;
 
 private:
     ThumbnailSource m_source;

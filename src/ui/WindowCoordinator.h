@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 
@@ -49,6 +50,15 @@ public:
     void showMini() override;
     void showSettings() override;
     void setHiddenForRegionSelection(bool hidden) override;
+
+    // A capture's thumbnail for the views that draw it themselves (RoundedThumbnail), as the
+    // "image://thumb/" pictures come; none without a source.
+    [[nodiscard]] std::optional<QFuture<QImage>> thumbnail(const QString& path, int maxPixel,
+                                                           bool onScreen) const {
+        if (!m_model.thumbnails)
+            return std::nullopt;
+        return m_model.thumbnails(path, maxPixel, onScreen);
+    }
 
     // The views' window commands.
     Q_INVOKABLE void collapse() { showMini(); }
