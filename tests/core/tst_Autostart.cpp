@@ -108,8 +108,8 @@ private Q_SLOTS:
         launch.setProcessChannelMode(QProcess::ForwardedChannels);
         launch.start(u"gio"_s, {u"launch"_s, autostart.entryPath()});
         QVERIFY(launch.waitForFinished());
-        QTRY_VERIFY(QFile::exists(marker));
-        QCOMPARE(QString::fromUtf8(test::readFile(marker)), program);
+        // (The shell makes the file before it writes to it: wait for what it writes.)
+        QTRY_COMPARE(QString::fromUtf8(test::readFile(marker)), program);
     }
 };
 
