@@ -70,10 +70,20 @@ struct Args {
 Args parse(const QStringList& a) {
     Args args;
     args.cache = QDir::temp().filePath(u"glintfold-bench-ocr"_s);
+    // The recogniser's thresholds, each a number after its flag.
+    const std::map<QString, float*> thresholds{
+        {u"--min-line-confidence"_s, &args.options.minLineConfidence},
+        {u"--sure-flatness"_s, &args.options.sureFlatness},
+        {u"--min-flatness"_s, &args.options.minFlatness},
+        {u"--min-confidence"_s, &args.options.minConfidence},
+    };
     for (int i = 1; i < a.size(); ++i) {
         const QString& s = a[i];
         const QString next = i + 1 < a.size() ? a[i + 1] : QString();
-        if (s == u"--peers"_s) {
+        if (const auto threshold = thresholds.find(s); threshold != thresholds.end()) {
+            *threshold->second = next.toFloat();
+            ++i;
+        } else if (s == u"--peers"_s) {
             args.peers = true;
         } else if (s == u"--details"_s) {
             args.details = true;
@@ -103,18 +113,6 @@ Args parse(const QStringList& a) {
             const QStringList v = next.split(u',');
             args.options.busyFlatness = v.value(0).toFloat();
             args.options.busyConfidence = v.value(1).toFloat();
-            ++i;
-        } else if (s == u"--min-line-confidence"_s) {
-            args.options.minLineConfidence = next.toFloat();
-            ++i;
-        } else if (s == u"--sure-flatness"_s) {
-            args.options.sureFlatness = next.toFloat();
-            ++i;
-        } else if (s == u"--min-flatness"_s) {
-            args.options.minFlatness = next.toFloat();
-            ++i;
-        } else if (s == u"--min-confidence"_s) {
-            args.options.minConfidence = next.toFloat();
             ++i;
         } else if (s == u"--models"_s) {
             args.options.models = next;

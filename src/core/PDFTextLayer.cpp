@@ -90,23 +90,6 @@ std::string PDFTextLayer::encode(const QString& text) const {
     return hex;
 }
 
-namespace {
-
-// Where each line's words start and end in a list of words that follow one another line by line.
-QList<std::pair<qsizetype, qsizetype>> lineRuns(const QList<RecognizedWord>& words) {
-    QList<std::pair<qsizetype, qsizetype>> runs;
-    for (qsizetype first = 0; first < words.size();) {
-        qsizetype end = first;
-        while (end < words.size() && words[end].line == words[first].line)
-            ++end;
-        runs.append({first, end});
-        first = end;
-    }
-    return runs;
-}
-
-} // namespace
-
 QList<RecognizedWord> PDFTextLayer::laidOut(const QList<RecognizedWord>& recognised) {
     QList<RecognizedWord> out;
     for (const RecognizedWord& w : recognised)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace glintfold {
 
@@ -37,6 +38,21 @@ struct RecognizedWord {
 
     friend bool operator==(const RecognizedWord&, const RecognizedWord&) = default;
 };
+
+// Where each line starts and ends in recognised pieces (words or glyphs, anything with a `line`)
+// that follow one another line by line: [first, end) of each.
+template<typename Piece>
+[[nodiscard]] QList<std::pair<qsizetype, qsizetype>> lineRuns(const QList<Piece>& pieces) {
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype first = 0; first < pieces.size();) {
+        qsizetype end = first;
+        while (end < pieces.size() && pieces[end].line == pieces[first].line)
+            ++end;
+        runs.append({first, end});
+        first = end;
+    }
+    return runs;
+}
 
 // What was read in one capture.
 struct RecognizedPage {

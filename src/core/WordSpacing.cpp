@@ -224,17 +224,9 @@ private:
 
 } // namespace
 
-LineMeasure measure(const QList<Glyph>& glyphs, const std::vector<bool>& ink, int inkLeft) {
-    if (glyphs.size() < 2 || ink.empty())
-        return {};
-    return MeasuredLine(glyphs, ink, inkLeft).measure;
-}
+namespace {
 
-QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>& ink, int inkLeft,
-                            const LineMeasure& alike) {
-    if (glyphs.size() < 2 || ink.empty())
-        return wordsAsRead(glyphs);
-    const MeasuredLine line(glyphs, ink, inkLeft);
+QList<RecognizedWord> spaced(const MeasuredLine& line, const QList<Glyph>& glyphs, const LineMeasure& alike) {
     const QList<qsizetype>& starts = line.starts;
     const int lineHeight = line.measure.height;
     // A line of a few words shows too little of its own: the lines of its size on the page show
@@ -309,6 +301,50 @@ QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>&
         }
     }
     return wordsWhere(glyphs, boundary);
+}
+
+// Whether a line's glyphs can be measured against its ink at all.
+bool measurable(const QList<Glyph>& glyphs, const std::vector<bool>& ink) {
+    return glyphs.size() >= 2 && !ink.empty();
+}
+
+} // namespace
+
+QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>& ink, int inkLeft,
+                            const LineMeasure& alike) {
+    if (!measurable(glyphs, ink))
+        return wordsAsRead(glyphs);
+    return spaced(MeasuredLine(glyphs, ink, inkLeft), glyphs, alike);
+}
+
+QList<QList<RecognizedWord>> pageWords(const QList<InkedLine>& lines) {
+    std::vector<std::optional<MeasuredLine>> measured;
+    measured.reserve(std::size_t(lines.size()));
+    for (const InkedLine& line : lines)
+        measured.push_back(
+            measurable(line.glyphs, line.ink)
+                ? std::optional<MeasuredLine>(std::in_place, line.glyphs, line.ink, line.inkLeft)
+                : std::nullopt);
+    QList<QList<RecognizedWord>> out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const std::optional<MeasuredLine>& line = measured[std::size_t(i)];
+        if (!line) {
+            out.append(wordsAsRead(lines[i].glyphs));
+            continue;
+        }
+        // What the lines of about this size show together: most of a page is set in a few sizes.
+        const int height = line->measure.height;
+        LineMeasure alike{height, {}, {}};
+        for (const std::optional<MeasuredLine>& other : measured)
+            if (other && std::abs(other->measure.height - height) * 5 <= height) {
+                alike.inside.insert(alike.inside.end(), other->measure.inside.begin(),
+                                    other->measure.inside.end());
+                alike.pitches.insert(alike.pitches.end(), other->measure.pitches.begin(),
+                                     other->measure.pitches.end());
+            }
+        out.append(spaced(*line, lines[i].glyphs, alike));
+    }
+    return out;
 }
 
 } // namespace glintfold::WordSpacing

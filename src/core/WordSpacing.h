@@ -42,7 +42,6 @@ struct LineMeasure {
     std::vector<int> inside;
     std::vector<double> pitches;
 };
-[[nodiscard]] LineMeasure measure(const QList<Glyph>& glyphs, const std::vector<bool>& ink, int inkLeft);
 
 // The words of one line's glyphs (in order). Where a Hangul syllable stands on either side of a
 // gap, the ink decides: a space where the syllables stand a space apart and the blank between them
@@ -52,6 +51,17 @@ struct LineMeasure {
 // together (a line of a few words shows too little alone); the line's own when none.
 [[nodiscard]] QList<RecognizedWord> words(const QList<Glyph>& glyphs, const std::vector<bool>& ink,
                                           int inkLeft, const LineMeasure& alike = {});
+
+// One line of glyphs with the ink of its columns from `inkLeft` on, as words() takes them.
+struct InkedLine {
+    QList<Glyph> glyphs;
+    std::vector<bool> ink;
+    int inkLeft = 0;
+};
+
+// The words of each of a page's lines, each line spaced by its own ink and by what the page's lines
+// of about its size show together.
+[[nodiscard]] QList<QList<RecognizedWord>> pageWords(const QList<InkedLine>& lines);
 
 // The glyphs grouped into the words the recogniser read (a line's start begins one too), and the
 // box of such a group.

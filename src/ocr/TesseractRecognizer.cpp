@@ -278,45 +278,27 @@ bool TesseractRecognizer::readLatinAgain(const QImage& part, const Placement& at
 void TesseractRecognizer::addLines(const QImage& grey,
                                    const QList<std::pair<TextLine, QList<WordSpacing::Glyph>>>& read,
                                    RecognizedPage& page) {
-    struct Line {
-        QList<WordSpacing::Glyph> glyphs;
-        std::vector<bool> ink;
-        int inkLeft = 0;
-        WordSpacing::LineMeasure measure;
-    };
-    QList<Line> lines;
+    QList<WordSpacing::InkedLine> lines;
     for (const auto& [found, glyphs] : read)
-        for (qsizetype first = 0; first < glyphs.size();) {
-            qsizetype end = first;
+        for (const auto& [first, end] : lineRuns(glyphs)) {
+            WordSpacing::InkedLine line{glyphs.mid(first, end - first), {}, 0};
             QRect box;
-            while (end < glyphs.size() && glyphs[end].line == glyphs[first].line)
-                box |= glyphs[end++].box;
-            Line line{glyphs.mid(first, end - first), {}, box.left(), {}};
-            // Corrected glyph by glyph, before the spaces are settled: "실행함 니다" too.
             QString text;
-            for (const WordSpacing::Glyph& g : line.glyphs)
+            for (const WordSpacing::Glyph& g : line.glyphs) {
+                box |= g.box;
                 text += g.text;
+            }
+            // Corrected glyph by glyph, before the spaces are settled: "실행함 니다" too.
             const QString corrected = correctedHangul(text);
             for (qsizetype i = 0, at = 0; i < line.glyphs.size(); at += line.glyphs[i++].text.size())
                 line.glyphs[i].text = corrected.mid(at, line.glyphs[i].text.size());
             line.ink = WordSpacing::inkColumns(grey, box, found.lightOnDark, found.background);
-            line.measure = WordSpacing::measure(line.glyphs, line.ink, line.inkLeft);
-            lines.append(line);
-            first = end;
+            line.inkLeft = box.left();
+            lines.append(std::move(line));
         }
-    for (const Line& line : lines) {
-        // What the lines of about this size show together: most of a page is set in a few sizes.
-        WordSpacing::LineMeasure alike{line.measure.height, {}, {}};
-        for (const Line& other : lines)
-            if (other.measure.height > 0 &&
-                std::abs(other.measure.height - line.measure.height) * 5 <= line.measure.height) {
-                alike.inside.insert(alike.inside.end(), other.measure.inside.begin(),
-                                    other.measure.inside.end());
-                alike.pitches.insert(alike.pitches.end(), other.measure.pitches.begin(),
-                                     other.measure.pitches.end());
-            }
+    for (const QList<RecognizedWord>& words : WordSpacing::pageWords(lines)) {
         const int number = page.words.isEmpty() ? 0 : page.words.last().line + 1;
-        for (RecognizedWord w : WordSpacing::words(line.glyphs, line.ink, line.inkLeft, alike)) {
+        for (RecognizedWord w : words) {
             w.line = number;
             page.words.append(w);
         }
