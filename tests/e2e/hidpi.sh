@@ -46,6 +46,9 @@ wait_for has 1 || fail "F1 wrote no capture"
 echo "ok - a monitor at scale 2: its 1920 x 2160 pixels, 144 dpi"
 out=$("$glintfold" capture 2>/dev/null) || fail "glintfold capture failed"
 kill "${pids[-1]}"; wait_for stopped || fail "the program did not quit on SIGTERM"
+# Its name on the bus goes before its X connection (and the F1 grab with it): the next instance's
+# grab would be refused while the old one lingers.
+wait "${pids[-1]}" || true
 
 # The overlay: one window per monitor, each exactly its monitor; a drag on R in root pixels.
 "$write_settings" "$captures" png region
