@@ -1,203 +1,168 @@
 #pragma once
 
-#include "AppSettings.h"
-#include "CaptureItemsModel.h"
-#include "CaptureLibrary.h"
-#include "CaptureService.h"
-#include "DesktopServices.h"
-#include "DisplayInfo.h"
-#include "HotkeyManager.h"
-#include "Notice.h"
-#include "SettingsStore.h"
-#include "TextIndex.h"
-#include "ViewRules.h"
+#include "CaptureController.h"
+#include "ExportController.h"
+#include "HotkeyController.h"
+#include "LibraryController.h"
+#include "NoticeBoard.h"
+#include "PermissionController.h"
+#include "SettingsController.h"
+#include "TextController.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QSet>
-#include <QStringList>
-#include <QTimer>
-#include <atomic>
-#include <functional>
-#include <memory>
-#include <optional>
-
-Q_DECLARE_METATYPE(glintfold::AppSettings)
 
 namespace glintfold {
-
-// Reading the captures' text: where it is kept, how a recogniser is made, and whether the models are
-// installed at all.
-struct TextReading {
-    TextIndex index{TextIndex::defaultFolder()};
-    MakeRecognizer makeRecognizer;
-    bool modelsInstalled = false;
-};
 
 // Work under way on other threads, counted there and shown here: files done, of the total.
 using Progress = ReadingProgress;
 
-// The program's one central object: the state every window and the tray menu show, and every command
-// they offer. It lives on the main thread; captures and PDF export run elsewhere and come back to it.
-// Every assignment of a property notifies, even of an equal value; reload, refreshDisplays and
-// refreshPermission compare first and assign only real changes.
+// The program's one central object, the state every window and the tray menu show and every command
+// they offer, as a facade over one controller per concern:
+//   SettingsController   the settings and their storage
+//   CaptureController    what F1 and F2 do, the displays and the region
+//   HotkeyController     the two system-wide keys
+//   LibraryController    the folder's captures, their order, the selection, the subfolders
+//   TextController       the search by the captures' text, copying it out
+//   ExportController     the PDF
+//   PermissionController the screen-capture permission
+//   NoticeBoard          the notice bar
+// Here the controllers are wired to one another (what a change of settings sets off) and their
+// signals become the model's. It lives on the main thread; captures, reading and export run
+// elsewhere and come back to it.
 class AppModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(glintfold::AppSettings settings READ settings WRITE setSettings NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(QList<glintfold::CaptureItem> items READ items NOTIFY itemsChanged FINAL)
-    Q_PROPERTY(QStringList folders READ folders NOTIFY foldersChanged FINAL)
-    Q_PROPERTY(QSet<QString> selection READ selection WRITE setSelection NOTIFY selectionChanged FINAL)
-    Q_PROPERTY(glintfold::Notice notice READ notice WRITE setNotice NOTIFY noticeChanged FINAL)
-    Q_PROPERTY(QString previewID READ previewID WRITE setPreviewID NOTIFY previewIDChanged FINAL)
-    Q_PROPERTY(QString draggingID READ draggingID WRITE setDraggingID NOTIFY draggingIDChanged FINAL)
-    Q_PROPERTY(bool hasScreenPermission READ hasScreenPermission NOTIFY hasScreenPermissionChanged FINAL)
-    Q_PROPERTY(bool permissionNeedsReset READ permissionNeedsReset NOTIFY permissionNeedsResetChanged FINAL)
-    Q_PROPERTY(bool isExporting READ isExporting NOTIFY isExportingChanged FINAL)
-    Q_PROPERTY(bool hotkeyRegistered READ hotkeyRegistered NOTIFY hotkeyRegisteredChanged FINAL)
-    Q_PROPERTY(bool clipboardHotkeyRegistered READ clipboardHotkeyRegistered NOTIFY
-                   clipboardHotkeyRegisteredChanged FINAL)
-    Q_PROPERTY(QList<glintfold::DisplayInfo> displays READ displays NOTIFY displaysChanged FINAL)
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged FINAL)
 
 public:
-    // Preferences keys of the permission bookkeeping, beside the settings.
-    static inline const QString didLaunchBeforeKey = QStringLiteral("didLaunchBefore");
-    static inline const QString lastLaunchedVersionKey = QStringLiteral("lastLaunchedVersion");
-    static inline const QString permissionGrantedVersionKey = QStringLiteral("permissionGrantedVersion");
-    static inline const QString permissionResetPendingKey = QStringLiteral("permissionResetPending");
-    static constexpr std::chrono::milliseconds noticeLifetime{6000};
+    using ClickModifiers = LibraryController::ClickModifiers;
+    using CaptureDone = CaptureController::CaptureDone;
 
     AppModel(SettingsStore& store, ScreenCapturing& capturer, const DesktopServices& desktop,
              QString appVersion, QObject* parent = nullptr);
     ~AppModel() override;
 
     // Wires and registers the hotkeys, watches the capture folder and loads the library. Once.
-    Q_INVOKABLE void start();
+    void start();
 
-    // --- state
-    [[nodiscard]] const AppSettings& settings() const { return m_settings; }
-    void setSettings(const AppSettings& settings);
-    // Changes the settings in place: stored and applied at once, as setSettings does.
-    void edit(const std::function<void(AppSettings&)>& change);
-    // Why the last change of settings could not be stored (and was undone); empty once a change is.
-    [[nodiscard]] const QString& settingsStoreError() const { return m_settingsStoreError; }
-    // What keeps the capture folder from being shown (a file in its place, no right to read it);
-    // empty when nothing does. Checked at every reload.
-    [[nodiscard]] const ViewRules::ToastText& folderProblem() const { return m_folderProblem; }
-    [[nodiscard]] const QList<CaptureItem>& items() const { return m_itemsModel.allItems(); }
-    [[nodiscard]] const QStringList& folders() const { return m_folders; }
-    [[nodiscard]] const QSet<QString>& selection() const { return m_itemsModel.selection(); }
-    void setSelection(const QSet<QString>& selection);
-    [[nodiscard]] const Notice& notice() const { return m_notice; }
-    void setNotice(const Notice& notice);
-    [[nodiscard]] const QString& previewID() const { return m_previewID; }
-    void setPreviewID(const QString& id);
-    [[nodiscard]] const QString& draggingID() const { return m_itemsModel.draggingID(); }
-    void setDraggingID(const QString& id);
-    [[nodiscard]] bool hasScreenPermission() const { return m_hasScreenPermission; }
-    [[nodiscard]] bool permissionNeedsReset() const { return m_permissionNeedsReset; }
-    // Why the permission is missing, where the desktop tells (changes with hasScreenPermissionChanged).
-    [[nodiscard]] ScreenPermission::Refusal permissionRefusal() const { return m_permissionRefusal; }
-    [[nodiscard]] bool isExporting() const { return m_isExporting; }
-    [[nodiscard]] bool hotkeyRegistered() const { return m_hotkeyRegistered; }
-    [[nodiscard]] bool clipboardHotkeyRegistered() const { return m_clipboardHotkeyRegistered; }
-    [[nodiscard]] const QList<DisplayInfo>& displays() const { return m_displays; }
-    [[nodiscard]] CaptureItemsModel* itemsModel() { return &m_itemsModel; }
-    [[nodiscard]] HotkeyManager& hotkeys() { return m_hotkeys; }
-    // What the library shows: every item, or those the search found.
-    [[nodiscard]] const QList<CaptureItem>& shownItems() const { return m_itemsModel.shownItems(); }
-    [[nodiscard]] HotkeyManager& clipboardHotkeys() { return m_clipboardHotkeys; }
+    // --- the controllers
+    [[nodiscard]] SettingsController& settingsController() { return m_settings; }
+    [[nodiscard]] CaptureController& capture() { return m_capture; }
+    [[nodiscard]] HotkeyController& hotkeyKeys() { return m_hotkeys; }
+    [[nodiscard]] LibraryController& library() { return m_library; }
+    [[nodiscard]] const LibraryController& library() const { return m_library; }
+    [[nodiscard]] TextController& text() { return m_text; }
+    [[nodiscard]] ExportController& exporter() { return m_export; }
+    [[nodiscard]] PermissionController& permission() { return m_permission; }
+    [[nodiscard]] NoticeBoard& notices() { return m_notices; }
 
-    // --- derived
-    // The folder captures go to and the library lists.
-    [[nodiscard]] QString saveDirectory() const { return m_settings.captureDirectoryPath(); }
-    [[nodiscard]] std::optional<DisplayInfo> fullScreenDisplay() const;
-    void setFullScreenDisplaySelection(const std::optional<QString>& uuid);
-    [[nodiscard]] bool isFullScreenDisplayMissing() const;
-    // The selected items in library order, or every shown item when nothing is selected.
-    [[nodiscard]] QList<CaptureItem> exportTargets() const;
+    // --- settings
+    [[nodiscard]] const AppSettings& settings() const { return m_settings.settings(); }
+    void setSettings(const AppSettings& settings) { m_settings.setSettings(settings); }
+    void edit(const std::function<void(AppSettings&)>& change) { m_settings.edit(change); }
+    [[nodiscard]] const QString& settingsStoreError() const { return m_settings.storeError(); }
 
-    // --- capture commands
-    Q_INVOKABLE void captureNow() { captureNow({}); }
-    Q_INVOKABLE void captureToClipboard() { captureToClipboard({}); }
-    // The same, telling the caller how it ended: the new file's path (empty for the clipboard) or the
-    // error. False, and no call, when the capture gate stopped it (the region overlay is up or opened).
-    using CaptureDone = std::function<void(const Result<QString, CaptureError>&)>;
-    bool captureNow(CaptureDone done);
-    bool captureToClipboard(CaptureDone done);
-    void useFullScreen(const std::optional<QString>& display);
-    Q_INVOKABLE void beginRegionSelection();
-    Q_INVOKABLE void registerHotkey();
-    void show(const Notice& notice);
+    // --- notices
+    [[nodiscard]] const Notice& notice() const { return m_notices.notice(); }
+    void setNotice(const Notice& notice) { m_notices.setNotice(notice); }
+    void show(const Notice& notice) { m_notices.show(notice); }
 
-    // --- library commands
-    Q_INVOKABLE void reload();
-    Q_INVOKABLE void refreshDisplays();
-    void selectFolder(const std::optional<QString>& name);
-    Q_INVOKABLE void promptNewFolder();
-    void createFolder(const QString& name);
-    Q_INVOKABLE void chooseSaveDirectory();
-    Q_INVOKABLE void openSaveDirectory();
+    // --- captures
+    void captureNow() { m_capture.captureNow(); }
+    void captureToClipboard() { m_capture.captureToClipboard(); }
+    bool captureNow(CaptureDone done) { return m_capture.captureNow(std::move(done)); }
+    bool captureToClipboard(CaptureDone done) { return m_capture.captureToClipboard(std::move(done)); }
+    void beginRegionSelection() { m_capture.beginRegionSelection(); }
+    void useFullScreen(const std::optional<QString>& display) { m_capture.useFullScreen(display); }
+    [[nodiscard]] const QList<DisplayInfo>& displays() const { return m_capture.displays(); }
+    void refreshDisplays() { m_capture.refreshDisplays(); }
+    [[nodiscard]] std::optional<DisplayInfo> fullScreenDisplay() const {
+        return m_capture.fullScreenDisplay();
+    }
+    void setFullScreenDisplaySelection(const std::optional<QString>& uuid) {
+        m_capture.setFullScreenDisplaySelection(uuid);
+    }
+    [[nodiscard]] bool isFullScreenDisplayMissing() const { return m_capture.isFullScreenDisplayMissing(); }
+
+    // --- hotkeys
+    [[nodiscard]] HotkeyManager& hotkeys() { return m_hotkeys.capture(); }
+    [[nodiscard]] HotkeyManager& clipboardHotkeys() { return m_hotkeys.clipboard(); }
+    void registerHotkey();
+    [[nodiscard]] bool hotkeyRegistered() const { return m_hotkeys.captureRegistered(); }
+    [[nodiscard]] bool clipboardHotkeyRegistered() const { return m_hotkeys.clipboardRegistered(); }
+    [[nodiscard]] std::optional<QString> hotkeyTrigger(std::uint32_t id) const {
+        return m_hotkeys.trigger(id);
+    }
+    [[nodiscard]] bool canConfigureHotkeys() const { return m_hotkeys.canConfigure(); }
+    void configureHotkeys() { m_hotkeys.configure(); }
+    [[nodiscard]] QString hotkeysUnavailableHint() const { return m_hotkeys.unavailableHint(); }
+    [[nodiscard]] QString hotkeyBindingLines() const { return m_hotkeys.bindingLines(); }
+
+    // --- library
+    [[nodiscard]] QString saveDirectory() const { return m_library.saveDirectory(); }
+    [[nodiscard]] CaptureItemsModel* itemsModel() { return m_library.itemsModel(); }
+    [[nodiscard]] const QList<CaptureItem>& items() const { return m_library.items(); }
+    [[nodiscard]] const QList<CaptureItem>& shownItems() const { return m_library.shownItems(); }
+    [[nodiscard]] const QStringList& folders() const { return m_library.folders(); }
+    [[nodiscard]] const ViewRules::ToastText& folderProblem() const { return m_library.folderProblem(); }
+    [[nodiscard]] const QSet<QString>& selection() const { return m_library.selection(); }
+    void setSelection(const QSet<QString>& selection) { m_library.setSelection(selection); }
+    [[nodiscard]] const std::optional<QString>& selectionAnchor() const {
+        return m_library.selectionAnchor();
+    }
+    [[nodiscard]] const QString& previewID() const { return m_library.previewID(); }
+    void setPreviewID(const QString& id) { m_library.setPreviewID(id); }
+    [[nodiscard]] const QString& draggingID() const { return m_library.draggingID(); }
+    void setDraggingID(const QString& id) { m_library.setDraggingID(id); }
+    [[nodiscard]] QList<CaptureItem> exportTargets() const { return m_library.exportTargets(); }
+    void reload() { m_library.reload(); }
+    void selectFolder(const std::optional<QString>& name) { m_library.selectFolder(name); }
+    void promptNewFolder() { m_library.promptNewFolder(); }
+    void createFolder(const QString& name) { m_library.createFolder(name); }
+    void chooseSaveDirectory() { m_library.chooseSaveDirectory(); }
+    void openSaveDirectory() { m_library.openSaveDirectory(); }
     // A capture or an exported file, shown selected in the file manager or opened with its application.
     void revealFile(const QString& path) { m_desktop.files.revealFile(path); }
     void openFile(const QString& path) { m_desktop.files.openFile(path); }
-    enum ClickModifier { NoModifier = 0, Ctrl = 1, Shift = 2 }; // Ctrl toggles, Shift extends
-    Q_DECLARE_FLAGS(ClickModifiers, ClickModifier)
-    void click(const QString& id, ClickModifiers modifiers);
-    // Where a Shift-click extends the selection from: the last capture clicked alone or toggled.
-    [[nodiscard]] const std::optional<QString>& selectionAnchor() const { return m_selectionAnchor; }
-    Q_INVOKABLE void selectAll();
-    Q_INVOKABLE void trashSelected();
-    Q_INVOKABLE void dragReposition(const QString& dragged, const QString& over);
-    Q_INVOKABLE void persistOrder();
-    Q_INVOKABLE void shiftSelection(int by);
-    Q_INVOKABLE void moveSelection(bool toFront);
-    Q_INVOKABLE void sortByName(bool descending);
-    Q_INVOKABLE void reverseOrder();
-    Q_INVOKABLE void exportPdf();
-    // The shown capture's recognised text, line by line, onto the clipboard; read first where it
-    // has not been. The notice says how it went.
-    Q_INVOKABLE void copyRecognizedText(const QString& id);
+    void click(const QString& id, ClickModifiers modifiers) { m_library.click(id, modifiers); }
+    void selectAll() { m_library.selectAll(); }
+    void trashSelected() { m_library.trashSelected(); }
+    void dragReposition(const QString& dragged, const QString& over) {
+        m_library.dragReposition(dragged, over);
+    }
+    void persistOrder() { m_library.persistOrder(); }
+    void shiftSelection(int by) { m_library.shiftSelection(by); }
+    void moveSelection(bool toFront) { m_library.moveSelection(toFront); }
+    void sortByName(bool descending) { m_library.sortByName(descending); }
+    void reverseOrder() { m_library.reverseOrder(); }
+
+    // --- export
+    void exportPdf() { m_export.exportPdf(); }
+    [[nodiscard]] bool isExporting() const { return m_export.isExporting(); }
+    [[nodiscard]] std::optional<Progress> exportReading() const { return m_export.reading(); }
 
     // --- text
-    // Set by the application before start().
-    void setTextReading(TextReading reading);
-    // Whether the captures' text is read: the models are installed and the user has not turned it off.
-    [[nodiscard]] bool readsText() const { return m_text.modelsInstalled && m_settings.textRecognition; }
-    [[nodiscard]] bool textModelsInstalled() const { return m_text.modelsInstalled; }
-    // The search of the library: its words; the library shows only the captures whose text holds
-    // them all, and drag, sort and the other reordering commands rest meanwhile (the order of what is
-    // hidden would change unseen).
-    [[nodiscard]] const QString& searchText() const { return m_searchText; }
-    void setSearchText(const QString& text);
-    [[nodiscard]] bool isFiltered() const { return m_itemsModel.filter().has_value(); }
-    // While the search reads captures not read before: how far it is.
-    [[nodiscard]] std::optional<Progress> searchProgress() const;
-    // Captures whose text could not be read by the last search.
-    [[nodiscard]] int searchUnread() const { return m_searchUnread; }
-    // The boxes (image pixels) of a capture's words that the search matches, with the image's size.
-    [[nodiscard]] std::pair<QSize, QList<QRect>> searchMatches(const QString& path) const;
-    // While an export reads the text of its pages first: how far it is.
-    [[nodiscard]] std::optional<Progress> exportReading() const;
-
-    // --- hotkeys the desktop binds (Wayland)
-    // The desktop's description of the key it gave the capture (1) or clipboard (2) hotkey.
-    [[nodiscard]] std::optional<QString> hotkeyTrigger(std::uint32_t id) const {
-        return m_desktop.hotkeys.triggerDescription(id);
+    void setTextReading(TextReading reading) { m_text.setTextReading(std::move(reading)); }
+    [[nodiscard]] bool readsText() const { return m_text.readsText(); }
+    [[nodiscard]] bool textModelsInstalled() const { return m_text.reading().modelsInstalled; }
+    [[nodiscard]] const QString& searchText() const { return m_text.searchText(); }
+    void setSearchText(const QString& text) { m_text.setSearchText(text); }
+    [[nodiscard]] bool isFiltered() const { return m_library.isFiltered(); }
+    [[nodiscard]] std::optional<Progress> searchProgress() const { return m_text.searchProgress(); }
+    [[nodiscard]] int searchUnread() const { return m_text.searchUnread(); }
+    [[nodiscard]] std::pair<QSize, QList<QRect>> searchMatches(const QString& path) const {
+        return m_text.searchMatches(path);
     }
-    [[nodiscard]] bool canConfigureHotkeys() const { return m_desktop.hotkeys.canConfigure(); }
-    Q_INVOKABLE void configureHotkeys() { m_desktop.hotkeys.configure(); }
-    [[nodiscard]] QString hotkeysUnavailableHint() const { return m_desktop.hotkeys.unavailableHint(); }
-    [[nodiscard]] QString hotkeyBindingLines() const { return m_desktop.hotkeys.bindingLines(); }
+    void copyRecognizedText(const QString& id) { m_text.copyRecognizedText(id); }
 
     // --- permission
-    // Where the user grants the permission on this desktop, in Korean.
-    [[nodiscard]] QString permissionPlace() const { return m_desktop.permission.settingsPlace(); }
-    Q_INVOKABLE void refreshPermission();
-    Q_INVOKABLE void requestPermission();
-    Q_INVOKABLE void resetPermissionAndRequestAgain();
-    // Erases a refusal the desktop keeps on record, so that asking shows the desktop's question again.
-    Q_INVOKABLE void clearRefusalAndAsk();
+    [[nodiscard]] bool hasScreenPermission() const { return m_permission.isGranted(); }
+    [[nodiscard]] bool permissionNeedsReset() const { return m_permission.needsReset(); }
+    [[nodiscard]] ScreenPermission::Refusal permissionRefusal() const { return m_permission.refusal(); }
+    [[nodiscard]] QString permissionPlace() const { return m_permission.place(); }
+    void refreshPermission() { m_permission.refresh(); }
+    void requestPermission() { m_permission.request(); }
+    void clearRefusalAndAsk() { m_permission.clearRefusalAndAsk(); }
+    // Where nothing listens for relaunchForPermission, the permission is asked for in this process.
+    void resetPermissionAndRequestAgain();
 
 Q_SIGNALS:
     // The fields the change touched; an assignment of the same settings names them all, so that a
@@ -229,70 +194,22 @@ Q_SIGNALS:
     void needsLibrary();
     // The region overlay is up (our windows step aside) or gone.
     void regionSelectionActiveChanged(bool active);
-    // The permission record was reset: the program starts again to ask anew. Without a receiver
-    // the permission is asked for in this process.
+    // The permission record was reset: the program starts again to ask anew.
     void relaunchForPermission();
 
 private:
-    // Shows only these captures (all with none); the selection keeps only what is shown.
-    void setFilter(std::optional<QSet<QString>> ids);
-    void keepSelectionShown();
-    void runSearch();
-    [[nodiscard]] bool reorderingRests() const { return isFiltered(); }
-    void settingsDidChange(const AppSettings& old);
-    void watchDirectory();
-    [[nodiscard]] bool passesCaptureGate();
-    void captureFailed(const CaptureError& error);
-    [[nodiscard]] bool copyImageFile(const QString& path);
-    void applyOrder(const QStringList& order, bool persist);
-    [[nodiscard]] QStringList currentOrder() const;
-    void setItems(const QList<CaptureItem>& items);
-    void setFolders(const QStringList& folders);
-    void setHasScreenPermission(bool value);
-    void setPermissionNeedsReset(bool value);
-    void setExporting(bool value);
-    void setDisplays(const QList<DisplayInfo>& displays);
-    void runLaunchBookkeeping();
-    void markPermissionGranted();
+    void settingsStored(const AppSettings& old);
 
-    SettingsStore& m_store;
     DesktopServices m_desktop;
-    QString m_appVersion;
-    CaptureService m_service;
-    HotkeyManager m_clipboardHotkeys;
-    HotkeyManager m_hotkeys;
-    std::unique_ptr<FolderWatch> m_watcher;
-    CaptureItemsModel m_itemsModel;
-
-    AppSettings m_settings;
-    QString m_settingsStoreError;
-    ViewRules::ToastText m_folderProblem;
-    QStringList m_folders;
-    Notice m_notice;
-    QString m_previewID;
-    bool m_hasScreenPermission = false;
-    bool m_permissionNeedsReset = false;
-    ScreenPermission::Refusal m_permissionRefusal = ScreenPermission::Refusal::none;
-    bool m_isExporting = false;
-    bool m_hotkeyRegistered = true;
-    bool m_clipboardHotkeyRegistered = true;
-    QList<DisplayInfo> m_displays;
-    std::optional<QString> m_selectionAnchor;
-
-    TextReading m_text;
-    QString m_searchText;
-    bool m_searchRunning = false;
-    bool m_searchAgain = false; // the words or the items changed while a search ran
-    int m_searchUnread = 0;
-    // Counted by the worker threads, shown from here by m_progressTimer.
-    std::shared_ptr<std::atomic<double>> m_searchDone;
-    int m_searchTotal = 0;
-    std::shared_ptr<std::atomic<double>> m_exportDone;
-    int m_exportTotal = 0;
-    QTimer m_progressTimer;
+    NoticeBoard m_notices;
+    PermissionController m_permission;
+    SettingsController m_settings;
+    HotkeyController m_hotkeys;
+    LibraryController m_library;
+    TextController m_text;
+    ExportController m_export;
+    CaptureController m_capture;
 };
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(AppModel::ClickModifiers)
 
 // Emits `signal` of `receiver` when the settings change in one of these fields, and only then: each
 // view area hears of the settings it shows.

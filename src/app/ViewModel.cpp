@@ -40,11 +40,11 @@ void ViewModel::clickCell(const QString& id, int qtModifiers, int clickCount) {
         m_model.setPreviewID(id);
         return;
     }
-    AppModel::ClickModifiers modifiers;
+    LibraryController::ClickModifiers modifiers;
     if (qtModifiers & Qt::ControlModifier)
-        modifiers |= AppModel::Ctrl;
+        modifiers |= LibraryController::Ctrl;
     if (qtModifiers & Qt::ShiftModifier)
-        modifiers |= AppModel::Shift;
+        modifiers |= LibraryController::Shift;
     m_model.click(id, modifiers);
 }
 
@@ -112,7 +112,7 @@ bool ViewModel::gridKey(int key, int qtModifiers, int pageRows) {
         if (shift) {
             if (!m_model.selectionAnchor())
                 m_model.click(focused, {});
-            m_model.click(to, AppModel::Shift);
+            m_model.click(to, LibraryController::Shift);
         } else if (!ctrl) {
             m_model.click(to, {});
         }
@@ -122,7 +122,8 @@ bool ViewModel::gridKey(int key, int qtModifiers, int pageRows) {
     switch (key) {
     case Qt::Key_Space:
         setFocus(focused);
-        m_model.click(focused, ctrl ? AppModel::ClickModifiers(AppModel::Ctrl) : AppModel::ClickModifiers());
+        m_model.click(focused, ctrl ? LibraryController::ClickModifiers(LibraryController::Ctrl)
+                                    : LibraryController::ClickModifiers());
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -473,9 +473,9 @@ private Q_SLOTS:
                 QFile::remove(f.folder() + u'/' + c.mid(1) + u".png"_s);
                 f.model->reload();
             } else if (c.startsWith(u'+')) {
-                f.model->click(c.mid(1) + u".png"_s, AppModel::Shift);
+                f.model->click(c.mid(1) + u".png"_s, LibraryController::Shift);
             } else if (c.startsWith(u'*')) {
-                f.model->click(c.mid(1) + u".png"_s, AppModel::Ctrl | AppModel::Shift);
+                f.model->click(c.mid(1) + u".png"_s, LibraryController::Ctrl | LibraryController::Shift);
             } else {
                 f.model->click(c + u".png"_s, {});
             }
@@ -936,25 +936,25 @@ private Q_SLOTS:
         Fixture f({}, false);
         f.desktop.permission.updatesLose = updatesLose;
         if (launchedBefore)
-            f.prefs.setValue(AppModel::didLaunchBeforeKey, true);
+            f.prefs.setValue(PermissionController::didLaunchBeforeKey, true);
         if (!lastVersion.isNull())
-            f.prefs.setValue(AppModel::lastLaunchedVersionKey, lastVersion);
+            f.prefs.setValue(PermissionController::lastLaunchedVersionKey, lastVersion);
         if (!grantedVersion.isNull())
-            f.prefs.setValue(AppModel::permissionGrantedVersionKey, grantedVersion);
+            f.prefs.setValue(PermissionController::permissionGrantedVersionKey, grantedVersion);
         f.desktop.permission.granted = granted;
         f.make(u"1.3"_s);
         QCOMPARE(f.model->hasScreenPermission(), granted);
         QCOMPARE(f.model->permissionNeedsReset(), needsReset);
-        QCOMPARE(f.prefs.value(AppModel::lastLaunchedVersionKey).toString(), u"1.3"_s);
-        QCOMPARE(f.prefs.value(AppModel::permissionResetPendingKey).isValid(), needsReset);
+        QCOMPARE(f.prefs.value(PermissionController::lastLaunchedVersionKey).toString(), u"1.3"_s);
+        QCOMPARE(f.prefs.value(PermissionController::permissionResetPendingKey).isValid(), needsReset);
         if (granted)
-            QCOMPARE(f.prefs.value(AppModel::permissionGrantedVersionKey).toString(), u"1.3"_s);
+            QCOMPARE(f.prefs.value(PermissionController::permissionGrantedVersionKey).toString(), u"1.3"_s);
     }
 
     void permissionGrantedLater() {
         Fixture f({}, false);
-        f.prefs.setValue(AppModel::didLaunchBeforeKey, true);
-        f.prefs.setValue(AppModel::permissionGrantedVersionKey, u"0.9"_s);
+        f.prefs.setValue(PermissionController::didLaunchBeforeKey, true);
+        f.prefs.setValue(PermissionController::permissionGrantedVersionKey, u"0.9"_s);
         f.desktop.permission.granted = false;
         f.make();
         QVERIFY(f.model->permissionNeedsReset());
@@ -965,8 +965,8 @@ private Q_SLOTS:
         f.model->requestPermission();
         QVERIFY(f.model->hasScreenPermission());
         QVERIFY(!f.model->permissionNeedsReset());
-        QCOMPARE(f.prefs.value(AppModel::permissionGrantedVersionKey).toString(), u"1.0"_s);
-        QVERIFY(!f.prefs.value(AppModel::permissionResetPendingKey).isValid());
+        QCOMPARE(f.prefs.value(PermissionController::permissionGrantedVersionKey).toString(), u"1.0"_s);
+        QVERIFY(!f.prefs.value(PermissionController::permissionResetPendingKey).isValid());
     }
 
     void requestRefusedOpensTheSettings() {
@@ -990,7 +990,7 @@ private Q_SLOTS:
         QFETCH(bool, resetWorks);
         QFETCH(bool, relaunchSet);
         Fixture f({}, false);
-        f.prefs.setValue(AppModel::permissionGrantedVersionKey, u"0.9"_s);
+        f.prefs.setValue(PermissionController::permissionGrantedVersionKey, u"0.9"_s);
         f.desktop.permission.granted = false;
         f.desktop.permission.resetWorks = resetWorks;
         f.make();
@@ -1000,7 +1000,7 @@ private Q_SLOTS:
         QCOMPARE(f.relaunches, resetWorks && relaunchSet ? 1 : 0);
         QCOMPARE(f.desktop.permission.requests, resetWorks && relaunchSet ? 0 : 1);
         QCOMPARE(f.model->permissionNeedsReset(), !resetWorks);
-        QCOMPARE(f.prefs.value(AppModel::permissionResetPendingKey).isValid(), !resetWorks);
+        QCOMPARE(f.prefs.value(PermissionController::permissionResetPendingKey).isValid(), !resetWorks);
         if (!resetWorks) {
             QVERIFY(f.model->notice().isError);
             QVERIFY(f.model->notice().text.startsWith(u"권한 기록을 지우지 못했습니다."_s));

@@ -743,7 +743,7 @@ private Q_SLOTS:
         f.desktop.permission.granted = false;
         f.desktop.permission.refused = refusal;
         if (needsReset) // left pending by an update
-            f.prefs.setValue(AppModel::permissionResetPendingKey, true);
+            f.prefs.setValue(PermissionController::permissionResetPendingKey, true);
         f.make();
         f.model->start();
         auto views = std::make_unique<ViewModel>(*f.model, f.prefs);

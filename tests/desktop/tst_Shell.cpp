@@ -167,7 +167,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8()));
         test::MemoryPreferences prefs;
-        prefs.setValue(AppModel::permissionResetPendingKey, true);
+        prefs.setValue(PermissionController::permissionResetPendingKey, true);
         SettingsStore store(prefs);
         test::FakeScreenCapturer capturer;
         test::FakeDesktop desktop;
@@ -186,7 +186,7 @@ private Q_SLOTS:
         model.resetPermissionAndRequestAgain(); // the banner's "다시 허용하기"
         QCOMPARE(desktop.permission.resets, 1);
         QVERIFY(!model.permissionNeedsReset());
-        QVERIFY(!prefs.value(AppModel::permissionResetPendingKey).isValid());
+        QVERIFY(!prefs.value(PermissionController::permissionResetPendingKey).isValid());
         QCOMPARE(launched.size(), 1);
         QCOMPARE(launched[0].first, QCoreApplication::applicationFilePath());
         QCOMPARE(launched[0].second, (QStringList{u"--request-permission"_s, u"--show-library"_s}));

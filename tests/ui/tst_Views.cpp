@@ -1009,7 +1009,7 @@ private Q_SLOTS:
         Views v({}, [&](Views& f) {
             f.desktop.permission.granted = false;
             if (needsReset)
-                f.prefs.setValue(AppModel::permissionResetPendingKey, true);
+                f.prefs.setValue(PermissionController::permissionResetPendingKey, true);
         });
         QQuickWindow* w = v.library();
         QVERIFY(shown(one(w, u"permissionBanner"_s)));

@@ -1,0 +1,311 @@
+#include "LibraryController.h"
+
+#include "CaptureError.h"
+#include "CaptureFolders.h"
+#include "CaptureLibrary.h"
+
+#include <QDir>
+#include <QPointer>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace glintfold {
+
+namespace {
+
+QStringList idsOf(const QList<CaptureItem>& items) {
+    QStringList ids;
+    ids.reserve(items.size());
+    for (const CaptureItem& item : items)
+        ids.append(item.id());
+    return ids;
+}
+
+} // namespace
+
+LibraryController::LibraryController(SettingsController& settings, const DesktopServices& desktop,
+                                     NoticeBoard& notices, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_desktop(desktop)
+    , m_notices(notices) {}
+
+LibraryController::~LibraryController() = default;
+
+void LibraryController::start() {
+    CaptureLibrary::removeLeftovers(saveDirectory());
+    watchDirectory();
+    reload();
+}
+
+void LibraryController::folderChanged() {
+    setSelection({});
+    watchDirectory();
+    reload();
+}
+
+void LibraryController::watchDirectory() {
+    const QString folder = saveDirectory();
+    QDir().mkpath(folder); // a failure shows up at the next capture
+    const QPointer<LibraryController> self(this);
+    m_watcher.reset(); // stop watching the old folder first
+    m_watcher = m_desktop.folders.watch(folder, [self] {
+        if (self)
+            self->reload();
+    });
+}
+
+// ---------------------------------------------------------------- state
+
+QStringList LibraryController::currentOrder() const {
+    return idsOf(items());
+}
+
+void LibraryController::setSelection(const QSet<QString>& selection) {
+    m_itemsModel.setSelection(selection);
+    Q_EMIT selectionChanged();
+}
+
+void LibraryController::setPreviewID(const QString& id) {
+    m_previewID = id;
+    Q_EMIT previewIDChanged();
+}
+
+void LibraryController::setDraggingID(const QString& id) {
+    m_itemsModel.setDraggingID(id);
+    Q_EMIT draggingIDChanged();
+}
+
+void LibraryController::setItems(const QList<CaptureItem>& items) {
+    if (!m_itemsModel.setItems(items))
+        return; // the list it holds: nothing changes
+    keepSelectionShown();
+    Q_EMIT itemsChanged();
+}
+
+void LibraryController::setFilter(std::optional<QSet<QString>> ids) {
+    m_itemsModel.setFilter(std::move(ids));
+    keepSelectionShown();
+}
+
+void LibraryController::keepSelectionShown() {
+    // The selection holds only what is shown: a command on it must not reach captures the user
+    // cannot see.
+    const std::optional<QSet<QString>>& shown = m_itemsModel.filter();
+    if (!shown)
+        return;
+    QSet<QString> kept;
+    for (const QString& id : selection())
+        if (shown->contains(id))
+            kept.insert(id);
+    if (kept != selection())
+        setSelection(kept);
+}
+
+QList<CaptureItem> LibraryController::exportTargets() const {
+    if (selection().isEmpty())
+        return shownItems();
+    QList<CaptureItem> targets;
+    for (const CaptureItem& item : shownItems())
+        if (selection().contains(item.id()))
+            targets.append(item);
+    return targets;
+}
+
+// ---------------------------------------------------------------- folders
+
+void LibraryController::reload() {
+    if (!draggingID().isNull())
+        return; // a drag is rearranging items in memory
+    const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory());
+    setItems(listed);
+    if (ViewRules::ToastText problem = ViewRules::folderProblem(saveDirectory());
+        problem != m_folderProblem) {
+        m_folderProblem = std::move(problem);
+        Q_EMIT folderProblemChanged();
+    }
+    const QStringList names = CaptureFolders::list(m_settings.settings().saveDirectoryPath);
+    if (names != m_folders) {
+        m_folders = names;
+        Q_EMIT foldersChanged();
+    }
+
+    QSet<QString> ids;
+    ids.reserve(listed.size());
+    for (const CaptureItem& item : listed)
+        ids.insert(item.id());
+    if (!ids.contains(selection())) {
+        QSet<QString> kept = selection();
+        kept.intersect(ids);
+        setSelection(kept);
+    }
+    if (!m_previewID.isNull() && !ids.contains(m_previewID))
+        setPreviewID({});
+}
+
+void LibraryController::selectFolder(const std::optional<QString>& name) {
+    m_settings.edit([&](AppSettings& s) { s.subfolder = name; });
+}
+
+void LibraryController::promptNewFolder() {
+    const QPointer<LibraryController> self(this);
+    m_desktop.dialogs.askNewFolderName(m_desktop.clock.now().toString(u"yyyy-MM-dd HHmm"_s),
+                                       [self](std::optional<QString> name) {
+                                           if (self && name)
+                                               self->createFolder(*name);
+                                       });
+}
+
+void LibraryController::createFolder(const QString& name) {
+    const QString root = m_settings.settings().saveDirectoryPath;
+    if (!QDir().mkpath(root)) {
+        m_notices.warn(CaptureError::cannotCreateDirectory(root).errorDescription());
+        return;
+    }
+    const auto created = CaptureFolders::create(name, root);
+    if (!created.ok()) {
+        m_notices.warn(created.error().errorDescription());
+        return;
+    }
+    if (m_settings.settings().subfolder == created.value()) {
+        reload();
+        return;
+    }
+    selectFolder(created.value());
+}
+
+void LibraryController::chooseSaveDirectory() {
+    const QPointer<LibraryController> self(this);
+    m_desktop.dialogs.chooseFolder(
+        m_settings.settings().saveDirectoryPath, [self](std::optional<QString> path) {
+            if (self && path)
+                self->m_settings.edit([&](AppSettings& s) { s.saveDirectoryPath = *path; });
+        });
+}
+
+void LibraryController::openSaveDirectory() {
+    QDir().mkpath(saveDirectory()); // a failure is ignored: the request is made anyway
+    m_desktop.files.openFolder(saveDirectory());
+}
+
+// ---------------------------------------------------------------- selection
+
+void LibraryController::click(const QString& id, ClickModifiers modifiers) {
+    if (modifiers & Ctrl) {
+        QSet<QString> s = selection();
+        if (!s.remove(id))
+            s.insert(id);
+        setSelection(s);
+        m_selectionAnchor = id;
+        return;
+    }
+    if ((modifiers & Shift) && m_selectionAnchor) {
+        const QStringList order = idsOf(shownItems());
+        const qsizetype a = order.indexOf(*m_selectionAnchor), b = order.indexOf(id);
+        if (a >= 0 && b >= 0) {
+            const QStringList range = order.mid(std::min(a, b), std::abs(a - b) + 1);
+            setSelection(QSet<QString>(range.begin(), range.end()));
+            return;
+        }
+    }
+    setSelection({id});
+    m_selectionAnchor = id;
+}
+
+void LibraryController::selectAll() {
+    const QStringList order = idsOf(shownItems());
+    setSelection(QSet<QString>(order.begin(), order.end()));
+}
+
+void LibraryController::trashSelected() {
+    QList<CaptureItem> targets;
+    for (const CaptureItem& item : items())
+        if (selection().contains(item.id()))
+            targets.append(item);
+    if (targets.isEmpty())
+        return;
+    int failures = 0;
+    QStringList whys;
+    for (const CaptureItem& item : targets) {
+        const auto moved = m_desktop.files.moveToTrash(item.path);
+        if (!moved) {
+            ++failures;
+            if (!whys.contains(moved.error()))
+                whys.append(moved.error());
+        }
+    }
+    setSelection({});
+    reload();
+    persistOrder();
+    if (failures > 0)
+        m_notices.warn(QString::number(failures) + u"장을 휴지통으로 옮기지 못했습니다: "_s +
+                       whys.join(u' '));
+    else
+        m_notices.tell(QString::number(targets.size()) + u"장을 휴지통으로 옮겼습니다"_s);
+}
+
+// ---------------------------------------------------------------- order
+
+void LibraryController::applyOrder(const QStringList& order, bool persist) {
+    const QDir folder(saveDirectory());
+    QList<CaptureItem> ordered;
+    ordered.reserve(order.size());
+    for (const QString& id : order)
+        ordered.append(CaptureItem{folder.filePath(id)});
+    setItems(ordered);
+    if (persist)
+        persistOrder();
+}
+
+void LibraryController::persistOrder() {
+    const auto saved = CaptureLibrary::saveOrder(currentOrder(), saveDirectory());
+    if (!saved.ok())
+        m_notices.warn(u"순서를 저장하지 못했습니다: "_s + saved.error().description());
+}
+
+void LibraryController::dragReposition(const QString& dragged, const QString& over) {
+    if (reorderingRests())
+        return;
+    applyOrder(CaptureLibrary::reposition(dragged, over, currentOrder()), false);
+}
+
+void LibraryController::shiftSelection(int by) {
+    if (reorderingRests())
+        return;
+    applyOrder(CaptureLibrary::shift(selection(), by, currentOrder()), true);
+}
+
+void LibraryController::moveSelection(bool toFront) {
+    if (reorderingRests())
+        return;
+    const QStringList order = currentOrder();
+    std::optional<QString> before;
+    if (toFront) {
+        // Before the first unselected capture; with everything selected there is none and nothing moves.
+        const auto firstUnselected = std::find_if(
+            order.begin(), order.end(), [this](const QString& id) { return !selection().contains(id); });
+        if (firstUnselected != order.end())
+            before = *firstUnselected;
+    }
+    applyOrder(CaptureLibrary::move(selection(), before, order), true);
+}
+
+void LibraryController::sortByName(bool descending) {
+    if (reorderingRests())
+        return;
+    QStringList sorted = CaptureLibrary::naturalSorted(currentOrder());
+    if (descending)
+        std::reverse(sorted.begin(), sorted.end());
+    applyOrder(sorted, true);
+}
+
+void LibraryController::reverseOrder() {
+    if (reorderingRests())
+        return;
+    QStringList order = currentOrder();
+    std::reverse(order.begin(), order.end());
+    applyOrder(order, true);
+}
+
+} // namespace glintfold

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "CaptureItemsModel.h"
+#include "DesktopServices.h"
+#include "NoticeBoard.h"
+#include "SettingsController.h"
+#include "ViewRules.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace glintfold {
+
+// The capture folder as the library shows it: its captures in their order, the selection, the
+// preview, the subfolders, and the commands that select, reorder, trash and choose folders. The order
+// is stored in the folder at every command that changes it (a drag stores it when it ends).
+class LibraryController final : public QObject {
+    Q_OBJECT
+
+public:
+    enum ClickModifier { NoModifier = 0, Ctrl = 1, Shift = 2 }; // Ctrl toggles, Shift extends
+    Q_DECLARE_FLAGS(ClickModifiers, ClickModifier)
+
+    LibraryController(SettingsController& settings, const DesktopServices& desktop, NoticeBoard& notices,
+                      QObject* parent = nullptr);
+    ~LibraryController() override;
+
+    // Clears what an interrupted capture left, watches the folder and lists it.
+    void start();
+    // The capture folder changed: the selection goes, the new folder is watched and listed.
+    void folderChanged();
+
+    // --- state
+    // The folder captures go to and the library lists.
+    [[nodiscard]] QString saveDirectory() const { return m_settings.settings().captureDirectoryPath(); }
+    [[nodiscard]] CaptureItemsModel* itemsModel() { return &m_itemsModel; }
+    [[nodiscard]] const QList<CaptureItem>& items() const { return m_itemsModel.allItems(); }
+    // What the library shows: every item, or those a filter keeps.
+    [[nodiscard]] const QList<CaptureItem>& shownItems() const { return m_itemsModel.shownItems(); }
+    [[nodiscard]] QStringList currentOrder() const;
+    [[nodiscard]] const QStringList& folders() const { return m_folders; }
+    // What keeps the capture folder from being shown (a file in its place, no right to read it);
+    // empty when nothing does. Checked at every reload.
+    [[nodiscard]] const ViewRules::ToastText& folderProblem() const { return m_folderProblem; }
+    [[nodiscard]] const QSet<QString>& selection() const { return m_itemsModel.selection(); }
+    void setSelection(const QSet<QString>& selection);
+    // Where a Shift-click extends the selection from: the last capture clicked alone or toggled.
+    [[nodiscard]] const std::optional<QString>& selectionAnchor() const { return m_selectionAnchor; }
+    [[nodiscard]] const QString& previewID() const { return m_previewID; }
+    void setPreviewID(const QString& id);
+    [[nodiscard]] const QString& draggingID() const { return m_itemsModel.draggingID(); }
+    void setDraggingID(const QString& id);
+    // The selected items in library order, or every shown item when nothing is selected.
+    [[nodiscard]] QList<CaptureItem> exportTargets() const;
+
+    // Shows only these captures (all with none); the selection keeps only what is shown. While some
+    // are hidden, drag, sort and the other reordering commands rest: the order of what is hidden would
+    // change unseen.
+    void setFilter(std::optional<QSet<QString>> ids);
+    [[nodiscard]] bool isFiltered() const { return m_itemsModel.filter().has_value(); }
+
+    // --- commands
+    void reload();
+    void selectFolder(const std::optional<QString>& name);
+    void promptNewFolder();
+    void createFolder(const QString& name);
+    void chooseSaveDirectory();
+    void openSaveDirectory();
+    void click(const QString& id, ClickModifiers modifiers);
+    void selectAll();
+    void trashSelected();
+    void dragReposition(const QString& dragged, const QString& over);
+    void persistOrder();
+    void shiftSelection(int by);
+    void moveSelection(bool toFront);
+    void sortByName(bool descending);
+    void reverseOrder();
+
+Q_SIGNALS:
+    void itemsChanged();
+    void foldersChanged();
+    void folderProblemChanged();
+    void selectionChanged();
+    void previewIDChanged();
+    void draggingIDChanged();
+
+private:
+    void watchDirectory();
+    void setItems(const QList<CaptureItem>& items);
+    void keepSelectionShown();
+    void applyOrder(const QStringList& order, bool persist);
+    [[nodiscard]] bool reorderingRests() const { return isFiltered(); }
+
+    SettingsController& m_settings;
+    const DesktopServices& m_desktop;
+    NoticeBoard& m_notices;
+    std::unique_ptr<FolderWatch> m_watcher;
+    CaptureItemsModel m_itemsModel;
+    QStringList m_folders;
+    ViewRules::ToastText m_folderProblem;
+    QString m_previewID;
+    std::optional<QString> m_selectionAnchor;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(LibraryController::ClickModifiers)
+
+} // namespace glintfold
