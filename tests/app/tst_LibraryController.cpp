@@ -1,0 +1,276 @@
+#include "AppFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace glintfold;
+using namespace Qt::StringLiterals;
+
+namespace {
+using Fixture = test::AppFixture;
+using test::letters;
+using test::setOf;
+} // namespace
+
+// The library: listing, selection, order, trash and folders.
+class TestLibraryController : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A file where the capture folder should be is said as such; once a folder is there, it is
+    // watched and its captures shown.
+    void aFileInPlaceOfTheFolder() {
+        Fixture f({}, false);
+        test::writeFile(f.dir.path() + u"/caps"_s);
+        f.make();
+        QCOMPARE(f.model->folderProblem().title, u"저장 폴더 자리에 파일이 있습니다"_s);
+        QVERIFY(f.model->folderProblem().subtitle.contains(f.dir.path() + u"/caps"_s));
+        QSignalSpy told(f.model.get(), &AppModel::folderProblemChanged);
+        QVERIFY(QFile::remove(f.dir.path() + u"/caps"_s));
+        QVERIFY(QDir().mkpath(f.dir.path() + u"/caps"_s));
+        f.add({u"capture-0001.png"_s});
+        f.model->reload();
+        QCOMPARE(f.model->folderProblem(), ViewRules::ToastText{});
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(f.order(), QStringList{u"capture-0001.png"_s});
+    }
+
+    void reloadPrunesSelectionAndPreview() {
+        Fixture f;
+        f.add(letters("ABC"));
+        f.model->reload();
+        f.model->selectAll();
+        f.model->setPreviewID(u"B.png"_s);
+        QFile::remove(f.folder() + u"/B.png"_s);
+        f.desktop.folders.change(); // the watcher reloads
+        QCOMPARE(f.model->selection(), setOf("AC"));
+        QVERIFY(f.model->previewID().isNull());
+    }
+
+    void reloadDuringADragChangesNothing() {
+        Fixture f;
+        f.add(letters("ABC"));
+        f.model->reload();
+        f.model->setDraggingID(u"A.png"_s);
+        f.add(letters("D"));
+        QSignalSpy items(f.model.get(), &AppModel::itemsChanged);
+        f.model->reload();
+        QCOMPARE(items.count(), 0);
+        f.model->dragReposition(u"A.png"_s, u"C.png"_s);
+        QCOMPARE(f.order(), letters("BCA"));
+        QVERIFY(!QFileInfo::exists(f.folder() + u"/.glintfold-order.json"_s)); // not saved while dragging
+        f.model->setDraggingID({});
+        f.model->persistOrder();
+        f.model->reload();
+        QCOMPARE(f.order(), letters("BCAD"));
+    }
+
+    void reloadNotifiesOnlyRealChanges() {
+        Fixture f;
+        f.add(letters("AB"));
+        f.model->reload();
+        QSignalSpy items(f.model.get(), &AppModel::itemsChanged);
+        QSignalSpy folders(f.model.get(), &AppModel::foldersChanged);
+        QSignalSpy selection(f.model.get(), &AppModel::selectionChanged);
+        f.model->reload();
+        QCOMPARE(items.count() + folders.count() + selection.count(), 0);
+    }
+
+    void clicks_data() {
+        QTest::addColumn<QStringList>("clicks"); // "B", "+E" shift, "*D" command
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("plain") << QStringList{u"B"_s} << u"B"_s;
+        QTest::newRow("shift extends from the anchor") << QStringList{u"B"_s, u"+E"_s} << u"BCDE"_s;
+        QTest::newRow("shift backwards") << QStringList{u"B"_s, u"+E"_s, u"+A"_s} << u"AB"_s;
+        QTest::newRow("command adds") << QStringList{u"B"_s, u"+E"_s, u"+A"_s, u"*D"_s} << u"ABD"_s;
+        QTest::newRow("command moves the anchor") << QStringList{u"B"_s, u"*D"_s, u"+F"_s} << u"DEF"_s;
+        QTest::newRow("command removes") << QStringList{u"B"_s, u"*B"_s} << u""_s;
+        QTest::newRow("shift without anchor") << QStringList{u"+C"_s} << u"C"_s;
+        QTest::newRow("select all keeps the anchor") << QStringList{u"C"_s, u"all"_s, u"+D"_s} << u"CD"_s;
+        QTest::newRow("vanished anchor acts as a plain click")
+            << QStringList{u"B"_s, u"-B"_s, u"+E"_s} << u"E"_s;
+    }
+
+    void clicks() {
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, selected);
+        Fixture f;
+        f.add(letters("ABCDEF"));
+        f.model->reload();
+        for (const QString& c : clicks) {
+            if (c == u"all"_s) {
+                f.model->selectAll();
+            } else if (c.startsWith(u'-')) {
+                QFile::remove(f.folder() + u'/' + c.mid(1) + u".png"_s);
+                f.model->reload();
+            } else if (c.startsWith(u'+')) {
+                f.model->click(c.mid(1) + u".png"_s, LibraryController::Shift);
+            } else if (c.startsWith(u'*')) {
+                f.model->click(c.mid(1) + u".png"_s, LibraryController::Ctrl | LibraryController::Shift);
+            } else {
+                f.model->click(c + u".png"_s, {});
+            }
+        }
+        QCOMPARE(f.model->selection(), setOf(selected.toLatin1().constData()));
+    }
+
+    void reorderCommands_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("to front") << u"front"_s << u"CE"_s << u"CEABD"_s;
+        QTest::newRow("to front, all selected") << u"front"_s << u"ABCDE"_s << u"ABCDE"_s;
+        QTest::newRow("to back") << u"back"_s << u"AC"_s << u"BDEAC"_s;
+        QTest::newRow("one earlier") << u"earlier"_s << u"AC"_s << u"ACBDE"_s;
+        QTest::newRow("one later") << u"later"_s << u"BC"_s << u"ADBCE"_s;
+        QTest::newRow("reverse") << u"reverse"_s << u""_s << u"EDCBA"_s;
+    }
+
+    void reorderCommands() {
+        QFETCH(QString, command);
+        QFETCH(QString, selected);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.add(letters("ABCDE"));
+        f.model->reload();
+        f.model->setSelection(setOf(selected.toLatin1().constData()));
+        if (command == u"front"_s)
+            f.model->moveSelection(true);
+        else if (command == u"back"_s)
+            f.model->moveSelection(false);
+        else if (command == u"earlier"_s)
+            f.model->shiftSelection(-1);
+        else if (command == u"later"_s)
+            f.model->shiftSelection(+1);
+        else
+            f.model->reverseOrder();
+        const QStringList want = letters(expected.toLatin1().constData());
+        QCOMPARE(f.order(), want);
+        QCOMPARE(CaptureLibrary::loadOrder(f.folder()), want); // written to the order file
+        QCOMPARE(f.model->selection(), setOf(selected.toLatin1().constData()));
+        f.model->reload();
+        QCOMPARE(f.order(), want); // and read back
+    }
+
+    void sortByName() {
+        Fixture f;
+        f.add({u"capture-2.png"_s, u"capture-10.png"_s, u"capture-1.png"_s});
+        f.model->reload();
+        f.model->sortByName(true);
+        QCOMPARE(f.order(), (QStringList{u"capture-10.png"_s, u"capture-2.png"_s, u"capture-1.png"_s}));
+        f.model->sortByName(false);
+        QCOMPARE(f.order(), (QStringList{u"capture-1.png"_s, u"capture-2.png"_s, u"capture-10.png"_s}));
+    }
+
+    void orderFileThatCannotBeWritten() {
+        Fixture f;
+        f.add(letters("AB"));
+        f.model->reload();
+        QDir(f.folder()).mkdir(u".glintfold-order.json"_s); // a folder where the file should go
+        f.model->reverseOrder();
+        QCOMPARE(f.order(), letters("BA")); // kept in memory
+        QVERIFY(f.model->notice().isError);
+        QVERIFY(f.model->notice().text.startsWith(u"순서를 저장하지 못했습니다: "_s));
+    }
+
+    void reorderKeepsTheGridRows() {
+        Fixture f;
+        f.add(letters("ABCD"));
+        f.model->reload();
+        QAbstractItemModelTester tester(f.model->itemsModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy moved(f.model->itemsModel(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(f.model->itemsModel(), &QAbstractItemModel::modelReset);
+        f.model->setDraggingID(u"A.png"_s);
+        f.model->dragReposition(u"A.png"_s, u"C.png"_s);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(reset.count(), 0);
+        f.model->setSelection(setOf("D"));
+        f.model->setDraggingID({});
+        f.model->moveSelection(true);
+        QCOMPARE(f.model->itemsModel()
+                     ->data(f.model->itemsModel()->index(0), CaptureItemsModel::IdRole)
+                     .toString(),
+                 u"D.png"_s);
+        QVERIFY(f.model->itemsModel()
+                    ->data(f.model->itemsModel()->index(0), CaptureItemsModel::SelectedRole)
+                    .toBool());
+    }
+
+    void trash_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("notice"); // empty: none
+        QTest::addColumn<bool>("isError");
+        QTest::newRow("nothing selected") << u""_s << u""_s << u"ABCD"_s << QString() << false;
+        QTest::newRow("all moved") << u"BD"_s << u""_s << u"AC"_s << u"2장을 휴지통으로 옮겼습니다"_s
+                                   << false;
+        QTest::newRow("one of three fails")
+            << u"ABC"_s << u"B"_s << u"BD"_s << u"1장을 휴지통으로 옮기지 못했습니다: 접근 권한이 없습니다."_s
+            << true;
+        QTest::newRow("two fail for one reason, said once")
+            << u"ABC"_s << u"AB"_s << u"ABD"_s
+            << u"2장을 휴지통으로 옮기지 못했습니다: 접근 권한이 없습니다."_s << true;
+    }
+
+    void trash() {
+        QFETCH(QString, selected);
+        QFETCH(QString, failing);
+        QFETCH(QString, left);
+        QFETCH(QString, notice);
+        QFETCH(bool, isError);
+        Fixture f;
+        f.add(letters("ABCD"));
+        f.model->reload();
+        for (const QString& name : letters(failing.toLatin1().constData()))
+            f.desktop.files.failing.insert(f.folder() + u'/' + name, u"접근 권한이 없습니다."_s);
+        f.model->setSelection(setOf(selected.toLatin1().constData()));
+        f.model->trashSelected();
+        QCOMPARE(f.order(), letters(left.toLatin1().constData()));
+        if (notice.isEmpty()) {
+            QVERIFY(f.model->notice().isNull());
+            QVERIFY(f.desktop.files.trashed.isEmpty());
+            return;
+        }
+        QVERIFY(f.model->selection().isEmpty());
+        QCOMPARE(f.model->notice().text, notice);
+        QCOMPARE(f.model->notice().isError, isError);
+        QCOMPARE(CaptureLibrary::loadOrder(f.folder()), letters(left.toLatin1().constData()));
+    }
+
+    void folders() {
+        Fixture f;
+        f.model->createFolder(u" 보고서\n"_s);
+        QCOMPARE(f.model->settings().subfolder, std::optional(u"보고서"_s));
+        QCOMPARE(f.desktop.folders.watched.last(), f.dir.path() + u"/caps/보고서"_s);
+        QCOMPARE(f.model->folders(), QStringList{u"보고서"_s});
+        const int writes = f.prefs.writes;
+        f.model->createFolder(u"보고서"_s); // already the current one: only a reload
+        QCOMPARE(f.prefs.writes, writes);
+        f.model->createFolder(u"..."_s);
+        QCOMPARE(f.model->notice().text, u"폴더 이름으로 쓸 수 없습니다. 다른 이름을 입력해 주세요."_s);
+        QVERIFY(f.model->notice().isError);
+        f.model->selectFolder(std::nullopt);
+        QCOMPARE(f.model->saveDirectory(), f.dir.path() + u"/caps"_s);
+
+        f.desktop.dialogs.nextAnswer = u"새 폴더"_s;
+        f.model->promptNewFolder();
+        QCOMPARE(f.desktop.dialogs.asked.last(), u"folder:2026-12-15 0931"_s);
+        QCOMPARE(f.model->settings().subfolder, std::optional(u"새 폴더"_s));
+
+        f.desktop.dialogs.nextAnswer = f.dir.path() + u"/elsewhere"_s;
+        f.model->chooseSaveDirectory();
+        QCOMPARE(f.model->settings().saveDirectoryPath, f.dir.path() + u"/elsewhere"_s);
+        QVERIFY(!f.model->settings().subfolder);
+
+        f.model->openSaveDirectory();
+        QCOMPARE(f.desktop.files.opened.last(), f.dir.path() + u"/elsewhere"_s);
+    }
+};
+
+QTEST_MAIN(TestLibraryController)
+#include "tst_LibraryController.moc"
