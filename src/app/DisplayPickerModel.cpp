@@ -18,6 +18,12 @@ DisplayPickerModel::DisplayPickerModel(AppModel& model, QObject* parent)
     // The choice is a setting; the displays come and go.
     onSettings(model, SettingsField::fullScreenDisplay, this, &DisplayPickerModel::displaysChanged);
     connect(&model, &AppModel::displaysChanged, this, &DisplayPickerModel::displaysChanged);
+    const auto refill = [this] {
+        m_tiles.assign(tiles());
+        m_rows.assign(rows());
+    };
+    connect(this, &DisplayPickerModel::displaysChanged, this, refill);
+    refill();
 }
 
 DisplayPickerModel::Arrangement DisplayPickerModel::arrangement() const {
@@ -37,46 +43,32 @@ DisplayPickerModel::Arrangement DisplayPickerModel::arrangement() const {
     return map;
 }
 
-QVariantList DisplayPickerModel::tiles() const {
-    const QList<QRectF> tiles = arrangement().tiles;
+QList<DisplayTile> DisplayPickerModel::tiles() const {
+    const QList<QRectF> frames = arrangement().tiles;
     const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
-    QVariantList result;
-    for (qsizetype i = 0; i < tiles.size() && i < m_model.displays().size(); ++i) {
+    QList<DisplayTile> tiles;
+    for (qsizetype i = 0; i < frames.size() && i < m_model.displays().size(); ++i) {
         const DisplayInfo& d = m_model.displays()[i];
-        const QRectF& r = tiles[i];
         const bool isChosen = chosen && chosen->uuid == d.uuid;
         const QString help = ViewRules::displayDescription(d);
-        result.append(QVariantMap{{u"uuid"_s, d.uuid},
-                                  {u"number"_s, d.number},
-                                  {u"x"_s, r.x()},
-                                  {u"y"_s, r.y()},
-                                  {u"width"_s, r.width()},
-                                  {u"height"_s, r.height()},
-                                  {u"chosen"_s, isChosen},
-                                  {u"help"_s, help},
-                                  {u"accessible"_s, isChosen ? help + chosenSuffix : help}});
+        tiles.append({d.uuid, d.number, frames[i], isChosen, help, isChosen ? help + chosenSuffix : help});
     }
-    return result;
+    return tiles;
 }
 
 double DisplayPickerModel::mapHeight() const {
     return arrangement().height;
 }
 
-QVariantList DisplayPickerModel::rows() const {
+QList<DisplayChoice> DisplayPickerModel::rows() const {
     const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
-    const auto row = [](const QString& uuid, const QString& title, const QString& detail,
-                        const QString& badge, bool isChosen) {
+    const auto row = [](const QString& uuid, const QString& title, const QString& detail, const QString& badge,
+                        bool isChosen) {
         const QString label = title + u", "_s + detail;
-        return QVariantMap{{u"uuid"_s, uuid},
-                           {u"title"_s, title},
-                           {u"detail"_s, detail},
-                           {u"badge"_s, badge},
-                           {u"chosen"_s, isChosen},
-                           {u"hoverKey"_s, uuid.isEmpty() ? u"auto"_s : uuid},
-                           {u"accessible"_s, isChosen ? label + chosenSuffix : label}};
+        return DisplayChoice{uuid,     title, detail, badge, isChosen, uuid.isEmpty() ? u"auto"_s : uuid,
+                             isChosen ? label + chosenSuffix : label};
     };
-    QVariantList rows{row({}, u"자동"_s, u"단축키를 누른 순간 마우스가 있는 화면"_s, {}, !chosen)};
+    QList<DisplayChoice> rows{row({}, u"자동"_s, u"단축키를 누른 순간 마우스가 있는 화면"_s, {}, !chosen)};
     for (const DisplayInfo& d : m_model.displays())
         rows.append(row(d.uuid, d.name, d.isMain ? d.sizeText() + u" · 주 화면"_s : d.sizeText(),
                         QString::number(d.number), chosen && chosen->uuid == d.uuid));

@@ -18,6 +18,8 @@ HeaderModel::HeaderModel(AppModel& model, QObject* parent)
     connect(&model, &AppModel::foldersChanged, this, &HeaderModel::foldersChanged);
     connect(&model, &AppModel::searchChanged, this, &HeaderModel::countChanged);
     connect(model.itemsModel(), &CaptureItemsModel::listChanged, this, &HeaderModel::countChanged);
+    connect(this, &HeaderModel::foldersChanged, this, [this] { m_folderEntries.assign(folderEntries()); });
+    m_folderEntries.assign(folderEntries());
 }
 
 QString HeaderModel::captureHelp() const {
@@ -38,11 +40,11 @@ QString HeaderModel::countText() const {
     return u"· "_s + (status.isEmpty() ? QString::number(m_model.shownItems().size()) + u"장"_s : status);
 }
 
-QVariantList HeaderModel::folderEntries() const {
+QList<FolderEntry> HeaderModel::folderEntries() const {
     const std::optional<QString>& chosen = m_model.settings().subfolder;
-    QVariantList entries{QVariantMap{{u"title"_s, u"기본 폴더"_s}, {u"checked"_s, !chosen}}};
+    QList<FolderEntry> entries{{u"기본 폴더"_s, !chosen}};
     for (const QString& name : m_model.folders())
-        entries.append(QVariantMap{{u"title"_s, name}, {u"checked"_s, chosen == name}});
+        entries.append({name, chosen == name});
     return entries;
 }
 

@@ -1,12 +1,25 @@
 #pragma once
 
 #include "AppModel.h"
+#include "ValueListModel.h"
 #include "ViewRules.h"
 
+#include <QAbstractItemModel>
 #include <QObject>
-#include <QVariantList>
 
 namespace glintfold {
+
+// One check item of the folder menu: "기본 폴더" or a folder's name, and whether it is the one chosen.
+struct FolderEntry {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(bool chosen MEMBER chosen)
+
+public:
+    QString title;
+    bool chosen = false;
+    friend bool operator==(const FolderEntry&, const FolderEntry&) = default;
+};
 
 // The library's header: the capture button and its key, the mode switch, the display and region
 // buttons, the folder menu, and the fitting of them all into the window's width. The mini view's
@@ -19,8 +32,8 @@ class HeaderModel final : public QObject {
     Q_PROPERTY(QString folderHelp READ folderHelp NOTIFY changed FINAL)
     // "· N장", or while a search filters how it is getting on: it ticks with the search's progress.
     Q_PROPERTY(QString countText READ countText NOTIFY countChanged FINAL)
-    // {title, checked} per entry of the folder menu's check items: "기본 폴더", then every folder.
-    Q_PROPERTY(QVariantList folderEntries READ folderEntries NOTIFY foldersChanged FINAL)
+    // The folder menu's check items (FolderEntry): "기본 폴더", then every folder.
+    Q_PROPERTY(QAbstractItemModel* folderEntries READ folderEntriesModel CONSTANT FINAL)
     Q_PROPERTY(bool regionMode READ regionMode NOTIFY changed FINAL)
     Q_PROPERTY(bool showDisplayButton READ showDisplayButton NOTIFY changed FINAL)
     Q_PROPERTY(bool showRegionButton READ showRegionButton NOTIFY changed FINAL)
@@ -40,7 +53,8 @@ public:
     [[nodiscard]] QString folderLabel() const;
     [[nodiscard]] QString folderHelp() const;
     [[nodiscard]] QString countText() const;
-    [[nodiscard]] QVariantList folderEntries() const;
+    [[nodiscard]] QList<FolderEntry> folderEntries() const;
+    [[nodiscard]] QAbstractItemModel* folderEntriesModel() { return &m_folderEntries; }
     [[nodiscard]] bool regionMode() const { return m_model.settings().mode == CaptureMode::region; }
     [[nodiscard]] bool showDisplayButton() const { return controls().displayButton; }
     [[nodiscard]] bool showRegionButton() const { return controls().regionButton; }
@@ -88,6 +102,7 @@ private:
     }
 
     AppModel& m_model;
+    ValueListModel m_folderEntries{FolderEntry::staticMetaObject};
 };
 
 } // namespace glintfold

@@ -32,12 +32,16 @@ Column {
             delegate: Item {
                 id: tile
                 objectName: "tile"
-                required property var modelData
-                readonly property bool chosen: modelData.chosen
-                x: modelData.x
-                y: modelData.y
-                width: modelData.width
-                height: modelData.height
+                required property string uuid
+                required property int number
+                required property rect frame
+                required property bool chosen
+                required property string help
+                required property string accessible
+                x: frame.x
+                y: frame.y
+                width: frame.width
+                height: frame.height
                 Rectangle {
                     x: 2
                     y: 2
@@ -46,12 +50,12 @@ Column {
                     radius: 5
                     color: tile.chosen ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
                                        : Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b,
-                                                 Views.picker.hovered === tile.modelData.uuid ? 0.12 : 0.06)
+                                                 Views.picker.hovered === tile.uuid ? 0.12 : 0.06)
                     border.color: tile.chosen ? Theme.accent : Theme.hairline
                     border.width: tile.chosen ? 2 : 1
                     Text {
                         anchors.centerIn: parent
-                        text: tile.modelData.number
+                        text: tile.number
                         font.pixelSize: 15
                         font.bold: true
                         color: tile.chosen ? Theme.accent : Theme.secondaryText
@@ -60,20 +64,20 @@ Column {
                         id: tileArea
                         anchors.fill: parent
                         hoverEnabled: true
-                        onEntered: Views.picker.hover(tile.modelData.uuid)
-                        onExited: Views.picker.leave(tile.modelData.uuid)
-                        onClicked: Views.picker.choose(tile.modelData.uuid)
+                        onEntered: Views.picker.hover(tile.uuid)
+                        onExited: Views.picker.leave(tile.uuid)
+                        onClicked: Views.picker.choose(tile.uuid)
                     }
                     // A tooltip of each tile's own: the window's shared one, handed from one tile
                     // straight to the next, was hidden by the first tile's exit.
                     ToolTip {
                         objectName: "tileTip"
-                        text: tile.modelData.help
+                        text: tile.help
                         visible: tileArea.containsMouse
                         delay: 600
                     }
                     Accessible.role: Accessible.Button
-                    Accessible.name: tile.modelData.accessible
+                    Accessible.name: tile.accessible
                 }
             }
         }
@@ -85,15 +89,20 @@ Column {
             delegate: Rectangle {
                 id: row
                 objectName: "pickerRow"
-                required property var modelData
-                readonly property bool chosen: modelData.chosen
+                required property string uuid
+                required property string title
+                required property string detail
+                required property string badge
+                required property bool chosen
+                required property string hoverKey
+                required property string accessible
                 width: 260
                 height: 38
                 radius: 7
-                color: Views.picker.hovered === modelData.hoverKey
+                color: Views.picker.hovered === hoverKey
                        ? Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.07) : "transparent"
                 Accessible.role: Accessible.Button
-                Accessible.name: modelData.accessible
+                Accessible.name: accessible
                 Row {
                     x: 6
                     spacing: 8
@@ -107,15 +116,15 @@ Column {
                                           : Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.08)
                         Symbol {
                             anchors.centerIn: parent
-                            visible: row.modelData.badge === ""
+                            visible: row.badge === ""
                             name: "pointer"
                             size: 11
                             color: row.chosen ? "white" : Theme.secondaryText
                         }
                         Text {
                             anchors.centerIn: parent
-                            visible: row.modelData.badge !== ""
-                            text: row.modelData.badge
+                            visible: row.badge !== ""
+                            text: row.badge
                             font.pixelSize: 11
                             font.bold: true
                             color: row.chosen ? "white" : Theme.secondaryText
@@ -127,7 +136,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             width: parent.width
-                            text: row.modelData.title
+                            text: row.title
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             font.pixelSize: 12
@@ -136,7 +145,7 @@ Column {
                         }
                         Text {
                             width: parent.width
-                            text: row.modelData.detail
+                            text: row.detail
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             font.pixelSize: 11
@@ -157,9 +166,9 @@ Column {
                 MouseArea {
                     anchors.fill: parent
                     hoverEnabled: true
-                    onEntered: Views.picker.hover(row.modelData.hoverKey)
-                    onExited: Views.picker.leave(row.modelData.hoverKey)
-                    onClicked: Views.picker.choose(row.modelData.uuid)
+                    onEntered: Views.picker.hover(row.hoverKey)
+                    onExited: Views.picker.leave(row.hoverKey)
+                    onClicked: Views.picker.choose(row.uuid)
                 }
             }
         }

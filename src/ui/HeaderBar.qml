@@ -102,11 +102,12 @@ Item {
                 Instantiator {
                     model: Views.header.folderEntries
                     delegate: AppMenuItem {
-                        required property var modelData
+                        required property string title
+                        required property bool chosen
                         required property int index
-                        text: modelData.title
+                        text: title
                         checkable: true
-                        checked: modelData.checked
+                        checked: chosen
                         // Closed first, the folder chosen after: choosing makes the entries anew, and
                         // an entry gone while its menu closes left the menu open.
                         onTriggered: {

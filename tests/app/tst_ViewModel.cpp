@@ -583,9 +583,9 @@ private Q_SLOTS:
         f.model->reload();
         const auto checked = [&] {
             QStringList marked;
-            for (const QVariant& v : f.views->header()->folderEntries())
-                if (v.toMap().value(u"checked"_s).toBool())
-                    marked.append(v.toMap().value(u"title"_s).toString());
+            for (const FolderEntry& entry : f.views->header()->folderEntries())
+                if (entry.chosen)
+                    marked.append(entry.title);
             return marked;
         };
         QCOMPARE(f.views->header()->folderEntries().size(), 3);
@@ -640,29 +640,26 @@ private Q_SLOTS:
 
         // Two side-by-side 1920 × 1080 displays: a map 260 wide and 73.125 high.
         QCOMPARE(f.views->picker()->mapHeight(), 73.125);
-        const QVariantList tiles = f.views->picker()->tiles();
+        const QList<DisplayTile> tiles = f.views->picker()->tiles();
         QCOMPARE(tiles.size(), 2);
         QStringList found;
-        for (const QVariant& v : tiles) {
-            const QVariantMap t = v.toMap();
-            QCOMPARE(t.value(u"width"_s).toDouble(), 130.0);
-            QCOMPARE(t.value(u"y"_s).toDouble(), 0.0); // the highest touches the top
-            if (t.value(u"chosen"_s).toBool()) {
-                found.append(u"tile "_s + t.value(u"number"_s).toString());
-                QVERIFY(t.value(u"accessible"_s).toString().endsWith(u", 선택됨"_s));
+        for (const DisplayTile& t : tiles) {
+            QCOMPARE(t.frame.width(), 130.0);
+            QCOMPARE(t.frame.y(), 0.0); // the highest touches the top
+            if (t.chosen) {
+                found.append(u"tile "_s + QString::number(t.number));
+                QVERIFY(t.accessible.endsWith(u", 선택됨"_s));
             }
         }
-        QCOMPARE(tiles[0].toMap().value(u"help"_s).toString(), u"1 · Left (1920 × 1080)"_s);
-        const QVariantList rows = f.views->picker()->rows();
+        QCOMPARE(tiles[0].help, u"1 · Left (1920 × 1080)"_s);
+        const QList<DisplayChoice> rows = f.views->picker()->rows();
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows[0].toMap().value(u"detail"_s).toString(), u"단축키를 누른 순간 마우스가 있는 화면"_s);
-        QCOMPARE(rows[1].toMap().value(u"detail"_s).toString(), u"1920 × 1080 · 주 화면"_s);
-        QCOMPARE(rows[2].toMap().value(u"detail"_s).toString(), u"1920 × 1080"_s);
-        for (const QVariant& v : rows)
-            if (v.toMap().value(u"chosen"_s).toBool())
-                found.append(v.toMap().value(u"badge"_s).toString().isEmpty()
-                                 ? u"auto"_s
-                                 : v.toMap().value(u"badge"_s).toString());
+        QCOMPARE(rows[0].detail, u"단축키를 누른 순간 마우스가 있는 화면"_s);
+        QCOMPARE(rows[1].detail, u"1920 × 1080 · 주 화면"_s);
+        QCOMPARE(rows[2].detail, u"1920 × 1080"_s);
+        for (const DisplayChoice& row : rows)
+            if (row.chosen)
+                found.append(row.badge.isEmpty() ? u"auto"_s : row.badge);
         QCOMPARE(found, marked);
 
         f.views->picker()->choose(u"LEFT-UUID"_s);
