@@ -62,10 +62,15 @@ double DisplayPickerModel::mapHeight() const {
 
 QList<DisplayChoice> DisplayPickerModel::rows() const {
     const std::optional<DisplayInfo> chosen = m_model.fullScreenDisplay();
-    const auto row = [](const QString& uuid, const QString& title, const QString& detail, const QString& badge,
-                        bool isChosen) {
+    const auto row = [](const QString& uuid, const QString& title, const QString& detail,
+                        const QString& badge, bool isChosen) {
         const QString label = title + u", "_s + detail;
-        return DisplayChoice{uuid,     title, detail, badge, isChosen, uuid.isEmpty() ? u"auto"_s : uuid,
+        return DisplayChoice{uuid,
+                             title,
+                             detail,
+                             badge,
+                             isChosen,
+                             uuid.isEmpty() ? u"auto"_s : uuid,
                              isChosen ? label + chosenSuffix : label};
     };
     QList<DisplayChoice> rows{row({}, u"자동"_s, u"단축키를 누른 순간 마우스가 있는 화면"_s, {}, !chosen)};

@@ -1,5 +1,7 @@
 #include "HeaderModel.h"
 
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace glintfold {
@@ -51,6 +53,10 @@ QList<FolderEntry> HeaderModel::folderEntries() const {
 void HeaderModel::setRegionMode(bool region) {
     m_model.edit(
         [region](AppSettings& s) { s.mode = region ? CaptureMode::region : CaptureMode::fullScreen; });
+}
+
+void HeaderModel::chooseFolderLater(int entry) {
+    QTimer::singleShot(0, this, [this, entry] { chooseFolder(entry); });
 }
 
 void HeaderModel::chooseFolder(int entry) {

@@ -83,6 +83,9 @@ public:
     Q_INVOKABLE void beginRegionSelection() { m_model.beginRegionSelection(); }
     // The folder menu's entry: 0 for "기본 폴더", else 1 + the folder's position.
     Q_INVOKABLE void chooseFolder(int entry);
+    // The same once the menu's trigger is over: choosing makes the entries anew, and an entry gone
+    // while its menu closes left the menu open.
+    Q_INVOKABLE void chooseFolderLater(int entry);
     Q_INVOKABLE void promptNewFolder() { m_model.promptNewFolder(); }
     Q_INVOKABLE void openSaveDirectory() { m_model.openSaveDirectory(); }
     Q_INVOKABLE void chooseSaveDirectory() { m_model.chooseSaveDirectory(); }

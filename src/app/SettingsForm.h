@@ -33,7 +33,9 @@ class SettingsForm final : public QObject {
     // --- capture
     // Whether there is a display to choose: two or more connected.
     Q_PROPERTY(bool choosesDisplay READ choosesDisplay NOTIFY displaysChanged FINAL)
-    Q_PROPERTY(QStringList displayChoices READ displayChoices NOTIFY displaysChanged FINAL)
+    // The choices are declared QList<QString>, the type of the pop-up's list<string>: Qt 6.4's
+    // qmllint takes QStringList, the same type, for another.
+    Q_PROPERTY(QList<QString> displayChoices READ displayChoices NOTIFY displaysChanged FINAL)
     Q_PROPERTY(int displayChoice READ displayChoice WRITE setDisplayChoice NOTIFY displaysChanged FINAL)
     Q_PROPERTY(QString regionText READ regionText NOTIFY fieldsChanged FINAL)
     Q_PROPERTY(QString regionButtonText READ regionButtonText NOTIFY fieldsChanged FINAL)
@@ -46,7 +48,8 @@ class SettingsForm final : public QObject {
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged FINAL)
     // --- files
     Q_PROPERTY(QString saveDirectory READ saveDirectory NOTIFY foldersChanged FINAL)
-    Q_PROPERTY(QStringList subfolderChoices READ subfolderChoices NOTIFY foldersChanged FINAL)
+    // QList<QString> as displayChoices.
+    Q_PROPERTY(QList<QString> subfolderChoices READ subfolderChoices NOTIFY foldersChanged FINAL)
     Q_PROPERTY(int subfolderChoice READ subfolderChoice WRITE setSubfolderChoice NOTIFY foldersChanged FINAL)
     Q_PROPERTY(int imageFormat READ imageFormat WRITE setImageFormat NOTIFY fieldsChanged FINAL)
     Q_PROPERTY(QString prefix READ prefix NOTIFY fieldsChanged FINAL)

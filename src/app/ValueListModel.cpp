@@ -5,7 +5,8 @@
 namespace glintfold {
 
 ValueListModel::ValueListModel(const QMetaObject& type, QObject* parent)
-    : QAbstractListModel(parent), m_type(type) {}
+    : QAbstractListModel(parent)
+    , m_type(type) {}
 
 int ValueListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_values.size());
@@ -14,8 +15,8 @@ int ValueListModel::rowCount(const QModelIndex& parent) const {
 // The roles are the type's properties, counted from Qt::UserRole.
 QVariant ValueListModel::data(const QModelIndex& index, int role) const {
     const int property = role - Qt::UserRole;
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || property < 0 ||
-        property >= m_type.propertyCount())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+        property < 0 || property >= m_type.propertyCount())
         return {};
     return m_type.property(property).readOnGadget(m_values[index.row()].constData());
 }

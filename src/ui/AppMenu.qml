@@ -12,12 +12,12 @@ Menu {
     delegate: AppMenuItem {}
     // As wide as its widest entry (a menu of Qt Quick Controls 6.4 keeps one fixed width).
     implicitWidth: {
-        let widest = 230
-        for (let i = 0; i < count; ++i) {
-            const entry = itemAt(i)
-            if (entry)
-                widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
-        }
+        // No variable holds an entry: Qt 6.4's compiler reads an item's property through one as a
+        // value, and crashes there.
+        var widest = 230
+        for (var i = 0; i < count; ++i)
+            if (itemAt(i))
+                widest = Math.max(widest, itemAt(i).implicitWidth + leftPadding + rightPadding)
         return widest
     }
 

@@ -127,7 +127,7 @@ Rectangle {
         PopupChoice {
             id: pageMode
             objectName: "pdfPageMode"
-            model: ["이미지 크기 그대로", "A4 용지에 맞춤"]
+            choices: ["이미지 크기 그대로", "A4 용지에 맞춤"]
             currentIndex: Views.settings.pdfPageMode
             onActivated: index => Views.settings.pdfPageMode = index
             font.pixelSize: 12

@@ -118,7 +118,7 @@ GridView {
 
         // What a screen reader says of the capture: its name, its place, and whether it is selected.
         Accessible.role: Accessible.ListItem
-        Accessible.name: slot.path.substring(slot.path.lastIndexOf("/") + 1) + ", " + (slot.index + 1) + " / " + slot.GridView.view.count
+        Accessible.name: slot.path.substring(slot.path.lastIndexOf("/") + 1) + ", " + (slot.index + 1) + " / " + Views.count
         Accessible.selectable: true
         Accessible.selected: slot.selected
         Accessible.focusable: true
@@ -143,21 +143,23 @@ GridView {
             anchors.fill: cell
             hoverEnabled: true
             preventStealing: true
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            acceptedButtons: Qt.LeftButton | Qt.RightButton // qmllint disable compiler
             property point pressedAt
             property bool dragging: false
 
-            function contentPoint(mouse) {
-                return mapToItem(slot.GridView.view.contentItem, mouse.x, mouse.y)
+            // The delegate reaches its view through the attached property (Qt 6.4 has no bound
+            // components), whose members the compiler takes as possibly shadowed.
+            function contentPoint(x: real, y: real): point {
+                return mapToItem(slot.GridView.view.contentItem, x, y) // qmllint disable compiler
             }
             onPressed: mouse => {
-                pressedAt = contentPoint(mouse)
+                pressedAt = contentPoint(mouse.x, mouse.y)
                 dragging = false
             }
             onPositionChanged: mouse => {
                 if (!(mouse.buttons & Qt.LeftButton))
                     return
-                const at = contentPoint(mouse)
+                const at = contentPoint(mouse.x, mouse.y)
                 // While a search filters the grid the order of what is hidden would change unseen.
                 if (Views.search.isFiltered)
                     return
@@ -235,6 +237,7 @@ GridView {
             color: Qt.rgba(0, 0, 0, 0.18)
         }
         Rectangle {
+            id: ghostCard
             anchors.fill: parent
             radius: 8
             color: Theme.cardBackground
@@ -242,7 +245,7 @@ GridView {
                 objectName: "ghostThumbnail"
                 anchors.fill: parent
                 anchors.margins: 2
-                cornerRadius: parent.radius - anchors.margins
+                cornerRadius: ghostCard.radius - anchors.margins
                 path: Views.ghostPath
                 maxPixel: 640
             }

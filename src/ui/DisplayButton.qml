@@ -27,7 +27,7 @@ QuietButton {
         y: button.height + 6
         x: (button.width - width) / 2
         padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent // qmllint disable compiler
         onClosed: button.isPicking = false
         background: Rectangle {
             radius: 10

@@ -43,6 +43,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: childrenRect.width
         height: childrenRect.height
+        // The controls are of several types, each with its own `label`: read by name, which the
+        // compiler cannot type.
+        // qmllint disable compiler
         onChildrenChanged: {
             for (let i = 0; i < children.length; ++i) {
                 const control = children[i]
@@ -52,5 +55,6 @@ Item {
                 }
             }
         }
+        // qmllint enable compiler
     }
 }

@@ -14,13 +14,16 @@ Item {
     // it gives way first.
     readonly property var others: shownWidths([titleBlock, searchField, modeSwitch, displayButton, regionButton,
                                                captureButton, collapseButton, settingsButton])
+    // qmllint disable compiler
+    // Qt 6.4's compiler takes no list types in a function's signature.
     function shownWidths(items: var): var {
-        const widths = []
-        for (let i = 0; i < items.length; ++i)
+        var widths = []
+        for (var i = 0; i < items.length; ++i)
             if (items[i].visible)
                 widths.push(items[i].implicitWidth)
         return widths
     }
+    // qmllint enable compiler
 
     RowLayout {
         anchors.fill: parent
@@ -83,8 +86,8 @@ Item {
                         font.pixelSize: 11
                         text: "· " + widestDigit().repeat(String(Views.totalCount).length) + "장 찾음"
                         function widestDigit(): string {
-                            let widest = "0"
-                            for (let d = 1; d <= 9; ++d)
+                            var widest = "0"
+                            for (var d = 1; d <= 9; ++d)
                                 if (countMetrics.advanceWidth(String(d)) > countMetrics.advanceWidth(widest))
                                     widest = String(d)
                             return widest
@@ -108,13 +111,7 @@ Item {
                         text: title
                         checkable: true
                         checked: chosen
-                        // Closed first, the folder chosen after: choosing makes the entries anew, and
-                        // an entry gone while its menu closes left the menu open.
-                        onTriggered: {
-                            folderMenu.close()
-                            const chosen = index
-                            Qt.callLater(() => Views.header.chooseFolder(chosen))
-                        }
+                        onTriggered: Views.header.chooseFolderLater(index)
                     }
                     onObjectAdded: (index, object) => folderMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => folderMenu.removeItem(object)

@@ -31,7 +31,7 @@ ApplicationWindow {
         MouseArea {
             anchors.fill: parent
             enabled: Views.preview.shown
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            acceptedButtons: Qt.LeftButton | Qt.RightButton // qmllint disable compiler
             onClicked: Views.preview.close()
         }
     }

@@ -16,7 +16,7 @@ Window {
     maximumWidth: stripWidth
     minimumHeight: 60
     maximumHeight: 60
-    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus // qmllint disable compiler
     color: "transparent"
 
     Rectangle {
@@ -43,6 +43,7 @@ Window {
             spacing: 10
 
             Rectangle {
+                id: latestTile
                 objectName: "latestTile"
                 width: 58
                 height: 40
@@ -53,7 +54,7 @@ Window {
                     objectName: "latestThumbnail"
                     anchors.fill: parent
                     anchors.margins: 1
-                    cornerRadius: parent.radius - anchors.margins
+                    cornerRadius: latestTile.radius - anchors.margins
                     visible: Views.latestPath !== ""
                     path: Views.latestPath
                     maxPixel: 640

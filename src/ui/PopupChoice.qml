@@ -9,6 +9,9 @@ ComboBox {
     // What is chosen here, for a screen reader; the choice itself is the box's value.
     property string label
     property string detail
+    // The texts to choose from, in order; the value is the index of the chosen one.
+    property list<string> choices
+    model: choices
     Accessible.name: label
     // Qt 6.4 names a combo box by its text when accessibility comes on, over this binding: it is
     // bound again once the box is complete (the accessibility test reads the name).
@@ -21,10 +24,9 @@ ComboBox {
     rightPadding: 26
 
     // As wide as its longest choice, so the current one never gets cut.
-    function widest() {
-        let w = 0
-        const choices = control.model
-        for (let i = 0; choices && i < choices.length; ++i)
+    function widest(): real {
+        var w = 0
+        for (var i = 0; i < choices.length; ++i)
             w = Math.max(w, metrics.advanceWidth(choices[i]))
         return w
     }

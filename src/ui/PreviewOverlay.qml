@@ -33,7 +33,7 @@ Item {
     MouseArea {
         objectName: "backdrop"
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        acceptedButtons: Qt.LeftButton | Qt.RightButton // qmllint disable compiler
         onClicked: Views.preview.close()
         onWheel: wheel => wheel.accepted = true // the grid below stays put
     }

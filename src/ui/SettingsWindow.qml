@@ -10,7 +10,7 @@ ApplicationWindow {
     width: 540
     // The whole form where it fits; on a small screen (or one of several, which the desktop's figure
     // does not tell apart) at most 720 tall, with a scroll bar that stays in sight.
-    height: Math.min(form.implicitHeight + 40 + (menuBar ? menuBar.implicitHeight : 0),
+    height: Math.min(form.implicitHeight + 40 + mainMenu.implicitHeight,
                      Screen.desktopAvailableHeight - 80, 720)
     minimumWidth: width
     maximumWidth: width
@@ -18,7 +18,7 @@ ApplicationWindow {
     maximumHeight: height
     flags: Qt.Dialog
     color: Theme.windowBackground
-    menuBar: MainMenu {}
+    menuBar: MainMenu { id: mainMenu }
 
     readonly property string takenWarning: "다른 앱이 이미 사용하고 있는 단축키여서 등록하지 못했습니다. 다른 조합을 지정해 주세요."
 
@@ -163,7 +163,7 @@ ApplicationWindow {
                     title: "전체 화면 디스플레이"
                     PopupChoice {
                         objectName: "displayChoice"
-                        model: Views.settings.displayChoices
+                        choices: Views.settings.displayChoices
                         currentIndex: Views.settings.displayChoice
                         onActivated: index => Views.settings.displayChoice = index
                     }
@@ -251,7 +251,7 @@ ApplicationWindow {
                     title: "캡처 폴더"
                     PopupChoice {
                         objectName: "subfolderChoice"
-                        model: Views.settings.subfolderChoices
+                        choices: Views.settings.subfolderChoices
                         currentIndex: Views.settings.subfolderChoice
                         onActivated: index => Views.settings.subfolderChoice = index
                     }
@@ -263,7 +263,7 @@ ApplicationWindow {
                     title: "이미지 형식"
                     PopupChoice {
                         objectName: "imageFormat"
-                        model: ["PNG (무손실)", "JPEG (작은 용량)"]
+                        choices: ["PNG (무손실)", "JPEG (작은 용량)"]
                         currentIndex: Views.settings.imageFormat
                         onActivated: index => Views.settings.imageFormat = index
                     }
@@ -280,7 +280,7 @@ ApplicationWindow {
                     title: "페이지 크기"
                     PopupChoice {
                         objectName: "settingsPdfPageMode"
-                        model: ["이미지 크기 그대로", "A4 용지에 맞춤"]
+                        choices: ["이미지 크기 그대로", "A4 용지에 맞춤"]
                         currentIndex: Views.settings.pdfPageMode
                         onActivated: index => Views.settings.pdfPageMode = index
                     }
@@ -323,11 +323,9 @@ ApplicationWindow {
                     ToggleSwitch {
                         objectName: "startAtLoginSwitch"
                         checked: Views.settings.startAtLogin
-                        // What is on disk decides, also when the change failed.
-                        onToggled: {
-                            Views.settings.startAtLogin = checked
-                            checked = Qt.binding(() => Views.settings.startAtLogin)
-                        }
+                        // What is on disk decides, also when the change failed: the form tells the
+                        // switch again either way, and the binding takes it back.
+                        onToggled: Views.settings.startAtLogin = checked
                     }
                 }
             }

@@ -11,7 +11,7 @@ Item {
         id: ring
         anchors.fill: parent
         onPaint: {
-            const ctx = getContext("2d")
+            var ctx = getContext("2d")
             ctx.reset()
             ctx.strokeStyle = spinner.color
             ctx.lineWidth = 2

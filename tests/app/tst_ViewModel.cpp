@@ -597,6 +597,11 @@ private Q_SLOTS:
         QCOMPARE(f.views->settings()->subfolderChoice(), 2);
         f.views->header()->chooseFolder(2); // the marked one again: stays marked
         QCOMPARE(checked(), QStringList{u"Slides"_s});
+        // From the menu: once its trigger is over.
+        f.views->header()->chooseFolderLater(1);
+        QCOMPARE(f.model->settings().subfolder, std::optional(u"Slides"_s));
+        QTRY_COMPARE(f.model->settings().subfolder, std::optional(u"Book"_s));
+        QCOMPARE(checked(), QStringList{u"Book"_s});
         f.views->settings()->setSubfolderChoice(0);
         QCOMPARE(f.model->settings().subfolder, std::nullopt);
         QCOMPARE(f.views->settings()->subfolderChoices(),

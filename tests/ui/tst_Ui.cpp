@@ -5,6 +5,7 @@
 #include "ModelTypes.h"
 #include "RoundedThumbnail.h"
 #include "Symbols.h"
+#include "SystemColors.h"
 #include "TestFiles.h"
 #include "ViewModel.h"
 #include "WindowCoordinator.h"
@@ -12,12 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -205,6 +208,27 @@ private Q_SLOTS:
         QFETCH(bool, busy);
         QCOMPARE(ButtonRules::primaryFillOpacity(enabled, pressed, busy), primary);
         QCOMPARE(ButtonRules::quietFillOpacity(enabled, pressed, hovering), quiet);
+    }
+
+    // The views' colours are the application palette's, and follow it when it changes (the program
+    // sets its dark palette when the desktop turns dark).
+    void systemColorsFollowThePalette() {
+        const QPalette before = QGuiApplication::palette();
+        SystemColors colors;
+        QSignalSpy changed(&colors, &SystemColors::changed);
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(u"#1e1e1e"_s));
+        dark.setColor(QPalette::Base, QColor(u"#2a2a2a"_s));
+        dark.setColor(QPalette::WindowText, QColor(u"#f0f0f0"_s));
+        dark.setColor(QPalette::Highlight, QColor(u"#3584e4"_s));
+        QGuiApplication::setPalette(dark);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(SystemColors::window(), QColor(u"#1e1e1e"_s));
+        QCOMPARE(SystemColors::base(), QColor(u"#2a2a2a"_s));
+        QCOMPARE(SystemColors::windowText(), QColor(u"#f0f0f0"_s));
+        QCOMPARE(SystemColors::highlight(), QColor(u"#3584e4"_s));
+        QGuiApplication::setPalette(before);
+        QCOMPARE(SystemColors::window(), before.color(QPalette::Active, QPalette::Window));
     }
 
     // A thumbnail is cut to its card's rounded corners: where the picture reaches a corner the corner
