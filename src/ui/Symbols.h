@@ -6,10 +6,10 @@
 
 namespace glintfold {
 
-// The small line symbols of the views, drawn by us at any size and colour, so that they look the same
-// on every desktop and need no icon theme or SVG renderer. Names follow the freedesktop icon naming
-// where it has one ("camera-photo", "edit-find", "user-trash"), else say what is drawn
-// ("viewfinder", "view-conceal").
+// The small line symbols of the views, SVG files of our own (src/ui/symbols) drawn at any size and
+// colour, so that they look the same on every desktop and need no icon theme. Names follow the
+// freedesktop icon naming where it has one ("camera-photo", "edit-find", "user-trash"), else say what
+// is drawn ("viewfinder", "view-conceal").
 namespace Symbols {
 [[nodiscard]] bool exists(const QString& name);
 [[nodiscard]] QStringList names();

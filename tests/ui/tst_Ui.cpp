@@ -171,6 +171,11 @@ private Q_SLOTS:
             << u"system-shutdown"_s << QPointF(20, 12.5) << QPointF(9.8, 4.8);
         QTest::newRow("magnifying glass: a ring with a handle")
             << u"edit-find"_s << QPointF(20.5, 20.5) << QPointF(10, 10);
+        // Shapes that overlap are one shape, not cut where they meet.
+        QTest::newRow("gear: a tooth joins the ring, the hub is open")
+            << u"preferences-system"_s << QPointF(12, 5.5) << QPointF(12, 12);
+        QTest::newRow("camera: the top joins the body, the lens ring is open")
+            << u"camera-photo"_s << QPointF(12, 8) << QPointF(12, 10.5);
     }
 
     void symbolShapes() {
