@@ -669,46 +669,37 @@ private Q_SLOTS:
         QVERIFY(!shown(one(library, u"searchField"_s)));
     }
 
-    void header_data() {
-        QTest::addColumn<bool>("region");
-        QTest::addColumn<int>("displays");
-        QTest::addColumn<bool>("displayButton");
-        QTest::addColumn<bool>("regionButton");
-        QTest::newRow("full screen, one display") << false << 1 << false << false;
-        QTest::newRow("full screen, two displays") << false << 2 << true << false;
-        QTest::newRow("region, two displays") << true << 2 << false << true;
-    }
-
-    void header() {
-        QFETCH(bool, region);
-        QFETCH(int, displays);
-        QFETCH(bool, displayButton);
-        QFETCH(bool, regionButton);
-        Views v({u"a.png"_s}, [&](Views& f) {
-            if (displays == 2)
-                f.desktop.displays.list.append({2, u"SIDE-UUID"_s, u"Side"_s, QRectF(1440, 0, 1920, 1080)});
-            AppSettings s = f.store.load();
-            s.mode = region ? CaptureMode::region : CaptureMode::fullScreen;
-            if (region)
-                s.region = CaptureRegion{1, QRectF(0, 0, 800, 450)};
-            QCOMPARE(f.store.save(s), QString());
+    // The header's buttons follow the mode and the displays as they change: the display button with
+    // two displays in full-screen mode, the region button in region mode (which shows when is the
+    // rule's own table, ViewRules::modeControls); the mode segments write the mode.
+    void headerFollowsTheMode() {
+        Views v({u"a.png"_s}, [](Views& f) {
+            f.desktop.displays.list.append({2, u"SIDE-UUID"_s, u"Side"_s, QRectF(1440, 0, 1920, 1080)});
         });
         QQuickWindow* w = v.library();
-        QCOMPARE(shown(one(w, u"displayButton"_s)), displayButton);
-        QCOMPARE(shown(one(w, u"regionButton"_s)), regionButton);
-        if (regionButton) {
-            QCOMPARE(textOf(one(w, u"regionButton"_s)), u"800 × 450"_s);
-            click(w, one(w, u"regionButton"_s));
-            QCOMPARE(v.desktop.regionSelector.begun, 1);
-        }
+        QVERIFY(shown(one(w, u"displayButton"_s)));
+        QVERIFY(!shown(one(w, u"regionButton"_s)));
         QCOMPARE(textOf(one(w, u"folderLabel"_s)),
                  ViewRules::folderLabel(std::nullopt, v.model->saveDirectory()));
         QCOMPARE(one(w, u"captureButton"_s)->property("keyText").toString(), u"F1"_s);
-        // Choosing the other mode segment writes the mode.
+
+        v.model->edit([](AppSettings& s) {
+            s.mode = CaptureMode::region;
+            s.region = CaptureRegion{1, QRectF(0, 0, 800, 450)};
+        });
+        QTRY_VERIFY(!shown(one(w, u"displayButton"_s)));
+        QVERIFY(shown(one(w, u"regionButton"_s)));
+        QCOMPARE(textOf(one(w, u"regionButton"_s)), u"800 × 450"_s);
+        click(w, one(w, u"regionButton"_s));
+        QCOMPARE(v.desktop.regionSelector.begun, 1);
+
         const QList<QQuickItem*> segments = all(w, u"segment"_s);
         QVERIFY(segments.size() >= 2);
-        click(w, segments[region ? 0 : 1]);
-        QCOMPARE(v.model->settings().mode, region ? CaptureMode::fullScreen : CaptureMode::region);
+        click(w, segments[0]);
+        QCOMPARE(v.model->settings().mode, CaptureMode::fullScreen);
+        QTRY_VERIFY(shown(one(w, u"displayButton"_s)));
+        click(w, segments[1]);
+        QCOMPARE(v.model->settings().mode, CaptureMode::region);
     }
 
     void folderMenu() {

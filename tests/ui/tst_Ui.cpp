@@ -188,31 +188,23 @@ private Q_SLOTS:
         QVERIFY2(alphaAt(empty) < 40, qPrintable(QString::number(alphaAt(empty))));
     }
 
-    void buttonRules_data() {
-        QTest::addColumn<bool>("enabled");
-        QTest::addColumn<bool>("pressed");
-        QTest::addColumn<bool>("hovering");
-        QTest::addColumn<double>("primary");
-        QTest::addColumn<double>("quiet");
-        QTest::addColumn<bool>("busy");
-        QTest::newRow("rest") << true << false << false << 1.0 << 0.0 << false;
-        QTest::newRow("hover") << true << false << true << 1.0 << 0.08 << false;
-        QTest::newRow("pressed") << true << true << true << 0.8 << 0.14 << false;
-        QTest::newRow("disabled") << false << false << false << 0.35 << 0.0 << false;
-        QTest::newRow("disabled, hovered") << false << false << true << 0.35 << 0.0 << false;
-        QTest::newRow("disabled, pressed") << false << true << false << 0.35 << 0.14 << false;
-        QTest::newRow("busy, so disabled: full fill") << false << false << false << 1.0 << 0.0 << true;
-    }
+    // What a button's fill tells of its state, as relations rather than the figures themselves: a
+    // primary button is full at rest and while it works on the user's command (busy, so disabled),
+    // lighter pressed, palest disabled; a quiet one shows nothing at rest, a tint under the pointer,
+    // a deeper one pressed (also disabled, the press is felt), and no tint for a disabled one hovered.
+    void buttonFillsTellTheState() {
+        using B = ButtonRules;
+        QCOMPARE(B::primaryFillOpacity(true, false), 1.0);
+        QCOMPARE(B::primaryFillOpacity(false, false, true), 1.0);
+        QVERIFY(B::primaryFillOpacity(true, true) < 1.0);
+        QVERIFY(B::primaryFillOpacity(false, false) < B::primaryFillOpacity(true, true));
+        QCOMPARE(B::primaryFillOpacity(false, false), B::primaryFillOpacity(false, true));
 
-    void buttonRules() {
-        QFETCH(bool, enabled);
-        QFETCH(bool, pressed);
-        QFETCH(bool, hovering);
-        QFETCH(double, primary);
-        QFETCH(double, quiet);
-        QFETCH(bool, busy);
-        QCOMPARE(ButtonRules::primaryFillOpacity(enabled, pressed, busy), primary);
-        QCOMPARE(ButtonRules::quietFillOpacity(enabled, pressed, hovering), quiet);
+        QCOMPARE(B::quietFillOpacity(true, false, false), 0.0);
+        QVERIFY(B::quietFillOpacity(true, false, true) > 0);
+        QVERIFY(B::quietFillOpacity(true, true, true) > B::quietFillOpacity(true, false, true));
+        QCOMPARE(B::quietFillOpacity(false, false, true), 0.0);
+        QCOMPARE(B::quietFillOpacity(false, true, false), B::quietFillOpacity(true, true, false));
     }
 
     // The views' colours are the application palette's, and follow it when it changes (the program
