@@ -17,6 +17,11 @@ HotkeyManager::HotkeyManager(std::uint32_t id, HotkeyBackend& backend, QObject* 
             },
             Qt::QueuedConnection);
     });
+    // The backend may take the key later (the desktop answers late, a holder lets go).
+    connect(&m_backend, &HotkeyBackend::registrationChanged, this, [this](std::uint32_t id, bool registered) {
+        if (id == m_id)
+            m_registered = registered;
+    });
 }
 
 bool HotkeyManager::registerHotkey(const Hotkey& hotkey) {
@@ -26,8 +31,7 @@ bool HotkeyManager::registerHotkey(const Hotkey& hotkey) {
 }
 
 void HotkeyManager::unregisterHotkey() {
-    if (!m_registered)
-        return;
+    // Also when none is held: the backend may still be waiting to take the key.
     m_backend.unregisterHotkey(m_id);
     m_registered = false;
 }

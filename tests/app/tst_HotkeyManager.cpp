@@ -57,6 +57,25 @@ private Q_SLOTS:
         manager.unregisterHotkey();
         QVERIFY(!backend.registered.contains(1));
     }
+
+    // A key the backend takes after refusing it at first (a holder let go) is the manager's, and
+    // unregistering reaches the backend whatever the manager last heard: a key taken late, or one the
+    // backend is still waiting for, is let go too.
+    void aKeyTakenLaterIsLetGo() {
+        test::FakeHotkeyBackend backend;
+        HotkeyManager manager(1, backend);
+        const Hotkey held{96, {}};
+        backend.refused.insert(held);
+        QVERIFY(!manager.registerHotkey(held));
+        backend.registered[1] = held; // the backend took it after all
+        backend.answer(1, true);
+        QVERIFY(manager.isRegistered());
+        backend.answer(2, false); // another manager's key
+        QVERIFY(manager.isRegistered());
+        manager.unregisterHotkey();
+        QVERIFY(!manager.isRegistered());
+        QVERIFY(!backend.registered.contains(1));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHotkeyManager)

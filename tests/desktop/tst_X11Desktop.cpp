@@ -527,6 +527,51 @@ private Q_SLOTS:
         QTRY_VERIFY(backend.registerHotkey(1, f5));
     }
 
+    // A key held by another client when asked for is asked for again: once the holder lets go (an
+    // instance being replaced quits), the key is ours without another registration, and says so. A
+    // key given up meanwhile is not taken.
+    void aHeldKeyIsTakenOnceFreed_data() {
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("still wanted") << false;
+        QTest::newRow("given up") << true;
+    }
+
+    void aHeldKeyIsTakenOnceFreed() {
+        QFETCH(bool, givenUp);
+        m_connection->startEvents();
+        X11HotkeyBackend backend(m_connection);
+        QSignalSpy changed(&backend, &HotkeyBackend::registrationChanged);
+        QSignalSpy pressed(&backend, &HotkeyBackend::pressed);
+        const Hotkey f6{97, {}};
+        const auto key = backend.keycode(f6.keyCode);
+        QVERIFY(key);
+        auto holder = XcbConnection::open();
+        xcb_grab_key(holder->get(), 1, holder->root(), 0, *key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        holder->sync();
+        QVERIFY(!backend.registerHotkey(4, f6));
+        if (givenUp)
+            backend.unregisterHotkey(4);
+        QTest::qWait(int(1.5 * double(X11HotkeyBackend::retryInterval.count())));
+        QCOMPARE(changed.count(), 0); // still held
+
+        holder.reset();
+        if (givenUp) {
+            QTest::qWait(int(2 * X11HotkeyBackend::retryInterval.count()));
+            QCOMPARE(changed.count(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, int(5 * X11HotkeyBackend::retryInterval.count()));
+        QCOMPARE(changed.first().at(0).value<std::uint32_t>(), 4u);
+        QVERIFY(changed.first().at(1).toBool());
+        auto user = XcbConnection::open();
+        for (uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+            xcb_test_fake_input(user->get(), type, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            user->sync();
+        }
+        QTRY_COMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.first().first().value<std::uint32_t>(), 4u);
+    }
+
     void keyNames() {
         QCOMPARE(X11HotkeyBackend::xkbKeyName(0), std::optional(QByteArray("AC01")));
         QCOMPARE(X11HotkeyBackend::xkbKeyName(122), std::optional(QByteArray("FK01")));

@@ -25,6 +25,8 @@ X11HotkeyBackend::X11HotkeyBackend(std::shared_ptr<XcbConnection> connection, QO
     : HotkeyBackend(parent)
     , m_connection(std::move(connection)) {
     loadKeymap();
+    m_retry.setInterval(retryInterval);
+    connect(&m_retry, &QTimer::timeout, this, &X11HotkeyBackend::retry);
     connect(m_connection.get(), &XcbConnection::event, this, [this](const xcb_generic_event_t* e) {
         const uint8_t type = e->response_type & 0x7F;
         if (type == XCB_MAPPING_NOTIFY) {
@@ -127,9 +129,18 @@ std::uint16_t X11HotkeyBackend::modifierMask(HotkeyModifiers m) {
 
 bool X11HotkeyBackend::registerHotkey(std::uint32_t id, const Hotkey& hotkey) {
     unregisterHotkey(id);
+    const Outcome outcome = grab(id, hotkey);
+    if (outcome == Outcome::held) {
+        m_wanted.insert(id, {hotkey, QDeadlineTimer(retryWindow)});
+        m_retry.start();
+    }
+    return outcome == Outcome::grabbed;
+}
+
+X11HotkeyBackend::Outcome X11HotkeyBackend::grab(std::uint32_t id, const Hotkey& hotkey) {
     const auto code = keycode(hotkey.keyCode);
     if (!code)
-        return false;
+        return Outcome::noSuchKey;
     const Grab grab{*code, modifierMask(hotkey.modifiers)};
     xcb_connection_t* c = m_connection->get();
     std::array<xcb_void_cookie_t, std::size(ignoredModifiers)> cookies;
@@ -146,13 +157,30 @@ bool X11HotkeyBackend::registerHotkey(std::uint32_t id, const Hotkey& hotkey) {
     if (refused) {
         ungrab(grab); // the variants that did succeed
         xcb_flush(c);
-        return false;
+        return Outcome::held;
     }
     m_grabs.insert(id, grab);
-    return true;
+    return Outcome::grabbed;
+}
+
+void X11HotkeyBackend::retry() {
+    for (auto it = m_wanted.begin(); it != m_wanted.end();) {
+        const std::uint32_t id = it.key();
+        const Outcome outcome = grab(id, it->hotkey);
+        if (outcome == Outcome::held && !it->until.hasExpired()) {
+            ++it;
+            continue;
+        }
+        it = m_wanted.erase(it);
+        if (outcome == Outcome::grabbed)
+            Q_EMIT registrationChanged(id, true);
+    }
+    if (m_wanted.isEmpty())
+        m_retry.stop();
 }
 
 void X11HotkeyBackend::unregisterHotkey(std::uint32_t id) {
+    m_wanted.remove(id);
     const auto it = m_grabs.constFind(id);
     if (it == m_grabs.cend())
         return;
