@@ -43,17 +43,6 @@ public:
     // Wires and registers the hotkeys, watches the capture folder and loads the library. Once.
     void start();
 
-    // --- the controllers
-    [[nodiscard]] SettingsController& settingsController() { return m_settings; }
-    [[nodiscard]] CaptureController& capture() { return m_capture; }
-    [[nodiscard]] HotkeyController& hotkeyKeys() { return m_hotkeys; }
-    [[nodiscard]] LibraryController& library() { return m_library; }
-    [[nodiscard]] const LibraryController& library() const { return m_library; }
-    [[nodiscard]] TextController& text() { return m_text; }
-    [[nodiscard]] ExportController& exporter() { return m_export; }
-    [[nodiscard]] PermissionController& permission() { return m_permission; }
-    [[nodiscard]] NoticeBoard& notices() { return m_notices; }
-
     // --- settings
     [[nodiscard]] const AppSettings& settings() const { return m_settings.settings(); }
     void setSettings(const AppSettings& settings) { m_settings.setSettings(settings); }
