@@ -63,12 +63,12 @@ void PreviewModel::step(int by) {
         m_model.setPreviewID(*target);
 }
 
-QVariantList PreviewModel::matches() const {
+QList<QRectF> PreviewModel::matches() const {
     const CaptureItem* shown = m_model.itemsModel()->shownItem(m_model.previewID());
     if (!shown)
         return {};
     const auto [size, boxes] = m_model.searchMatches(shown->path);
-    QVariantList fractions;
+    QList<QRectF> fractions;
     if (size.isEmpty())
         return fractions;
     for (const QRect& box : boxes)

@@ -3,7 +3,8 @@
 #include "AppModel.h"
 
 #include <QObject>
-#include <QVariantList>
+#include <QList>
+#include <QRectF>
 
 namespace glintfold {
 
@@ -21,7 +22,7 @@ class PreviewModel final : public QObject {
     Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY changed FINAL)
     // The previewed capture's words that the search matches, as fractions of the picture
     // ({x, y, width, height} from 0 to 1): drawn over it at any size.
-    Q_PROPERTY(QVariantList matches READ matches NOTIFY matchesChanged FINAL)
+    Q_PROPERTY(QList<QRectF> matches READ matches NOTIFY matchesChanged FINAL)
     // Whether "텍스트 복사" is offered: only with the recogniser's models installed.
     Q_PROPERTY(bool canCopyText READ canCopyText NOTIFY canCopyTextChanged FINAL)
 
@@ -34,7 +35,7 @@ public:
     [[nodiscard]] QString path() const;
     [[nodiscard]] bool canStepBack() const;
     [[nodiscard]] bool canStepForward() const;
-    [[nodiscard]] QVariantList matches() const;
+    [[nodiscard]] QList<QRectF> matches() const;
     [[nodiscard]] bool canCopyText() const { return m_canCopyText; }
 
     Q_INVOKABLE void open(const QString& id) { m_model.setPreviewID(id); }
