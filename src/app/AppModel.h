@@ -141,6 +141,13 @@ public:
         return m_text.searchMatches(path);
     }
     void copyRecognizedText(const QString& id) { m_text.copyRecognizedText(id); }
+    void copyText(const QString& text) { m_text.copyText(text); }
+    [[nodiscard]] std::optional<RecognizedPage> readText(const QString& path) const {
+        return m_text.readText(path);
+    }
+    void readTextSoon(const QString& path, std::function<void()> done) {
+        m_text.readSoon(path, std::move(done));
+    }
 
     // --- permission
     [[nodiscard]] bool hasScreenPermission() const { return m_permission.isGranted(); }

@@ -2,9 +2,11 @@
 
 #include "AppModel.h"
 
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QRectF>
+#include <optional>
+#include <utility>
 
 namespace glintfold {
 
@@ -25,6 +27,11 @@ class PreviewModel final : public QObject {
     Q_PROPERTY(QList<QRectF> matches READ matches NOTIFY matchesChanged FINAL)
     // Whether "텍스트 복사" is offered: only with the recogniser's models installed.
     Q_PROPERTY(bool canCopyText READ canCopyText NOTIFY canCopyTextChanged FINAL)
+    // The words picked by dragging over the picture, as a text selection picks them: in reading
+    // order from the word at one end of the drag to the word at the other. Their boxes as fractions
+    // of the picture, like the matches; empty for none.
+    Q_PROPERTY(QList<QRectF> selection READ selection NOTIFY selectionChanged FINAL)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged FINAL)
 
 public:
     explicit PreviewModel(AppModel& model, QObject* parent = nullptr);
@@ -37,24 +44,41 @@ public:
     [[nodiscard]] bool canStepForward() const;
     [[nodiscard]] QList<QRectF> matches() const;
     [[nodiscard]] bool canCopyText() const { return m_canCopyText; }
+    [[nodiscard]] QList<QRectF> selection() const;
+    [[nodiscard]] bool hasSelection() const { return m_selected.has_value(); }
+    // The text of the selection, line by line; empty for none.
+    [[nodiscard]] QString selectedText() const;
 
     Q_INVOKABLE void open(const QString& id) { m_model.setPreviewID(id); }
     Q_INVOKABLE void close() { m_model.setPreviewID({}); }
     // To the capture `by` places on in the grid's order, where there is one.
     Q_INVOKABLE void step(int by);
-    // The shown capture's text onto the clipboard ("텍스트 복사", Ctrl+Shift+C).
+    // The selected words onto the clipboard, or without a selection the shown capture's whole text
+    // ("텍스트 복사", Ctrl+Shift+C).
     Q_INVOKABLE void copyText();
+    // Selects the words from the one at `from` to the one at `to` (fractions of the picture), where the
+    // shown capture's text has been read; nothing is selected otherwise.
+    Q_INVOKABLE void select(QPointF from, QPointF to);
+    Q_INVOKABLE void clearSelection();
 
 Q_SIGNALS:
     void changed();
     void matchesChanged();
     void canCopyTextChanged();
+    void selectionChanged();
 
 private:
     [[nodiscard]] const QStringList& ids() const { return m_model.itemsModel()->ids(); }
+    void readThenSelect(const QString& shownPath);
+    void selectWords(QPointF from, QPointF to);
 
     AppModel& m_model;
     bool m_canCopyText = false;
+    // The shown capture's text, kept while it is shown and a selection is made in it.
+    std::optional<RecognizedPage> m_page;
+    QString m_pagePath;
+    std::optional<std::pair<qsizetype, qsizetype>> m_selected; // first and last word
+    std::optional<std::pair<QPointF, QPointF>> m_pending;      // a drag made while the text is read
 };
 
 } // namespace glintfold

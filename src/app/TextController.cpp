@@ -90,6 +90,19 @@ std::pair<QSize, QList<QRect>> TextController::searchMatches(const QString& path
     return {page->size, boxes};
 }
 
+QFuture<std::optional<RecognizedPage>> TextController::read(const QString& path) const {
+    const TextIndex index = m_text.index;
+    const MakeRecognizer make = m_text.makeRecognizer;
+    return QtConcurrent::run([path, index, make] {
+        std::unique_ptr<TextRecognizer> recognizer;
+        return index.text(path, [&]() -> TextRecognizer* {
+            if (!recognizer && make)
+                recognizer = make();
+            return recognizer.get();
+        });
+    });
+}
+
 void TextController::copyRecognizedText(const QString& id) {
     const CaptureItem* item = m_library.itemsModel()->shownItem(id);
     if (!item)
@@ -98,27 +111,26 @@ void TextController::copyRecognizedText(const QString& id) {
         m_notices.warn(u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. "_s + missingModelsHint());
         return;
     }
-    const QString path = item->path;
-    const TextIndex index = m_text.index;
-    const MakeRecognizer make = m_text.makeRecognizer;
-    QtConcurrent::run([path, index, make] {
-        std::unique_ptr<TextRecognizer> recognizer;
-        const std::optional<RecognizedPage> page = index.text(path, [&]() -> TextRecognizer* {
-            if (!recognizer && make)
-                recognizer = make();
-            return recognizer.get();
-        });
-        return page ? page->text() : QString();
-    }).then(this, [this](const QString& text) {
-        if (text.isEmpty()) {
-            m_notices.warn(u"이 캡처에서 읽어 낸 글자가 없습니다"_s);
-        } else if (!m_desktop.clipboard.setText(text)) {
-            const QString why = m_desktop.clipboard.lastError();
-            m_notices.warn(u"클립보드에 복사하지 못했습니다"_s + (why.isEmpty() ? QString() : u": "_s + why));
-        } else {
-            m_notices.tell(u"캡처의 글자를 클립보드에 복사했습니다"_s);
-        }
+    read(item->path).then(this, [this](const std::optional<RecognizedPage>& page) {
+        copyText(page ? page->text() : QString());
     });
+}
+
+void TextController::readSoon(const QString& path, std::function<void()> done) {
+    if (!m_text.modelsInstalled)
+        return;
+    read(path).then(this, [done = std::move(done)](const std::optional<RecognizedPage>&) { done(); });
+}
+
+void TextController::copyText(const QString& text) {
+    if (text.isEmpty()) {
+        m_notices.warn(u"이 캡처에서 읽어 낸 글자가 없습니다"_s);
+    } else if (!m_desktop.clipboard.setText(text)) {
+        const QString why = m_desktop.clipboard.lastError();
+        m_notices.warn(u"클립보드에 복사하지 못했습니다"_s + (why.isEmpty() ? QString() : u": "_s + why));
+    } else {
+        m_notices.tell(u"캡처의 글자를 클립보드에 복사했습니다"_s);
+    }
 }
 
 } // namespace glintfold

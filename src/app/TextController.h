@@ -7,6 +7,7 @@
 #include "SettingsController.h"
 #include "TextIndex.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -52,12 +53,24 @@ public:
     // The shown capture's recognised text, line by line, onto the clipboard; read first where it has
     // not been. The notice says how it went.
     void copyRecognizedText(const QString& id);
+    // Text taken from a capture (a selection of its words) onto the clipboard, said as the above.
+    void copyText(const QString& text);
+    // A capture's text as read before; none where it has not been read.
+    [[nodiscard]] std::optional<RecognizedPage> readText(const QString& path) const {
+        return m_text.index.cached(path);
+    }
+    // Reads a capture's text where it has not been read (on another thread, kept for next time), then
+    // calls `done` here. Nothing without the models.
+    void readSoon(const QString& path, std::function<void()> done);
 
 Q_SIGNALS:
     // The search's words, its filter or its progress changed, or whether text is read.
     void searchChanged();
 
 private:
+    // A capture's text, read first where it has not been, on a thread of the pool.
+    [[nodiscard]] QFuture<std::optional<RecognizedPage>> read(const QString& path) const;
+
     const SettingsController& m_settings;
     LibraryController& m_library;
     const DesktopServices& m_desktop;

@@ -56,13 +56,35 @@ QString correctedHangul(const QString& word) {
 }
 
 QString RecognizedPage::text() const {
+    return text(0, words.size() - 1);
+}
+
+QString RecognizedPage::text(qsizetype first, qsizetype last) const {
     QString out;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (i > 0)
+    const qsizetype start = std::max<qsizetype>(first, 0);
+    for (qsizetype i = start; i <= last && i < words.size(); ++i) {
+        if (i > start)
             out += words[i].line == words[i - 1].line ? u' ' : u'\n';
         out += words[i].text;
     }
     return out;
+}
+
+qsizetype RecognizedPage::wordAt(QPointF point) const {
+    qsizetype nearest = -1;
+    double best = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QRectF box(words[i].box);
+        // How far the point lies outside the box, across and down (0 inside).
+        const double dx = std::max({box.left() - point.x(), 0.0, point.x() - box.right()});
+        const double dy = std::max({box.top() - point.y(), 0.0, point.y() - box.bottom()});
+        const double distance = dx * dx + dy * dy;
+        if (nearest < 0 || distance < best) {
+            nearest = i;
+            best = distance;
+        }
+    }
+    return nearest;
 }
 
 QByteArray RecognizedPage::encode() const {

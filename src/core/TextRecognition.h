@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,11 @@ struct RecognizedPage {
 
     // The words in reading order: a line's words separated by spaces, the lines by line breaks.
     [[nodiscard]] QString text() const;
+    // The same of the words from `first` to `last` (both included, in reading order), as a text
+    // selection holds them.
+    [[nodiscard]] QString text(qsizetype first, qsizetype last) const;
+    // The word at a point of the image: the one whose box holds it, else the nearest; -1 without words.
+    [[nodiscard]] qsizetype wordAt(QPointF point) const;
 
     // The form kept in the cache: compact JSON. `decode` trusts nothing: a damaged or foreign entry
     // is none, and is recognised again.

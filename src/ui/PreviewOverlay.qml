@@ -2,8 +2,9 @@ import QtQuick
 import Glintfold.Ui
 
 // The large preview over the whole library window: the capture on a dark backdrop, its position and
-// name, close, and previous / next by buttons and the arrow keys. Clicking anywhere but a button
-// closes it.
+// name, close, and previous / next by buttons and the arrow keys. Dragging over the capture selects
+// its words for "텍스트 복사"; clicking anywhere but a button closes it (a click on the capture first
+// clears a selection).
 Item {
     id: overlay
     // The preview takes the keyboard while it is open, so that ←/→ step even when the search field
@@ -77,6 +78,57 @@ Item {
             }
         }
     }
+    // The words picked by dragging over the picture, as text is selected: a click clears them, or
+    // closes the preview where none are picked.
+    Item {
+        objectName: "previewSelection"
+        x: picture.x + picture.pictureRect.x
+        y: picture.y + picture.pictureRect.y
+        width: picture.pictureRect.width
+        height: picture.pictureRect.height
+        visible: picture.loaded
+        Repeater {
+            model: Views.preview.selection
+            Rectangle {
+                objectName: "selectedWord"
+                required property rect modelData
+                x: modelData.x * parent.width - 1
+                y: modelData.y * parent.height - 1
+                width: modelData.width * parent.width + 2
+                height: modelData.height * parent.height + 2
+                radius: 2
+                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.4)
+            }
+        }
+        MouseArea {
+            objectName: "textSelector"
+            anchors.fill: parent
+            enabled: Views.preview.canCopyText
+            preventStealing: true
+            cursorShape: Qt.IBeamCursor
+            property point pressedAt
+            property bool selecting: false
+            onPressed: mouse => {
+                pressedAt = Qt.point(mouse.x, mouse.y)
+                selecting = false
+            }
+            onPositionChanged: mouse => {
+                if (!selecting && Math.abs(mouse.x - pressedAt.x) + Math.abs(mouse.y - pressedAt.y) < 6)
+                    return
+                selecting = true
+                Views.preview.select(Qt.point(pressedAt.x / width, pressedAt.y / height),
+                                     Qt.point(mouse.x / width, mouse.y / height))
+            }
+            onClicked: {
+                if (selecting)
+                    return
+                if (Views.preview.hasSelection)
+                    Views.preview.clearSelection()
+                else
+                    Views.preview.close()
+            }
+        }
+    }
     Item {
         id: topBar
         width: parent.width
@@ -114,8 +166,8 @@ Item {
             symbol: "edit-copy"
             contentColor: "white"
             fillColor: "white"
-            help: "텍스트 복사 (Ctrl+Shift+C)"
-            Accessible.name: "텍스트 복사"
+            help: (Views.preview.hasSelection ? "선택한 글자 복사" : "텍스트 복사") + " (Ctrl+Shift+C)"
+            Accessible.name: Views.preview.hasSelection ? "선택한 글자 복사" : "텍스트 복사"
             onClicked: Views.preview.copyText()
         }
         QuietButton {

@@ -16,6 +16,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// "매출 보고서" over "2분기 목표", on a 100 × 40 picture.
+RecognizedPage twoLines() {
+    return {QSize(100, 40),
+            {{u"매출"_s, QRect(0, 0, 20, 10), 90, 0},
+             {u"보고서"_s, QRect(30, 0, 30, 10), 90, 0},
+             {u"2분기"_s, QRect(0, 20, 25, 10), 90, 1},
+             {u"목표"_s, QRect(35, 20, 20, 10), 90, 1}}};
+}
+
 // Reads a capture's text from its colour: each test image is one flat colour standing for a text.
 class FakeRecognizer final : public TextRecognizer {
 public:
@@ -60,6 +69,38 @@ class TestTextIndex : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A selection of a page's words as text: a range in reading order, lines kept, and the word a
+    // point picks (the one under it, else the nearest).
+    void selectedWords_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << 0 << 3 << u"매출 보고서\n2분기 목표"_s;
+        QTest::newRow("across a line break") << 1 << 2 << u"보고서\n2분기"_s;
+        QTest::newRow("one word") << 2 << 2 << u"2분기"_s;
+        QTest::newRow("before the first word") << -2 << 0 << u"매출"_s;
+        QTest::newRow("past the last word") << 3 << 9 << u"목표"_s;
+        QTest::newRow("reversed: none") << 2 << 1 << QString();
+    }
+
+    void selectedWords() {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QString, text);
+        const RecognizedPage page = twoLines();
+        QCOMPARE(page.text(first, last), text);
+        QCOMPARE(page.text(), page.text(0, 3));
+    }
+
+    void wordAtAPoint() {
+        const RecognizedPage page = twoLines();
+        QCOMPARE(page.wordAt(QPointF(40, 5)), 1);  // inside
+        QCOMPARE(page.wordAt(QPointF(27, 5)), 1);  // between two words: the nearer
+        QCOMPARE(page.wordAt(QPointF(10, 90)), 2); // below the page's words
+        QCOMPARE(page.wordAt(QPointF(99, 15)), 1); // right of the first line, nearer it than the second
+        QCOMPARE(RecognizedPage{}.wordAt(QPointF(1, 1)), -1);
+    }
+
     void searchRules_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("text");

@@ -298,6 +298,55 @@ private Q_SLOTS:
         QVERIFY(!shown(copy));
     }
 
+    // Dragging over the preview's picture selects words as text is selected (the capture is read
+    // first where it has not been); "텍스트 복사" then copies those alone. A click clears the
+    // selection, the next one closes the preview.
+    void previewSelectsWords() {
+        Views v({}, [](Views& f) { writeReadablePictures(f.dir.path()); });
+        QTemporaryDir cache;
+        readTextWith(v, cache);
+        QQuickWindow* w = v.library();
+        v.model->setPreviewID(u"c.png"_s); // "분기 매출 목표", not read yet
+        QTRY_VERIFY(shown(one(w, u"previewImage"_s)));
+        QQuickItem* area = one(w, u"textSelector"_s);
+        QVERIFY(area->isEnabled());
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        // The reader's words lie at x 0, 12 and 24 (10 wide), y 2 to 10, of the 42 × 30 picture.
+        const auto at = [area](double x, double y) {
+            return area->mapToScene(QPointF(x / 42 * area->width(), y / 30 * area->height())).toPoint();
+        };
+        QTest::mousePress(w, Qt::LeftButton, {}, at(17, 6));
+        for (int step = 1; step <= 12; ++step)
+            QTest::mouseMove(w, at(17 + step, 6));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at(29, 6));
+        QTRY_COMPARE(all(w, u"selectedWord"_s).size(), 2);
+        QCOMPARE(v.views->preview()->selectedText(), u"매출 목표"_s);
+        QVERIFY(shown(one(w, u"previewImage"_s))); // the drag did not close the preview
+        QCOMPARE(one(w, u"previewCopyText"_s)->property("help").toString(),
+                 u"선택한 글자 복사 (Ctrl+Shift+C)"_s);
+        saveLook(w, u"preview-selected-words"_s);
+        QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(v.desktop.clipboard.text, u"매출 목표"_s);
+
+        click(w, area);
+        QTRY_COMPARE(all(w, u"selectedWord"_s).size(), 0);
+        QVERIFY(v.views->preview()->shown());
+
+        // The selection goes with its picture.
+        QTest::mousePress(w, Qt::LeftButton, {}, at(5, 6));
+        for (int step = 1; step <= 12; ++step)
+            QTest::mouseMove(w, at(5 + step, 6));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at(17, 6));
+        QTRY_COMPARE(v.views->preview()->selectedText(), u"분기 매출"_s);
+        QTest::keyClick(w, Qt::Key_Left);
+        QCOMPARE(v.model->previewID(), u"b.png"_s);
+        QVERIFY(!v.views->preview()->hasSelection());
+        QTRY_COMPARE(all(w, u"selectedWord"_s).size(), 0);
+
+        click(w, area);
+        QTRY_VERIFY(!v.views->preview()->shown());
+    }
+
     void dragReordersAndSavesOnce() {
         Views v(fourCaptures);
         QQuickWindow* w = v.library();
