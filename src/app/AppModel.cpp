@@ -81,10 +81,8 @@ void AppModel::settingsStored(const AppSettings& old) {
     const AppSettings& now = settings();
     if (now.hotkey != old.hotkey || now.clipboardHotkey != old.clipboardHotkey)
         registerHotkey();
-    if (now.textRecognition != old.textRecognition) {
-        m_text.search(); // turned off: the filter goes
-        Q_EMIT searchChanged();
-    }
+    if (now.textRecognition != old.textRecognition)
+        m_text.readingChanged();
     if (now.captureDirectoryPath() != old.captureDirectoryPath())
         m_library.folderChanged();
     if (now.mode == CaptureMode::region && old.mode != CaptureMode::region && !now.region) {

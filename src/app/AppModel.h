@@ -13,9 +13,6 @@
 
 namespace glintfold {
 
-// Work under way on other threads, counted there and shown here: files done, of the total.
-using Progress = ReadingProgress;
-
 // The program's one central object, the state every window and the tray menu show and every command
 // they offer, as a facade over one controller per concern:
 //   SettingsController   the settings and their storage
@@ -126,7 +123,7 @@ public:
     // --- export
     void exportPdf() { m_export.exportPdf(); }
     [[nodiscard]] bool isExporting() const { return m_export.isExporting(); }
-    [[nodiscard]] std::optional<Progress> exportReading() const { return m_export.reading(); }
+    [[nodiscard]] std::optional<ReadingProgress> exportReading() const { return m_export.reading(); }
 
     // --- text
     void setTextReading(TextReading reading) { m_text.setTextReading(std::move(reading)); }
@@ -135,15 +132,15 @@ public:
     [[nodiscard]] const QString& searchText() const { return m_text.searchText(); }
     void setSearchText(const QString& text) { m_text.setSearchText(text); }
     [[nodiscard]] bool isFiltered() const { return m_library.isFiltered(); }
-    [[nodiscard]] std::optional<Progress> searchProgress() const { return m_text.searchProgress(); }
+    [[nodiscard]] std::optional<ReadingProgress> searchProgress() const { return m_text.searchProgress(); }
     [[nodiscard]] int searchUnread() const { return m_text.searchUnread(); }
     [[nodiscard]] std::pair<QSize, QList<QRect>> searchMatches(const QString& path) const {
         return m_text.searchMatches(path);
     }
     void copyRecognizedText(const QString& id) { m_text.copyRecognizedText(id); }
     void copyText(const QString& text) { m_text.copyText(text); }
-    [[nodiscard]] std::optional<RecognizedPage> readText(const QString& path) const {
-        return m_text.readText(path);
+    [[nodiscard]] std::optional<RecognizedPage> cachedText(const QString& path) const {
+        return m_text.cachedText(path);
     }
     void readTextSoon(const QString& path, std::function<void()> done) {
         m_text.readSoon(path, std::move(done));

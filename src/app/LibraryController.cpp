@@ -201,7 +201,7 @@ void LibraryController::click(const QString& id, ClickModifiers modifiers) {
         return;
     }
     if ((modifiers & Shift) && m_selectionAnchor) {
-        const QStringList order = idsOf(shownItems());
+        const QStringList& order = m_itemsModel.ids();
         const qsizetype a = order.indexOf(*m_selectionAnchor), b = order.indexOf(id);
         if (a >= 0 && b >= 0) {
             const QStringList range = order.mid(std::min(a, b), std::abs(a - b) + 1);
@@ -214,7 +214,7 @@ void LibraryController::click(const QString& id, ClickModifiers modifiers) {
 }
 
 void LibraryController::selectAll() {
-    const QStringList order = idsOf(shownItems());
+    const QStringList& order = m_itemsModel.ids();
     setSelection(QSet<QString>(order.begin(), order.end()));
 }
 

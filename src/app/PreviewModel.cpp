@@ -84,7 +84,7 @@ void PreviewModel::select(QPointF from, QPointF to) {
         return;
     if (shownPath != m_pagePath) {
         m_pagePath = shownPath;
-        m_page = m_model.readText(shownPath);
+        m_page = m_model.cachedText(shownPath);
         if (!m_page)
             readThenSelect(shownPath);
     }
@@ -100,7 +100,7 @@ void PreviewModel::readThenSelect(const QString& shownPath) {
     m_model.readTextSoon(shownPath, [self, shownPath] {
         if (!self || self->m_pagePath != shownPath)
             return; // another picture meanwhile, or the selection cleared
-        self->m_page = self->m_model.readText(shownPath);
+        self->m_page = self->m_model.cachedText(shownPath);
         if (self->m_page && self->m_pending) {
             const auto [from, to] = *std::exchange(self->m_pending, std::nullopt);
             self->selectWords(from, to);

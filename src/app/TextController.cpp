@@ -31,6 +31,11 @@ void TextController::setSearchText(const QString& text) {
     search();
 }
 
+void TextController::readingChanged() {
+    search();
+    Q_EMIT searchChanged();
+}
+
 void TextController::search() {
     if (TextSearch(m_searchText).isEmpty() || !readsText()) {
         m_searchAgain = false;

@@ -41,8 +41,10 @@ public:
     // The search's words; the library shows only the captures whose text holds them all.
     [[nodiscard]] const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
-    // Searches again: the captures or whether text is read changed.
+    // Searches again: the captures changed.
     void search();
+    // Whether text is read changed (the setting): the search runs again, or its filter goes.
+    void readingChanged();
     // While the search reads captures not read before: how far it is.
     [[nodiscard]] std::optional<ReadingProgress> searchProgress() const { return m_progress.progress(); }
     // Captures whose text could not be read by the last search.
@@ -56,7 +58,7 @@ public:
     // Text taken from a capture (a selection of its words) onto the clipboard, said as the above.
     void copyText(const QString& text);
     // A capture's text as read before; none where it has not been read.
-    [[nodiscard]] std::optional<RecognizedPage> readText(const QString& path) const {
+    [[nodiscard]] std::optional<RecognizedPage> cachedText(const QString& path) const {
         return m_text.index.cached(path);
     }
     // Reads a capture's text where it has not been read (on another thread, kept for next time), then

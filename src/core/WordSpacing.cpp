@@ -78,10 +78,6 @@ std::optional<int> splitOf(std::vector<int> gaps) {
     return gaps[at];
 }
 
-} // namespace
-
-namespace {
-
 QList<RecognizedWord> wordsWhere(const QList<Glyph>& glyphs, const std::vector<bool>& boundaryBefore) {
     QList<RecognizedWord> out;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -221,10 +217,6 @@ private:
     const std::vector<bool>& m_ink;
     int m_inkLeft;
 };
-
-} // namespace
-
-namespace {
 
 QList<RecognizedWord> spaced(const MeasuredLine& line, const QList<Glyph>& glyphs, const LineMeasure& alike) {
     const QList<qsizetype>& starts = line.starts;

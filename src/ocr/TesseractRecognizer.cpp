@@ -220,15 +220,18 @@ bool TesseractRecognizer::keeps(const Options& options, const TextLine& line,
             ++words;
         }
     const double mean = words ? sum / words : 0;
-    // (Parts of icons read as text come out as single letters: "므 고 로선 스 쁘 뢰".)
-    const auto longer =
-        std::ranges::count_if(WordSpacing::byWord(glyphs), [](const QList<WordSpacing::Glyph>& w) {
-            return std::ranges::count_if(w, [](const WordSpacing::Glyph& g) {
-                       return std::ranges::any_of(g.text, [](QChar c) { return c.isLetterOrNumber(); });
-                   }) >= 2;
-        });
-    if (line.flatness >= options.sureFlatness && longer * 2 >= words)
-        return true;
+    // A line on a window's flat ground is kept whatever its confidence, unless most of its words are
+    // single letters: parts of icons read as text come out so ("므 고 로선 스 쁘 뢰").
+    if (line.flatness >= options.sureFlatness) {
+        const auto longer =
+            std::ranges::count_if(WordSpacing::byWord(glyphs), [](const QList<WordSpacing::Glyph>& w) {
+                return std::ranges::count_if(w, [](const WordSpacing::Glyph& g) {
+                           return std::ranges::any_of(g.text, [](QChar c) { return c.isLetterOrNumber(); });
+                       }) >= 2;
+            });
+        if (longer * 2 >= words)
+            return true;
+    }
     return mean >= options.minLineConfidence &&
            (line.flatness >= options.busyFlatness || mean >= options.busyConfidence);
 }

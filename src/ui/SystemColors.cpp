@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 
 namespace glintfold {
 
@@ -19,6 +20,14 @@ SystemColors::SystemColors(QObject* parent)
     // The application hears of a new palette as an event of its own (the signal for it is deprecated).
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
+}
+
+SystemColors* SystemColors::create(QQmlEngine*, QJSEngine*) {
+    static QPointer<SystemColors> shared;
+    if (!shared)
+        shared = new SystemColors(QCoreApplication::instance());
+    QJSEngine::setObjectOwnership(shared, QJSEngine::CppOwnership);
+    return shared;
 }
 
 bool SystemColors::eventFilter(QObject* watched, QEvent* event) {

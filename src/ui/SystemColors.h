@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 
 namespace glintfold {
@@ -20,6 +21,8 @@ class SystemColors final : public QObject {
 
 public:
     explicit SystemColors(QObject* parent = nullptr);
+    // One for the whole program, whichever window's engine asks: one watch on the palette.
+    static SystemColors* create(QQmlEngine* engine, QJSEngine* scripts);
 
     [[nodiscard]] static QColor window();
     [[nodiscard]] static QColor base();
