@@ -29,6 +29,8 @@ QString CaptureError::errorDescription() const {
         return u"지정한 영역이 화면을 벗어났습니다. 영역을 다시 지정해 주세요."_s;
     case Kind::copyFailed:
         return u"화면은 캡처했지만 클립보드에 복사하지 못했습니다: "_s + m_detail;
+    case Kind::savingBehind:
+        return u"앞의 캡처들을 아직 저장하고 있어 이번에는 캡처하지 않았습니다. 저장 폴더의 장치가 느립니다. 잠시 뒤에 다시 눌러 주세요."_s;
     }
     Q_UNREACHABLE();
     return {};

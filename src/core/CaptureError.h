@@ -17,7 +17,8 @@ public:
         invalidFolderName,
         displayNotFound,
         regionOutOfBounds,
-        copyFailed, // the picture was taken, the clipboard refused it
+        copyFailed,   // the picture was taken, the clipboard refused it
+        savingBehind, // the captures before it are still being written: this press took nothing
     };
 
     static CaptureError cannotCreateDirectory(const QString& path) {
@@ -32,6 +33,7 @@ public:
     static CaptureError displayNotFound() { return {Kind::displayNotFound, {}}; }
     static CaptureError regionOutOfBounds() { return {Kind::regionOutOfBounds, {}}; }
     static CaptureError copyFailed(const QString& reason) { return {Kind::copyFailed, reason}; }
+    static CaptureError savingBehind() { return {Kind::savingBehind, {}}; }
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString& detail() const { return m_detail; }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <cerrno>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,8 @@ CaptureService::CaptureService(ScreenCapturing& capturer, QObject* parent)
     : QObject(parent)
     , m_capturer(capturer)
     , m_executor(new QObject)
+    , m_encoder(new QObject)
+    , m_writer(new QObject)
     , m_lister([](const QString& folder) -> std::optional<QStringList> {
         const auto entries = FileWriting::listDirectory(folder);
         if (!entries)
@@ -56,26 +59,49 @@ CaptureService::CaptureService(ScreenCapturing& capturer, QObject* parent)
         for (const auto& e : *entries)
             names.append(e.name);
         return names;
+    })
+    , m_fileWriter([](const QString& path, const QByteArray& bytes) -> std::optional<int> {
+        const auto failure = FileWriting::writeNewFile(path, bytes);
+        return failure ? std::optional(failure->errorNumber) : std::nullopt;
     }) {
-    m_thread.setObjectName(u"CaptureService"_s);
-    m_executor->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_executor, &QObject::deleteLater);
-    m_thread.start();
+    const auto run = [](QThread& thread, QObject* worker, const QString& name) {
+        thread.setObjectName(name);
+        worker->moveToThread(&thread);
+        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+        thread.start();
+    };
+    run(m_thread, m_executor, u"CaptureService"_s);
+    run(m_encodeThread, m_encoder, u"CaptureEncoder"_s);
+    run(m_writeThread, m_writer, u"CaptureWriter"_s);
 }
 
 CaptureService::~CaptureService() {
     m_thread.quit();
     m_thread.wait();
+    // Every picture taken is still saved: each stage quits only after what was queued before.
+    for (auto [thread, worker] :
+         {std::pair{&m_encodeThread, m_encoder}, std::pair{&m_writeThread, m_writer}}) {
+        QMetaObject::invokeMethod(worker, [thread] { thread->quit(); });
+        thread->wait();
+    }
 }
 
 void CaptureService::setDirectoryLister(DirectoryLister lister) {
     m_lister = std::move(lister);
 }
 
+void CaptureService::setFileWriter(FileWriter writer) {
+    m_fileWriter = std::move(writer);
+}
+
 // Every request admitted ends here, once: its slot goes to the next request waiting.
 template<typename R> void CaptureService::settle(const std::shared_ptr<QPromise<R>>& promise, R result) {
     promise->addResult(std::move(result));
     promise->finish();
+    release();
+}
+
+void CaptureService::release() {
     --m_inFlight;
     if (!m_waiting.isEmpty())
         admit(m_waiting.takeFirst());
@@ -130,6 +156,14 @@ QFuture<R> CaptureService::request(const AppSettings& settings, Step step) {
             promise->finish();
             return;
         }
+        // Refused at the press, before the screen is taken, so that the user hears of it at once.
+        if constexpr (std::is_same_v<R, FileResult>) {
+            if (m_backlogBytes.load() >= m_maxBacklogBytes.load()) {
+                promise->addResult(CaptureError::savingBehind());
+                promise->finish();
+                return;
+            }
+        }
         admit([chosen, promise, step] { step(chosen.value(), promise); });
     });
     return future;
@@ -140,7 +174,8 @@ QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& s
         if (auto failure = ensureFolder(settings.captureDirectoryPath()))
             return settle<FileResult>(promise, *failure);
         shoot<FileResult>(target, promise, [this, settings, promise](CapturedImage captured) {
-            settle<FileResult>(promise, save(captured, settings));
+            queueSave(std::move(captured), settings, promise);
+            release(); // the next press may take the screen while this one is saved
         });
     });
 }
@@ -153,27 +188,45 @@ QFuture<CaptureOutcome> CaptureService::captureImage(const AppSettings& settings
     });
 }
 
-CaptureService::FileResult CaptureService::save(const CapturedImage& captured,
-                                                const AppSettings& settings) const {
+void CaptureService::queueSave(CapturedImage captured, const AppSettings& settings,
+                               std::shared_ptr<QPromise<FileResult>> promise) {
+    const qint64 raw = captured.image.sizeInBytes();
+    m_backlogBytes += raw;
+    QMetaObject::invokeMethod(
+        m_encoder, [this, captured = std::move(captured), settings, promise, raw]() mutable {
+            auto bytes = ImageWriter::encode(captured.image, settings.imageFormat, captured.scale * 72, 0.9);
+            captured = {}; // the frame's memory goes back before the write waits for the disk
+            if (!bytes) {
+                m_backlogBytes -= raw;
+                promise->addResult(CaptureError::writeFailed(u"이미지를 인코딩하지 못했습니다."_s));
+                promise->finish();
+                return;
+            }
+            const qint64 encoded = bytes.value().size();
+            m_backlogBytes += encoded - raw;
+            QMetaObject::invokeMethod(m_writer,
+                                      [this, bytes = std::move(bytes).value(), settings, promise, encoded] {
+                                          promise->addResult(write(bytes, settings));
+                                          m_backlogBytes -= encoded;
+                                          promise->finish();
+                                      });
+        });
+}
+
+CaptureService::FileResult CaptureService::write(const QByteArray& bytes, const AppSettings& settings) const {
     const QString folder = settings.captureDirectoryPath();
     const QString prefix = CaptureNaming::sanitizedPrefix(settings.filenamePrefix);
     // A folder that cannot be listed numbers from 1; the exclusive write below skips taken names.
     std::int64_t number = CaptureNaming::nextIndex(m_lister(folder).value_or(QStringList()), prefix);
-
-    // Encoded once; only the name changes between attempts.
-    const auto bytes = ImageWriter::encode(captured.image, settings.imageFormat, captured.scale * 72, 0.9);
-    if (!bytes)
-        return CaptureError::writeFailed(u"이미지 인코딩 실패"_s);
-
     const QDir dir(folder);
     for (int attempt = 0; attempt < maxWriteAttempts; ++attempt, ++number) {
         const QString path =
             dir.absoluteFilePath(CaptureNaming::filename(prefix, number, settings.imageFormat));
-        const auto failure = FileWriting::writeNewFile(path, bytes.value());
+        const auto failure = m_fileWriter(path, bytes);
         if (!failure)
             return path;
-        if (!failure->alreadyExists())
-            return CaptureError::writeFailed(failure->description());
+        if (*failure != EEXIST)
+            return CaptureError::writeFailed(systemErrorDescription(*failure));
     }
     return CaptureError::writeFailed(u"사용할 수 있는 파일 이름을 찾지 못했습니다."_s);
 }

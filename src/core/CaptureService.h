@@ -11,17 +11,22 @@
 #include <QPromise>
 #include <QStringList>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace glintfold {
 
 // The capture pipeline behind both hotkeys: settings in, a numbered file (or the pixels) out.
 //
-// Requests run one at a time on the service's own thread; a request lets the next one run only while
-// it waits for the screen source. So the save step (list, number, encode, write) of one request never
-// interleaves with another's, and two requests in flight always get different numbers. Results come
-// as futures: continue them with .then(context, …) to get back to the asking thread.
+// A press takes the screen at the press: requests ask the screen source on the service's own thread,
+// which does nothing else, so a slow disk never decides which screen a later press gets. What was
+// taken is encoded on a second thread and written on a third, each in the order the pictures came,
+// so two requests always get different numbers and a file is never half there. Saving behind the
+// presses is bounded by the bytes it holds; a press past that is refused with savingBehind, never
+// dropped silently. Results come as futures: continue them with .then(context, …) to get back to the
+// asking thread.
 class CaptureService final : public QObject {
     Q_OBJECT
 
@@ -47,8 +52,16 @@ public:
     // so more presses than this wait for a slot (in order) before the screen is taken.
     static constexpr int maxInFlight = 3;
 
+    // The most bytes (pictures taken and not yet encoded, files encoded and not yet written) the
+    // saving may hold behind the presses: about 40 4K screens of text as files, several whole frames.
+    static constexpr qint64 defaultMaxBacklogBytes = 256LL * 1024 * 1024;
+    void setMaxBacklogBytes(qint64 bytes) { m_maxBacklogBytes = bytes; }
+
     // Replaces how the save step lists the folder (tests use it to add a file right after the listing).
     void setDirectoryLister(DirectoryLister lister);
+    // Replaces how a new file is written (tests use it to make a slow disk).
+    using FileWriter = std::function<std::optional<int>(const QString& path, const QByteArray& bytes)>;
+    void setFileWriter(FileWriter writer);
 
 private:
     // Runs a request on the executor: the target first, then the request's own steps.
@@ -56,15 +69,27 @@ private:
     [[nodiscard]] QFuture<R> request(const AppSettings& settings, Step step);
     template<typename R, typename Continue>
     void shoot(const CaptureTarget& target, std::shared_ptr<QPromise<R>> promise, Continue onImage);
-    [[nodiscard]] FileResult save(const CapturedImage& captured, const AppSettings& settings) const;
+    // Hands a picture taken to the encoding and then the writing thread.
+    void queueSave(CapturedImage captured, const AppSettings& settings,
+                   std::shared_ptr<QPromise<FileResult>> promise);
+    [[nodiscard]] FileResult write(const QByteArray& bytes, const AppSettings& settings) const;
     // Runs the job now when a slot is free, else when one frees up; executor thread only.
     void admit(std::function<void()> job);
     template<typename R> void settle(const std::shared_ptr<QPromise<R>>& promise, R result);
+    // Frees a request's slot for the next one waiting; executor thread only.
+    void release();
 
     ScreenCapturing& m_capturer;
     QThread m_thread;
-    QObject* m_executor; // lives on m_thread; every step of a request runs there
+    QObject* m_executor; // lives on m_thread; the requests' target checks and grabs run there
+    QThread m_encodeThread;
+    QObject* m_encoder; // lives on m_encodeThread
+    QThread m_writeThread;
+    QObject* m_writer; // lives on m_writeThread; lists, numbers and writes
     DirectoryLister m_lister;
+    FileWriter m_fileWriter;
+    std::atomic<qint64> m_backlogBytes = 0;
+    std::atomic<qint64> m_maxBacklogBytes = defaultMaxBacklogBytes;
     int m_inFlight = 0;                     // executor thread only
     QList<std::function<void()>> m_waiting; // executor thread only
 };

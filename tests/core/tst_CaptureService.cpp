@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -327,6 +328,99 @@ private Q_SLOTS:
         QCOMPARE(test::entriesOf(root.path()).size(), 12);
     }
 
+    // On a slow disk (a USB stick's fsync takes up to a second) at a reader's pace, every press still
+    // gets the screen of its own moment: the grab never waits for the saving of the press before.
+    void aSlowDiskNeverDecidesTheScreen() {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        const QList<QRgb> pages{0xffff0000, 0xff0000ff, 0xff00ff00, 0xff000000, 0xffffff00, 0xff00ffff};
+        std::atomic<int> shown = 0; // the page on the screen right now
+        source.answer([&](QPromise<CaptureOutcome>& p) {
+            QImage screen(32, 24, QImage::Format_RGB32);
+            screen.fill(pages[shown.load()]);
+            p.addResult(CaptureOutcome(CapturedImage{screen, 1}));
+        });
+        CaptureService service(source);
+        service.setFileWriter([](const QString& path, const QByteArray& bytes) -> std::optional<int> {
+            QThread::msleep(300); // the disk's sync
+            const auto failure = FileWriting::writeNewFile(path, bytes);
+            return failure ? std::optional(failure->errorNumber) : std::nullopt;
+        });
+        QList<QFuture<CaptureService::FileResult>> presses;
+        for (int page = 0; page < pages.size(); ++page) {
+            shown = page;
+            presses.append(service.capture(settingsIn(root.path())));
+            QTRY_COMPARE(source.targets().size(), page + 1); // taken now, not after the last save
+            QTest::qWait(30);                                // the reader turns the page
+        }
+        for (int page = 0; page < pages.size(); ++page) {
+            const auto r = resultOf(presses[page]);
+            QVERIFY(r.ok());
+            QCOMPARE(QFileInfo(r.value()).fileName(), u"capture-%1.png"_s.arg(page + 1, 4, 10, QChar(u'0')));
+            QCOMPARE(QImage(r.value()).pixel(5, 5), pages[page]);
+        }
+    }
+
+    // What the saving holds behind the presses is bounded: a press past the bound is refused with a
+    // reason of its own and takes nothing; every press accepted before it is written, none dropped.
+    void aFullSavingBacklogRefusesThePress() {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        source.answer(test::FakeScreenCapturer::image(test::noiseImage(64, 64, 1)));
+        CaptureService service(source);
+        service.setMaxBacklogBytes(3 * 64 * 64 * 4);
+        QSemaphore disk;
+        service.setFileWriter([&disk](const QString& path, const QByteArray& bytes) -> std::optional<int> {
+            disk.acquire(); // the disk answers only when the test lets it
+            const auto failure = FileWriting::writeNewFile(path, bytes);
+            return failure ? std::optional(failure->errorNumber) : std::nullopt;
+        });
+        QList<QFuture<CaptureService::FileResult>> accepted;
+        std::optional<CaptureService::FileResult> refused;
+        for (int press = 0; press < 50 && !refused; ++press) {
+            auto f = service.capture(settingsIn(root.path()));
+            QTRY_VERIFY(f.isFinished() || source.targets().size() == accepted.size() + 1);
+            QTest::qWait(20); // encoded and queued for the disk
+            if (f.isFinished() && !f.result().ok())
+                refused = f.result();
+            else
+                accepted.append(f);
+        }
+        QVERIFY(refused);
+        QCOMPARE(refused->error(), CaptureError::savingBehind());
+        QCOMPARE(source.targets().size(), accepted.size()); // the refused press took no screen
+        QVERIFY(accepted.size() >= 2);
+        disk.release(int(accepted.size()));
+        for (auto& f : accepted)
+            QVERIFY(resultOf(f).ok());
+        QCOMPARE(test::entriesOf(root.path()).size(), accepted.size());
+        // With the disk caught up, the next press is taken again.
+        disk.release(1);
+        QVERIFY(resultOf(service.capture(settingsIn(root.path()))).ok());
+    }
+
+    // Closing the service while files wait for the disk still writes every one of them.
+    void closingSavesWhatWasTaken() {
+        QTemporaryDir root;
+        test::FakeScreenCapturer source;
+        QList<QFuture<CaptureService::FileResult>> presses;
+        {
+            CaptureService service(source);
+            service.setFileWriter([](const QString& path, const QByteArray& bytes) -> std::optional<int> {
+                QThread::msleep(50);
+                const auto failure = FileWriting::writeNewFile(path, bytes);
+                return failure ? std::optional(failure->errorNumber) : std::nullopt;
+            });
+            for (int i = 0; i < 5; ++i)
+                presses.append(service.capture(settingsIn(root.path())));
+            QTRY_COMPARE(source.targets().size(), 5);
+            QTest::qWait(20);
+        }
+        for (auto& f : presses)
+            QVERIFY(resultOf(f).ok());
+        QCOMPARE(test::entriesOf(root.path()).size(), 5);
+    }
+
     void manyRequestsAtOnce() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
@@ -392,6 +486,10 @@ private Q_SLOTS:
         QTest::newRow("regionOutOfBounds")
             << CaptureError::regionOutOfBounds()
             << u"지정한 영역이 화면을 벗어났습니다. 영역을 다시 지정해 주세요."_s;
+        QTest::newRow("savingBehind")
+            << CaptureError::savingBehind()
+            << u"앞의 캡처들을 아직 저장하고 있어 이번에는 캡처하지 않았습니다. 저장 폴더의 "
+               u"장치가 느립니다. 잠시 뒤에 다시 눌러 주세요."_s;
     }
 
     void errorTexts() {
