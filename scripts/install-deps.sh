@@ -20,6 +20,8 @@ packages=(
   # fuzzing (libFuzzer with AddressSanitizer and UBSan); the formatter the code is checked against
   clang libclang-rt-14-dev clang-format
   # tests
+  # a USB stick's file system (exFAT) mounted in a test
+  exfatprogs exfat-fuse
   python3-yaml xvfb xauth x11-xserver-utils x11-utils xdotool xclip qpdf poppler-utils dbus-daemon dbus-bin
   desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion
   # tray hosts that start late: a StatusNotifierItem watcher and host, an X11 (XEmbed) tray

@@ -53,19 +53,67 @@ QString WriteFailure::description() const {
 
 namespace {
 
-std::atomic<bool> unnamedFilesAllowed = true;
+std::atomic<NewFileWay> firstNewFileWay = NewFileWay::unnamedFile;
+
+bool allowed(NewFileWay way) {
+    return int(way) >= int(firstNewFileWay.load());
+}
 
 // The bytes into a descriptor, with the permissions a new file of the user gets, and to the disk.
+// A file system without permissions (exFAT, FAT) refuses the mode; the bytes are what matters.
 int fill(int fd, const QByteArray& bytes) {
-    if (::fchmod(fd, 0666 & ~currentUmask()) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+    if (::fchmod(fd, 0666 & ~currentUmask()) != 0 && errno != EPERM && errno != ENOTSUP)
         return errno;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+        return errno;
+    return 0;
+}
+
+// The errors of link() and renameat2() that mean "this file system does not do that", not "no".
+bool notOffered(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL || error == EMLINK;
+}
+
+// Gives the written temporary its final name without ever replacing another file: 0, the temporary
+// gone; or an errno, the temporary left.
+int nameTemporary(const QByteArray& temporary, const QByteArray& name) {
+    if (allowed(NewFileWay::hardLink)) {
+        if (::link(temporary.constData(), name.constData()) == 0) {
+            ::unlink(temporary.constData());
+            return 0;
+        }
+        if (!notOffered(errno))
+            return errno;
+    }
+    if (allowed(NewFileWay::renameNoReplace)) {
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (!notOffered(errno))
+            return errno;
+    }
+    // Claims the name with a file of our own, then replaces exactly that file.
+    const int claim = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0)
+        return errno;
+    struct stat claimed, now;
+    const bool known = ::fstat(claim, &claimed) == 0;
+    ::close(claim);
+    // Someone else's file under the name since (a program that removed ours and wrote its own) is left.
+    if (!known || ::lstat(name.constData(), &now) != 0 || now.st_ino != claimed.st_ino ||
+        now.st_dev != claimed.st_dev || now.st_size != 0)
+        return EEXIST;
+    if (::rename(temporary.constData(), name.constData()) != 0) {
+        const int error = errno;
+        ::unlink(name.constData());
+        return error;
+    }
     return 0;
 }
 
 } // namespace
 
-void setUnnamedFilesAllowed(bool allowed) {
-    unnamedFilesAllowed = allowed;
+void setFirstNewFileWay(NewFileWay way) {
+    firstNewFileWay = way;
 }
 
 bool isNewFileTemporary(const QString& name) {
@@ -79,7 +127,7 @@ std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& 
     const QFileInfo target(path);
     const QByteArray native = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(target.absolutePath());
-    if (unnamedFilesAllowed) {
+    if (allowed(NewFileWay::unnamedFile)) {
         const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             int error = fill(fd, bytes);
@@ -92,11 +140,13 @@ std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& 
                 error = errno;
             if (::close(fd) != 0 && error == 0)
                 error = errno;
-            return error == 0 ? std::nullopt : std::optional(WriteFailure{error});
-        }
-        // EOPNOTSUPP, EISDIR (a kernel or file system without unnamed files): the named way below.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            // A file system that makes unnamed files but cannot link them: the named way below.
+            if (error == 0 || !notOffered(error))
+                return error == 0 ? std::nullopt : std::optional(WriteFailure{error});
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            // EOPNOTSUPP, EISDIR (a kernel or file system without unnamed files): the named way below.
             return WriteFailure{errno};
+        }
     }
     QByteArray temporary = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -107,9 +157,10 @@ std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& 
     int error = fill(fd, bytes);
     if (error == 0 && beforeLink)
         beforeLink();
-    if (error == 0 && ::link(temporary.constData(), native.constData()) != 0)
-        error = errno;
-    ::unlink(temporary.constData());
+    if (error == 0)
+        error = nameTemporary(temporary, native);
+    if (error != 0)
+        ::unlink(temporary.constData());
     if (::close(fd) != 0 && error == 0)
         error = errno;
     return error == 0 ? std::nullopt : std::optional(WriteFailure{error});

@@ -19,19 +19,27 @@ struct WriteFailure {
     [[nodiscard]] QString description() const;
 };
 
-// Writes a new file that appears under its name only when complete, and never over another: the
-// bytes go into an unnamed file in the folder (O_TMPFILE), which is linked to the name at the end
-// (linkat fails with "already exists" when the name is taken). Where the file system has no unnamed
-// files, a hidden locked temporary (".NAME.XXXXXX") is written and linked instead, then unlinked; a
-// writer killed in between leaves only such a temporary (see isNewFileTemporary). `beforeLink`, for
-// tests, runs between the writing and the linking.
+// Writes a new file that appears under its name only when complete, and never over another. The ways,
+// each tried where the one before it is not to be had:
+// - unnamedFile: the bytes go into an unnamed file in the folder (O_TMPFILE), linked to the name at the
+//   end (linkat fails with "already exists" when the name is taken);
+// - hardLink: a hidden locked temporary (".NAME.XXXXXX") is written, linked to the name, then unlinked;
+// - renameNoReplace: where the file system has no hard links (exFAT, FAT: USB sticks and SD cards), the
+//   temporary is renamed to the name by a rename that refuses to replace (renameat2 RENAME_NOREPLACE);
+// - claimedName: where that rename is not offered either (FUSE file systems), the name is first claimed
+//   by an exclusive create of an empty file, and the temporary is renamed over that file of our own
+//   once it is checked to still be the one we made. The name shows an empty file for that instant,
+//   never part of the content.
+// A writer killed in between leaves only a temporary (see isNewFileTemporary), or an empty claimed file.
+// `beforeLink`, for tests, runs between the writing and the naming.
+enum class NewFileWay { unnamedFile, hardLink, renameNoReplace, claimedName };
 [[nodiscard]] std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& bytes,
                                                        const std::function<void()>& beforeLink = {});
 // Whether a name is one of writeNewFile's temporaries of a picture (for removeStaleTemporaries).
 [[nodiscard]] bool isNewFileTemporary(const QString& name);
 
-// Whether writeNewFile may use unnamed files; false makes it take the named temporary's way (tests).
-void setUnnamedFilesAllowed(bool allowed);
+// The first way writeNewFile may try; the later ways stay open (tests use it to take each way).
+void setFirstNewFileWay(NewFileWay way);
 
 // Writes a hidden temporary file beside the target (".<name>.XXXXXX"), flushes it to the disk and
 // renames it over the target, so a reader sees the old content or the new, never half of it. The new

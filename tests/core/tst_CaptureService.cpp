@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -20,6 +22,7 @@ using namespace glintfold;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(glintfold::CaptureError)
+Q_DECLARE_METATYPE(glintfold::FileWriting::NewFileWay)
 Q_DECLARE_METATYPE(glintfold::test::FakeScreenCapturer::Answer)
 
 namespace {
@@ -514,19 +517,24 @@ private Q_SLOTS:
     }
 
     // A capture appears under its name only whole: a writer killed after writing and before the
-    // name is given leaves nothing under it, and at most a hidden temporary of its own that the next
-    // clean-up removes. Both ways: an unnamed file, and a named temporary where the file system has
-    // no unnamed files. A taken name is never written over.
+    // name is given leaves nothing under it, and at most a hidden temporary of its own (or, where the
+    // name is claimed first, an empty file) that the next clean-up removes. Every way writeNewFile
+    // has, each as if the ones before it were not to be had. A taken name is never written over.
     void newFilesAppearWhole_data() {
-        QTest::addColumn<bool>("unnamed");
-        QTest::newRow("unnamed file (O_TMPFILE)") << true;
-        QTest::newRow("hidden temporary") << false;
+        QTest::addColumn<FileWriting::NewFileWay>("way");
+        using W = FileWriting::NewFileWay;
+        QTest::newRow("unnamed file (O_TMPFILE)") << W::unnamedFile;
+        QTest::newRow("hidden temporary, linked") << W::hardLink;
+        QTest::newRow("hidden temporary, renamed without replacing") << W::renameNoReplace;
+        QTest::newRow("hidden temporary over a claimed name") << W::claimedName;
     }
 
     void newFilesAppearWhole() {
-        QFETCH(bool, unnamed);
-        FileWriting::setUnnamedFilesAllowed(unnamed);
-        const auto restore = qScopeGuard([] { FileWriting::setUnnamedFilesAllowed(true); });
+        QFETCH(FileWriting::NewFileWay, way);
+        FileWriting::setFirstNewFileWay(way);
+        const auto restore =
+            qScopeGuard([] { FileWriting::setFirstNewFileWay(FileWriting::NewFileWay::unnamedFile); });
+        const bool unnamed = way == FileWriting::NewFileWay::unnamedFile;
         QTemporaryDir root;
         const QString path = root.filePath(u"capture-0007.png"_s);
         const QByteArray bytes(300000, 'p');
@@ -557,6 +565,62 @@ private Q_SLOTS:
         QVERIFY(taken && taken->alreadyExists());
         QCOMPARE(test::readFile(path), bytes);
         QCOMPARE(test::entriesOf(root.path()), QStringList{u"capture-0007.png"_s});
+    }
+
+    // A USB stick or SD card (exFAT) has neither unnamed files nor hard links, and its rename does not
+    // take RENAME_NOREPLACE through FUSE: captures are still numbered, written whole and never over
+    // another file, and the order file and settings are still replaced whole.
+    void capturesOnAnExFatStick() {
+        if (::geteuid() != 0)
+            QSKIP("mounting a file system image needs root (CI runs as root)");
+        const QString mkfs = QStandardPaths::findExecutable(u"mkfs.exfat"_s);
+        const QString mount = QStandardPaths::findExecutable(u"mount.exfat-fuse"_s);
+        QVERIFY2(!mkfs.isEmpty() && !mount.isEmpty(),
+                 "exfatprogs and exfat-fuse are installed by install-deps.sh");
+        QTemporaryDir root;
+        const QString image = root.filePath(u"stick.img"_s), stick = root.filePath(u"stick"_s);
+        QVERIFY(QDir().mkpath(stick));
+        QFile img(image);
+        QVERIFY(img.open(QIODevice::WriteOnly) && img.resize(64 << 20));
+        img.close();
+        // What the command printed, or none when it failed.
+        const auto run = [](const QString& program, const QStringList& args) -> std::optional<QString> {
+            QProcess p;
+            p.start(program, args);
+            if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+                return std::nullopt;
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        QVERIFY(run(mkfs, {image}));
+        const QString loop = run(u"losetup"_s, {u"-f"_s, u"--show"_s, image}).value_or(QString());
+        QVERIFY2(!loop.isEmpty(), "no loop device");
+        const auto detach = qScopeGuard([&] {
+            run(u"umount"_s, {stick});
+            run(u"losetup"_s, {u"-d"_s, loop});
+        });
+        QVERIFY(run(mount, {loop, stick}));
+
+        test::FakeScreenCapturer source;
+        source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(200, 100)));
+        {
+            CaptureService service(source);
+            test::writeFile(stick + u"/capture-0002.png"_s, "kept");
+            for (const QString& expected : {u"capture-0003.png"_s, u"capture-0004.png"_s}) {
+                const auto r = resultOf(service.capture(settingsIn(stick)));
+                QVERIFY2(r.ok(), qPrintable(r.ok() ? QString() : r.error().errorDescription()));
+                QCOMPARE(QFileInfo(r.value()).fileName(), expected);
+                QCOMPARE(QImage(r.value()).size(), QSize(200, 100));
+            }
+        }
+        QCOMPARE(test::readFile(stick + u"/capture-0002.png"_s), QByteArray("kept"));
+        const auto taken = FileWriting::writeNewFile(stick + u"/capture-0002.png"_s, "other");
+        QVERIFY(taken && taken->alreadyExists());
+        QCOMPARE(test::readFile(stick + u"/capture-0002.png"_s), QByteArray("kept"));
+        QVERIFY(!FileWriting::replaceFile(stick + u"/.glintfold-order.json"_s, "[1]"));
+        QVERIFY(!FileWriting::replaceFile(stick + u"/.glintfold-order.json"_s, "[2]"));
+        QCOMPARE(test::readFile(stick + u"/.glintfold-order.json"_s), QByteArray("[2]"));
+        QCOMPARE(test::entriesOf(stick), (QStringList{u".glintfold-order.json"_s, u"capture-0002.png"_s,
+                                                      u"capture-0003.png"_s, u"capture-0004.png"_s}));
     }
 };
 
