@@ -1,6 +1,7 @@
 #include "PDFExporter.h"
 
 #include "CaptureError.h"
+#include "CaptureNaming.h"
 #include "FileWriting.h"
 #include "ImageProbe.h"
 #include "PDFSyntax.h"
@@ -514,6 +515,29 @@ void writeDocument(const QList<Probe>& pages, PDFPageMode mode, const PDFExporte
         throw OutputFailed("the document does not read back");
 }
 
+// Why the document may not go where asked because a capture is there: the destination (links followed)
+// is one of the images, the same file under another name, or a picture in a folder being exported.
+std::optional<QString> clashWithCaptures(const QString& destination, const QStringList& images) {
+    struct stat target;
+    const bool exists = ::stat(QFile::encodeName(destination).constData(), &target) == 0;
+    const QFileInfo place(destination);
+    const bool pictureName =
+        CaptureNaming::isImageExtension(CaptureNaming::lowerCaseExtension(place.fileName()));
+    const QString folder = place.absoluteDir().canonicalPath();
+    QSet<QString> folders;
+    for (const QString& image : images) {
+        struct stat st;
+        if (exists && ::stat(QFile::encodeName(image).constData(), &st) == 0 && st.st_dev == target.st_dev &&
+            st.st_ino == target.st_ino)
+            return u"내보낼 캡처 중 하나여서 그 위에 쓰지 않습니다."_s;
+        if (pictureName)
+            folders.insert(QFileInfo(image).absoluteDir().canonicalPath());
+    }
+    if (pictureName && !folder.isEmpty() && folders.contains(folder))
+        return u"캡처 폴더의 이미지 이름이어서 쓰지 않습니다. 이름을 .pdf로 끝나게 해 주세요."_s;
+    return std::nullopt;
+}
+
 } // namespace
 
 PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
@@ -541,6 +565,9 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
     if (const auto* refused = std::get_if<FileWriting::DestinationRefusal>(&where))
         return PDFExportError::cannotWrite(destination, refused->description());
     const FileWriting::Destination& placeAt = std::get<FileWriting::Destination>(where);
+    if (const auto clash =
+            clashWithCaptures(placeAt.path, checked.inputs.isEmpty() ? checked.skipped : checked.inputs))
+        return PDFExportError::cannotWrite(destination, *clash);
     const QFileInfo target(placeAt.path);
     FileWriting::removeStaleTemporaries(target.absolutePath(), &isTemporaryName);
 

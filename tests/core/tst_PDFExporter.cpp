@@ -444,6 +444,51 @@ private Q_SLOTS:
         }
     }
 
+    // The document never goes over a capture: not over one being exported (under its own name, through
+    // a link or a hard link), nor over another picture of the folder; a PDF beside them is written.
+    void neverOverACapture_data() {
+        QTest::addColumn<QString>("destination"); // in the capture folder
+        QTest::addColumn<QString>("why");         // empty: written
+        const QString among = u"내보낼 캡처 중 하나여서 그 위에 쓰지 않습니다."_s;
+        const QString picture =
+            u"캡처 폴더의 이미지 이름이어서 쓰지 않습니다. 이름을 .pdf로 끝나게 해 주세요."_s;
+        QTest::newRow("one of the images") << u"capture-0001.png"_s << among;
+        QTest::newRow("a link to one of them") << u"link.pdf"_s << among;
+        QTest::newRow("a hard link to one of them") << u"hard.pdf"_s << among;
+        QTest::newRow("another capture of the folder") << u"capture-0003.png"_s << picture;
+        QTest::newRow("a new picture name in the folder") << u"capture-0009.JPG"_s << picture;
+        QTest::newRow("a document beside them") << u"book.pdf"_s << QString();
+    }
+
+    void neverOverACapture() {
+        QFETCH(QString, destination);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        QStringList images;
+        for (const QString& name : {u"capture-0001.png"_s, u"capture-0002.png"_s, u"capture-0003.png"_s})
+            images.append(writeCapturePng(dir.filePath(name), test::screenLikeImage(30, 20)));
+        QVERIFY(QFile::link(images[0], dir.filePath(u"link.pdf"_s)));
+        QCOMPARE(::link(QFile::encodeName(images[1]).constData(),
+                        QFile::encodeName(dir.filePath(u"hard.pdf"_s)).constData()),
+                 0);
+        QList<QByteArray> before;
+        for (const QString& image : images)
+            before.append(test::readFile(image));
+        const auto r =
+            PDFExporter::exportPdf(images.mid(0, 2), dir.filePath(destination), PDFPageMode::fitImage);
+        for (qsizetype i = 0; i < images.size(); ++i)
+            QCOMPARE(test::readFile(images[i]), before[i]);
+        if (why.isEmpty()) {
+            QVERIFY(r.ok());
+            QVERIFY(test::pdfChecksClean(dir.filePath(destination)));
+            return;
+        }
+        QVERIFY(!r.ok());
+        QCOMPARE(r.error().kind(), PDFExportError::Kind::cannotWrite);
+        QCOMPARE(r.error().why(), why);
+        QVERIFY(!test::entriesOf(dir.path()).join(u' ').contains(u".tmp"_s));
+    }
+
     void replacesAnExistingDocument() {
         QTemporaryDir dir;
         const QString source = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(30, 20));
