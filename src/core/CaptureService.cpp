@@ -73,6 +73,9 @@ CaptureService::CaptureService(ScreenCapturing& capturer, QObject* parent)
     run(m_thread, m_executor, u"CaptureService"_s);
     run(m_encodeThread, m_encoder, u"CaptureEncoder"_s);
     run(m_writeThread, m_writer, u"CaptureWriter"_s);
+    // QThread::start only warns when the system gives no thread (a process limit): a request posted
+    // to a thread that never ran would wait for good.
+    m_started = m_thread.isRunning() && m_encodeThread.isRunning() && m_writeThread.isRunning();
 }
 
 CaptureService::~CaptureService() {
@@ -148,6 +151,12 @@ QFuture<R> CaptureService::request(const AppSettings& settings, Step step) {
     auto promise = std::make_shared<QPromise<R>>();
     promise->start();
     QFuture<R> future = promise->future();
+    if (!m_started) {
+        promise->addResult(CaptureError::captureFailed(
+            u"작업할 스레드를 만들 수 없습니다. 프로세스 수 한도를 확인해 주세요."_s));
+        promise->finish();
+        return future;
+    }
     QMetaObject::invokeMethod(m_executor, [this, settings, promise, step] {
         // regionNotSet before anything is touched: no folder, no screen source.
         const auto chosen = target(settings);

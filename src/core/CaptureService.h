@@ -88,6 +88,7 @@ private:
     QObject* m_writer; // lives on m_writeThread; lists, numbers and writes
     DirectoryLister m_lister;
     FileWriter m_fileWriter;
+    bool m_started = false; // every thread is running
     std::atomic<qint64> m_backlogBytes = 0;
     std::atomic<qint64> m_maxBacklogBytes = defaultMaxBacklogBytes;
     int m_inFlight = 0;                     // executor thread only

@@ -6,14 +6,13 @@
 #include "ImageProbe.h"
 #include "PDFSyntax.h"
 #include "PDFTextLayer.h"
+#include "Parallel.h"
 #include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QThreadPool>
-#include <QtConcurrent>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -541,10 +540,9 @@ std::optional<QString> clashWithCaptures(const QString& destination, const QStri
 } // namespace
 
 PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
-    static QThreadPool pool; // its own pool: export itself may run on the global one
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    const auto probes = QtConcurrent::blockingMapped<QList<std::optional<Probe>>>(
-        &pool, images, [](const QString& path) { return ImageProbe::probe(path); });
+    QList<std::optional<Probe>> probes(images.size());
+    Parallel::forEach(images.size(), Parallel::cores(),
+                      [&](qsizetype i, int) { probes[i] = ImageProbe::probe(images[i]); });
     CheckedImages checked;
     checked.inputs = images;
     for (qsizetype i = 0; i < images.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "PngEncoder.h"
 
 #include "DeflateScan.h"
+#include "Parallel.h"
 
 #include <QThread>
 #include <QtEndian>
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace glintfold {
@@ -312,26 +312,17 @@ template<int Channels> QByteArray encodeImage(const QImage& image, double dpi, i
         row += strips[std::size_t(i)].rows;
     }
 
-    std::atomic<int> next{0};
-    const auto work = [&] {
-        libdeflate_compressor* compressor = libdeflate_alloc_compressor(deflateLevel);
+    // One compressor per worker, made when that worker first needs one.
+    std::vector<libdeflate_compressor*> compressors(std::size_t(std::min(cores, stripCount)), nullptr);
+    Parallel::forEach(stripCount, int(compressors.size()), [&](qsizetype i, int worker) {
+        libdeflate_compressor*& compressor = compressors[std::size_t(worker)];
         if (!compressor)
-            return;
-        for (int i; (i = next.fetch_add(1)) < stripCount;)
+            compressor = libdeflate_alloc_compressor(deflateLevel);
+        if (compressor) // else the strip stays not ok, and the encoding fails
             encodeStrip<Channels>(image, strips[std::size_t(i)], compressor, i == stripCount - 1);
-        libdeflate_free_compressor(compressor);
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < std::min(cores, stripCount); ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: the rest runs here
-        }
-    }
-    work();
-    for (std::thread& t : helpers)
-        t.join();
+    });
+    for (libdeflate_compressor* c : compressors)
+        libdeflate_free_compressor(c);
 
     quint32 adler = 1;
     std::size_t compressedSize = 0;

@@ -1,6 +1,7 @@
 #include "TextIndex.h"
 
 #include "FileWriting.h"
+#include "Parallel.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QMutex>
 #include <QStandardPaths>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 #include <atomic>
 #include <fcntl.h>
 #include <memory>
@@ -120,9 +120,8 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path,
 QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const TextIndex& index,
                                                const MakeRecognizer& makeRecognizer,
                                                const ReportProgress& progress) {
-    // One recogniser per worker thread, made when that thread first needs one.
-    QMutex made;
-    QHash<QThread*, std::shared_ptr<TextRecognizer>> recognizers;
+    // One recogniser per worker, made when that worker first needs one.
+    std::vector<std::shared_ptr<TextRecognizer>> recognizers(std::size_t(Parallel::cores()));
     // Each page's share read, in thousandths: the pages under way count with what they have read.
     std::vector<std::atomic<int>> read(std::size_t(paths.size()));
     std::atomic<long long> done = 0;
@@ -135,23 +134,20 @@ QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const T
             progress({double(now) / 1000, int(paths.size())});
         }
     };
-    QList<qsizetype> indexes(paths.size());
-    std::iota(indexes.begin(), indexes.end(), 0);
-    return QtConcurrent::blockingMapped<QList<std::optional<RecognizedPage>>>(
-        indexes, [&](qsizetype i) -> std::optional<RecognizedPage> {
-            std::optional<RecognizedPage> page = index.text(
-                paths[i],
-                [&]() -> TextRecognizer* {
-                    const QMutexLocker lock(&made);
-                    std::shared_ptr<TextRecognizer>& mine = recognizers[QThread::currentThread()];
-                    if (!mine)
-                        mine = makeRecognizer();
-                    return mine.get();
-                },
-                [&](double share) { advance(i, std::clamp(int(share * 1000), 0, 999)); });
-            advance(i, 1000);
-            return page;
-        });
+    QList<std::optional<RecognizedPage>> pages(paths.size());
+    Parallel::forEach(paths.size(), int(recognizers.size()), [&](qsizetype i, int worker) {
+        pages[i] = index.text(
+            paths[i],
+            [&]() -> TextRecognizer* {
+                std::shared_ptr<TextRecognizer>& mine = recognizers[std::size_t(worker)];
+                if (!mine)
+                    mine = makeRecognizer();
+                return mine.get();
+            },
+            [&](double share) { advance(i, std::clamp(int(share * 1000), 0, 999)); });
+        advance(i, 1000);
+    });
+    return pages;
 }
 
 SearchResult searchCaptures(const QStringList& paths, const QString& query, const TextIndex& index,

@@ -11,6 +11,7 @@
 #include <leptonica/allheaders.h>
 #include <mutex>
 #include <omp.h>
+#include <system_error>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -40,20 +41,28 @@ void quietLibraries() {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0)
             return;
+        // Read with read(2), not through a FILE: flushMessages() locks every FILE of the process,
+        // and one blocked in reading would hold it for good.
+        try {
+            std::thread([fd = ends[0]] {
+                QByteArray pending;
+                char buffer[4096];
+                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+                    pending.append(buffer, n);
+                    for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
+                        qCInfo(textLog, "tesseract: %s", pending.left(end).trimmed().constData());
+                }
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: a pipe nobody reads would stop Tesseract once full; its
+            // messages go to stderr as they were.
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return;
+        }
         const std::string path = "/proc/self/fd/" + std::to_string(ends[1]);
         tesseract::TessBaseAPI settings;
         settings.SetVariable("debug_file", path.c_str());
-        // Read with read(2), not through a FILE: flushMessages() locks every FILE of the process,
-        // and one blocked in reading would hold it for good.
-        std::thread([fd = ends[0]] {
-            QByteArray pending;
-            char buffer[4096];
-            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-                pending.append(buffer, n);
-                for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
-                    qCInfo(textLog, "tesseract: %s", pending.left(end).trimmed().constData());
-            }
-        }).detach();
     });
 }
 

@@ -2,6 +2,7 @@
 #include "FakeScreenCapturer.h"
 #include "FileWriting.h"
 #include "TestFiles.h"
+#include "WithoutThreads.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -422,6 +423,25 @@ private Q_SLOTS:
         for (auto& f : presses)
             QVERIFY(resultOf(f).ok());
         QCOMPARE(test::entriesOf(root.path()).size(), 5);
+    }
+
+    // Where the system gives no thread for the service, a press fails at once and says why.
+    void noThreadToBeHad() {
+        QTemporaryDir root;
+        QVERIFY(QFile::setPermissions(root.path(), QFileDevice::Permissions(0x7777)));
+        const int code = test::runWithoutThreads([&] {
+            test::FakeScreenCapturer source;
+            CaptureService service(source);
+            auto f = service.capture(settingsIn(root.path()));
+            f.waitForFinished();
+            const bool told = !f.result().ok() &&
+                              f.result().error().kind() == CaptureError::Kind::captureFailed &&
+                              f.result().error().detail().contains(u"스레드"_s);
+            return told ? 0 : 3;
+        });
+        QVERIFY2(code != -1, "the press waited for a thread that never came");
+        QCOMPARE(code, 0);
+        QCOMPARE(test::entriesOf(root.path()), QStringList());
     }
 
     void manyRequestsAtOnce() {
