@@ -1,11 +1,11 @@
 #include "TextIndex.h"
 
 #include "FileWriting.h"
+#include "ImageLoading.h"
 #include "Parallel.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QMutex>
 #include <QStandardPaths>
 #include <QThread>
@@ -104,9 +104,7 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path,
     TextRecognizer* const recognise = recognizer();
     if (!recognise)
         return std::nullopt;
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
+    const QImage image = ImageLoading::read(path);
     if (image.isNull())
         return std::nullopt;
     std::optional<RecognizedPage> page = recognise->recognize(image, progress);

@@ -1,3 +1,4 @@
+#include "ImageFiles.h"
 #include "TesseractRecognizer.h"
 #include "TestFiles.h"
 #include "TextIndex.h"
@@ -277,6 +278,41 @@ private Q_SLOTS:
         QVERIFY(!index.text(broken, recognizer));
         QVERIFY(!index.text(dir.filePath(u"missing.png"_s), recognizer));
         QCOMPARE(calls, 3);
+    }
+
+    // A tall capture (1920 × 20000: 150 MB of pixels, past the 128 MiB Qt 6.4's reader takes) is read;
+    // a file that claims more pixels than our bound (a decompression bomb, or a picture larger than
+    // three 4K screens at scale 2) is refused before anything is decoded.
+    void largePictures_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("bomb"); // a file that holds nearly nothing of what it claims
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a tall capture") << 1920 << 20000 << false << true;
+        QTest::newRow("a HiDPI laptop beside a 4K monitor") << 10240 << 4320 << false << true;
+        QTest::newRow("past the bound") << 16000 << 16000 << false << false;
+        QTest::newRow("a decompression bomb") << 100000 << 100000 << true << false;
+    }
+
+    void largePictures() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, bomb);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const TextIndex index(dir.filePath(u"cache"_s));
+        std::atomic<int> calls = 0;
+        FakeRecognizer recognizer(calls);
+        const QString path = dir.filePath(u"capture-0001.png"_s);
+        if (bomb)
+            test::writeFile(path, test::decompressionBomb(width, height));
+        else
+            QVERIFY(test::writeBlankPng(path, width, height));
+        const auto page = index.text(path, recognizer);
+        QCOMPARE(bool(page), read);
+        QCOMPARE(calls.load(), read ? 1 : 0);
+        if (read)
+            QCOMPARE(page->size, QSize(width, height));
     }
 
     // Someone who can plant files in the cache cannot make the program write elsewhere: a link

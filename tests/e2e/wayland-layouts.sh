@@ -5,7 +5,8 @@
 #            region at scale 1.5; our library window tiled beside another program's, left out of the
 #            capture without the layout changing
 #   mixed    the screenshot portal over a scale-1 output beside a scale-2 one: each output saved at
-#            its own size and resolution
+#            its own size and resolution; then a 4K output beside a HiDPI laptop, a picture past
+#            Qt's default image limit
 # Usage: wayland-layouts.sh turned|mixed PATH/TO/glintfold PATH/TO/glintfold_write_settings
 #        PATH/TO/glintfold_picture_window
 set -euo pipefail
@@ -57,6 +58,15 @@ if [ "$mode" = mixed ]; then
   same "$out" "$work/two.png" || fail "the scale-2 output is not grim's picture"
   [ "$(dpi_of "$out")" = 144 ] || fail "the scale-2 output was saved at $(dpi_of "$out") dpi"
   echo "ok - through the portal, the scale-2 output: exactly grim's pixels at 144 dpi"
+  # A 4K monitor beside a HiDPI laptop: the portal's picture of the layout at scale 2 is
+  # 10240 x 4320, past the 128 MiB that Qt 6.4's image reader takes by default.
+  swaymsg "output HEADLESS-1 resolution 3840x2160 position 0 0 scale 1" >/dev/null
+  swaymsg "output HEADLESS-2 resolution 2560x1600 position 3840 0 scale 2" >/dev/null
+  sleep 1
+  grim -o HEADLESS-2 "$work/laptop.png"
+  out=$("$glintfold" capture) || fail "the portal's picture of a 4K monitor beside a HiDPI laptop could not be read"
+  same "$out" "$work/laptop.png" || fail "the HiDPI laptop beside a 4K monitor is not grim's picture"
+  echo "ok - through the portal, a HiDPI laptop beside a 4K monitor (a 10240 x 4320 picture): grim's pixels"
   exit 0
 fi
 

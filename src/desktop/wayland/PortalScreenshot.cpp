@@ -1,5 +1,6 @@
 #include "PortalScreenshot.h"
 
+#include "ImageLoading.h"
 #include "PortalRequest.h"
 
 #include <QDBusConnection>
@@ -10,7 +11,6 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QFile>
-#include <QImageReader>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -82,9 +82,7 @@ PortalScreenshot::Outcome PortalScreenshot::take(const std::function<void()>& as
     if (!uri.isLocalFile())
         return {Outcome::Status::failed, {}, u"화면 캡처 포털이 파일을 주지 않았습니다"_s};
     const QString path = uri.toLocalFile();
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
+    QImage image = ImageLoading::read(path);
     // Made for this request: nothing of it stays behind, in /tmp or in the user's pictures.
     QFile::remove(path);
     if (image.isNull())
