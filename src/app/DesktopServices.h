@@ -76,16 +76,21 @@ public:
     virtual void show(const QString& title, const QString& subtitle, const QImage& image, bool isError) = 0;
 };
 
-// Watches one folder's entries while it lives.
+// Watches one folder's entries, and what is written to the files in it, while it lives.
 class FolderWatch {
 public:
     virtual ~FolderWatch() = default;
+    // Whether the system gave no change notices (its limit of them used up), so that the folder is
+    // looked at every few seconds instead: changes are then seen late, and the user is told once.
+    [[nodiscard]] virtual bool polling() const { return false; }
 };
 class FolderWatching {
 public:
     virtual ~FolderWatching() = default;
-    // None when the folder cannot be watched; onChange runs on the main thread.
-    [[nodiscard]] virtual std::unique_ptr<FolderWatch> watch(const QString& folder,
+    // `files` (names in the folder) are those whose content matters even when they are written in
+    // place, as an editor writes the order file. None when the folder cannot be watched at all;
+    // onChange runs on the main thread.
+    [[nodiscard]] virtual std::unique_ptr<FolderWatch> watch(const QString& folder, const QStringList& files,
                                                              std::function<void()> onChange) = 0;
 };
 

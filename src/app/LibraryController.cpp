@@ -50,10 +50,15 @@ void LibraryController::watchDirectory() {
     QDir().mkpath(folder); // a failure shows up at the next capture
     const QPointer<LibraryController> self(this);
     m_watcher.reset(); // stop watching the old folder first
-    m_watcher = m_desktop.folders.watch(folder, [self] {
+    m_watcher = m_desktop.folders.watch(folder, {CaptureLibrary::orderFileName}, [self] {
         if (self)
             self->reload();
     });
+    if (m_watcher && m_watcher->polling() && !m_toldPolling) {
+        m_toldPolling = true;
+        m_notices.tell(
+            u"시스템의 파일 변경 알림이 모두 쓰이고 있어, 보관함 폴더를 2초마다 다시 확인합니다."_s);
+    }
 }
 
 // ---------------------------------------------------------------- state

@@ -98,6 +98,7 @@ private:
     const DesktopServices& m_desktop;
     NoticeBoard& m_notices;
     std::unique_ptr<FolderWatch> m_watcher;
+    bool m_toldPolling = false; // the user heard that the folder is looked at, not watched
     CaptureItemsModel m_itemsModel;
     QStringList m_folders;
     ViewRules::ToastText m_folderProblem;

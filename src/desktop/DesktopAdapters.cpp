@@ -1,5 +1,6 @@
 #include "DesktopAdapters.h"
 
+#include "DirectoryWatcher.h"
 #include "FreedesktopTrash.h"
 #include "SandboxPortals.h"
 
@@ -21,54 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
-DirectoryWatcher::DirectoryWatcher(const QString& folder, std::function<void()> onChange)
-    : m_folder(QFileInfo(folder).absoluteFilePath())
-    , m_onChange(std::move(onChange)) {
-    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_watcher,
-                     [this](const QString& path) { changed(path); });
-}
-
-std::unique_ptr<DirectoryWatcher> DirectoryWatcher::create(const QString& folder,
-                                                           std::function<void()> onChange) {
-    std::unique_ptr<DirectoryWatcher> watcher(new DirectoryWatcher(folder, std::move(onChange)));
-    watcher->arm();
-    if (watcher->m_watcher.directories().isEmpty())
-        return nullptr;
-    return watcher;
-}
-
-void DirectoryWatcher::arm() {
-    m_present = QFileInfo(m_folder).isDir();
-    QStringList wanted;
-    if (m_present)
-        wanted.append(m_folder);
-    QString above = QFileInfo(m_folder).absolutePath();
-    while (!QFileInfo(above).isDir() && above != u"/"_s)
-        above = QFileInfo(above).absolutePath();
-    wanted.append(above);
-    const QStringList watched = m_watcher.directories();
-    for (const QString& path : watched)
-        if (!wanted.contains(path))
-            m_watcher.removePath(path);
-    for (const QString& path : wanted)
-        if (!watched.contains(path))
-            (void)m_watcher.addPath(path); // an unreadable folder stays unwatched: the library says so
-}
-
-void DirectoryWatcher::changed(const QString& path) {
-    // An entry of the watched folder changed (every capture): nothing to re-arm. A deleted folder is
-    // no longer watched, and the folder above tells of it too.
-    if (path == m_folder && m_watcher.directories().contains(m_folder)) {
-        m_onChange();
-        return;
-    }
-    const bool wasPresent = m_present;
-    const bool wasWatched = m_watcher.directories().contains(m_folder);
-    arm();
-    // A change above the folder matters only when the folder came or went, or became watchable.
-    if (path == m_folder || m_present != wasPresent ||
-        m_watcher.directories().contains(m_folder) != wasWatched)
-        m_onChange();
+std::unique_ptr<FolderWatch> SystemFolderWatching::watch(const QString& folder, const QStringList& files,
+                                                         std::function<void()> onChange) {
+    return std::make_unique<DirectoryWatcher>(folder, files, std::move(onChange));
 }
 
 bool SystemClipboard::setPng(const QByteArray& png) {

@@ -3,7 +3,6 @@
 #include "DesktopServices.h"
 
 #include <QDBusConnection>
-#include <QFileSystemWatcher>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -14,33 +13,10 @@ struct ca_context;
 // The real implementations of the model's small desktop interfaces.
 namespace glintfold {
 
-// Watches one folder's own entries (not subfolders) with inotify, through QFileSystemWatcher, and
-// the folder itself coming and going: inotify forgets a deleted folder, so the nearest folder above
-// it is watched too, and a folder made again (or made for the first time) is watched again.
-class DirectoryWatcher final : public FolderWatch {
-public:
-    // None when nothing on the folder's path can be watched.
-    [[nodiscard]] static std::unique_ptr<DirectoryWatcher> create(const QString& folder,
-                                                                  std::function<void()> onChange);
-
-private:
-    DirectoryWatcher(const QString& folder, std::function<void()> onChange);
-    // Watches the folder when it is one, and the nearest existing folder above it.
-    void arm();
-    void changed(const QString& path);
-
-    QString m_folder;
-    std::function<void()> m_onChange;
-    QFileSystemWatcher m_watcher;
-    bool m_present = false;
-};
-
 class SystemFolderWatching final : public FolderWatching {
 public:
-    [[nodiscard]] std::unique_ptr<FolderWatch> watch(const QString& folder,
-                                                     std::function<void()> onChange) override {
-        return DirectoryWatcher::create(folder, std::move(onChange));
-    }
+    [[nodiscard]] std::unique_ptr<FolderWatch> watch(const QString& folder, const QStringList& files,
+                                                     std::function<void()> onChange) override;
 };
 
 // PNG bytes as image/png on the clipboard, with the decoded image for readers that ask for one.

@@ -38,6 +38,22 @@ private Q_SLOTS:
         QCOMPARE(f.order(), QStringList{u"capture-0001.png"_s});
     }
 
+    // The order file is watched for its content, and a system with no change notices left has the
+    // folder looked at instead: the user hears of that once, not at every folder change.
+    void theFolderWatch() {
+        Fixture f({}, false);
+        f.desktop.folders.polls = true;
+        f.make();
+        QCOMPARE(f.desktop.folders.watchedFiles, QStringList{u".glintfold-order.json"_s});
+        QCOMPARE(f.model->notice().text,
+                 u"시스템의 파일 변경 알림이 모두 쓰이고 있어, 보관함 폴더를 2초마다 다시 확인합니다."_s);
+        QVERIFY(!f.model->notice().isError);
+        f.model->setNotice({});
+        f.set([&](AppSettings& s) { s.subfolder = u"B"_s; });
+        QCOMPARE(f.desktop.folders.watched.size(), 2);
+        QVERIFY(f.model->notice().isNull());
+    }
+
     void reloadPrunesSelectionAndPreview() {
         Fixture f;
         f.add(letters("ABC"));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,7 +38,7 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
         int changes = 0;
         SystemFolderWatching folders;
-        auto watch = folders.watch(dir.path(), [&] { ++changes; });
+        auto watch = folders.watch(dir.path(), {}, [&] { ++changes; });
         QVERIFY(watch);
         test::writeFile(dir.path() + u"/sub/inside.png"_s);
         QTest::qWait(200);
@@ -73,7 +74,7 @@ private Q_SLOTS:
         }
         int changes = 0;
         SystemFolderWatching folders;
-        auto watch = folders.watch(folder, [&] { ++changes; });
+        auto watch = folders.watch(folder, {}, [&] { ++changes; });
         QVERIFY(watch);
         if (startsAs == u"folder"_s) {
             QVERIFY(QDir(dir.path() + u"/Glintfold"_s).removeRecursively());
@@ -87,6 +88,68 @@ private Q_SLOTS:
         const int beforeCapture = changes;
         test::writeFile(folder + u"/capture-0001.png"_s);
         QTRY_VERIFY(changes > beforeCapture);
+    }
+
+    // An editor, or a shell's `>`, writes the order file in place: no entry of the folder changes, and
+    // the watch still tells of it. Our own hidden temporaries, closed before they are named, do not.
+    void watcherSeesAFileWrittenInPlace() {
+        QTemporaryDir dir;
+        const QString order = dir.filePath(u".glintfold-order.json"_s);
+        test::writeFile(order, "[]");
+        test::writeFile(dir.filePath(u".capture-0001.png.AbCdEf"_s), "half");
+        int changes = 0;
+        SystemFolderWatching folders;
+        auto watch = folders.watch(dir.path(), {u".glintfold-order.json"_s}, [&] { ++changes; });
+        QVERIFY(watch && !watch->polling());
+        QFile hidden(dir.filePath(u".capture-0001.png.AbCdEf"_s));
+        QVERIFY(hidden.open(QIODevice::WriteOnly | QIODevice::Append));
+        hidden.write("more");
+        hidden.close();
+        QTest::qWait(200);
+        QCOMPARE(changes, 0);
+        QFile inPlace(order);
+        QVERIFY(inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate)); // same inode, same entry
+        inPlace.write(R"({"order":["capture-0002.png","capture-0001.png"]})");
+        inPlace.close();
+        QTRY_VERIFY(changes >= 1);
+    }
+
+    // With inotify's watches used up (fs.inotify.max_user_watches, here 0 in a user namespace of the
+    // test's own), the folder is looked at every two seconds: new captures and an order file written
+    // in place are still seen, and the watch says that it polls.
+    void watcherPollsWithoutWatchesLeft() {
+        if (qEnvironmentVariableIsSet("GLINTFOLD_TEST_NO_WATCHES")) {
+            QTemporaryDir dir;
+            const QString order = dir.filePath(u".glintfold-order.json"_s);
+            test::writeFile(order, "[]");
+            int changes = 0;
+            SystemFolderWatching folders;
+            auto watch = folders.watch(dir.path(), {u".glintfold-order.json"_s}, [&] { ++changes; });
+            QVERIFY(watch && watch->polling());
+            test::writeFile(dir.filePath(u"capture-0001.png"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(changes >= 1, 5000);
+            const int seen = changes;
+            QTest::qWait(10);
+            QFile inPlace(order);
+            QVERIFY(inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            inPlace.write(R"({"order":["capture-0001.png"]})");
+            inPlace.close();
+            QTRY_VERIFY_WITH_TIMEOUT(changes > seen, 5000);
+            return;
+        }
+        QProcess inside;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"GLINTFOLD_TEST_NO_WATCHES"_s, u"1"_s);
+        inside.setProcessEnvironment(env);
+        inside.setProcessChannelMode(QProcess::ForwardedChannels);
+        inside.start(
+            u"unshare"_s,
+            {u"-Ur"_s, u"sh"_s, u"-c"_s,
+             u"echo 0 > /proc/sys/user/max_inotify_watches && exec \"$0\" watcherPollsWithoutWatchesLeft"_s,
+             QCoreApplication::applicationFilePath()});
+        QVERIFY(inside.waitForFinished(60000));
+        QCOMPARE(inside.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(inside.exitCode(), 0);
     }
 
     void thumbnails() {

@@ -91,10 +91,13 @@ public:
             owner.m_onChange = std::move(onChange);
         }
         ~Watch() override { owner.m_onChange = nullptr; }
+        [[nodiscard]] bool polling() const override { return owner.polls; }
         FakeFolderWatching& owner;
     };
-    std::unique_ptr<FolderWatch> watch(const QString& folder, std::function<void()> onChange) override {
+    std::unique_ptr<FolderWatch> watch(const QString& folder, const QStringList& files,
+                                       std::function<void()> onChange) override {
         watched.append(folder);
+        watchedFiles = files;
         return std::make_unique<Watch>(*this, std::move(onChange));
     }
     // The watched folder's entries changed.
@@ -104,6 +107,8 @@ public:
     }
     [[nodiscard]] bool watching() const { return bool(m_onChange); }
     QStringList watched;
+    QStringList watchedFiles; // of the last watch
+    bool polls = false;       // the system has no change notices left
 
 private:
     std::function<void()> m_onChange;
