@@ -101,15 +101,28 @@ bool isFolder(const QString& folder, CommandLine::Streams io) {
     return false;
 }
 
+// Pictures whose names are not UTF-8 cannot be opened by name: the user hears which, never nothing.
+void tellUnnamed(const QStringList& unnamed, CommandLine::Streams io) {
+    if (unnamed.isEmpty())
+        return;
+    io.err
+        << u"이름이 UTF-8이 아니어서 열 수 없는 이미지 %1장을 뺐습니다 (이름을 UTF-8로 바꾸면 들어갑니다): %2"_s
+               .arg(unnamed.size())
+               .arg(unnamed.join(u", "_s))
+        << Qt::endl;
+}
+
 int list(const QStringList& args, SettingsStore& store, CommandLine::Streams io) {
     if (args.size() > 1 || (args.size() == 1 && args.first().startsWith(u'-')))
         return usageError;
     const QString folder = args.isEmpty() ? store.load().captureDirectoryPath() : args.first();
     if (!isFolder(folder, io))
         return 1;
-    for (const CaptureItem& item : CaptureLibrary::items(folder))
+    QStringList unnamed;
+    for (const CaptureItem& item : CaptureLibrary::items(folder, &unnamed))
         io.out << item.id() << u'\n';
     io.out.flush();
+    tellUnnamed(unnamed, io);
     return 0;
 }
 
@@ -158,9 +171,10 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io,
         return usageError;
     if (!isFolder(folder, io))
         return 1;
-    QStringList images;
-    for (const CaptureItem& item : CaptureLibrary::items(folder))
+    QStringList images, unnamed;
+    for (const CaptureItem& item : CaptureLibrary::items(folder, &unnamed))
         images.append(item.path);
+    tellUnnamed(unnamed, io);
     PDFExporter::PageTexts texts;
     if (searchable && !images.isEmpty()) {
         std::atomic<bool> missing = false;
@@ -183,7 +197,7 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io,
         return 1;
     }
     io.out << u"%1쪽, 읽을 수 없어 뺀 이미지 %2장"_s.arg(result.value().pageCount)
-                  .arg(result.value().skipped.size());
+                  .arg(result.value().skipped.size() + unnamed.size());
     if (searchable)
         io.out << u", 글자를 읽지 못해 텍스트 없이 넣은 쪽 %1"_s.arg(result.value().pagesWithoutText);
     io.out << Qt::endl;

@@ -123,8 +123,17 @@ QList<CaptureItem> LibraryController::exportTargets() const {
 void LibraryController::reload() {
     if (!draggingID().isNull())
         return; // a drag is rearranging items in memory
-    const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory());
+    QStringList unnamed;
+    const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory(), &unnamed);
     setItems(listed);
+    if (unnamed != m_unnamed) {
+        m_unnamed = unnamed;
+        if (!unnamed.isEmpty())
+            m_notices.tell(
+                u"이름이 UTF-8이 아닌 이미지 %1장은 보관함에 보이지 않습니다. 파일 관리자에서 이름을 바꿔 주세요: %2"_s
+                    .arg(unnamed.size())
+                    .arg(unnamed.join(u", "_s)));
+    }
     if (ViewRules::ToastText problem = ViewRules::folderProblem(saveDirectory());
         problem != m_folderProblem) {
         m_folderProblem = std::move(problem);

@@ -99,6 +99,7 @@ private:
     NoticeBoard& m_notices;
     std::unique_ptr<FolderWatch> m_watcher;
     bool m_toldPolling = false; // the user heard that the folder is looked at, not watched
+    QStringList m_unnamed;      // pictures left out for their names, as last told
     CaptureItemsModel m_itemsModel;
     QStringList m_folders;
     ViewRules::ToastText m_folderProblem;

@@ -41,10 +41,16 @@ QString CaptureItem::id() const {
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-QStringList CaptureLibrary::imageFilenames(const QString& folder) {
-    const auto entries = FileWriting::listDirectory(folder);
+QStringList CaptureLibrary::imageFilenames(const QString& folder, QStringList* unnamed) {
+    QList<QByteArray> undecodable;
+    const auto entries = FileWriting::listDirectory(folder, unnamed ? &undecodable : nullptr);
     if (!entries)
         return {};
+    for (const QByteArray& raw : undecodable) {
+        const QString shown = FileWriting::escapedName(raw);
+        if (!raw.startsWith('.') && CaptureNaming::isImageExtension(CaptureNaming::lowerCaseExtension(shown)))
+            unnamed->append(shown);
+    }
     QStringList names;
     for (const FileWriting::DirectoryEntry& e : *entries) {
         if (e.isFile && !e.name.startsWith(u'.') &&
@@ -111,8 +117,8 @@ void CaptureLibrary::removeLeftovers(const QString& folder) {
     });
 }
 
-QList<CaptureItem> CaptureLibrary::items(const QString& folder) {
-    const QStringList order = mergeOrder(loadOrder(folder), imageFilenames(folder));
+QList<CaptureItem> CaptureLibrary::items(const QString& folder, QStringList* unnamed) {
+    const QStringList order = mergeOrder(loadOrder(folder), imageFilenames(folder, unnamed));
     const QString base = QDir(folder).absolutePath() + u'/';
     QList<CaptureItem> out;
     out.reserve(order.size());

@@ -28,8 +28,10 @@ namespace CaptureLibrary {
 
 inline const QString orderFileName = QStringLiteral(".glintfold-order.json");
 
-// Capture images of a folder in natural order; empty when the folder cannot be read.
-[[nodiscard]] QStringList imageFilenames(const QString& folder);
+// Capture images of a folder in natural order; empty when the folder cannot be read. Pictures whose
+// names are not UTF-8 cannot be opened by name: they go to `unnamed` where given (as escapedName
+// shows them), so that the user hears of them.
+[[nodiscard]] QStringList imageFilenames(const QString& folder, QStringList* unnamed = nullptr);
 // The stored order; empty when the order file is missing, unreadable or not a JSON array of strings.
 [[nodiscard]] QStringList loadOrder(const QString& folder);
 // Replaces the order file atomically with a compact UTF-8 JSON array.
@@ -38,7 +40,7 @@ inline const QString orderFileName = QStringLiteral(".glintfold-order.json");
 // Known names in their stored order, then the new ones in natural order; every existing name once.
 [[nodiscard]] QStringList mergeOrder(const QStringList& stored, const QStringList& existing);
 // The folder's captures in the user's order. Never writes.
-[[nodiscard]] QList<CaptureItem> items(const QString& folder);
+[[nodiscard]] QList<CaptureItem> items(const QString& folder, QStringList* unnamed = nullptr);
 // Removes what writers of this program killed half-way left in the folder: hidden temporaries of
 // captures and of PDF exports that nobody holds any more.
 void removeLeftovers(const QString& folder);

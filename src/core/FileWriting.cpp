@@ -321,7 +321,23 @@ std::variant<Destination, DestinationRefusal> destinationFor(const QString& path
     return DestinationRefusal{Why::tooManyLinks, ELOOP};
 }
 
-std::optional<QList<DirectoryEntry>> listDirectory(const QString& path) {
+QString escapedName(QByteArrayView raw) {
+    const QString decoded = QString::fromUtf8(raw);
+    if (decoded.toUtf8() == raw)
+        return decoded;
+    // Not UTF-8 as a whole: pieces of it may still look like UTF-8 by chance (CP949's 회 begins with
+    // a valid pair), so everything but printable ASCII is shown as its bytes.
+    QString out;
+    for (const char c : raw) {
+        if (c >= 0x20 && c < 0x7f && c != '\\')
+            out += QLatin1Char(c);
+        else
+            out += u"\\x"_s + QString::number(uchar(c), 16).toUpper().rightJustified(2, u'0');
+    }
+    return out;
+}
+
+std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, QList<QByteArray>* undecodable) {
     DIR* dir = ::opendir(QFile::encodeName(path).constData());
     if (!dir)
         return std::nullopt;
@@ -332,8 +348,11 @@ std::optional<QList<DirectoryEntry>> listDirectory(const QString& path) {
         if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
         const QString name = QFile::decodeName(raw);
-        if (QFile::encodeName(name) != QByteArrayView(raw))
+        if (QFile::encodeName(name) != QByteArrayView(raw)) {
+            if (undecodable)
+                undecodable->append(QByteArray(raw));
             continue;
+        }
         bool isFile = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st;

@@ -86,11 +86,16 @@ struct DestinationRefusal {
 
 // Lists the entry names of a directory (hidden ones included, "." and ".." not), with whether each is
 // a regular file or a link to one. Names that do not survive the round trip to the file system's
-// encoding are left out, since they could not be opened again. None when the folder cannot be read.
+// encoding (not UTF-8: a CP949 name from an archive made on Korean Windows) are left out, since they
+// could not be opened again; their bytes go to `undecodable` where given, so that the caller can say
+// so. None when the folder cannot be read.
 struct DirectoryEntry {
     QString name;
     bool isFile = false;
 };
-[[nodiscard]] std::optional<QList<DirectoryEntry>> listDirectory(const QString& path);
+[[nodiscard]] std::optional<QList<DirectoryEntry>> listDirectory(const QString& path,
+                                                                 QList<QByteArray>* undecodable = nullptr);
+// A name as the file system gives it, readable: its UTF-8 as it is, every other byte as \xNN.
+[[nodiscard]] QString escapedName(QByteArrayView raw);
 
 } // namespace glintfold::FileWriting

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -102,6 +103,29 @@ private Q_SLOTS:
         QCOMPARE(exported.code, 0);
         QCOMPARE(exported.out, u"2쪽, 읽을 수 없어 뺀 이미지 0장\n"_s);
         QVERIFY(test::readFile(pdf).startsWith("%PDF-"));
+    }
+
+    // A picture whose name is not UTF-8 (CP949, from an archive made on Korean Windows) cannot be
+    // opened by name: `list` and `export-pdf` leave it out and say which, and the export counts it.
+    void namesThatAreNotUtf8() {
+        Setup setup;
+        auto& [dir, prefs, store, source] = setup;
+        source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(40, 30)));
+        QCOMPARE(run({u"capture"_s}, store, &source).code, 0);
+        const QByteArray cp949 = QFile::encodeName(dir.path()) + "/\xC8\xB8\xC0\xC7.png";
+        QCOMPARE(
+            ::link(QFile::encodeName(dir.filePath(u"capture-0001.png"_s)).constData(), cp949.constData()), 0);
+        const QString told =
+            u"이름이 UTF-8이 아니어서 열 수 없는 이미지 1장을 뺐습니다 (이름을 UTF-8로 바꾸면 "
+            u"들어갑니다): \\xC8\\xB8\\xC0\\xC7.png\n"_s;
+        const Run listed = run({u"list"_s}, store, nullptr);
+        QCOMPARE(listed.code, 0);
+        QCOMPARE(listed.out, u"capture-0001.png\n"_s);
+        QCOMPARE(listed.err, told);
+        const Run exported = run({u"export-pdf"_s, dir.filePath(u"out.pdf"_s)}, store, nullptr);
+        QCOMPARE(exported.code, 0);
+        QCOMPARE(exported.out, u"1쪽, 읽을 수 없어 뺀 이미지 1장\n"_s);
+        QCOMPARE(exported.err, told);
     }
 
     // "search" with the real recogniser: the captures whose text holds the words, in the user's

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -52,6 +54,22 @@ private Q_SLOTS:
         f.set([&](AppSettings& s) { s.subfolder = u"B"_s; });
         QCOMPARE(f.desktop.folders.watched.size(), 2);
         QVERIFY(f.model->notice().isNull());
+    }
+
+    // Pictures whose names are not UTF-8 cannot be shown: the user hears which, once while they stay.
+    void picturesWithNamesThatAreNotUtf8() {
+        Fixture f;
+        f.add(letters("A"));
+        const QByteArray cp949 = QFile::encodeName(f.folder()) + "/\xC8\xB8\xC0\xC7.png";
+        QCOMPARE(::close(::creat(cp949.constData(), 0644)), 0);
+        f.model->reload();
+        QCOMPARE(f.order(), QStringList{u"A.png"_s});
+        QCOMPARE(f.model->notice().text,
+                 u"이름이 UTF-8이 아닌 이미지 1장은 보관함에 보이지 않습니다. 파일 관리자에서 "
+                 u"이름을 바꿔 주세요: \\xC8\\xB8\\xC0\\xC7.png"_s);
+        f.model->setNotice({});
+        f.model->reload();
+        QVERIFY(f.model->notice().isNull()); // told already
     }
 
     void reloadPrunesSelectionAndPreview() {

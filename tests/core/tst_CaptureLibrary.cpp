@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,38 @@ private Q_SLOTS:
         QCOMPARE(CaptureLibrary::imageFilenames(dir),
                  (QStringList{u"a.jpg"_s, u"link.png"_s, u"shot.JPEG"_s, u"shot.PNG"_s}));
         QCOMPARE(CaptureLibrary::imageFilenames(dir + u"/nope"_s), QStringList());
+    }
+
+    // A name that is not UTF-8 (CP949 "회의.png" from an archive made on Korean Windows) cannot be
+    // opened by name: it is left out of the captures, and named to the caller as its bytes read.
+    void namesThatAreNotUtf8() {
+        QTemporaryDir root;
+        test::touchAll(root.path(), {u"capture-0001.png"_s});
+        const QByteArray folder = QFile::encodeName(root.path()) + '/';
+        for (const QByteArray& raw :
+             {QByteArray("\xC8\xB8\xC0\xC7.png"), QByteArray("\xFF.txt"), QByteArray(".\xC8\xB8.png")})
+            QCOMPARE(::close(::creat((folder + raw).constData(), 0644)), 0);
+        QStringList unnamed;
+        QCOMPARE(namesOf(CaptureLibrary::items(root.path(), &unnamed)), QStringList{u"capture-0001.png"_s});
+        QCOMPARE(unnamed, QStringList{u"\\xC8\\xB8\\xC0\\xC7.png"_s}); // pictures only, not hidden ones
+    }
+
+    void escapedNames_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("capture-0001.png") << u"capture-0001.png"_s;
+        QTest::newRow("Korean in UTF-8") << QByteArray("회의.png") << u"회의.png"_s;
+        QTest::newRow("CP949") << QByteArray("\xC8\xB8\xC0\xC7-1.png") << u"\\xC8\\xB8\\xC0\\xC7-1.png"_s;
+        QTest::newRow("UTF-8 cut short") << QByteArray("a\xED\x9A") << u"a\\xED\\x9A"_s;
+        QTest::newRow("an encoded surrogate") << QByteArray("\xED\xA0\x80") << u"\\xED\\xA0\\x80"_s;
+        QTest::newRow("mixed") << QByteArray("회\xFF의") << u"\\xED\\x9A\\x8C\\xFF\\xEC\\x9D\\x98"_s;
+        QTest::newRow("a backslash among them") << QByteArray("a\\\xFF") << u"a\\x5C\\xFF"_s;
+    }
+
+    void escapedNames() {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        QCOMPARE(FileWriting::escapedName(raw), shown);
     }
 
     void naturalSorted_data() {
