@@ -166,6 +166,10 @@ std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& 
     return error == 0 ? std::nullopt : std::optional(WriteFailure{error});
 }
 
+bool outOfResources(int errorNumber) {
+    return errorNumber == EMFILE || errorNumber == ENFILE || errorNumber == ENOMEM || errorNumber == ENOBUFS;
+}
+
 mode_t currentUmask() {
     // umask() can only be read by setting it, which races with other threads creating files;
     // Linux shows it in /proc (since 4.7).

@@ -81,6 +81,10 @@ struct DestinationRefusal {
 // Writes every byte to the descriptor, again after a signal's interruption; false on any failure.
 [[nodiscard]] bool writeAll(int fd, const void* data, std::size_t size);
 
+// Whether an error is this program's want of something (file handles, memory), not a fault of the
+// file it happened on: such a failure fails the whole job instead of passing the file over.
+[[nodiscard]] bool outOfResources(int errorNumber);
+
 // The process's file creation mask, read without changing it.
 [[nodiscard]] mode_t currentUmask();
 

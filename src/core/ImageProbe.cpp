@@ -1,8 +1,10 @@
 #include "ImageProbe.h"
 
+#include "FileWriting.h"
 #include "JpegErrors.h"
 #include "RegularFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <libdeflate.h>
 
@@ -133,10 +135,13 @@ std::optional<Probe> probeJpeg(RegularFile& file, Probe p) {
 
 } // namespace
 
-std::optional<Probe> probe(const QString& path) {
+std::optional<Probe> probe(const QString& path, int* shortage) {
     std::optional<RegularFile> file = RegularFile::open(path);
-    if (!file)
+    if (!file) {
+        if (shortage && FileWriting::outOfResources(errno))
+            *shortage = errno;
         return std::nullopt;
+    }
     Probe p;
     p.path = path;
     p.size = file->size();

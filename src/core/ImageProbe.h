@@ -46,7 +46,8 @@ struct Probe {
 };
 
 // None when the file is missing, not a regular file, not a PNG or JPEG, damaged, truncated or too
-// large.
-[[nodiscard]] std::optional<Probe> probe(const QString& path);
+// large; or when it could not be opened for want of file handles or memory, which `shortage` (where
+// given) then holds as an errno, since that is no fault of the file.
+[[nodiscard]] std::optional<Probe> probe(const QString& path, int* shortage = nullptr);
 
 } // namespace glintfold::ImageProbe

@@ -46,6 +46,9 @@ QString PDFExportError::errorDescription() const {
         return u"PDF로 만들 이미지가 없습니다."_s;
     case Kind::noReadableImages:
         return u"읽을 수 있는 이미지가 없습니다."_s;
+    case Kind::outOfResources:
+        return u"PDF를 만들지 못했습니다: "_s + m_why +
+               u" 다른 프로그램을 닫거나 한도를 늘린 뒤 다시 해 주세요."_s;
     }
     Q_UNREACHABLE();
     return {};
@@ -68,6 +71,7 @@ namespace {
 struct Changes {
     std::optional<int> page;
     int writeError = 0; // the errno of the write the disk refused
+    int shortage = 0;   // the errno of an image that could not be opened again for want of handles
 };
 using SharedChanges = std::shared_ptr<Changes>;
 
@@ -109,6 +113,10 @@ private:
 // The checked file, opened again, provided it is still that size.
 RegularFile openUnchanged(const Probe& p, Changes& changes, int page) {
     std::optional<RegularFile> file = RegularFile::open(p.path);
+    if (!file && FileWriting::outOfResources(errno)) {
+        changes.shortage = errno;
+        throw OutputFailed("no file handle");
+    }
     if (!file || file->size() != p.size)
         throw SourceChanged(changes, page);
     return *std::move(file);
@@ -541,10 +549,16 @@ std::optional<QString> clashWithCaptures(const QString& destination, const QStri
 
 PDFExporter::CheckedImages PDFExporter::check(const QStringList& images) {
     QList<std::optional<Probe>> probes(images.size());
-    Parallel::forEach(images.size(), Parallel::cores(),
-                      [&](qsizetype i, int) { probes[i] = ImageProbe::probe(images[i]); });
+    std::atomic<int> shortage = 0;
+    Parallel::forEach(images.size(), Parallel::cores(), [&](qsizetype i, int) {
+        int mine = 0;
+        probes[i] = ImageProbe::probe(images[i], &mine);
+        if (mine)
+            shortage = mine;
+    });
     CheckedImages checked;
     checked.inputs = images;
+    checked.shortage = shortage;
     for (qsizetype i = 0; i < images.size(); ++i) {
         if (probes[i])
             checked.pages.append(*probes[i]);
@@ -569,6 +583,9 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
     const QFileInfo target(placeAt.path);
     FileWriting::removeStaleTemporaries(target.absolutePath(), &isTemporaryName);
 
+    // Pages left out for want of file handles would be a shorter book told as complete.
+    if (checked.shortage)
+        return PDFExportError::outOfResources(systemErrorDescription(checked.shortage));
     QList<Probe> pages = checked.pages;
     QSet<QString> dropped; // changed since the check
     for (;;) {
@@ -593,6 +610,11 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
             // while getting stream data for …"), so a changed page is told apart through `changes`.
             changedPage = changes->page;
             error = changes->writeError;
+            if (changes->shortage) {
+                ::close(*fd);
+                ::unlink(temporaryName.constData());
+                return PDFExportError::outOfResources(systemErrorDescription(changes->shortage));
+            }
         }
         // rename() replaces an existing destination in one step, so readers see the old or the new
         // file; it happens while the temporary file is still open and locked.

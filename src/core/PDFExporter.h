@@ -36,7 +36,7 @@ struct PDFExportResult {
 
 class PDFExportError {
 public:
-    enum class Kind { cannotWrite, noImages, noReadableImages };
+    enum class Kind { cannotWrite, noImages, noReadableImages, outOfResources };
 
     // `why`: the cause in Korean (a missing folder, no permission, a full disk, not a regular file).
     static PDFExportError cannotWrite(const QString& destination, const QString& why = {}) {
@@ -44,6 +44,8 @@ public:
     }
     static PDFExportError noImages() { return {Kind::noImages, {}}; }
     static PDFExportError noReadableImages() { return {Kind::noReadableImages, {}}; }
+    // The pages could not be read for want of file handles or memory: no fault of the images.
+    static PDFExportError outOfResources(const QString& why) { return {Kind::outOfResources, {}, why}; }
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString& path() const { return m_path; }
@@ -88,6 +90,7 @@ struct CheckedImages {
     QStringList inputs; // all of them, in order
     QList<ImageProbe::Probe> pages;
     QStringList skipped;
+    int shortage = 0; // an errno: an image could not be opened for want of handles or memory
 };
 // Proves every input decodable (on all cores), keeping no pixels.
 [[nodiscard]] CheckedImages check(const QStringList& images);

@@ -19,6 +19,7 @@
 #include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace glintfold;
@@ -487,6 +488,52 @@ private Q_SLOTS:
         QCOMPARE(r.error().kind(), PDFExportError::Kind::cannotWrite);
         QCOMPARE(r.error().why(), why);
         QVERIFY(!test::entriesOf(dir.path()).join(u' ').contains(u".tmp"_s));
+    }
+
+    // Out of file handles (`ulimit -n`), pages that cannot be opened are no fault of theirs: the
+    // export fails and says why, rather than leave them out of a book it calls complete.
+    void outOfFileHandles_data() {
+        QTest::addColumn<int>("spare"); // handles left beyond those open now
+        QTest::newRow("none left") << 0;
+        QTest::newRow("a few left for 60 pages") << 3;
+    }
+
+    void outOfFileHandles() {
+        QFETCH(int, spare);
+        QTemporaryDir dir;
+        QStringList images;
+        for (int i = 1; i <= 60; ++i)
+            images.append(writeCapturePng(dir.filePath(u"capture-%1.png"_s.arg(i, 4, 10, QChar(u'0'))),
+                                          test::screenLikeImage(40, 30)));
+        const QString pdf = dir.filePath(u"book.pdf"_s);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int highest = 0;
+            for (const QString& fd : QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System))
+                highest = std::max(highest, fd.toInt());
+            const rlimit limit{rlim_t(highest + 1 + spare), rlim_t(highest + 1 + spare)};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                ::_exit(2);
+            const auto r = PDFExporter::exportPdf(images, pdf, PDFPageMode::fitImage);
+            if (r.ok())
+                ::_exit(r.value().skipped.isEmpty() && r.value().pageCount == 60 ? 0 : 3);
+            const bool told =
+                r.error().kind() == PDFExportError::Kind::outOfResources &&
+                r.error().errorDescription() ==
+                    u"PDF를 만들지 못했습니다: 열린 파일이 너무 많습니다. 다른 프로그램을 닫거나 한도를 "
+                    u"늘린 뒤 다시 해 주세요."_s;
+            const bool cannotWrite = r.error().kind() == PDFExportError::Kind::cannotWrite &&
+                                     r.error().why() == u"열린 파일이 너무 많습니다."_s;
+            ::_exit(told || cannotWrite ? 0 : 4);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0); // complete, or failed with the reason; never pages left out
+        const QStringList left = test::entriesOf(dir.path());
+        QVERIFY(!left.join(u' ').contains(u".tmp"_s));
+        if (left.contains(u"book.pdf"_s))
+            QVERIFY(test::pdfChecksClean(pdf));
     }
 
     void replacesAnExistingDocument() {
