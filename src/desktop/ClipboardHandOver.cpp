@@ -4,18 +4,26 @@
 #include "FileWriting.h"
 #include "WaylandClipboard.h"
 #include "WaylandDisplay.h"
+#include "X11Selections.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
@@ -64,6 +72,67 @@ void ClipboardHandOver::keepOnQuit(const Clipboard& clipboard) {
     });
 }
 
+namespace {
+
+// Whether a process is a keeper of ours: this program, serving the clipboard.
+bool isKeeper(pid_t pid) {
+    QFile cmdline(u"/proc/%1/cmdline"_s.arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> args = cmdline.readAll().split('\0');
+    return args.size() >= 2 && args[1] == ClipboardHandOver::serveSwitch &&
+           QFileInfo(u"/proc/%1/exe"_s.arg(pid)).canonicalFilePath() ==
+               QFileInfo(u"/proc/self/exe"_s).canonicalFilePath();
+}
+
+// One keeper per display: the newest holds the lock file for its life, and asks the one before it
+// to go once that one has done its job (its pid is written only once it holds the clipboard), so
+// that overlapping `capture --clipboard` runs never leave keepers behind. Taken before the display
+// is opened: the newest keeper's X timestamp is then later than the last one's, and its
+// SetSelectionOwner is not ignored. -1 when there is no lock to be had (the keeper runs anyway).
+int takeKeeperLock() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty() || !FileWriting::ownFolder(runtime))
+        return -1;
+    QString display = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY") + '-' + qgetenv("DISPLAY"));
+    display.replace(u'/', u'_');
+    const QByteArray path = QFile::encodeName(runtime + u"/glintfold-clipboard-"_s + display + u".pid"_s);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    for (int tries = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+        if (tries == 200) { // 20 s: a keeper that will not go keeps its clipboard, and this one runs too
+            ::close(fd);
+            return -1;
+        }
+        char text[16] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        const pid_t holder = n > 0 ? pid_t(std::atoi(text)) : 0;
+        if (holder > 0 && isKeeper(holder))
+            ::kill(holder, SIGTERM);
+        ::usleep(100 * 1000);
+    }
+    // An empty file until this keeper holds the clipboard; a stale pid would be asked to go.
+    if (::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Written once the clipboard is this keeper's: a newer keeper may ask it to go from then on.
+void announce(int lock) {
+    if (lock < 0)
+        return;
+    const QByteArray pid = QByteArray::number(::getpid());
+    if (::pwrite(lock, pid.constData(), std::size_t(pid.size()), 0) != pid.size()) {
+        // Unannounced: this keeper stays until the clipboard is taken.
+        [[maybe_unused]] const int emptied = ::ftruncate(lock, 0);
+    }
+}
+
+} // namespace
+
 int ClipboardHandOver::serve(int argc, char** argv, SessionChoice::Session session) {
     QByteArray png;
     char buffer[64 * 1024];
@@ -74,8 +143,10 @@ int ClipboardHandOver::serve(int argc, char** argv, SessionChoice::Session sessi
             return 1;
         png.append(buffer, n);
     }
+    const int lock = takeKeeperLock();
     // Taken: tell the command, then let go of its pipe so that nothing waits on this process.
-    const auto handedOver = [] {
+    const auto handedOver = [lock] {
+        announce(lock);
         (void)FileWriting::writeAll(STDOUT_FILENO, "ok\n", 3);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         ::dup2(null, STDOUT_FILENO);
@@ -103,12 +174,23 @@ int ClipboardHandOver::serve(int argc, char** argv, SessionChoice::Session sessi
     QApplication app(argc, argv);
     if (!SystemClipboard().setPng(png))
         return 1;
+    // The server's word, not Qt's: a SetSelectionOwner it ignored leaves Qt believing it owns.
+    const std::optional<std::uint32_t> owner = x11::selectionOwner("CLIPBOARD");
+    if (!owner || *owner == 0)
+        return 1;
     handedOver();
     QClipboard* clipboard = QGuiApplication::clipboard();
     QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {
         if (!clipboard->ownsClipboard())
             QCoreApplication::quit();
     });
+    // And asked again now and then, should a SelectionClear never arrive.
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &app, [owner] {
+        if (x11::selectionOwner("CLIPBOARD") != owner)
+            QCoreApplication::quit();
+    });
+    check.start(1000);
     return app.exec();
 }
 
