@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QColor>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSemaphore>
@@ -76,6 +77,30 @@ private:
     std::shared_ptr<QSemaphore> m_sent;
 };
 
+// While our windows are left out of a capture, a window shown meanwhile (the settings opened from the
+// tray while a portal waits for its answer) is left out too, and comes back with the others. Menus
+// and tooltips, which close by themselves, are let be. Main thread only.
+class ShowGuard final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = event->type() == QEvent::Show ? qobject_cast<QWindow*>(watched) : nullptr;
+        if (!w || !w->isTopLevel() || w->type() == Qt::Popup || w->type() == Qt::ToolTip ||
+            w->property(hiddenProperty).toBool())
+            return false;
+        w->setProperty(hiddenProperty, true);
+        // Not from inside its own showing: right after it.
+        QMetaObject::invokeMethod(
+            w,
+            [w = QPointer<QWindow>(w)] {
+                if (w && w->property(hiddenProperty).toBool())
+                    w->setVisible(false);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+std::unique_ptr<ShowGuard> showGuard; // main thread only: there while our windows are left out
+
 } // namespace
 
 void onMainThread(const std::function<void()>& job) {
@@ -91,8 +116,15 @@ bool setHidden(bool hidden, const HoldsPlace& holdsPlace) {
     const bool onMain = QThread::currentThread() == qApp->thread();
     auto sent = std::make_shared<QSemaphore>();
     onMainThread([hidden, &holdsPlace, &any, &unmapped, onMain, sent] {
-        if (hidden)
+        if (hidden) {
             focusedBeforeHiding = QGuiApplication::focusWindow();
+            if (!showGuard) {
+                showGuard = std::make_unique<ShowGuard>();
+                qApp->installEventFilter(showGuard.get());
+            }
+        } else {
+            showGuard.reset();
+        }
         QList<QWindow*> cleared;
         for (QWindow* w : QGuiApplication::topLevelWindows()) {
             if (hidden && w->isVisible()) {

@@ -9,6 +9,23 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
+QString PortalRequest::describe(const QDBusMessage& error) {
+    // The bus's own errors are English sentences for developers ("Message recipient disconnected from
+    // message bus without replying"): the user hears what they mean.
+    static const QStringList gone{
+        u"org.freedesktop.DBus.Error.NoReply"_s,        u"org.freedesktop.DBus.Error.Disconnected"_s,
+        u"org.freedesktop.DBus.Error.ServiceUnknown"_s, u"org.freedesktop.DBus.Error.NameHasNoOwner"_s,
+        u"org.freedesktop.DBus.Error.Timeout"_s,        u"org.freedesktop.DBus.Error.TimedOut"_s};
+    static const QStringList missing{u"org.freedesktop.DBus.Error.UnknownMethod"_s,
+                                     u"org.freedesktop.DBus.Error.UnknownInterface"_s,
+                                     u"org.freedesktop.DBus.Error.UnknownObject"_s};
+    if (gone.contains(error.errorName()))
+        return u"데스크톱 포털 서비스가 답하지 않고 멈췄습니다"_s;
+    if (missing.contains(error.errorName()))
+        return u"데스크톱 포털에 이 기능이 없습니다"_s;
+    return error.errorMessage().isEmpty() ? error.errorName() : error.errorMessage();
+}
+
 QString PortalRequest::newToken() {
     return u"glintfold"_s + QUuid::createUuid().toString(QUuid::Id128);
 }
@@ -38,7 +55,7 @@ void PortalRequest::start(QDBusConnection bus, QDBusMessage call, QVariantMap op
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
         if (reply.type() != QDBusMessage::ReplyMessage)
-            return request->finish(std::nullopt, {}, reply.errorMessage());
+            return request->finish(std::nullopt, {}, describe(reply));
         request->m_portal = reply.service();
         for (const auto& [response, results, from] : std::exchange(request->m_early, {}))
             if (from == request->m_portal)

@@ -27,6 +27,9 @@ public:
     static void start(QDBusConnection bus, QDBusMessage call, QVariantMap options, QObject* context,
                       Done done);
 
+    // An error reply, said for the user: the bus's own errors in Korean, a portal's as it words them.
+    [[nodiscard]] static QString describe(const QDBusMessage& error);
+
     // A token for handle and session names: letters and digits only, as the portal wants.
     [[nodiscard]] static QString newToken();
 

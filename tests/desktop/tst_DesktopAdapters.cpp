@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -252,6 +253,31 @@ private Q_SLOTS:
     }
 
     // A capture waits for the desktop's closing animation of our hidden windows, and no longer.
+    // A window shown while ours are left out of a capture (the settings opened from the tray while a
+    // portal waits) is left out too, and comes back with the others; a menu is let be.
+    void windowsShownWhileLeftOutStayOut() {
+        QWindow library, settings, menu;
+        menu.setFlags(Qt::Popup);
+        library.show();
+        QTRY_VERIFY(library.isVisible());
+        QVERIFY(OwnWindows::setHidden(true));
+        QVERIFY(!library.isVisible());
+        settings.show();
+        menu.show();
+        QTest::qWait(50);
+        QVERIFY(!settings.isVisible());
+        QVERIFY(menu.isVisible());
+        menu.hide();
+        QVERIFY(OwnWindows::setHidden(false));
+        QVERIFY(library.isVisible());
+        QVERIFY(settings.isVisible());
+        // Brought back, the guard is gone: a window shown now stays.
+        QWindow later;
+        later.show();
+        QTest::qWait(50);
+        QVERIFY(later.isVisible());
+    }
+
     void closeAnimation_data() {
         QTest::addColumn<QString>("desktop");       // XDG_CURRENT_DESKTOP
         QTest::addColumn<QByteArray>("kdeglobals"); // empty: no such file

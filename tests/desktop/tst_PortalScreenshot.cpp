@@ -1,13 +1,17 @@
 #include "FakePortal.h"
 #include "PortalPermission.h"
+#include "PortalRequest.h"
 #include "PortalScreenshot.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 
 using namespace glintfold;
 using namespace glintfold::wayland;
@@ -31,30 +35,86 @@ private Q_SLOTS:
     void answers_data() {
         QTest::addColumn<int>("response");
         QTest::addColumn<double>("delay");
+        QTest::addColumn<bool>("mayAsk"); // the desktop may show the user a question first
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("asked");
         using S = PortalScreenshot::Outcome::Status;
-        QTest::newRow("taken at once") << 0 << 0.0 << int(S::taken) << false;
-        QTest::newRow("refused at once") << 2 << 0.0 << int(S::denied) << false;
+        QTest::newRow("taken at once") << 0 << 0.0 << true << int(S::taken) << false;
+        QTest::newRow("refused at once") << 2 << 0.0 << true << int(S::denied) << false;
         // GNOME's question stays until the user answers: longer than any time-out of old.
-        QTest::newRow("allowed after the question") << 0 << 3.0 << int(S::taken) << true;
-        QTest::newRow("refused in the question") << 1 << 3.0 << int(S::denied) << true;
+        QTest::newRow("allowed after the question") << 0 << 3.0 << true << int(S::taken) << true;
+        QTest::newRow("refused in the question") << 1 << 3.0 << true << int(S::denied) << true;
+        // KDE's portal asks nothing and takes two seconds with two outputs: nobody is said to ask.
+        QTest::newRow("a slow portal that asks nothing") << 0 << 2.0 << false << int(S::taken) << false;
+        // Stopped or hung (SIGSTOP): given up within the bound, and the picture it gives later, which
+        // is not the screen of the press, is thrown away when it comes.
+        QTest::newRow("a portal that asks nothing, past the bound")
+            << 0 << 3.0 << false << int(S::failed) << false;
     }
 
     void answers() {
         QFETCH(int, response);
         QFETCH(double, delay);
+        QFETCH(bool, mayAsk);
         QFETCH(int, status);
         QFETCH(bool, asked);
+        const auto portalFiles = [] {
+            return QDir(QDir::tempPath()).entryList({u"fake-portal-*.png"_s}, QDir::Files);
+        };
+        const QStringList before = portalFiles();
         startFakePortal(m_portal, {u"--screenshot"_s, QString::number(response), u"--screenshot-delay"_s,
                                    QString::number(delay)});
         int asking = 0;
-        const PortalScreenshot::Outcome outcome = PortalScreenshot::take([&] { ++asking; });
+        QElapsedTimer clock;
+        clock.start();
+        const PortalScreenshot::Outcome outcome = PortalScreenshot::take({mayAsk, [&] { ++asking; }, 2500});
         QCOMPARE(int(outcome.status), status);
         QCOMPARE(outcome.asked, asked);
         QCOMPARE(asking, asked ? 1 : 0);
         if (outcome.status == PortalScreenshot::Outcome::Status::taken)
             QCOMPARE(outcome.image.size(), QSize(4, 3));
+        if (outcome.status == PortalScreenshot::Outcome::Status::failed) {
+            QVERIFY(clock.elapsed() < 3000);
+            QCOMPARE(outcome.detail,
+                     u"데스크톱의 화면 캡처 서비스가 2.5초 동안 답하지 않아 캡처를 멈췄습니다"_s);
+            QTest::qWait(1500); // the late answer comes
+        }
+        QCOMPARE(portalFiles(), before); // no picture of the portal's is left behind
+    }
+
+    // A portal stopped (SIGSTOP) and then killed never replies to the call: the bus's English error is
+    // said in Korean.
+    void portalKilledBeforeItReplies() {
+        startFakePortal(m_portal, {u"--screenshot"_s, u"0"_s});
+        ::kill(pid_t(m_portal.processId()), SIGSTOP);
+        QTimer::singleShot(1000, this, [this] { ::kill(pid_t(m_portal.processId()), SIGKILL); });
+        const PortalScreenshot::Outcome outcome = PortalScreenshot::take({false, {}, 10'000});
+        QCOMPARE(outcome.status, PortalScreenshot::Outcome::Status::failed);
+        QVERIFY2(!outcome.detail.contains(u"Message"_s) && outcome.detail.contains(u"멈췄습니다"_s),
+                 qPrintable(outcome.detail));
+    }
+
+    void describedErrors_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("said");
+        const QString gone = u"데스크톱 포털 서비스가 답하지 않고 멈췄습니다"_s;
+        QTest::newRow("killed before replying")
+            << u"org.freedesktop.DBus.Error.NoReply"_s
+            << u"Message recipient disconnected from message bus without replying"_s << gone;
+        QTest::newRow("not there") << u"org.freedesktop.DBus.Error.ServiceUnknown"_s
+                                   << u"The name is not activatable"_s << gone;
+        QTest::newRow("an old portal") << u"org.freedesktop.DBus.Error.UnknownMethod"_s << u"No such method"_s
+                                       << u"데스크톱 포털에 이 기능이 없습니다"_s;
+        QTest::newRow("the portal's own words")
+            << u"org.freedesktop.portal.Error.NotAllowed"_s << u"Not allowed"_s << u"Not allowed"_s;
+    }
+
+    void describedErrors() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(QString, said);
+        QCOMPARE(PortalRequest::describe(QDBusMessage::createError(name, message)), said);
     }
 
     // A refusal is kept until the next answer, and worded for how it came.
@@ -82,7 +142,7 @@ private Q_SLOTS:
     void portalGoneWhileWaiting() {
         startFakePortal(m_portal, {u"--screenshot"_s, u"0"_s, u"--screenshot-delay"_s, u"60"_s});
         QTimer::singleShot(2500, this, [this] { m_portal.kill(); });
-        const PortalScreenshot::Outcome outcome = PortalScreenshot::take();
+        const PortalScreenshot::Outcome outcome = PortalScreenshot::take({true, {}});
         QCOMPARE(outcome.status, PortalScreenshot::Outcome::Status::failed);
         QVERIFY2(outcome.detail.contains(u"멈췄습니다"_s), qPrintable(outcome.detail));
     }

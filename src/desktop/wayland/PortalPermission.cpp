@@ -23,22 +23,34 @@ const QString storePath = u"/org/freedesktop/impl/portal/PermissionStore"_s;
 PortalPermission::PortalPermission(bool screenCopyAvailable)
     : m_screenCopy(screenCopyAvailable) {}
 
+QStringList PortalPermission::answersOnRecord() {
+    QDBusMessage call = QDBusMessage::createMethodCall(storeService, storePath, storeService, u"Lookup"_s);
+    call << u"screenshot"_s << u"screenshot"_s;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    // a{sas}: application id → its answers.
+    const QDBusArgument table = reply.arguments().first().value<QDBusArgument>();
+    QMap<QString, QStringList> permissions;
+    table >> permissions;
+    return permissions.value(knownAs());
+}
+
+bool PortalPermission::mayAsk() const {
+    if (m_screenCopy ||
+        !qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(u"GNOME"_s, Qt::CaseInsensitive))
+        return false;
+    return !answersOnRecord().contains(u"yes"_s);
+}
+
 bool PortalPermission::check() {
     m_refusal = Refusal::none;
     if (m_screenCopy)
         return true;
-    QDBusMessage call = QDBusMessage::createMethodCall(storeService, storePath, storeService, u"Lookup"_s);
-    call << u"screenshot"_s << u"screenshot"_s;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        // a{sas}: application id → its answers; "no" is a refusal the user gave.
-        const QDBusArgument table = reply.arguments().first().value<QDBusArgument>();
-        QMap<QString, QStringList> permissions;
-        table >> permissions;
-        if (permissions.value(knownAs()).contains(u"no"_s)) {
-            m_refusal = Refusal::onRecord;
-            return false;
-        }
+    // "no" is a refusal the user gave.
+    if (answersOnRecord().contains(u"no"_s)) {
+        m_refusal = Refusal::onRecord;
+        return false;
     }
     // Nothing on record: the portal decides when asked, and its last answer stands until then.
     if (m_refusedNow)

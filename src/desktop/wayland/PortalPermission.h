@@ -22,6 +22,11 @@ public:
     [[nodiscard]] QString settingsPlace() const override;
     [[nodiscard]] Refusal refusal() const override { return m_refusal; }
 
+    // Whether a screenshot may make the desktop ask the user first, so that the request may wait for
+    // as long as the question stays: GNOME asks until our answer on record is "yes"; KDE and the
+    // wlroots portal never ask a program that is not sandboxed.
+    [[nodiscard]] bool mayAsk() const;
+
     // What the portal answered a screenshot (any thread): a refusal counts until a picture comes.
     void noteAnswer(bool taken) { m_refusedNow = !taken; }
     // The error of a refused screenshot, worded for how it was refused.
@@ -35,6 +40,9 @@ public:
     [[nodiscard]] static QString knownAs();
 
 private:
+    // Our answers in the permission store's "screenshot" table ("yes", "no"); none when unknown.
+    [[nodiscard]] static QStringList answersOnRecord();
+
     bool m_screenCopy;
     std::atomic<bool> m_refusedNow = false;
     Refusal m_refusal = Refusal::none; // as the last check() found it

@@ -11,9 +11,11 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -34,15 +36,21 @@ bool PortalScreenshot::available() {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-PortalScreenshot::Outcome PortalScreenshot::take(const std::function<void()>& asking) {
+PortalScreenshot::Outcome PortalScreenshot::take(const Waiting& waiting) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {Outcome::Status::failed, {}, u"D-Bus 세션 버스가 없습니다"_s};
     QEventLoop loop;
-    std::optional<uint> code;
-    QVariantMap results;
-    QString error;
-    bool answered = false, asked = false, portalGone = false;
+    // Outlives this call: an answer that comes after the wait ended still has its file removed.
+    struct Answer {
+        bool waited = true;
+        bool answered = false;
+        std::optional<uint> code;
+        QVariantMap results;
+        QString error;
+    };
+    const auto answer = std::make_shared<Answer>();
+    bool asked = false, portalGone = false;
     QDBusMessage call = QDBusMessage::createMethodCall(
         portal, portalPath, u"org.freedesktop.portal.Screenshot"_s, u"Screenshot"_s);
     call << QString();
@@ -52,29 +60,47 @@ PortalScreenshot::Outcome PortalScreenshot::take(const std::function<void()>& as
         portalGone = true;
         loop.quit();
     });
-    PortalRequest::start(bus, call, {{u"interactive"_s, false}}, &loop,
-                         [&](std::optional<uint> response, const QVariantMap& values, const QString& why) {
-                             code = response;
-                             results = values;
-                             error = why;
-                             answered = true;
-                             loop.quit();
-                         });
-    if (!answered) {
-        QTimer::singleShot(askingAfterMs, &loop, [&] {
-            asked = true;
-            if (asking)
-                asking();
+    const QPointer<QEventLoop> waitingLoop(&loop);
+    PortalRequest::start(
+        bus, call, {{u"interactive"_s, false}}, nullptr,
+        [answer, waitingLoop](std::optional<uint> response, const QVariantMap& values, const QString& why) {
+            if (!answer->waited) {
+                const QUrl late(values.value(u"uri"_s).toString());
+                if (late.isLocalFile())
+                    QFile::remove(late.toLocalFile());
+                return;
+            }
+            answer->code = response;
+            answer->results = values;
+            answer->error = why;
+            answer->answered = true;
+            if (waitingLoop)
+                waitingLoop->quit();
         });
-        QTimer::singleShot(giveUpAfterMs, &loop, &QEventLoop::quit);
+    if (!answer->answered) {
+        if (waiting.mayAsk)
+            QTimer::singleShot(askingAfterMs, &loop, [&] {
+                asked = true;
+                if (waiting.asking)
+                    waiting.asking();
+            });
+        QTimer::singleShot(waiting.mayAsk ? giveUpAfterMs : waiting.answerWithin, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    if (portalGone && !answered)
+    answer->waited = false;
+    const std::optional<uint> code = answer->code;
+    const QVariantMap results = answer->results;
+    if (portalGone && !answer->answered)
         return {Outcome::Status::failed, {}, u"화면 캡처 포털이 답하기 전에 멈췄습니다"_s};
-    if (!answered)
-        return {Outcome::Status::failed, {}, u"데스크톱의 질문에 답이 없어 캡처를 멈췄습니다"_s};
+    if (!answer->answered)
+        return {Outcome::Status::failed,
+                {},
+                waiting.mayAsk
+                    ? u"데스크톱의 질문에 답이 없어 캡처를 멈췄습니다"_s
+                    : u"데스크톱의 화면 캡처 서비스가 %1초 동안 답하지 않아 캡처를 멈췄습니다"_s.arg(
+                          waiting.answerWithin / 1000.0)};
     if (!code)
-        return {Outcome::Status::failed, {}, error};
+        return {Outcome::Status::failed, {}, answer->error};
     // 0 taken, 1 cancelled by the user, 2 anything else (a refusal among it).
     if (*code != 0)
         return {Outcome::Status::denied, {}, {}, asked};

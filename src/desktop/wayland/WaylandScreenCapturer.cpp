@@ -5,6 +5,7 @@
 #include "RegionGeometry.h"
 
 #include <QPromise>
+#include <QScopeGuard>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -105,18 +106,23 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
 
     // Returns once the compositor has been told (OwnWindows); a screen copy shows the next frame it
     // draws, which is without them.
-    const bool hidden = m_hide && m_hide(true);
+    // Brought back after whatever happened: a window shown meanwhile is kept out until then.
+    if (m_hide)
+        m_hide(true);
+    auto bringBack = qScopeGuard([this] {
+        if (m_hide)
+            m_hide(false);
+    });
     QString error;
     std::optional<QImage> whole;
     if (usesScreenCopy(*m_display)) {
         whole = m_display->copyOutput(m_display->outputs()[p.display], &error);
     } else {
-        PortalScreenshot::Outcome shot = PortalScreenshot::take(m_asking);
+        PortalScreenshot::Outcome shot =
+            PortalScreenshot::take({!m_portalPermission || m_portalPermission->mayAsk(), m_asking});
         if (m_portalPermission)
             m_portalPermission->noteAnswer(shot.status == PortalScreenshot::Outcome::Status::taken);
         if (shot.status == PortalScreenshot::Outcome::Status::denied) {
-            if (hidden)
-                m_hide(false);
             return m_portalPermission ? m_portalPermission->refused(shot.asked)
                                       : CaptureError::permissionDenied();
         }
@@ -124,7 +130,8 @@ CaptureOutcome WaylandScreenCapturer::captureNow(const CaptureTarget& target) {
         if (shot.status == PortalScreenshot::Outcome::Status::taken)
             whole = outputOf(shot.image, displays, p.display);
     }
-    if (hidden)
+    bringBack.dismiss();
+    if (m_hide)
         m_hide(false);
     if (!whole || whole->isNull())
         return CaptureError::captureFailed(error.isEmpty() ? u"화면을 읽지 못했습니다"_s : error);
