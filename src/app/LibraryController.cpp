@@ -3,6 +3,7 @@
 #include "CaptureError.h"
 #include "CaptureFolders.h"
 #include "CaptureLibrary.h"
+#include "FileWriting.h"
 
 #include <QDir>
 #include <QPointer>
@@ -173,8 +174,8 @@ void LibraryController::promptNewFolder() {
 
 void LibraryController::createFolder(const QString& name) {
     const QString root = m_settings.settings().saveDirectoryPath;
-    if (!QDir().mkpath(root)) {
-        m_notices.warn(CaptureError::cannotCreateDirectory(root).errorDescription());
+    if (const int error = FileWriting::makeFolders(root)) {
+        m_notices.warn(CaptureError::cannotCreateDirectory(root, error).errorDescription());
         return;
     }
     const auto created = CaptureFolders::create(name, root);

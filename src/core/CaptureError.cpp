@@ -7,10 +7,17 @@ using namespace Qt::StringLiterals;
 
 namespace glintfold {
 
+CaptureError CaptureError::cannotCreateDirectory(const QString& path, int errorNumber) {
+    return {Kind::cannotCreateDirectory, path,
+            errorNumber == ENOTDIR ? u"그 자리나 그 위에 폴더가 아닌 파일이 있습니다."_s
+                                   : systemErrorDescription(errorNumber)};
+}
+
 QString CaptureError::errorDescription() const {
     switch (m_kind) {
     case Kind::cannotCreateDirectory:
-        return u"저장 폴더를 만들 수 없습니다: "_s + m_detail;
+        return u"저장 폴더를 만들 수 없습니다: "_s + m_detail +
+               (m_why.isEmpty() ? QString() : u" ("_s + m_why + u')');
     case Kind::writeFailed:
         return u"캡처 파일을 저장하지 못했습니다: "_s + m_detail;
     case Kind::captureFailed:

@@ -24,6 +24,9 @@ public:
     static CaptureError cannotCreateDirectory(const QString& path) {
         return {Kind::cannotCreateDirectory, path};
     }
+    // With the cause (a read-only disk, no permission, a file in its place), from the errno of the
+    // step that failed.
+    static CaptureError cannotCreateDirectory(const QString& path, int errorNumber);
     static CaptureError writeFailed(const QString& reason) { return {Kind::writeFailed, reason}; }
     static CaptureError captureFailed(const QString& reason) { return {Kind::captureFailed, reason}; }
     static CaptureError regionNotSet() { return {Kind::regionNotSet, {}}; }
@@ -37,17 +40,20 @@ public:
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString& detail() const { return m_detail; }
+    [[nodiscard]] const QString& why() const { return m_why; }
     [[nodiscard]] QString errorDescription() const;
 
     friend bool operator==(const CaptureError&, const CaptureError&) = default;
 
 private:
-    CaptureError(Kind kind, QString detail)
+    CaptureError(Kind kind, QString detail, QString why = {})
         : m_kind(kind)
-        , m_detail(std::move(detail)) {}
+        , m_detail(std::move(detail))
+        , m_why(std::move(why)) {}
 
     Kind m_kind;
     QString m_detail;
+    QString m_why;
 };
 
 // A short Korean description of an operating-system error number, for the details of errors above.

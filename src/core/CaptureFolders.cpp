@@ -1,10 +1,12 @@
 #include "CaptureFolders.h"
 
 #include "CaptureLibrary.h"
+#include "FileWriting.h"
 #include "TextRules.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -35,12 +37,8 @@ Result<QString, CaptureError> create(const QString& raw, const QString& parent) 
         return CaptureError::invalidFolderName();
 
     const QString target = QDir(parent).filePath(*name);
-    const QFileInfo info(target);
-    if (info.exists())
-        return info.isDir() ? Result<QString, CaptureError>(*name)
-                            : CaptureError::cannotCreateDirectory(target);
-    if (!QDir().mkpath(target))
-        return CaptureError::cannotCreateDirectory(target);
+    if (const int error = FileWriting::makeFolders(target))
+        return CaptureError::cannotCreateDirectory(target, error);
     return *name;
 }
 

@@ -18,11 +18,8 @@ namespace glintfold {
 namespace {
 
 std::optional<CaptureError> ensureFolder(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.isDir() ? std::nullopt : std::optional(CaptureError::cannotCreateDirectory(path));
-    if (!QDir().mkpath(path))
-        return CaptureError::cannotCreateDirectory(path);
+    if (const int error = FileWriting::makeFolders(path))
+        return CaptureError::cannotCreateDirectory(path, error);
     return std::nullopt;
 }
 

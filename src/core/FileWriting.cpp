@@ -223,6 +223,21 @@ void removeStaleTemporaries(const QString& folder, const std::function<bool(cons
     }
 }
 
+int makeFolders(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    struct stat st;
+    if (::stat(QFile::encodeName(absolute).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const QString above = QFileInfo(absolute).absolutePath();
+    if (above != absolute) {
+        if (const int error = makeFolders(above))
+            return error;
+    }
+    if (::mkdir(QFile::encodeName(absolute).constData(), 0777) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
 bool ownFolder(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {

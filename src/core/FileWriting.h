@@ -49,6 +49,10 @@ void setFirstNewFileWay(NewFileWay way);
 [[nodiscard]] std::optional<WriteFailure> replaceFile(const QString& path, const QByteArray& bytes,
                                                       std::optional<mode_t> mode = std::nullopt);
 
+// Makes a folder and the folders above it that are missing (as mkdir -p): 0, or the errno of the
+// step that failed (EROFS, EACCES, EIO, ENOTDIR where a file stands on the way).
+[[nodiscard]] int makeFolders(const QString& path);
+
 // A folder of this program's own: made (0700) where missing; none when it is a symbolic link, not a
 // folder, or another user's, so that nothing is written where someone else decides.
 [[nodiscard]] bool ownFolder(const QString& path);

@@ -3,8 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <unistd.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -102,9 +106,31 @@ private Q_SLOTS:
         const QStringList before = test::entriesOf(root.path());
         const auto made = CaptureFolders::create(raw, root.path());
         QVERIFY(!made.ok());
-        const QString expected = blockedByFile ? message + root.path() + u"/notes"_s : message;
+        const QString expected =
+            blockedByFile
+                ? message + root.path() + u"/notes (그 자리나 그 위에 폴더가 아닌 파일이 있습니다.)"_s
+                : message;
         QCOMPARE(made.error().errorDescription(), expected);
         QCOMPARE(test::entriesOf(root.path()), before); // nothing created
+    }
+
+    // The cause is said: a read-only disk (a mount of the test's own when root), no permission.
+    void causesAreSaid() {
+        QTemporaryDir root;
+        if (::geteuid() != 0) {
+            QVERIFY(QFile::setPermissions(root.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            const auto made = CaptureFolders::create(u"new"_s, root.path());
+            QVERIFY(!made.ok());
+            QCOMPARE(made.error().why(), u"접근 권한이 없습니다."_s);
+            return;
+        }
+        QVERIFY(QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"ro,size=1m"_s, u"none"_s,
+                                               root.path()}) == 0);
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, {root.path()}); });
+        const auto made = CaptureFolders::create(u"new"_s, root.path() + u"/a"_s);
+        QVERIFY(!made.ok());
+        QCOMPARE(made.error().errorDescription(), u"저장 폴더를 만들 수 없습니다: "_s + root.path() +
+                                                      u"/a/new (읽기 전용 파일 시스템입니다.)"_s);
     }
 
     void createUnderAFile() {
@@ -114,7 +140,7 @@ private Q_SLOTS:
         test::writeFile(parent);
         const auto made = CaptureFolders::create(u"new"_s, parent);
         QVERIFY(!made.ok());
-        QCOMPARE(made.error(), CaptureError::cannotCreateDirectory(parent + u"/new"_s));
+        QCOMPARE(made.error(), CaptureError::cannotCreateDirectory(parent + u"/new"_s, ENOTDIR));
     }
 };
 

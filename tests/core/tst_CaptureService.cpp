@@ -119,8 +119,8 @@ private Q_SLOTS:
         test::FakeScreenCapturer source;
         CaptureService service(source);
         const auto r = resultOf(service.capture(settingsIn(path)));
-        QCOMPARE(r.error(), CaptureError::cannotCreateDirectory(path));
-        QVERIFY(r.error().errorDescription().endsWith(path));
+        QCOMPARE(r.error(), CaptureError::cannotCreateDirectory(path, ENOTDIR));
+        QVERIFY(r.error().errorDescription().contains(path));
         QVERIFY(source.targets().isEmpty()); // the screen was never asked
     }
 
