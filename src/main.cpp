@@ -77,7 +77,12 @@ int runCommand(int argc, char** argv, const QStringList& arguments,
             std::make_unique<x11::X11ScreenCapturer>(connection, x11Permission, x11::qtScale(*connection));
     }
     CommandLine::Hooks hooks;
-    hooks.runningInstance = [](const QString& request) { return SingleInstance::ask(request); };
+    hooks.runningInstance = [&err](const QString& request) {
+        return SingleInstance::ask(
+            request, SingleInstance::captureAnswerMs, QDBusConnection::sessionBus(), [&err] {
+                err << u"Glintfold: 실행 중인 Glintfold가 캡처하기를 기다리고 있습니다…"_s << Qt::endl;
+            });
+    };
     hooks.serveClipboard = [](const QByteArray& png) {
         return ClipboardHandOver::start(QCoreApplication::applicationFilePath(), png);
     };

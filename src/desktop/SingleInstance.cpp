@@ -5,8 +5,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <csignal>
 #include <unistd.h>
@@ -219,7 +221,8 @@ bool SingleInstance::runsThisProgram(uint pid) {
     return pid > 0 && !ours.isEmpty() && executable("/proc/" + QByteArray::number(pid) + "/exe") == ours;
 }
 
-std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs, QDBusConnection bus) {
+std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs, QDBusConnection bus,
+                                           const std::function<void()>& stillWaiting) {
     if (!bus.isConnected() || (request != u"capture"_s && request != u"capture --clipboard"_s))
         return std::nullopt;
     // The call goes to the holder of the name as it is now, by its own unique name, once it is known
@@ -236,13 +239,40 @@ std::optional<QString> SingleInstance::ask(const QString& request, int timeoutMs
             return u"error 다른 프로그램(PID %1)이 Glintfold의 이름(%2)을 차지하고 있어 그 답을 믿을 수 없습니다."_s
                 .arg(pid.value())
                 .arg(serviceName);
+        // A stopped instance (SIGSTOP, a debugger) would keep the caller waiting for the whole capture
+        // time without a word: libdbus answers a ping on any live connection, whatever its program is
+        // busy with.
+        QDBusMessage ping =
+            QDBusMessage::createMethodCall(owner.value(), u"/"_s, u"org.freedesktop.DBus.Peer"_s, u"Ping"_s);
+        ping.setAutoStartService(false);
+        const QDBusMessage pong = bus.call(ping, QDBus::Block, pingAnswerMs);
+        if (pong.type() != QDBusMessage::ReplyMessage) {
+            if (!bus.interface()->isServiceRegistered(owner.value()))
+                continue; // gone in between
+            return u"error 실행 중인 Glintfold(PID %1)가 %2초 동안 답하지 않습니다. 멈춘 것 같으면 끝낸 뒤(kill %1) 다시 해 주세요."_s
+                .arg(pid.value())
+                .arg(pingAnswerMs / 1000);
+        }
         QDBusMessage call =
             QDBusMessage::createMethodCall(owner.value(), objectPath, interfaceName, u"Capture"_s);
         call << (request == u"capture --clipboard"_s);
         call.setAutoStartService(false);
         QElapsedTimer waited;
         waited.start();
-        const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+        QDBusPendingCallWatcher pending(bus.asyncCall(call, timeoutMs));
+        if (!pending.isFinished()) {
+            QEventLoop loop;
+            QObject::connect(&pending, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+            QTimer note;
+            note.setSingleShot(true);
+            QObject::connect(&note, &QTimer::timeout, &loop, [&stillWaiting] {
+                if (stillWaiting)
+                    stillWaiting();
+            });
+            note.start(stillWaitingAfterMs);
+            loop.exec();
+        }
+        const QDBusMessage reply = pending.reply();
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1)
             return reply.arguments().first().toString();
         // Gone before the call reached it, or left with the call unread (an instance that has taken a

@@ -48,12 +48,20 @@ public:
     // the user's answer to its screenshot question, and a minute more.
     static constexpr int captureAnswerMs = wayland::PortalScreenshot::giveUpAfterMs + 60'000;
 
+    // How long the running instance's connection may take to answer a ping: one that does not is
+    // stopped or gone wrong, and is not asked to capture.
+    static constexpr int pingAnswerMs = 3000;
+    // After this long without an answer to a capture, the caller hears that it is still waiting.
+    static constexpr int stillWaitingAfterMs = 3000;
+
     // Sends "capture" or "capture --clipboard" to the running instance and returns its one-line
-    // answer; none when no instance runs. An instance that does not answer gives an "error …" line,
-    // and so does a holder of the name that is not this program (the same executable): its answer
-    // is not believed.
+    // answer; none when no instance runs. An instance that does not answer (a ping first, then the
+    // capture) gives an "error …" line, and so does a holder of the name that is not this program
+    // (the same executable): its answer is not believed. `stillWaiting` runs once the capture has
+    // waited stillWaitingAfterMs (the desktop may be asking the user).
     [[nodiscard]] static std::optional<QString> ask(const QString& request, int timeoutMs = captureAnswerMs,
-                                                    QDBusConnection bus = QDBusConnection::sessionBus());
+                                                    QDBusConnection bus = QDBusConnection::sessionBus(),
+                                                    const std::function<void()>& stillWaiting = {});
 
     // The program started again while this version runs, without switches or with one "--show-…":
     // the running instance shows that window (the desktop's "reopen"; the library for none) and the

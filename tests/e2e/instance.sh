@@ -126,6 +126,21 @@ wait_for viewable "Glintfold 설정" || fail "--show-settings did not show the r
 [ "$(owner_pid)" = "$keeper" ] && kill -0 "$keeper" || fail "--show-settings replaced the running instance"
 echo "ok - --show-settings asks the running instance, which shows its settings and keeps running"
 
+# A stopped instance (SIGSTOP) is not waited on for the whole capture time: capture says so within
+# seconds, and works again once the instance goes on.
+kill -STOP "$keeper"
+code=0; SECONDS=0
+message=$(timeout 30 "$glintfold" capture 2>&1 >/dev/null) || code=$?
+took=$SECONDS
+kill -CONT "$keeper"
+[ "$code" -ne 0 ] && [ "$code" -ne 124 ] || fail "capture beside a stopped instance exited with $code"
+[ "$took" -le 8 ] || fail "capture waited ${took}s on a stopped instance"
+grep -q "실행 중인 Glintfold(PID $keeper)가 3초 동안 답하지 않습니다" <<<"$message" ||
+  fail "capture beside a stopped instance said: $message"
+out=$(timeout 30 "$glintfold" capture 2>>"$work/log") || fail "capture failed once the instance went on"
+[ -f "$out" ] || fail "capture printed '$out' once the instance went on"
+echo "ok - beside a stopped instance, capture says so within seconds; once it goes on, capture works"
+
 # Another program holding the name and not letting it go: a start says so and leaves, and the answer
 # it gives to capture is not believed.
 instance=$(owner_pid)
