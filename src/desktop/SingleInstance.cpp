@@ -152,6 +152,19 @@ SingleInstance::Claim SingleInstance::takeOver() {
     m_owner = claimed.isValid() && claimed.value() == QDBusConnectionInterface::ServiceRegistered;
     if (!m_owner) // the owner does not let go (not one of ours): there is nothing to serve
         return Claim::refused;
+    // A session bus that went away (restarted, or the session over) takes the name with it: a start on
+    // the new bus would find no instance and become a second one on the same display. This one
+    // leaves as it does for a newer instance, so that exactly one runs. Qt tells of the loss only
+    // through isConnected().
+    auto* busWatch = new QTimer(this);
+    connect(busWatch, &QTimer::timeout, this, [this, busWatch] {
+        if (m_bus.isConnected())
+            return;
+        busWatch->stop();
+        m_owner = false;
+        Q_EMIT quitRequested();
+    });
+    busWatch->start(busCheckMs);
     if (!older.isValid() || older.value() == m_bus.baseService())
         return Claim::alone;
     watchOlder(older.value(), olderPid.isValid() ? olderPid.value() : 0);

@@ -77,6 +77,9 @@ public:
     // Answers a request that arrived with captureRequested.
     using Reply = std::function<void(const QString& line)>;
 
+    // How often the instance looks whether its session bus is still there.
+    static constexpr int busCheckMs = 2000;
+
     // How long an older instance may take to quit before it is sent SIGTERM: long enough to answer
     // the captures it had accepted.
     static constexpr int quitGraceMs = 5000;
@@ -91,7 +94,8 @@ Q_SIGNALS:
     // The program was started again while it runs, or the desktop activated it: show the window
     // ("library", "mini" or "settings").
     void reopenRequested(const QString& window);
-    // A newer instance took the name: release what it needs (key grabs), then quit.
+    // A newer instance took the name, or the session bus went away: release what a newer instance
+    // needs (key grabs), then quit.
     void quitRequested();
     // The older instance this one took over from has gone, and its key grabs with it.
     void olderInstanceGone();

@@ -30,6 +30,25 @@ private Q_SLOTS:
         QCoreApplication::setApplicationVersion(u"1.2.0"_s);
     }
 
+    // A session bus that goes away (restarted under the instance) takes the name with it: the
+    // instance leaves, as for a newer one, so that a start on the new bus is the only one.
+    void leavesWithItsBus() {
+        QProcess daemon;
+        daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        QVERIFY(daemon.waitForStarted());
+        QTRY_VERIFY(daemon.canReadLine());
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        SingleInstance instance(QDBusConnection::connectToBus(address, u"restarted"_s));
+        QCOMPARE(instance.takeOver(), SingleInstance::Claim::alone);
+        QSignalSpy quit(&instance, &SingleInstance::quitRequested);
+        QTest::qWait(SingleInstance::busCheckMs + 200);
+        QCOMPARE(quit.count(), 0); // the bus is there: nothing to leave for
+        daemon.kill();
+        daemon.waitForFinished();
+        QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, SingleInstance::busCheckMs * 3);
+        QDBusConnection::disconnectFromBus(u"restarted"_s);
+    }
+
     void reopen_data() {
         QTest::addColumn<bool>("running");
         QTest::addColumn<QString>("startedVersion"); // the version of the second start
