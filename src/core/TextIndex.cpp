@@ -119,7 +119,8 @@ QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const T
                                                const MakeRecognizer& makeRecognizer,
                                                const ReportProgress& progress) {
     // One recogniser per worker, made when that worker first needs one.
-    std::vector<std::shared_ptr<TextRecognizer>> recognizers(std::size_t(Parallel::cores()));
+    std::vector<std::shared_ptr<TextRecognizer>> recognizers(
+        std::size_t(std::min(Parallel::cores(), maxReaders)));
     // Each page's share read, in thousandths: the pages under way count with what they have read.
     std::vector<std::atomic<int>> read(std::size_t(paths.size()));
     std::atomic<long long> done = 0;

@@ -56,10 +56,16 @@ struct ReadingProgress {
 };
 using ReportProgress = std::function<void(ReadingProgress)>;
 
+// The most captures read at once. Each reader holds a recogniser and a page's buffers; past four they
+// contend in the kernel for memory (the page faults of large buffers) and read slower. Measured on 16
+// unread 4K pages, 15 cores: 15 readers 1.9 s and 740 MB at the peak, 8 readers 2.3 s and 416 MB,
+// 4 readers 1.1 s and 232 MB, 2 readers 1.9 s and 142 MB.
+inline constexpr int maxReaders = 4;
+
 // The text of each of `paths`, in order (none where it cannot be read: no recogniser, not an image,
-// the recogniser failed). Files not yet recognised are recognised first, on as many threads as there
-// are cores, each with a recogniser from `makeRecognizer` (which may give none: no models);
-// `progress` reports it, from those threads, now and then.
+// the recogniser failed). Files not yet recognised are recognised first, on up to maxReaders threads
+// (no more than there are cores), each with a recogniser from `makeRecognizer` (which may give none:
+// no models); `progress` reports it, from those threads, now and then.
 [[nodiscard]] QList<std::optional<RecognizedPage>> readTexts(const QStringList& paths, const TextIndex& index,
                                                              const MakeRecognizer& makeRecognizer,
                                                              const ReportProgress& progress = {});
