@@ -388,8 +388,12 @@ private Q_SLOTS:
         for (const QImage& image : alive)
             QVERIFY(!image.isNull());
         alive.clear(); // all given back
+        // Idle in the tray: one warm segment stays for the next press, the burst's others go.
+        grabber.releaseIdleSegments(1);
+        QCOMPARE(grabber.keptSegmentCount(), 1);
         QImage again = grabber.grab(area);
         QVERIFY(again == m_picture.copy(area));
+        QCOMPARE(grabber.keptSegmentCount(), 1); // the warm one served it
         grabber.releaseIdleSegments();
         QCOMPARE(grabber.keptSegmentCount(), 1); // the one still in use stays
         again = QImage();

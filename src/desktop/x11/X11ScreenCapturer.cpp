@@ -20,7 +20,7 @@ X11ScreenCapturer::X11ScreenCapturer(std::shared_ptr<XcbConnection> connection, 
     m_pool.setMaxThreadCount(1);
     m_idle.setSingleShot(true);
     m_idle.setInterval(keepMemoryMs);
-    QObject::connect(&m_idle, &QTimer::timeout, [this] { m_grabber.releaseIdleSegments(); });
+    QObject::connect(&m_idle, &QTimer::timeout, [this] { m_grabber.releaseIdleSegments(1); });
 }
 
 X11ScreenCapturer::~X11ScreenCapturer() {

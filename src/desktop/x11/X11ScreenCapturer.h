@@ -36,11 +36,14 @@ public:
 
     // Our windows are left out of every capture, without being hidden where Composite allows.
     void setOwnWindows(OwnWindows ownWindows, HideOwnWindows hide = {});
-    // How long after the last capture the grab's shared memory is kept for the next one.
+    // How long after the last capture the grab's extra shared memory is kept (a burst's segments).
     static constexpr int keepMemoryMs = 5000;
 
     // For the running program: the grab's shared memory is kept between captures (see
-    // X11ScreenGrabber), and let go after keepMemoryMs without one.
+    // X11ScreenGrabber); after keepMemoryMs without one, all but one segment are let go. That one
+    // stays for the program's life: the server's first ShmGetImage into a fresh 4K segment costs
+    // 13–15 ms (against 1.6 ms into a warm one) and the plain path meanwhile five times that, so a
+    // press after a reader's pause would be the slow one.
     void keepGrabMemory() { m_grabber.setKeepsSegments(true); }
 
     // Pixels of an area of the screen (root coordinates) without our windows, at once.

@@ -113,10 +113,13 @@ X11ScreenGrabber::~X11ScreenGrabber() {
     m_pool->closed = true; // the busy ones go when their pictures do
 }
 
-void X11ScreenGrabber::releaseIdleSegments() {
+void X11ScreenGrabber::releaseIdleSegments(int keep) {
     QMutexLocker lock(&m_pool->mutex);
+    // The largest first: what is kept serves any grab the others served.
+    std::stable_sort(m_pool->segments.begin(), m_pool->segments.end(),
+                     [](const auto& a, const auto& b) { return a->size > b->size; });
     for (auto it = m_pool->segments.begin(); it != m_pool->segments.end();) {
-        if ((*it)->busy) {
+        if ((*it)->busy || keep-- > 0) {
             ++it;
             continue;
         }

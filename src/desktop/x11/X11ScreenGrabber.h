@@ -37,9 +37,9 @@ public:
     // the plain way and keeps nothing. Off by default.
     void setKeepsSegments(bool keep) { m_keep = keep; }
 
-    // Lets go of the kept segments no picture uses: a program idling in the tray keeps no screens'
-    // worth of memory.
-    void releaseIdleSegments();
+    // Lets go of the kept segments no picture uses but the `keep` largest: a program idling in the
+    // tray keeps one screen's worth of memory, no more, for the next press.
+    void releaseIdleSegments(int keep = 0);
     [[nodiscard]] int keptSegmentCount() const;
 
 private:
