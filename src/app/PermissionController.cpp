@@ -67,8 +67,11 @@ void PermissionController::refresh() {
 }
 
 void PermissionController::markGranted() {
-    m_prefs.setValue(permissionGrantedVersionKey, m_appVersion);
-    m_prefs.remove(permissionResetPendingKey);
+    // Checked at every capture: the settings file is rewritten (and synced twice) only on a change.
+    if (m_prefs.value(permissionGrantedVersionKey).toString() != m_appVersion)
+        m_prefs.setValue(permissionGrantedVersionKey, m_appVersion);
+    if (m_prefs.value(permissionResetPendingKey).isValid())
+        m_prefs.remove(permissionResetPendingKey);
     if (m_needsReset)
         setNeedsReset(false);
 }

@@ -79,6 +79,17 @@ private Q_SLOTS:
         QVERIFY(!f.prefs.value(PermissionController::permissionResetPendingKey).isValid());
     }
 
+    // The permission is looked at before every capture: once it is on record, nothing is written.
+    void aGrantOnRecordIsNotWrittenAgain() {
+        Fixture f;
+        f.model->refreshPermission();
+        const int writes = f.prefs.writes;
+        for (int i = 0; i < 5; ++i)
+            f.model->refreshPermission();
+        QCOMPARE(f.prefs.writes, writes);
+        QCOMPARE(f.prefs.value(PermissionController::permissionGrantedVersionKey).toString(), u"1.0"_s);
+    }
+
     void requestRefusedOpensTheSettings() {
         Fixture f;
         f.desktop.permission.granted = false;
