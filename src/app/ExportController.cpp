@@ -1,6 +1,7 @@
 #include "ExportController.h"
 
 #include "PDFExporter.h"
+#include "Parallel.h"
 #include "ViewRules.h"
 
 #include <QPointer>
@@ -54,7 +55,7 @@ void ExportController::write(const QStringList& paths, const QString& destinatio
         reading = m_progress.begin(int(paths.size()));
         Q_EMIT progressChanged();
     }
-    QtConcurrent::run([paths, destination, mode, searchable, index, make, reading] {
+    QtConcurrent::run(&Parallel::longJobs(), [paths, destination, mode, searchable, index, make, reading] {
         // Pages not read yet are read first: the document is written once, whole.
         PDFExporter::PageTexts texts;
         if (searchable) {

@@ -1,5 +1,6 @@
 #include "TextController.h"
 
+#include "Parallel.h"
 #include "TextRecognition.h"
 
 #include <QtConcurrent>
@@ -60,7 +61,7 @@ void TextController::search() {
     const TextIndex index = m_text.index;
     const MakeRecognizer make = m_text.makeRecognizer;
     auto done = m_progress.begin(int(paths.size()));
-    QtConcurrent::run([paths, query, index, make, done] {
+    QtConcurrent::run(&Parallel::longJobs(), [paths, query, index, make, done] {
         return searchCaptures(paths, query, index, make, [done](ReadingProgress p) { *done = p.done; });
     }).then(this, [this, paths, ids, query](const SearchResult& result) {
         m_searchRunning = false;
@@ -98,7 +99,7 @@ std::pair<QSize, QList<QRect>> TextController::searchMatches(const QString& path
 QFuture<std::optional<RecognizedPage>> TextController::read(const QString& path) const {
     const TextIndex index = m_text.index;
     const MakeRecognizer make = m_text.makeRecognizer;
-    return QtConcurrent::run([path, index, make] {
+    return QtConcurrent::run(&Parallel::longJobs(), [path, index, make] {
         std::unique_ptr<TextRecognizer> recognizer;
         return index.text(path, [&]() -> TextRecognizer* {
             if (!recognizer && make)

@@ -1,6 +1,7 @@
 #include "Parallel.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -11,6 +12,16 @@ namespace glintfold::Parallel {
 
 int cores() {
     return std::max(1, QThread::idealThreadCount());
+}
+
+QThreadPool& longJobs() {
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool; // never destroyed: a job may still run while the program exits
+        made->setObjectName(QStringLiteral("LongJobs"));
+        made->setMaxThreadCount(4);
+        return made;
+    }();
+    return *pool;
 }
 
 int forEach(qsizetype count, int threads, const std::function<void(qsizetype item, int worker)>& work) {

@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <functional>
 
+class QThreadPool;
+
 namespace glintfold::Parallel {
 
 // Calls work(item, worker) once for every item in [0, count), on up to `threads` threads: the calling
@@ -16,5 +18,10 @@ int forEach(qsizetype count, int threads, const std::function<void(qsizetype ite
 
 // The threads a job may take by default: one per core.
 [[nodiscard]] int cores();
+
+// The pool for jobs that take seconds (an export, a search, a capture's text read), started from the
+// main thread and continued back on it. Never QThreadPool::globalInstance(): Qt's software renderer
+// fills our windows' scene graph through that pool, and a long job there freezes the windows.
+[[nodiscard]] QThreadPool& longJobs();
 
 } // namespace glintfold::Parallel

@@ -2,9 +2,13 @@
 #include "PDFTools.h"
 #include "WidthReader.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -71,6 +75,66 @@ private Q_SLOTS:
         QVERIFY(!f.model->exportReading());
         QCOMPARE(f.model->notice().text, notice);
         QCOMPARE(test::pdfText(pdf).simplified(), text);
+    }
+
+    // Reading unread pages for a searchable export, and searching them, takes seconds: never on the
+    // global pool, which Qt's software renderer fills our windows through (a job queued there
+    // meanwhile runs at once), and the main thread ticks on.
+    void longJobsLeaveTheGlobalPoolFree_data() {
+        QTest::addColumn<bool>("search"); // else a searchable export
+        QTest::newRow("a searchable export of unread pages") << false;
+        QTest::newRow("a search over unread pages") << true;
+    }
+
+    void longJobsLeaveTheGlobalPoolFree() {
+        QFETCH(bool, search);
+        Fixture f([](AppSettings& s) { s.searchablePdf = true; });
+        QTemporaryDir cache;
+        for (int i = 0; i < 3 * QThread::idealThreadCount(); ++i)
+            writePicture(f.folder() + u"/%1.png"_s.arg(i, 3, 10, QChar(u'0')), 40);
+        f.model->reload();
+        // Each page takes a while to read, as a 4K page does.
+        f.model->setTextReading({TextIndex(cache.path()),
+                                 [] {
+                                     struct Slow final : TextRecognizer {
+                                         std::optional<RecognizedPage>
+                                         recognize(const QImage& image, const Progress& = {}) override {
+                                             QThread::msleep(150);
+                                             return test::WidthReader().recognize(image);
+                                         }
+                                     };
+                                     return std::make_unique<Slow>();
+                                 },
+                                 true});
+        const auto busy = [&] {
+            return search ? f.model->searchProgress().has_value() : f.model->isExporting();
+        };
+        if (search) {
+            f.model->setSearchText(u"매출"_s);
+        } else {
+            f.desktop.dialogs.nextAnswer = f.dir.path() + u"/out.pdf"_s;
+            f.model->exportPdf();
+        }
+        QVERIFY(busy());
+        QTest::qWait(100);
+        std::atomic<bool> ran = false;
+        QElapsedTimer queued;
+        queued.start();
+        QThreadPool::globalInstance()->start([&ran] { ran = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ran || !busy(), 5000);
+        QVERIFY2(busy(), "the job ended before the global pool was tried: make the pages slower");
+        QVERIFY2(queued.elapsed() < 100,
+                 qPrintable(u"a job on the global pool waited %1 ms"_s.arg(queued.elapsed())));
+        // The main thread answers meanwhile: no gap between its timer's ticks near a page's time.
+        QElapsedTimer tick;
+        qint64 longest = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] { longest = std::max(longest, tick.restart()); });
+        tick.start();
+        timer.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(!busy(), 60000);
+        timer.stop();
+        QVERIFY2(longest < 100, qPrintable(u"the main thread stalled %1 ms"_s.arg(longest)));
     }
 
     void exportNothing() {
