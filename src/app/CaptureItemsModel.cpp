@@ -1,5 +1,7 @@
 #include "CaptureItemsModel.h"
 
+#include "ThumbnailCache.h"
+
 namespace glintfold {
 
 int CaptureItemsModel::rowCount(const QModelIndex& parent) const {
@@ -18,6 +20,8 @@ QVariant CaptureItemsModel::data(const QModelIndex& index, int role) const {
         return item.url();
     case PathRole:
         return item.path;
+    case StampRole:
+        return ThumbnailCache::stampOf(item.path);
     case NumberRole:
         // A capture's place in the whole order, also while a search shows only some: the number is
         // the page it becomes in the PDF.
@@ -37,7 +41,8 @@ QHash<int, QByteArray> CaptureItemsModel::roleNames() const {
             {NumberRole, "number"},
             {SelectedRole, "selected"},
             {DraggingRole, "dragging"},
-            {PathRole, "path"}};
+            {PathRole, "path"},
+            {StampRole, "stamp"}};
 }
 
 QSet<QString> CaptureItemsModel::longestOrderedRun(const QStringList& target) const {
@@ -167,6 +172,11 @@ void CaptureItemsModel::showRows(bool changed) {
         Q_EMIT listChanged();
 }
 
+void CaptureItemsModel::refreshStamps() {
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(count() - 1), {StampRole});
+}
+
 const CaptureItem* CaptureItemsModel::shownItem(const QString& id) const {
     const qsizetype row = id.isEmpty() ? -1 : ids().indexOf(id);
     return row < 0 ? nullptr : &m_rows[row];
@@ -248,8 +258,9 @@ void CaptureItemsModel::changeRows(const QList<CaptureItem>& items) {
         i = end;
     }
 
+    // Every row: a row of the same name may stand for a file of another folder now.
     if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(count() - 1), {UrlRole, NumberRole});
+        Q_EMIT dataChanged(index(0), index(count() - 1), {UrlRole, PathRole, StampRole, NumberRole});
     if (count() != oldCount)
         Q_EMIT countChanged();
 }

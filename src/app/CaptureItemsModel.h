@@ -17,7 +17,9 @@ class CaptureItemsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, UrlRole, NumberRole, SelectedRole, DraggingRole, PathRole };
+    // StampRole: which file stands under the path now (ThumbnailCache::stampOf), so that a view shows
+    // a file replaced under the same name anew.
+    enum Role { IdRole = Qt::UserRole + 1, UrlRole, NumberRole, SelectedRole, DraggingRole, PathRole, StampRole };
     Q_ENUM(Role)
 
     using QAbstractListModel::QAbstractListModel;
@@ -46,6 +48,9 @@ public:
     void setFilter(std::optional<QSet<QString>> ids);
     void setSelection(const QSet<QString>& selection);
     void setDraggingID(const QString& id);
+    // The files under the rows' paths may have been replaced (the folder changed): every row's stamp
+    // is told again, and the views that show one ask for it.
+    void refreshStamps();
 
 Q_SIGNALS:
     void countChanged();

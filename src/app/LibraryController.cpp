@@ -127,6 +127,7 @@ void LibraryController::reload() {
     QStringList unnamed;
     const QList<CaptureItem> listed = CaptureLibrary::items(saveDirectory(), &unnamed);
     setItems(listed);
+    m_itemsModel.refreshStamps(); // a file may have been replaced under its name
     if (unnamed != m_unnamed) {
         m_unnamed = unnamed;
         if (!unnamed.isEmpty())

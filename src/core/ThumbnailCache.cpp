@@ -1,5 +1,7 @@
 #include "ThumbnailCache.h"
 
+#include <sys/stat.h>
+
 #include "PngThumbnail.h"
 
 #include <QFile>
@@ -19,10 +21,18 @@ ThumbnailCache& ThumbnailCache::shared() {
     return cache;
 }
 
+QString ThumbnailCache::stampOf(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QString::number(qulonglong(st.st_dev)) + u'-' + QString::number(qulonglong(st.st_ino)) + u'-' +
+           QString::number(qlonglong(st.st_size)) + u'-' + QString::number(qlonglong(st.st_mtim.tv_sec)) + u'.' +
+           QString::number(qlonglong(st.st_mtim.tv_nsec)) + u'-' + QString::number(qlonglong(st.st_ctim.tv_sec)) +
+           u'.' + QString::number(qlonglong(st.st_ctim.tv_nsec));
+}
+
 QString ThumbnailCache::key(const QString& path, int maxPixel) {
-    const QFileInfo info(path);
-    const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
-    return path + u'|' + QString::number(modified) + u'|' + QString::number(maxPixel);
+    return path + u'|' + stampOf(path) + u'|' + QString::number(maxPixel);
 }
 
 QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel, bool onScreen) {

@@ -12,7 +12,7 @@
 namespace glintfold {
 
 // Downscaled images of capture files, made off the main thread and kept for the 400 most recent keys.
-// The key holds the path, the file's modification time and the requested size, so a file that changes
+// The key holds the path, the file's stamp (stampOf) and the requested size, so a file that changes
 // or another size never gets a stale image. Failures are never stored: a later request tries again.
 class ThumbnailCache {
 public:
@@ -31,8 +31,12 @@ public:
 
     [[nodiscard]] int decodeCount() const { return m_decodes; }
 
+    // Which file stands under a path now: its inode, size and times to the nanosecond; empty when
+    // there is none. A file replaced under the same name, or a folder made again, gets another.
+    [[nodiscard]] static QString stampOf(const QString& path);
+
 private:
-    // The path, the file's modification time and the size.
+    // The path, the file's stamp and the size asked for.
     [[nodiscard]] static QString key(const QString& path, int maxPixel);
     // The picture under `known` (its key, made when it was asked for), from the cache or decoded.
     [[nodiscard]] QImage cachedOrMade(const QString& known, const QString& path, int maxPixel);

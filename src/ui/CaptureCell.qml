@@ -7,6 +7,7 @@ Item {
     id: cell
     property string captureId
     property string path
+    property string stamp
     property int number
     property bool isSelected
     property bool isDragging
@@ -55,6 +56,7 @@ Item {
             anchors.margins: 1
             cornerRadius: card.radius - anchors.margins
             path: cell.path
+            stamp: cell.stamp
             maxPixel: 640
         }
     }

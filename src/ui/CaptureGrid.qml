@@ -108,6 +108,7 @@ GridView {
         required property int index
         required property string id
         required property string path
+        required property string stamp
         required property int number
         required property bool selected
         required property bool dragging
@@ -130,6 +131,7 @@ GridView {
             height: Views.grid.cellHeight
             captureId: slot.id
             path: slot.path
+            stamp: slot.stamp
             number: slot.number
             isSelected: slot.selected
             isDragging: slot.dragging

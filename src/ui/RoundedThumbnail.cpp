@@ -33,6 +33,14 @@ void RoundedThumbnail::setPath(const QString& path) {
     load();
 }
 
+void RoundedThumbnail::setStamp(const QString& stamp) {
+    if (stamp == m_stamp)
+        return;
+    m_stamp = stamp;
+    Q_EMIT stampChanged();
+    load();
+}
+
 void RoundedThumbnail::setMaxPixel(int maxPixel) {
     if (maxPixel == m_maxPixel)
         return;

@@ -14,6 +14,8 @@ class RoundedThumbnail : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged FINAL)
+    // Which file stands under the path: another one is loaded anew, also under the same name.
+    Q_PROPERTY(QString stamp READ stamp WRITE setStamp NOTIFY stampChanged FINAL)
     Q_PROPERTY(int maxPixel READ maxPixel WRITE setMaxPixel NOTIFY maxPixelChanged FINAL)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged FINAL)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged FINAL)
@@ -23,6 +25,8 @@ public:
 
     [[nodiscard]] QString path() const { return m_path; }
     void setPath(const QString& path);
+    [[nodiscard]] QString stamp() const { return m_stamp; }
+    void setStamp(const QString& stamp);
     [[nodiscard]] int maxPixel() const { return m_maxPixel; }
     void setMaxPixel(int maxPixel);
     [[nodiscard]] qreal radius() const { return m_radius; }
@@ -39,6 +43,7 @@ public:
 
 Q_SIGNALS:
     void pathChanged();
+    void stampChanged();
     void maxPixelChanged();
     void radiusChanged();
     void loadedChanged();
@@ -55,6 +60,7 @@ private:
     [[nodiscard]] bool onScreen() const;
 
     QString m_path;
+    QString m_stamp;
     int m_maxPixel = 640;
     qreal m_radius = 0;
     QImage m_image;

@@ -42,11 +42,13 @@ ThumbnailProvider::ThumbnailProvider(ThumbnailSource source)
     : m_source(std::move(source)) {}
 
 QQuickImageResponse* ThumbnailProvider::requestImageResponse(const QString& id, const QSize&) {
+    // "MAXPIXEL/STAMP/PATH": the stamp only makes the address of a replaced file another one.
     const qsizetype slash = id.indexOf(u'/');
+    const qsizetype second = slash < 0 ? -1 : id.indexOf(u'/', slash + 1);
     bool ok = false;
     const int maxPixel = id.left(slash).toInt(&ok);
-    const QString path = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
-    if (slash < 0 || !ok || maxPixel <= 0 || path.isEmpty() || !m_source)
+    const QString path = QUrl::fromPercentEncoding(id.mid(second + 1).toUtf8());
+    if (slash < 0 || second < 0 || !ok || maxPixel <= 0 || path.isEmpty() || !m_source)
         return new Response(nullptr);
     return new Response(m_source(path, maxPixel, true));
 }

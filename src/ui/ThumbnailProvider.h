@@ -10,7 +10,7 @@
 
 namespace glintfold {
 
-// "image://thumb/<maxPixel>/<path>": capture thumbnails through the shared thumbnail cache, which
+// "image://thumb/<maxPixel>/<stamp>/<path>": capture thumbnails through the shared thumbnail cache, which
 // decodes off the main thread. An unreadable file ends in an error, so the view keeps its placeholder.
 class ThumbnailProvider final : public QQuickAsyncImageProvider {
 public:

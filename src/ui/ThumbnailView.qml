@@ -7,6 +7,9 @@ import Glintfold.Ui
 Item {
     id: view
     property string path
+    // Which file stands under the path (the model's "stamp"): a new one is loaded anew, also under
+    // the same name. Empty where nobody tells (the file is then taken as it is when first shown).
+    property string stamp
     property int maxPixel: 640
     property real cornerRadius: 0
     // The placeholder's colour: faint on the backdrop it stands on.
@@ -23,7 +26,8 @@ Item {
         cache: false // the thumbnail cache keeps them; a second copy here would only cost memory
         fillMode: Image.PreserveAspectFit
         visible: view.cornerRadius <= 0
-        source: view.path && view.cornerRadius <= 0 ? "image://thumb/" + view.maxPixel + "/" + encodeURIComponent(view.path) : ""
+        source: view.path && view.cornerRadius <= 0
+                ? "image://thumb/" + view.maxPixel + "/" + encodeURIComponent(view.stamp) + "/" + encodeURIComponent(view.path) : ""
         smooth: true
         mipmap: true
     }
@@ -33,6 +37,7 @@ Item {
         anchors.fill: parent
         visible: view.cornerRadius > 0
         path: view.cornerRadius > 0 ? view.path : ""
+        stamp: view.stamp
         maxPixel: view.maxPixel
         radius: view.cornerRadius
     }

@@ -1,8 +1,11 @@
 #include "CaptureItemsModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -75,15 +78,54 @@ private Q_SLOTS:
             QCOMPARE(model.data(model.index(row), CaptureItemsModel::NumberRole).toInt(), row + 1);
     }
 
-    void urlsFollowTheFolder() {
+    // Folders A and B both hold capture-0001…: after a switch, the rows keep their ids, and what a
+    // view shows of each (its path, url and stamp) is told again, for every row.
+    void pathsFollowTheFolder() {
         CaptureItemsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setItems(itemsOf("AB", u"/one"_s));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.setItems(itemsOf("AB", u"/two"_s));
-        QVERIFY(changed.count() > 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+        const auto roles = changed.first().at(2).value<QList<int>>();
+        for (const int role : {int(CaptureItemsModel::PathRole), int(CaptureItemsModel::UrlRole),
+                               int(CaptureItemsModel::StampRole)})
+            QVERIFY2(roles.contains(role), qPrintable(u"role %1 not told"_s.arg(role)));
+        QCOMPARE(model.data(model.index(0), CaptureItemsModel::PathRole).toString(), u"/two/A"_s);
         QCOMPARE(model.data(model.index(0), CaptureItemsModel::UrlRole).toUrl(),
                  QUrl::fromLocalFile(u"/two/A"_s));
+    }
+
+    // A file replaced under the same name is another file: its stamp differs, and refreshStamps tells
+    // every row's stamp again without changing the rows.
+    void stampsTellAReplacedFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"A"_s);
+        QFile first(path);
+        QVERIFY(first.open(QIODevice::WriteOnly));
+        first.write("first");
+        first.close();
+        CaptureItemsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems({CaptureItem{path}});
+        const QString before = model.data(model.index(0), CaptureItemsModel::StampRole).toString();
+        QVERIFY(!before.isEmpty());
+        QCOMPARE(model.data(model.index(0), CaptureItemsModel::StampRole).toString(), before); // steady
+        const QString other = dir.filePath(u"new"_s);
+        QFile second(other);
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.write("other"); // the same size, and maybe the same second
+        second.close();
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        QVERIFY(model.data(model.index(0), CaptureItemsModel::StampRole).toString() != before);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        model.refreshStamps();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{CaptureItemsModel::StampRole});
+        QCOMPARE(moved.count(), 0);
     }
 
     // The search's filter over the one list: the rows become what it lets through, by removes and

@@ -751,6 +751,51 @@ private Q_SLOTS:
         QCOMPARE(v.model->settings().mode, CaptureMode::region);
     }
 
+    // Folders A and B both hold capture-0001…0003: after switching to B the tiles show B's files,
+    // and after a file of B is replaced under its name, its tile asks for the new one.
+    void tilesShowTheFilesTheyStandFor() {
+        Views v({}, [](Views& f) {
+            for (const QString& folder : {u"A"_s, u"B"_s})
+                touchAll(f.dir.path() + u'/' + folder, numbered(3));
+        });
+        v.model->selectFolder(u"A"_s);
+        QQuickWindow* w = v.library();
+        const auto shownPaths = [&] {
+            QStringList paths;
+            for (QQuickItem* cell : all(w, u"cellThumbnail"_s))
+                paths.append(cell->property("path").toString());
+            paths.sort();
+            return paths;
+        };
+        const auto pathsIn = [&](const QString& folder) {
+            QStringList paths;
+            for (const QString& name : numbered(3))
+                paths.append(v.dir.path() + u'/' + folder + u'/' + name);
+            return paths;
+        };
+        QTRY_COMPARE(shownPaths(), pathsIn(u"A"_s));
+        v.model->selectFolder(u"B"_s);
+        QTRY_COMPARE(shownPaths(), pathsIn(u"B"_s));
+
+        const QString replaced = v.dir.path() + u"/B/capture-0002.png"_s;
+        QQuickItem* tile = nullptr;
+        for (QQuickItem* t : all(w, u"roundedPicture"_s))
+            if (t->property("path").toString() == replaced &&
+                t->parentItem()->objectName() == u"cellThumbnail"_s)
+                tile = t;
+        QVERIFY(tile);
+        const QString before = tile->property("stamp").toString();
+        QVERIFY(!before.isEmpty());
+        writeFile(v.dir.path() + u"/B/.new"_s, "another picture");
+        QVERIFY(::rename(QFile::encodeName(v.dir.path() + u"/B/.new"_s).constData(),
+                         QFile::encodeName(replaced).constData()) == 0);
+        Views::asked.clear();
+        v.desktop.folders.change(); // the folder watch tells of the rename
+        QTRY_VERIFY(tile->property("stamp").toString() != before);
+        QTRY_VERIFY(std::any_of(Views::asked.cbegin(), Views::asked.cend(),
+                                [](const auto& a) { return a.first == u"capture-0002.png"_s; }));
+    }
+
     void folderMenu() {
         Views v({}, [](Views& f) { QDir(f.dir.path()).mkdir(u"Slides"_s); });
         QQuickWindow* w = v.library();
