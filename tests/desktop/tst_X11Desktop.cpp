@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <xcb/xtest.h>
 
 using namespace glintfold;
@@ -241,6 +242,45 @@ private Q_SLOTS:
         const CaptureOutcome plain = captured(capturer, FullScreenTarget{monitorNamed(u"screen"_s).uuid});
         QCOMPARE(plain.value().image.pixel(1050 - 960, 120),
                  qRgb(255, 0, 0)); // without the list: there it is
+    }
+
+    // A capture is one instant of the screen: another program that draws right after the press (the
+    // next page, 30 ms later) shows in every pixel of it or in none, also beneath our window, whose
+    // part is read from the other windows' pixmaps after the screen itself.
+    void ownWindowsTearNothing() {
+        X11ScreenCapturer capturer(m_connection, m_permission);
+        capturer.setOwnWindows({}, {});
+        QImage blue(400, 300, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QImage red(200, 150, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const std::shared_ptr<XcbConnection> viewer = XcbConnection::open();
+        PictureWindow page(blue, QPoint(1000, 100), viewer);
+        PictureWindow ours(red, QPoint(1100, 150), m_connection);
+        capturer.setOwnWindows([&] { return QList<xcb_window_t>{ours.window()}; }, [](bool) {});
+        // The viewer turns the page between the two reads: yellow over its whole window. It does not
+        // wait for the server, which may be held.
+        capturer.setBetweenReads([&] {
+            xcb_connection_t* c = viewer->get();
+            const xcb_gcontext_t gc = xcb_generate_id(c);
+            const uint32_t yellow = 0xFFFF00;
+            xcb_create_gc(c, gc, page.window(), XCB_GC_FOREGROUND, &yellow);
+            const xcb_rectangle_t whole{0, 0, 400, 300};
+            xcb_poly_fill_rectangle(c, page.window(), gc, 1, &whole);
+            xcb_free_gc(c, gc);
+            xcb_flush(c);
+            QThread::msleep(100); // time for the server to draw it, were it free to
+        });
+        const CaptureOutcome outcome = captured(capturer, FullScreenTarget{monitorNamed(u"screen"_s).uuid});
+        capturer.setBetweenReads({});
+        viewer->sync();
+        QVERIFY(outcome.ok());
+        const QImage& image = outcome.value().image;
+        const QRgb outside = image.pixel(1020 - 960, 120); // the page beside our window
+        const QRgb beneath = image.pixel(1200 - 960, 200); // the page under our window
+        QVERIFY2(outside == qRgb(0, 0, 255) || outside == qRgb(255, 255, 0),
+                 qPrintable(QString::number(outside, 16)));
+        QCOMPARE(QString::number(beneath, 16), QString::number(outside, 16));
     }
 
     // Where no other window lies beneath ours and the desktop publishes no wallpaper, the part ours

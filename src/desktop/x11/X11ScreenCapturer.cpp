@@ -34,18 +34,31 @@ void X11ScreenCapturer::setOwnWindows(OwnWindows ownWindows, HideOwnWindows hide
 }
 
 QImage X11ScreenCapturer::grabWithoutOwnWindows(const QRect& rect, QString* error) const {
-    QImage image = m_grabber.grab(rect, error);
-    if (image.isNull() || !m_ownWindows)
+    const QList<xcb_window_t> own = m_ownWindows ? m_ownWindows() : QList<xcb_window_t>();
+    if (own.isEmpty() || (!m_exclusion.available() && !m_hideOwnWindows))
+        return m_grabber.grab(rect, error);
+    // One instant of the screen: what lies under our windows is read from the other windows' pixmaps
+    // after the screen itself, and another client drawing in between (a page turned 30 ms after the
+    // press) would leave the picture torn along our window's edge. The server is held for both reads,
+    // a few milliseconds; other clients' requests wait meanwhile, ours go on.
+    if (m_exclusion.available()) {
+        xcb_connection_t* c = m_connection->get();
+        xcb_grab_server(c);
+        QImage image = m_grabber.grab(rect, error);
+        if (m_betweenReads)
+            m_betweenReads();
+        if (!image.isNull())
+            (void)m_exclusion.exclude(image, rect, own);
+        xcb_ungrab_server(c);
+        xcb_flush(c);
         return image;
-    const QList<xcb_window_t> own = m_ownWindows();
-    if (m_exclusion.exclude(image, rect, own) || !m_hideOwnWindows)
-        return image;
+    }
     // Without Composite: hide our windows, give the other clients time to repaint what they
     // uncovered, grab again, and show ours again.
     m_hideOwnWindows(true);
     m_connection->sync();
     QThread::msleep(120);
-    image = m_grabber.grab(rect, error);
+    QImage image = m_grabber.grab(rect, error);
     m_hideOwnWindows(false);
     return image;
 }

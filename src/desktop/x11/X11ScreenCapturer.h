@@ -46,6 +46,10 @@ public:
     // press after a reader's pause would be the slow one.
     void keepGrabMemory() { m_grabber.setKeepsSegments(true); }
 
+    // Runs between the grab of the screen and the reading of what lies under our windows (tests: another
+    // client changing the screen there).
+    void setBetweenReads(std::function<void()> hook) { m_betweenReads = std::move(hook); }
+
     // Pixels of an area of the screen (root coordinates) without our windows, at once.
     [[nodiscard]] QImage grabArea(const QRect& area) const { return grabWithoutOwnWindows(area, nullptr); }
 
@@ -60,6 +64,7 @@ private:
     X11WindowExclusion m_exclusion;
     OwnWindows m_ownWindows;
     HideOwnWindows m_hideOwnWindows;
+    std::function<void()> m_betweenReads;
     double m_scale;
     QThreadPool m_pool;
     // Started after each capture (main thread): when it runs out, the grab's memory goes.
