@@ -28,7 +28,7 @@ QString BottomBarModel::dragHint() const {
 
 QString BottomBarModel::exportTitle() const {
     return ViewRules::exportTitle(m_model.isExporting(), m_model.selection().size(),
-                                  m_model.shownItems().size(), m_model.exportReading());
+                                  m_model.shownItems().size(), m_model.exportReading(), m_model.isFiltered());
 }
 
 void BottomBarModel::exportPdf() {

@@ -76,6 +76,23 @@ void ViewModel::enterGrid() {
         setFocus(itemIds()[startOfFocus()]);
 }
 
+bool ViewModel::escape() {
+    if (!m_model.selection().isEmpty()) {
+        m_model.setSelection({});
+        return true;
+    }
+    if (!m_model.searchText().isEmpty()) {
+        m_model.setSearchText({});
+        return true;
+    }
+    return false;
+}
+
+void ViewModel::libraryClosed() {
+    if (!m_model.searchText().isEmpty())
+        m_model.setSearchText({});
+}
+
 bool ViewModel::gridKey(int key, int qtModifiers, int pageRows) {
     using ViewRules::GridMove;
     const QStringList& ids = itemIds();

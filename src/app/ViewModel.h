@@ -98,6 +98,12 @@ public:
     [[nodiscard]] QString focusId() const;
     [[nodiscard]] int focusIndex() const;
     Q_INVOKABLE void clearSelection() { m_model.setSelection({}); }
+    // Esc in the library: the selection goes first, then the search, so that the export covers the
+    // whole folder again; false when there was neither (the key is someone else's then).
+    Q_INVOKABLE bool escape();
+    // The user closed the library window: a search left in its field does not outlive it (the next
+    // opening, and its export, show the whole folder).
+    void libraryClosed();
     Q_INVOKABLE void revealCapture(const QString& id);
     // The context menu's commands: the right-clicked capture joins the command unless it is selected.
     Q_INVOKABLE void moveToFront(const QString& id) {

@@ -38,13 +38,15 @@ QString readingText(ReadingProgress reading) {
 } // namespace
 
 QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype items,
-                               std::optional<ReadingProgress> reading) {
+                               std::optional<ReadingProgress> reading, bool filtered) {
     if (isExporting && reading)
         return readingText(*reading);
     if (isExporting)
         return u"PDF 만드는 중…"_s;
     if (selected > 0)
         return u"선택한 "_s + QString::number(selected) + u"장 PDF로 내보내기"_s;
+    if (filtered)
+        return u"찾은 "_s + QString::number(items) + u"장 PDF로 내보내기"_s;
     return u"전체 "_s + QString::number(items) + u"장 PDF로 내보내기"_s;
 }
 

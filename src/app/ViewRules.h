@@ -17,9 +17,11 @@
 namespace glintfold::ViewRules {
 
 // "PDF 만드는 중…" ("글자 읽는 중 n/N · p%" while a searchable export reads its pages), "선택한 N장
-// PDF로 내보내기" or "전체 N장 PDF로 내보내기".
+// PDF로 내보내기", "찾은 N장 PDF로 내보내기" while a search shows only some (`filtered`), or "전체 N장
+// PDF로 내보내기": "전체" never names fewer than the folder's captures.
 [[nodiscard]] QString exportTitle(bool isExporting, qsizetype selected, qsizetype items,
-                                  std::optional<ReadingProgress> reading = std::nullopt);
+                                  std::optional<ReadingProgress> reading = std::nullopt,
+                                  bool filtered = false);
 // The notice after an export: its pages, and those left out or without text.
 [[nodiscard]] QString exportedNotice(const PDFExportResult& result);
 // The line under the search field: the reading under way, nothing found, or captures not read.

@@ -6,6 +6,8 @@ import Glintfold.Ui
 // empty state), notices and the bottom bar, with the large preview laid over everything.
 Item {
     id: library
+    // What the grid and the fields leave of Esc: the selection goes, then the search.
+    Keys.onEscapePressed: event => { event.accepted = Views.escape() }
 
     ColumnLayout {
         anchors.fill: parent

@@ -7,6 +7,7 @@
 #include "ThumbnailProvider.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainterPath>
@@ -111,6 +112,22 @@ QRect WindowCoordinator::onScreen(const QRect& frame, const QList<QRect>& usable
 
 namespace {
 
+// Tells when a window is closed: by the window manager or the user, not hidden by the program.
+class CloseWatch final : public QObject {
+public:
+    CloseWatch(QObject* window, std::function<void()> closed)
+        : QObject(window)
+        , m_closed(std::move(closed)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close)
+            m_closed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_closed;
+};
+
 QList<QRect> usableScreens() {
     QList<QRect> screens;
     if (QScreen* primary = QGuiApplication::primaryScreen())
@@ -135,6 +152,11 @@ void WindowCoordinator::showLibrary() {
             frame.moveCenter(screen->availableGeometry().center());
         m_library->setGeometry(onScreen(savedFrame(libraryFrameKey).value_or(frame), usableScreens()));
         remember(m_library, libraryFrameKey);
+        // Closed by the user (not hidden for a capture or the region overlay): the window's close event.
+        m_library->installEventFilter(new CloseWatch(m_library, [this] {
+            if (m_model.views)
+                m_model.views->libraryClosed();
+        }));
     }
     m_library->show();
     m_library->raise();

@@ -43,21 +43,27 @@ private Q_SLOTS:
     void exportTitle_data() {
         QTest::addColumn<bool>("exporting");
         QTest::addColumn<int>("selected");
-        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("items"); // those shown
+        QTest::addColumn<bool>("filtered");
         QTest::addColumn<QString>("title");
-        QTest::newRow("all") << false << 0 << 12 << u"전체 12장 PDF로 내보내기"_s;
-        QTest::newRow("selection") << false << 3 << 12 << u"선택한 3장 PDF로 내보내기"_s;
-        QTest::newRow("exporting") << true << 3 << 12 << u"PDF 만드는 중…"_s;
-        QTest::newRow("no grouping") << false << 0 << 12345 << u"전체 12345장 PDF로 내보내기"_s;
-        QTest::newRow("empty") << false << 0 << 0 << u"전체 0장 PDF로 내보내기"_s;
+        QTest::newRow("all") << false << 0 << 12 << false << u"전체 12장 PDF로 내보내기"_s;
+        QTest::newRow("selection") << false << 3 << 12 << false << u"선택한 3장 PDF로 내보내기"_s;
+        QTest::newRow("exporting") << true << 3 << 12 << false << u"PDF 만드는 중…"_s;
+        QTest::newRow("no grouping") << false << 0 << 12345 << false << u"전체 12345장 PDF로 내보내기"_s;
+        QTest::newRow("empty") << false << 0 << 0 << false << u"전체 0장 PDF로 내보내기"_s;
+        // A search shows 16 of the folder's 70: those are what goes, and never called the whole.
+        QTest::newRow("found by a search") << false << 0 << 16 << true << u"찾은 16장 PDF로 내보내기"_s;
+        QTest::newRow("selected among the found")
+            << false << 2 << 16 << true << u"선택한 2장 PDF로 내보내기"_s;
     }
 
     void exportTitle() {
         QFETCH(bool, exporting);
         QFETCH(int, selected);
         QFETCH(int, items);
+        QFETCH(bool, filtered);
         QFETCH(QString, title);
-        QCOMPARE(ViewRules::exportTitle(exporting, selected, items), title);
+        QCOMPARE(ViewRules::exportTitle(exporting, selected, items, std::nullopt, filtered), title);
     }
 
     // While captures are read (for a searchable export, or a search), the pages read so far count,

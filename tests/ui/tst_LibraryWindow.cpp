@@ -220,6 +220,30 @@ private Q_SLOTS:
         QTRY_COMPARE(all(w, u"cellSlot"_s).size(), 2);
     }
 
+    // The export covers the whole folder again by Esc: the selection goes first, then the search; and
+    // a search left in the field does not outlive the window.
+    void escapeAndClosingGiveTheWholeFolderBack() {
+        Views v({u"a.png"_s, u"b.png"_s, u"c.png"_s});
+        QQuickWindow* w = v.library();
+        auto* grid = qvariant_cast<QQuickItem*>(one(w, u"grid"_s)->property("view"));
+        click(w, cellOf(w, u"b.png"_s));
+        QCOMPARE(v.model->selection(), QSet<QString>{u"b.png"_s});
+        v.model->setSearchText(u"매출"_s);
+        grid->forceActiveFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(v.model->selection().isEmpty());
+        QCOMPARE(v.model->searchText(), u"매출"_s);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(v.model->searchText().isEmpty());
+        QTRY_COMPARE(textOf(one(w, u"exportButton"_s)), u"전체 3장 PDF로 내보내기"_s);
+
+        v.model->setSearchText(u"매출"_s);
+        w->close(); // as the window manager's close button does
+        QVERIFY(v.model->searchText().isEmpty());
+        w = v.library();
+        QTRY_COMPARE(textOf(one(w, u"exportButton"_s)), u"전체 3장 PDF로 내보내기"_s);
+    }
+
     void previewKeys() {
         Views v({u"a.png"_s, u"b.png"_s, u"c.png"_s});
         QQuickWindow* w = v.library();
