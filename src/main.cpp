@@ -7,6 +7,7 @@
 #include "ClipboardHandOver.h"
 #include "CommandLine.h"
 #include "DesktopAdapters.h"
+#include "FreedMemory.h"
 #include "LazyWindows.h"
 #include "QtDialogs.h"
 #include "QuitSignals.h"
@@ -94,6 +95,7 @@ int runCommand(int argc, char** argv, const QStringList& arguments,
 } // namespace
 
 int main(int argc, char** argv) {
+    mapLargeBuffersApart();
     QCoreApplication::setOrganizationName(u"Glintfold"_s);
     QCoreApplication::setApplicationName(u"Glintfold"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(GLINTFOLD_VERSION));

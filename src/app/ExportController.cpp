@@ -1,5 +1,6 @@
 #include "ExportController.h"
 
+#include "FreedMemory.h"
 #include "PDFExporter.h"
 #include "Parallel.h"
 #include "ViewRules.h"
@@ -70,6 +71,7 @@ void ExportController::write(const QStringList& paths, const QString& destinatio
         m_progress.end();
         Q_EMIT progressChanged();
         setExporting(false);
+        giveBackFreedMemory(); // the pages and the recognisers of the export
         if (!result.ok()) {
             m_notices.warn(result.error().errorDescription());
             return;

@@ -1,5 +1,6 @@
 #include "TextController.h"
 
+#include "FreedMemory.h"
 #include "Parallel.h"
 #include "TextRecognition.h"
 
@@ -66,6 +67,7 @@ void TextController::search() {
     }).then(this, [this, paths, ids, query](const SearchResult& result) {
         m_searchRunning = false;
         m_progress.end();
+        giveBackFreedMemory(); // the recognisers of the reading
         if (std::exchange(m_searchAgain, false) || query != m_searchText) {
             search();
             return;

@@ -1,5 +1,6 @@
 #include "ViewModel.h"
 
+#include "ThumbnailCache.h"
 #include "ViewRules.h"
 
 #include <QLineF>
@@ -91,6 +92,8 @@ bool ViewModel::escape() {
 void ViewModel::libraryClosed() {
     if (!m_model.searchText().isEmpty())
         m_model.setSearchText({});
+    // The thumbnails are drawn again when the window opens again; until then the tray holds none.
+    ThumbnailCache::shared().clear();
 }
 
 bool ViewModel::gridKey(int key, int qtModifiers, int pageRows) {

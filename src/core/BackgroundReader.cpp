@@ -1,6 +1,9 @@
 #include "BackgroundReader.h"
 
+#include "FreedMemory.h"
+
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <sched.h>
 
 namespace glintfold {
@@ -80,6 +83,11 @@ void BackgroundReader::work(const std::shared_ptr<State>& state) {
     sched_param none{};
     sched_setscheduler(0, SCHED_IDLE, &none);
     std::unique_ptr<TextRecognizer> recognizer;
+    // Once the lock is let go on leaving: the models go, and their memory back to the system.
+    const auto lettingGo = qScopeGuard([&recognizer] {
+        recognizer.reset();
+        giveBackFreedMemory();
+    });
     const auto leave = [&] {
         s.alive = false;
         s.recognizer = nullptr;

@@ -1,7 +1,5 @@
 #include "ThumbnailCache.h"
 
-#include <sys/stat.h>
-
 #include "PngThumbnail.h"
 
 #include <QFile>
@@ -9,6 +7,7 @@
 #include <QImageReader>
 #include <QPromise>
 #include <memory>
+#include <sys/stat.h>
 
 namespace glintfold {
 
@@ -26,9 +25,10 @@ QString ThumbnailCache::stampOf(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return QString::number(qulonglong(st.st_dev)) + u'-' + QString::number(qulonglong(st.st_ino)) + u'-' +
-           QString::number(qlonglong(st.st_size)) + u'-' + QString::number(qlonglong(st.st_mtim.tv_sec)) + u'.' +
-           QString::number(qlonglong(st.st_mtim.tv_nsec)) + u'-' + QString::number(qlonglong(st.st_ctim.tv_sec)) +
-           u'.' + QString::number(qlonglong(st.st_ctim.tv_nsec));
+           QString::number(qlonglong(st.st_size)) + u'-' + QString::number(qlonglong(st.st_mtim.tv_sec)) +
+           u'.' + QString::number(qlonglong(st.st_mtim.tv_nsec)) + u'-' +
+           QString::number(qlonglong(st.st_ctim.tv_sec)) + u'.' +
+           QString::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
 QString ThumbnailCache::key(const QString& path, int maxPixel) {
@@ -66,9 +66,20 @@ QImage ThumbnailCache::cachedOrMade(const QString& known, const QString& path, i
     QImage thumbnail = make(path, maxPixel);
     if (!thumbnail.isNull()) {
         QMutexLocker lock(&m_mutex);
-        m_cache.insert(known, new QImage(thumbnail));
+        m_cache.insert(known, new QImage(thumbnail),
+                       qsizetype(std::max<qint64>(1, thumbnail.sizeInBytes() / 1024)));
     }
     return thumbnail;
+}
+
+void ThumbnailCache::clear() {
+    QMutexLocker lock(&m_mutex);
+    m_cache.clear();
+}
+
+qint64 ThumbnailCache::keptBytes() const {
+    QMutexLocker lock(&m_mutex);
+    return qint64(m_cache.totalCost()) * 1024;
 }
 
 QImage ThumbnailCache::make(const QString& path, int maxPixel) {

@@ -11,12 +11,14 @@
 
 namespace glintfold {
 
-// Downscaled images of capture files, made off the main thread and kept for the 400 most recent keys.
+// Downscaled images of capture files, made off the main thread and kept, the most recent first, up to
+// a number of bytes (a 640-pixel thumbnail of a 16:9 screen is 0.9 MB: about a hundred of them).
 // The key holds the path, the file's stamp (stampOf) and the requested size, so a file that changes
 // or another size never gets a stale image. Failures are never stored: a later request tries again.
 class ThumbnailCache {
 public:
-    static constexpr int capacity = 400;
+    // What the kept thumbnails may take, in KiB (the cache's unit of cost).
+    static constexpr int capacityKiB = 96 * 1024;
     // Larger files are not decoded at all (decompression bombs).
     static constexpr qint64 maxSourcePixels = qint64(1) << 28;
 
@@ -30,6 +32,9 @@ public:
     [[nodiscard]] QFuture<QImage> image(const QString& path, int maxPixel, bool onScreen = true);
 
     [[nodiscard]] int decodeCount() const { return m_decodes; }
+    // Lets go of every kept thumbnail (the windows that showed them are closed).
+    void clear();
+    [[nodiscard]] qint64 keptBytes() const;
 
     // Which file stands under a path now: its inode, size and times to the nanosecond; empty when
     // there is none. A file replaced under the same name, or a folder made again, gets another.
@@ -42,8 +47,8 @@ private:
     [[nodiscard]] QImage cachedOrMade(const QString& known, const QString& path, int maxPixel);
     [[nodiscard]] QImage make(const QString& path, int maxPixel);
 
-    QMutex m_mutex;
-    QCache<QString, QImage> m_cache{capacity};
+    mutable QMutex m_mutex;
+    QCache<QString, QImage> m_cache{capacityKiB};
     QThreadPool m_pool;
     std::atomic<int> m_decodes{0};
 };

@@ -1,6 +1,7 @@
 #include "WindowCoordinator.h"
 
 #include "Brand.h"
+#include "FreedMemory.h"
 #include "MainMenuActions.h"
 #include "ModelTypes.h"
 #include "Symbols.h"
@@ -17,6 +18,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QToolTip>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -153,9 +155,16 @@ void WindowCoordinator::showLibrary() {
         m_library->setGeometry(onScreen(savedFrame(libraryFrameKey).value_or(frame), usableScreens()));
         remember(m_library, libraryFrameKey);
         // Closed by the user (not hidden for a capture or the region overlay): the window's close event.
+        // The window goes with everything it drew (its cells' pictures, the scene graph's copies of
+        // them): the tray program keeps no library's worth of memory, and the next opening makes a
+        // new one.
         m_library->installEventFilter(new CloseWatch(m_library, [this] {
             if (m_model.views)
                 m_model.views->libraryClosed();
+            // Gone from here at once: a reopening before the deletion makes a new window.
+            QQuickWindow* const closed = std::exchange(m_library, nullptr);
+            connect(closed, &QObject::destroyed, this, [] { giveBackFreedMemory(); });
+            closed->deleteLater();
         }));
     }
     m_library->show();
