@@ -19,7 +19,15 @@ class CaptureItemsModel : public QAbstractListModel {
 public:
     // StampRole: which file stands under the path now (ThumbnailCache::stampOf), so that a view shows
     // a file replaced under the same name anew.
-    enum Role { IdRole = Qt::UserRole + 1, UrlRole, NumberRole, SelectedRole, DraggingRole, PathRole, StampRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        UrlRole,
+        NumberRole,
+        SelectedRole,
+        DraggingRole,
+        PathRole,
+        StampRole
+    };
     Q_ENUM(Role)
 
     using QAbstractListModel::QAbstractListModel;
