@@ -3,7 +3,8 @@
 # press (XTEST, as xdotool sends it) to the new file closed (inotify), against scrot as a whole
 # process in the same run; then a burst of 20 presses, captures per second. Prints medians and ratios.
 # Twice: with text recognition off, and with it on while the background reader is busy with twelve
-# unread 4K pages of text (it runs at the lowest priority and must not slow F1).
+# unread 4K pages of text (it runs at the lowest priority and must not slow F1). With reading off, F1
+# also after 1 s and after 10 s of idling, a reader's pace (target: <= 30 ms whatever the pause).
 # Usage: bench/hotkey.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,6 +58,14 @@ def press(times=1):
     return (time.perf_counter() - start) * 1000
 singles = [press() for _ in range(11)]
 time.sleep(0.9)
+after_pause = {}
+if label == 'reading-off':
+    for pause, times in ((1, 7), (10, 3)):
+        presses = []
+        for _ in range(times):
+            time.sleep(pause)
+            presses.append(press())
+        after_pause[pause] = statistics.median(presses)
 bursts = []
 for _ in range(3):
     time.sleep(1)
@@ -77,6 +86,9 @@ print(f'scrot (whole process):                 {scrot_ms:7.1f} ms median of 7,  
 print(f'20 presses in a burst:                 {burst:7.1f} ms median of 3 = {20000 / burst:.1f} captures a second')
 print(f'F1 is {scrot_ms / ours_ms:.2f}x scrot, file {ours_size / scrot_size:.3f}x scrot\'s '
       f'(targets: >= 5x, <= 0.9x; a burst >= 10 captures a second)')
+for pause, ms in after_pause.items():
+    print(f'F1 after {pause:2d} s idle:                  {ms:7.1f} ms median = {scrot_ms / ms:.2f}x scrot '
+          f'(target: <= 30 ms, >= 10x scrot)')
 with open(f'{work}/f1-{label}', 'w') as f:
     f.write(f'{ours_ms} {burst}')
 PY

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QScopeGuard>
 #include <cerrno>
 #include <exception>
 
@@ -64,7 +65,6 @@ CaptureService::CaptureService(ScreenCapturing& capturer, QObject* parent)
     const auto run = [](QThread& thread, QObject* worker, const QString& name) {
         thread.setObjectName(name);
         worker->moveToThread(&thread);
-        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
         thread.start();
     };
     run(m_thread, m_executor, u"CaptureService"_s);
@@ -76,6 +76,13 @@ CaptureService::CaptureService(ScreenCapturing& capturer, QObject* parent)
 }
 
 CaptureService::~CaptureService() {
+    // The workers go once no thread runs: the encoder tells the executor of each frame it is done with,
+    // also after the executor's thread has stopped.
+    const auto deleteWorkers = qScopeGuard([this] {
+        delete m_executor;
+        delete m_encoder;
+        delete m_writer;
+    });
     m_thread.quit();
     m_thread.wait();
     // Every picture taken is still saved: each stage quits only after what was queued before.
@@ -180,8 +187,9 @@ QFuture<CaptureService::FileResult> CaptureService::capture(const AppSettings& s
         if (auto failure = ensureFolder(settings.captureDirectoryPath()))
             return settle<FileResult>(promise, *failure);
         shoot<FileResult>(target, promise, [this, settings, promise](CapturedImage captured) {
+            // The slot is the frame's until it is encoded (the grab's shared memory stays in use till
+            // then); the disk never holds one.
             queueSave(std::move(captured), settings, promise);
-            release(); // the next press may take the screen while this one is saved
         });
     });
 }
@@ -202,6 +210,7 @@ void CaptureService::queueSave(CapturedImage captured, const AppSettings& settin
         m_encoder, [this, captured = std::move(captured), settings, promise, raw]() mutable {
             auto bytes = ImageWriter::encode(captured.image, settings.imageFormat, captured.scale * 72, 0.9);
             captured = {}; // the frame's memory goes back before the write waits for the disk
+            QMetaObject::invokeMethod(m_executor, [this] { release(); });
             if (!bytes) {
                 m_backlogBytes -= raw;
                 promise->addResult(CaptureError::writeFailed(u"이미지를 인코딩하지 못했습니다."_s));

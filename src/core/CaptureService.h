@@ -48,8 +48,10 @@ public:
 
     // The most names tried, one number after another, before giving up.
     static constexpr int maxWriteAttempts = 1000;
-    // Requests past their target check and not yet finished: each may hold a whole screen's pixels,
-    // so more presses than this wait for a slot (in order) before the screen is taken.
+    // Requests past their target check whose screen is being taken or waits to be encoded: each holds a
+    // whole screen's pixels (the X grab's shared memory, which has a segment for each), so more presses
+    // than this wait for a slot (in order) before the screen is taken. A file waiting for the disk holds
+    // no slot: it is bounded by maxBacklogBytes.
     static constexpr int maxInFlight = 3;
 
     // The most bytes (pictures taken and not yet encoded, files encoded and not yet written) the
