@@ -86,9 +86,9 @@ CaptureService::~CaptureService() {
     m_thread.quit();
     m_thread.wait();
     // Every picture taken is still saved: each stage quits only after what was queued before.
-    for (auto [thread, worker] :
-         {std::pair{&m_encodeThread, m_encoder}, std::pair{&m_writeThread, m_writer}}) {
-        QMetaObject::invokeMethod(worker, [thread] { thread->quit(); });
+    for (const auto& stage : {std::pair{&m_encodeThread, m_encoder}, std::pair{&m_writeThread, m_writer}}) {
+        QThread* const thread = stage.first;
+        QMetaObject::invokeMethod(stage.second, [thread] { thread->quit(); });
         thread->wait();
     }
 }
