@@ -45,7 +45,7 @@ bool CaptureController::captureNow(CaptureDone done) {
             return failed(result.error());
         const QString& path = result.value();
         m_permission.refresh();
-        m_library.reload();
+        m_library.added(path);
         Q_EMIT captured();
         using Copy = ViewRules::AlsoCopied;
         const Copy copied =

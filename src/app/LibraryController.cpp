@@ -6,6 +6,7 @@
 #include "FileWriting.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 
@@ -30,7 +31,11 @@ LibraryController::LibraryController(SettingsController& settings, const Desktop
     : QObject(parent)
     , m_settings(settings)
     , m_desktop(desktop)
-    , m_notices(notices) {}
+    , m_notices(notices) {
+    m_reloadSoon.setSingleShot(true);
+    m_reloadSoon.setInterval(reloadAfterMs);
+    connect(&m_reloadSoon, &QTimer::timeout, this, &LibraryController::reload);
+}
 
 LibraryController::~LibraryController() = default;
 
@@ -53,7 +58,7 @@ void LibraryController::watchDirectory() {
     m_watcher.reset(); // stop watching the old folder first
     m_watcher = m_desktop.folders.watch(folder, {CaptureLibrary::orderFileName}, [self] {
         if (self)
-            self->reload();
+            self->scheduleReload();
     });
     if (m_watcher && m_watcher->polling() && !m_toldPolling) {
         m_toldPolling = true;
@@ -121,7 +126,26 @@ QList<CaptureItem> LibraryController::exportTargets() const {
 
 // ---------------------------------------------------------------- folders
 
+void LibraryController::scheduleReload() {
+    if (!m_reloadSoon.isActive())
+        m_reloadSoon.start();
+}
+
+void LibraryController::added(const QString& path) {
+    scheduleReload(); // for the order file's word on its place, and anything else that changed
+    const QFileInfo file(path);
+    if (!draggingID().isNull() || file.absolutePath() != QDir(saveDirectory()).absolutePath())
+        return;
+    QList<CaptureItem> now = items();
+    const CaptureItem item{file.absoluteFilePath()};
+    if (now.contains(item))
+        return;
+    now.append(item);
+    setItems(now);
+}
+
 void LibraryController::reload() {
+    m_reloadSoon.stop();
     if (!draggingID().isNull())
         return; // a drag is rearranging items in memory
     QStringList unnamed;

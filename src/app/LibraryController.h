@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,13 @@ public:
 
     // --- commands
     void reload();
+    // A capture this program has just written: shown at once without listing the folder; the listing
+    // the folder's watch asks for next puts it where the order file says.
+    void added(const QString& path);
+    static constexpr int reloadAfterMs = 40;
+    // Lists the folder soon: the changes of one moment (a capture's file, its folder's watch, a
+    // program writing several files) come to one listing, not one each. Tests call reload().
+    void scheduleReload();
     void selectFolder(const std::optional<QString>& name);
     void promptNewFolder();
     void createFolder(const QString& name);
@@ -98,6 +106,7 @@ private:
     const DesktopServices& m_desktop;
     NoticeBoard& m_notices;
     std::unique_ptr<FolderWatch> m_watcher;
+    QTimer m_reloadSoon;
     bool m_toldPolling = false; // the user heard that the folder is looked at, not watched
     QStringList m_unnamed;      // pictures left out for their names, as last told
     CaptureItemsModel m_itemsModel;

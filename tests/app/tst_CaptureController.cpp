@@ -82,6 +82,7 @@ private Q_SLOTS:
             s.playSound = sound;
         });
         f.add({u"capture-0001.png"_s, u"capture-0002.png"_s});
+        f.model->reload(); // as the folder's watch would
         f.desktop.clipboard.refuse = clipboardRefuses;
         f.capturer.answer(test::FakeScreenCapturer::image(test::screenLikeImage(64, 40)));
         f.model->captureNow();

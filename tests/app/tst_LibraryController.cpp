@@ -56,6 +56,31 @@ private Q_SLOTS:
         QVERIFY(f.model->notice().isNull());
     }
 
+    // The changes of one moment come to one listing: a capture of ours is shown at once, and the
+    // folder's watch telling of it (and of anything else) lists the folder once, soon after.
+    void changesComeToOneListing() {
+        Fixture f;
+        f.add(letters("AB"));
+        f.model->reload();
+        QSignalSpy items(f.model.get(), &AppModel::itemsChanged);
+        QStringList atCapture;
+        connect(f.model.get(), &AppModel::captured, this, [&] { atCapture = f.order(); });
+        f.capturer.answer(test::FakeScreenCapturer::image(test::screenLikeImage(16, 9)));
+        f.model->captureNow();
+        QTRY_COMPARE(f.captured, 1);
+        QCOMPARE(atCapture, (QStringList{u"A.png"_s, u"B.png"_s, u"capture-0001.png"_s})); // at once
+        QTRY_COMPARE(items.count(), 1);
+        QTest::qWait(LibraryController::reloadAfterMs * 3);
+        QCOMPARE(items.count(), 1); // the listing after it found nothing new
+        f.add(letters("D"));
+        f.desktop.folders.change();
+        f.desktop.folders.change();
+        QCOMPARE(items.count(), 1); // not yet
+        QTRY_COMPARE(f.order(), (QStringList{u"A.png"_s, u"B.png"_s, u"capture-0001.png"_s, u"D.png"_s}));
+        QTest::qWait(LibraryController::reloadAfterMs * 3);
+        QCOMPARE(items.count(), 2); // one listing for both notices
+    }
+
     // Pictures whose names are not UTF-8 cannot be shown: the user hears which, once while they stay.
     void picturesWithNamesThatAreNotUtf8() {
         Fixture f;
@@ -79,8 +104,8 @@ private Q_SLOTS:
         f.model->selectAll();
         f.model->setPreviewID(u"B.png"_s);
         QFile::remove(f.folder() + u"/B.png"_s);
-        f.desktop.folders.change(); // the watcher reloads
-        QCOMPARE(f.model->selection(), setOf("AC"));
+        f.desktop.folders.change(); // the watcher reloads, soon
+        QTRY_COMPARE(f.model->selection(), setOf("AC"));
         QVERIFY(f.model->previewID().isNull());
     }
 
