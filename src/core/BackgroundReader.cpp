@@ -48,6 +48,7 @@ void BackgroundReader::enqueue(const QStringList& paths) {
             m_thread->wait();
         s.alive = true;
         m_thread.reset(QThread::create([state = m_state] { work(state); }));
+        m_thread->setObjectName(QStringLiteral("TextReader")); // as `ps -L` and a debugger show it
         m_thread->start();
     }
     s.wake.wakeOne();

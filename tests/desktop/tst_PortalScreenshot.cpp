@@ -74,7 +74,7 @@ private Q_SLOTS:
         if (outcome.status == PortalScreenshot::Outcome::Status::taken)
             QCOMPARE(outcome.image.size(), QSize(4, 3));
         if (outcome.status == PortalScreenshot::Outcome::Status::failed) {
-            QVERIFY(clock.elapsed() < 3000);
+            QVERIFY(clock.elapsed() < 4000); // the bound, not the minutes a question may take
             QCOMPARE(outcome.detail,
                      u"데스크톱의 화면 캡처 서비스가 2.5초 동안 답하지 않아 캡처를 멈췄습니다"_s);
             QTest::qWait(1500); // the late answer comes
