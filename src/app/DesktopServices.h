@@ -87,11 +87,15 @@ public:
 class FolderWatching {
 public:
     virtual ~FolderWatching() = default;
+    // What changed: the names of the folder's entries that appeared or were written, or none when
+    // anything else changed or it is not known (a file went, the folder came or went, looked at
+    // instead of watched). Hidden names other than `files` are not told.
+    using OnChange = std::function<void(const std::optional<QStringList>& appeared)>;
     // `files` (names in the folder) are those whose content matters even when they are written in
     // place, as an editor writes the order file. None when the folder cannot be watched at all;
     // onChange runs on the main thread.
     [[nodiscard]] virtual std::unique_ptr<FolderWatch> watch(const QString& folder, const QStringList& files,
-                                                             std::function<void()> onChange) = 0;
+                                                             OnChange onChange) = 0;
 };
 
 class Clipboard {

@@ -56,10 +56,11 @@ void LibraryController::watchDirectory() {
     QDir().mkpath(folder); // a failure shows up at the next capture
     const QPointer<LibraryController> self(this);
     m_watcher.reset(); // stop watching the old folder first
-    m_watcher = m_desktop.folders.watch(folder, {CaptureLibrary::orderFileName}, [self] {
-        if (self)
-            self->scheduleReload();
-    });
+    m_watcher = m_desktop.folders.watch(folder, {CaptureLibrary::orderFileName},
+                                        [self](const std::optional<QStringList>& appeared) {
+                                            if (self)
+                                                self->watchTold(appeared);
+                                        });
     if (m_watcher && m_watcher->polling() && !m_toldPolling) {
         m_toldPolling = true;
         m_notices.tell(
@@ -126,26 +127,61 @@ QList<CaptureItem> LibraryController::exportTargets() const {
 
 // ---------------------------------------------------------------- folders
 
+bool LibraryController::knows(const QString& name) const {
+    return std::ranges::any_of(items(), [&name](const CaptureItem& i) { return i.id() == name; });
+}
+
+void LibraryController::watchTold(const std::optional<QStringList>& appeared) {
+    // Only captures already shown were written (ours, just added; or one replaced under its name):
+    // what they show is told again, and the folder is not listed for them.
+    if (appeared && !appeared->isEmpty() &&
+        std::ranges::all_of(*appeared, [this](const QString& name) { return knows(name); })) {
+        m_itemsModel.refreshStamps();
+        return;
+    }
+    const bool pending = m_reloadSoon.isActive();
+    if (!appeared)
+        m_reloadFor.reset(); // anything may have changed: the folder is listed
+    else if (!pending || m_reloadFor)
+        m_reloadFor =
+            (pending ? *m_reloadFor : QSet<QString>()) + QSet<QString>(appeared->begin(), appeared->end());
+    if (!pending)
+        m_reloadSoon.start();
+}
+
 void LibraryController::scheduleReload() {
+    m_reloadFor.reset();
     if (!m_reloadSoon.isActive())
         m_reloadSoon.start();
 }
 
 void LibraryController::added(const QString& path) {
-    scheduleReload(); // for the order file's word on its place, and anything else that changed
+    // A watch tells of the file (and of anything else that changed) by itself; one that only looks
+    // now and then, or none, would tell late or never.
+    if (!m_watcher || m_watcher->polling())
+        scheduleReload();
     const QFileInfo file(path);
     if (!draggingID().isNull() || file.absolutePath() != QDir(saveDirectory()).absolutePath())
         return;
     QList<CaptureItem> now = items();
     const CaptureItem item{file.absoluteFilePath()};
-    if (now.contains(item))
-        return;
-    now.append(item);
-    setItems(now);
+    if (!now.contains(item)) {
+        now.append(item);
+        setItems(now);
+    }
+    // The watch may have told of the file before the capture came back: a listing it asked for only
+    // for names known now is not needed.
+    if (m_reloadSoon.isActive() && m_reloadFor &&
+        std::ranges::all_of(*m_reloadFor, [this](const QString& name) { return knows(name); })) {
+        m_reloadSoon.stop();
+        m_reloadFor.reset();
+        m_itemsModel.refreshStamps();
+    }
 }
 
 void LibraryController::reload() {
     m_reloadSoon.stop();
+    m_reloadFor.reset();
     if (!draggingID().isNull())
         return; // a drag is rearranging items in memory
     QStringList unnamed;

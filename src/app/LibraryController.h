@@ -65,10 +65,12 @@ public:
 
     // --- commands
     void reload();
-    // A capture this program has just written: shown at once without listing the folder; the listing
-    // the folder's watch asks for next puts it where the order file says.
+    // A capture this program has just written: shown at once, at the end, without listing the folder;
+    // the folder's watch telling of it lists nothing more.
     void added(const QString& path);
     static constexpr int reloadAfterMs = 40;
+    // The folder's watch told of a change (see FolderWatching::OnChange).
+    void watchTold(const std::optional<QStringList>& appeared);
     // Lists the folder soon: the changes of one moment (a capture's file, its folder's watch, a
     // program writing several files) come to one listing, not one each. Tests call reload().
     void scheduleReload();
@@ -101,12 +103,16 @@ private:
     void keepSelectionShown();
     void applyOrder(const QStringList& order, bool persist);
     [[nodiscard]] bool reorderingRests() const { return isFiltered(); }
+    // Whether a capture of that name is in the list.
+    [[nodiscard]] bool knows(const QString& name) const;
 
     SettingsController& m_settings;
     const DesktopServices& m_desktop;
     NoticeBoard& m_notices;
     std::unique_ptr<FolderWatch> m_watcher;
     QTimer m_reloadSoon;
+    // While a listing waits: the names the folder's watch told of, or none when it must list anyway.
+    std::optional<QSet<QString>> m_reloadFor;
     bool m_toldPolling = false; // the user heard that the folder is looked at, not watched
     QStringList m_unnamed;      // pictures left out for their names, as last told
     CaptureItemsModel m_itemsModel;

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace glintfold {
 
 std::unique_ptr<FolderWatch> SystemFolderWatching::watch(const QString& folder, const QStringList& files,
-                                                         std::function<void()> onChange) {
+                                                         OnChange onChange) {
     return std::make_unique<DirectoryWatcher>(folder, files, std::move(onChange));
 }
 

@@ -16,7 +16,7 @@ namespace glintfold {
 class SystemFolderWatching final : public FolderWatching {
 public:
     [[nodiscard]] std::unique_ptr<FolderWatch> watch(const QString& folder, const QStringList& files,
-                                                     std::function<void()> onChange) override;
+                                                     OnChange onChange) override;
 };
 
 // PNG bytes as image/png on the clipboard, with the decoded image for readers that ask for one.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -19,7 +20,7 @@ constexpr uint32_t folderEvents = entryEvents | IN_CLOSE_WRITE | IN_DELETE_SELF 
 } // namespace
 
 DirectoryWatcher::DirectoryWatcher(const QString& folder, const QStringList& files,
-                                   std::function<void()> onChange)
+                                   FolderWatching::OnChange onChange)
     : m_folder(QFileInfo(folder).absoluteFilePath())
     , m_files(files)
     , m_onChange(std::move(onChange)) {
@@ -70,7 +71,8 @@ bool DirectoryWatcher::arm() {
 
 void DirectoryWatcher::readEvents() {
     alignas(inotify_event) char buffer[16384];
-    bool inFolder = false, above = false;
+    bool inFolder = false, above = false, unknown = false;
+    QStringList appeared;
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
         if (n <= 0)
@@ -78,15 +80,28 @@ void DirectoryWatcher::readEvents() {
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + e->len);
+            if (e->mask & IN_Q_OVERFLOW) { // events were lost: anything may have changed
+                inFolder = unknown = true;
+                continue;
+            }
             const QString name = e->len ? QFile::decodeName(e->name) : QString();
             if (e->wd == m_folderWatch) {
-                // Our own hidden temporaries are written and closed before they are named: the
-                // naming tells. A file in the list counts whatever its name.
-                if ((e->mask & IN_CLOSE_WRITE) && name.startsWith(u'.') && !m_files.contains(name))
+                // Hidden files are no captures (our temporaries among them, written and closed before
+                // they are named: the naming tells); a file in the list counts whatever its name.
+                if (name.startsWith(u'.') && !m_files.contains(name))
+                    continue;
+                // An unnamed file (O_TMPFILE, our capture before it is linked) is told closed under
+                // "#" and its inode's number, a name no listing ever shows.
+                if (name.size() > 1 && name.front() == u'#' &&
+                    std::all_of(name.cbegin() + 1, name.cend(), [](QChar c) { return c.isDigit(); }))
                     continue;
                 inFolder = true;
                 if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
                     above = true;
+                if (e->mask & (IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO))
+                    appeared.append(name);
+                else
+                    unknown = true; // something went
             } else if (e->wd == m_aboveWatch) {
                 above = true;
             }
@@ -97,15 +112,15 @@ void DirectoryWatcher::readEvents() {
         const int wasWatched = m_folderWatch;
         if (!arm()) {
             startPolling();
-            m_onChange();
+            m_onChange(std::nullopt);
             return;
         }
         // A change above the folder matters only when the folder came or went, or became watchable.
         if (m_present != wasPresent || m_folderWatch != wasWatched)
-            inFolder = true;
+            inFolder = unknown = true;
     }
     if (inFolder)
-        m_onChange();
+        m_onChange(unknown ? std::nullopt : std::optional(appeared));
 }
 
 void DirectoryWatcher::startPolling() {
@@ -121,7 +136,7 @@ void DirectoryWatcher::startPolling() {
         if (now == m_lastLook)
             return;
         m_lastLook = std::move(now);
-        m_onChange();
+        m_onChange(std::nullopt);
     });
     m_poll.start();
 }

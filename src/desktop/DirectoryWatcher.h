@@ -26,7 +26,7 @@ class DirectoryWatcher final : public FolderWatch {
 public:
     static constexpr int pollMilliseconds = 2000;
 
-    DirectoryWatcher(const QString& folder, const QStringList& files, std::function<void()> onChange);
+    DirectoryWatcher(const QString& folder, const QStringList& files, FolderWatching::OnChange onChange);
     ~DirectoryWatcher() override;
 
     [[nodiscard]] bool polling() const override { return m_polling; }
@@ -42,7 +42,7 @@ private:
 
     QString m_folder;
     QStringList m_files;
-    std::function<void()> m_onChange;
+    FolderWatching::OnChange m_onChange;
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     int m_folderWatch = -1; // -1 while the folder is not watched

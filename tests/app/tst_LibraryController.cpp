@@ -70,13 +70,17 @@ private Q_SLOTS:
         QTRY_COMPARE(f.captured, 1);
         QCOMPARE(atCapture, (QStringList{u"A.png"_s, u"B.png"_s, u"capture-0001.png"_s})); // at once
         QTRY_COMPARE(items.count(), 1);
+        f.desktop.folders.change(QStringList{u"capture-0001.png"_s}); // the watch tells of it
+        f.add(letters("X")); // unseen by the watch: not listed for a capture of ours
         QTest::qWait(LibraryController::reloadAfterMs * 3);
-        QCOMPARE(items.count(), 1); // the listing after it found nothing new
+        QCOMPARE(items.count(), 1);
+        QCOMPARE(f.order().size(), 3);
         f.add(letters("D"));
         f.desktop.folders.change();
         f.desktop.folders.change();
         QCOMPARE(items.count(), 1); // not yet
-        QTRY_COMPARE(f.order(), (QStringList{u"A.png"_s, u"B.png"_s, u"capture-0001.png"_s, u"D.png"_s}));
+        QTRY_COMPARE(f.order(),
+                     (QStringList{u"A.png"_s, u"B.png"_s, u"capture-0001.png"_s, u"D.png"_s, u"X.png"_s}));
         QTest::qWait(LibraryController::reloadAfterMs * 3);
         QCOMPARE(items.count(), 2); // one listing for both notices
     }

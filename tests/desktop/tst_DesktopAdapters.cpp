@@ -1,4 +1,5 @@
 #include "DesktopAdapters.h"
+#include "FileWriting.h"
 #include "ImageWriter.h"
 #include "OwnWindows.h"
 #include "TestFiles.h"
@@ -39,13 +40,31 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
         int changes = 0;
         SystemFolderWatching folders;
-        auto watch = folders.watch(dir.path(), {}, [&] { ++changes; });
+        std::optional<QStringList> told;
+        auto watch = folders.watch(dir.path(), {}, [&](const std::optional<QStringList>& appeared) {
+            ++changes;
+            told = appeared;
+        });
         QVERIFY(watch);
         test::writeFile(dir.path() + u"/sub/inside.png"_s);
         QTest::qWait(200);
         QCOMPARE(changes, 0); // a subfolder's contents are not watched
         test::writeFile(dir.path() + u"/capture-0001.png"_s);
         QTRY_VERIFY(changes >= 1);
+        // What appeared is named; a file that went is not (anything may have to be listed again).
+        QVERIFY(told && !told->isEmpty() && told->count(u"capture-0001.png"_s) == told->size());
+        const int beforeRemoval = changes;
+        QVERIFY(QFile::remove(dir.path() + u"/capture-0001.png"_s));
+        QTRY_VERIFY(changes > beforeRemoval);
+        QVERIFY(!told);
+        // A capture written as ours are (an unnamed file linked to its name) is told by its name
+        // alone, not by the "#inode" Linux names the unnamed file's close with.
+        const int beforeCapture = changes;
+        QVERIFY(!FileWriting::writeNewFile(dir.path() + u"/capture-0002.png"_s, "picture"));
+        QTRY_VERIFY(changes > beforeCapture);
+        QTest::qWait(100);
+        QVERIFY(told && !told->isEmpty());
+        QCOMPARE(told->count(u"capture-0002.png"_s), told->size());
         watch.reset();
         const int seen = changes;
         test::writeFile(dir.path() + u"/capture-0002.png"_s);
@@ -75,7 +94,7 @@ private Q_SLOTS:
         }
         int changes = 0;
         SystemFolderWatching folders;
-        auto watch = folders.watch(folder, {}, [&] { ++changes; });
+        auto watch = folders.watch(folder, {}, [&](const std::optional<QStringList>&) { ++changes; });
         QVERIFY(watch);
         if (startsAs == u"folder"_s) {
             QVERIFY(QDir(dir.path() + u"/Glintfold"_s).removeRecursively());
@@ -100,7 +119,12 @@ private Q_SLOTS:
         test::writeFile(dir.filePath(u".capture-0001.png.AbCdEf"_s), "half");
         int changes = 0;
         SystemFolderWatching folders;
-        auto watch = folders.watch(dir.path(), {u".glintfold-order.json"_s}, [&] { ++changes; });
+        std::optional<QStringList> told;
+        auto watch = folders.watch(dir.path(), {u".glintfold-order.json"_s},
+                                   [&](const std::optional<QStringList>& appeared) {
+                                       ++changes;
+                                       told = appeared;
+                                   });
         QVERIFY(watch && !watch->polling());
         QFile hidden(dir.filePath(u".capture-0001.png.AbCdEf"_s));
         QVERIFY(hidden.open(QIODevice::WriteOnly | QIODevice::Append));
@@ -113,6 +137,7 @@ private Q_SLOTS:
         inPlace.write(R"({"order":["capture-0002.png","capture-0001.png"]})");
         inPlace.close();
         QTRY_VERIFY(changes >= 1);
+        QCOMPARE(told, std::optional(QStringList{u".glintfold-order.json"_s}));
     }
 
     // With inotify's watches used up (fs.inotify.max_user_watches, here 0 in a user namespace of the
@@ -125,7 +150,8 @@ private Q_SLOTS:
             test::writeFile(order, "[]");
             int changes = 0;
             SystemFolderWatching folders;
-            auto watch = folders.watch(dir.path(), {u".glintfold-order.json"_s}, [&] { ++changes; });
+            auto watch = folders.watch(dir.path(), {u".glintfold-order.json"_s},
+                                       [&](const std::optional<QStringList>&) { ++changes; });
             QVERIFY(watch && watch->polling());
             test::writeFile(dir.filePath(u"capture-0001.png"_s));
             QTRY_VERIFY_WITH_TIMEOUT(changes >= 1, 5000);

@@ -86,7 +86,7 @@ public:
 class FakeFolderWatching final : public FolderWatching {
 public:
     struct Watch final : FolderWatch {
-        Watch(FakeFolderWatching& owner, std::function<void()> onChange)
+        Watch(FakeFolderWatching& owner, OnChange onChange)
             : owner(owner) {
             owner.m_onChange = std::move(onChange);
         }
@@ -95,15 +95,15 @@ public:
         FakeFolderWatching& owner;
     };
     std::unique_ptr<FolderWatch> watch(const QString& folder, const QStringList& files,
-                                       std::function<void()> onChange) override {
+                                       OnChange onChange) override {
         watched.append(folder);
         watchedFiles = files;
         return std::make_unique<Watch>(*this, std::move(onChange));
     }
-    // The watched folder's entries changed.
-    void change() {
+    // The watched folder's entries changed (`appeared`: only these names appeared or were written).
+    void change(const std::optional<QStringList>& appeared = std::nullopt) {
         if (m_onChange)
-            m_onChange();
+            m_onChange(appeared);
     }
     [[nodiscard]] bool watching() const { return bool(m_onChange); }
     QStringList watched;
@@ -111,7 +111,7 @@ public:
     bool polls = false;       // the system has no change notices left
 
 private:
-    std::function<void()> m_onChange;
+    OnChange m_onChange;
 };
 
 class FakeClipboard final : public Clipboard {
