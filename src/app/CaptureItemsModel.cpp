@@ -1,6 +1,6 @@
 #include "CaptureItemsModel.h"
 
-#include "ThumbnailCache.h"
+#include "FileWriting.h"
 
 namespace glintfold {
 
@@ -21,7 +21,7 @@ QVariant CaptureItemsModel::data(const QModelIndex& index, int role) const {
     case PathRole:
         return item.path;
     case StampRole:
-        return ThumbnailCache::stampOf(item.path);
+        return FileWriting::fileStamp(item.path);
     case NumberRole:
         // A capture's place in the whole order, also while a search shows only some: the number is
         // the page it becomes in the PDF.

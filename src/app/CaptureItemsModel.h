@@ -17,7 +17,7 @@ class CaptureItemsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:
-    // StampRole: which file stands under the path now (ThumbnailCache::stampOf), so that a view shows
+    // StampRole: which file stands under the path now (FileWriting::fileStamp), so that a view shows
     // a file replaced under the same name anew.
     enum Role {
         IdRole = Qt::UserRole + 1,
@@ -43,6 +43,8 @@ public:
     [[nodiscard]] const QList<CaptureItem>& shownItems() const { return m_rows; }
     // The captures' ids, in the rows' order; made once for each new list, not once per question.
     [[nodiscard]] const QStringList& ids() const;
+    // Whether the whole list holds a capture of that id.
+    [[nodiscard]] bool holds(const QString& id) const { return places().contains(id); }
     // The shown capture of that id; null when none is shown.
     [[nodiscard]] const CaptureItem* shownItem(const QString& id) const;
     // The ids the search found; none while no search filters.

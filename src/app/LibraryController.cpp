@@ -127,15 +127,11 @@ QList<CaptureItem> LibraryController::exportTargets() const {
 
 // ---------------------------------------------------------------- folders
 
-bool LibraryController::knows(const QString& name) const {
-    return std::ranges::any_of(items(), [&name](const CaptureItem& i) { return i.id() == name; });
-}
-
 void LibraryController::watchTold(const std::optional<QStringList>& appeared) {
     // Only captures already shown were written (ours, just added; or one replaced under its name):
     // what they show is told again, and the folder is not listed for them.
     if (appeared && !appeared->isEmpty() &&
-        std::ranges::all_of(*appeared, [this](const QString& name) { return knows(name); })) {
+        std::ranges::all_of(*appeared, [this](const QString& name) { return m_itemsModel.holds(name); })) {
         m_itemsModel.refreshStamps();
         return;
     }
@@ -172,7 +168,7 @@ void LibraryController::added(const QString& path) {
     // The watch may have told of the file before the capture came back: a listing it asked for only
     // for names known now is not needed.
     if (m_reloadSoon.isActive() && m_reloadFor &&
-        std::ranges::all_of(*m_reloadFor, [this](const QString& name) { return knows(name); })) {
+        std::ranges::all_of(*m_reloadFor, [this](const QString& name) { return m_itemsModel.holds(name); })) {
         m_reloadSoon.stop();
         m_reloadFor.reset();
         m_itemsModel.refreshStamps();

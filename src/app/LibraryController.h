@@ -103,8 +103,6 @@ private:
     void keepSelectionShown();
     void applyOrder(const QStringList& order, bool persist);
     [[nodiscard]] bool reorderingRests() const { return isFiltered(); }
-    // Whether a capture of that name is in the list.
-    [[nodiscard]] bool knows(const QString& name) const;
 
     SettingsController& m_settings;
     const DesktopServices& m_desktop;

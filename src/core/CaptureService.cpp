@@ -9,7 +9,6 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QScopeGuard>
-#include <cerrno>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -58,9 +57,8 @@ CaptureService::CaptureService(ScreenCapturing& capturer, QObject* parent)
             names.append(e.name);
         return names;
     })
-    , m_fileWriter([](const QString& path, const QByteArray& bytes) -> std::optional<int> {
-        const auto failure = FileWriting::writeNewFile(path, bytes);
-        return failure ? std::optional(failure->errorNumber) : std::nullopt;
+    , m_fileWriter([](const QString& path, const QByteArray& bytes) {
+        return FileWriting::writeNewFile(path, bytes);
     }) {
     const auto run = [](QThread& thread, QObject* worker, const QString& name) {
         thread.setObjectName(name);
@@ -240,8 +238,8 @@ CaptureService::FileResult CaptureService::write(const QByteArray& bytes, const 
         const auto failure = m_fileWriter(path, bytes);
         if (!failure)
             return path;
-        if (*failure != EEXIST)
-            return CaptureError::writeFailed(systemErrorDescription(*failure));
+        if (!failure->alreadyExists())
+            return CaptureError::writeFailed(failure->description());
     }
     return CaptureError::writeFailed(u"사용할 수 있는 파일 이름을 찾지 못했습니다."_s);
 }

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "CaptureError.h"
+#include "FileWriting.h"
 #include "Result.h"
 #include "ScreenCapturing.h"
 
@@ -62,7 +63,8 @@ public:
     // Replaces how the save step lists the folder (tests use it to add a file right after the listing).
     void setDirectoryLister(DirectoryLister lister);
     // Replaces how a new file is written (tests use it to make a slow disk).
-    using FileWriter = std::function<std::optional<int>(const QString& path, const QByteArray& bytes)>;
+    using FileWriter =
+        std::function<std::optional<FileWriting::WriteFailure>(const QString& path, const QByteArray& bytes)>;
     void setFileWriter(FileWriter writer);
 
 private:

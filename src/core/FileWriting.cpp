@@ -166,6 +166,17 @@ std::optional<WriteFailure> writeNewFile(const QString& path, const QByteArray& 
     return error == 0 ? std::nullopt : std::optional(WriteFailure{error});
 }
 
+QString fileStamp(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QString::number(qulonglong(st.st_dev)) + u'-' + QString::number(qulonglong(st.st_ino)) + u'-' +
+           QString::number(qlonglong(st.st_size)) + u'-' + QString::number(qlonglong(st.st_mtim.tv_sec)) +
+           u'.' + QString::number(qlonglong(st.st_mtim.tv_nsec)) + u'-' +
+           QString::number(qlonglong(st.st_ctim.tv_sec)) + u'.' +
+           QString::number(qlonglong(st.st_ctim.tv_nsec));
+}
+
 bool outOfResources(int errorNumber) {
     return errorNumber == EMFILE || errorNumber == ENFILE || errorNumber == ENOMEM || errorNumber == ENOBUFS;
 }

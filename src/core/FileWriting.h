@@ -85,6 +85,10 @@ struct DestinationRefusal {
 // Writes every byte to the descriptor, again after a signal's interruption; false on any failure.
 [[nodiscard]] bool writeAll(int fd, const void* data, std::size_t size);
 
+// Which file stands under a path now: its device, inode, size and times to the nanosecond; empty when
+// there is none. A file replaced under the same name, or a folder made again, gets another.
+[[nodiscard]] QString fileStamp(const QString& path);
+
 // Whether an error is this program's want of something (file handles, memory), not a fault of the
 // file it happened on: such a failure fails the whole job instead of passing the file over.
 [[nodiscard]] bool outOfResources(int errorNumber);

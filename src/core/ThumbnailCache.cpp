@@ -1,13 +1,12 @@
 #include "ThumbnailCache.h"
 
+#include "FileWriting.h"
 #include "PngThumbnail.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPromise>
 #include <memory>
-#include <sys/stat.h>
 
 namespace glintfold {
 
@@ -20,19 +19,8 @@ ThumbnailCache& ThumbnailCache::shared() {
     return cache;
 }
 
-QString ThumbnailCache::stampOf(const QString& path) {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return QString::number(qulonglong(st.st_dev)) + u'-' + QString::number(qulonglong(st.st_ino)) + u'-' +
-           QString::number(qlonglong(st.st_size)) + u'-' + QString::number(qlonglong(st.st_mtim.tv_sec)) +
-           u'.' + QString::number(qlonglong(st.st_mtim.tv_nsec)) + u'-' +
-           QString::number(qlonglong(st.st_ctim.tv_sec)) + u'.' +
-           QString::number(qlonglong(st.st_ctim.tv_nsec));
-}
-
 QString ThumbnailCache::key(const QString& path, int maxPixel) {
-    return path + u'|' + stampOf(path) + u'|' + QString::number(maxPixel);
+    return path + u'|' + FileWriting::fileStamp(path) + u'|' + QString::number(maxPixel);
 }
 
 QFuture<QImage> ThumbnailCache::image(const QString& path, int maxPixel, bool onScreen) {

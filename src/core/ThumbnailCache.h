@@ -13,8 +13,8 @@ namespace glintfold {
 
 // Downscaled images of capture files, made off the main thread and kept, the most recent first, up to
 // a number of bytes (a 640-pixel thumbnail of a 16:9 screen is 0.9 MB: about a hundred of them).
-// The key holds the path, the file's stamp (stampOf) and the requested size, so a file that changes
-// or another size never gets a stale image. Failures are never stored: a later request tries again.
+// The key holds the path, the file's stamp (FileWriting::fileStamp) and the requested size, so a file that
+// changes or another size never gets a stale image. Failures are never stored: a later request tries again.
 class ThumbnailCache {
 public:
     // What the kept thumbnails may take, in KiB (the cache's unit of cost).
@@ -35,10 +35,6 @@ public:
     // Lets go of every kept thumbnail (the windows that showed them are closed).
     void clear();
     [[nodiscard]] qint64 keptBytes() const;
-
-    // Which file stands under a path now: its inode, size and times to the nanosecond; empty when
-    // there is none. A file replaced under the same name, or a folder made again, gets another.
-    [[nodiscard]] static QString stampOf(const QString& path);
 
 private:
     // The path, the file's stamp and the size asked for.

@@ -1,11 +1,12 @@
 #include "DirectoryWatcher.h"
 
+#include "FileWriting.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -142,23 +143,10 @@ void DirectoryWatcher::startPolling() {
 }
 
 QByteArray DirectoryWatcher::look() const {
-    QByteArray seen;
-    const auto add = [&seen](const QString& path) {
-        struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-            seen += "-;";
-            return;
-        }
-        seen += QByteArray::number(qulonglong(st.st_ino)) + ',' + QByteArray::number(qlonglong(st.st_size)) +
-                ',' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
-                QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ',' +
-                QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' +
-                QByteArray::number(qlonglong(st.st_ctim.tv_nsec)) + ';';
-    };
-    add(m_folder);
+    QString seen = FileWriting::fileStamp(m_folder);
     for (const QString& name : m_files)
-        add(m_folder + u'/' + name);
-    return seen;
+        seen += u';' + FileWriting::fileStamp(m_folder + u'/' + name);
+    return seen.toUtf8();
 }
 
 } // namespace glintfold

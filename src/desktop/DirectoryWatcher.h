@@ -37,7 +37,7 @@ private:
     bool arm();
     void readEvents();
     void startPolling();
-    // What polling compares: the folder's and the files' identity, size and times.
+    // What polling compares: the folder's and the files' stamps (FileWriting::fileStamp).
     [[nodiscard]] QByteArray look() const;
 
     QString m_folder;

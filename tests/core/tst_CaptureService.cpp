@@ -345,10 +345,9 @@ private Q_SLOTS:
             p.addResult(CaptureOutcome(CapturedImage{screen, 1}));
         });
         CaptureService service(source);
-        service.setFileWriter([](const QString& path, const QByteArray& bytes) -> std::optional<int> {
+        service.setFileWriter([](const QString& path, const QByteArray& bytes) {
             QThread::msleep(300); // the disk's sync
-            const auto failure = FileWriting::writeNewFile(path, bytes);
-            return failure ? std::optional(failure->errorNumber) : std::nullopt;
+            return FileWriting::writeNewFile(path, bytes);
         });
         QList<QFuture<CaptureService::FileResult>> presses;
         for (int page = 0; page < pages.size(); ++page) {
@@ -374,10 +373,9 @@ private Q_SLOTS:
         CaptureService service(source);
         service.setMaxBacklogBytes(3 * 64 * 64 * 4);
         QSemaphore disk;
-        service.setFileWriter([&disk](const QString& path, const QByteArray& bytes) -> std::optional<int> {
+        service.setFileWriter([&disk](const QString& path, const QByteArray& bytes) {
             disk.acquire(); // the disk answers only when the test lets it
-            const auto failure = FileWriting::writeNewFile(path, bytes);
-            return failure ? std::optional(failure->errorNumber) : std::nullopt;
+            return FileWriting::writeNewFile(path, bytes);
         });
         QList<QFuture<CaptureService::FileResult>> accepted;
         std::optional<CaptureService::FileResult> refused;
@@ -410,10 +408,9 @@ private Q_SLOTS:
         QList<QFuture<CaptureService::FileResult>> presses;
         {
             CaptureService service(source);
-            service.setFileWriter([](const QString& path, const QByteArray& bytes) -> std::optional<int> {
+            service.setFileWriter([](const QString& path, const QByteArray& bytes) {
                 QThread::msleep(50);
-                const auto failure = FileWriting::writeNewFile(path, bytes);
-                return failure ? std::optional(failure->errorNumber) : std::nullopt;
+                return FileWriting::writeNewFile(path, bytes);
             });
             for (int i = 0; i < 5; ++i)
                 presses.append(service.capture(settingsIn(root.path())));

@@ -40,15 +40,17 @@ bool PortalPermission::mayAsk() const {
     if (m_screenCopy ||
         !qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(u"GNOME"_s, Qt::CaseInsensitive))
         return false;
-    return !answersOnRecord().contains(u"yes"_s);
+    return !m_grantedOnRecord;
 }
 
 bool PortalPermission::check() {
     m_refusal = Refusal::none;
     if (m_screenCopy)
         return true;
+    const QStringList answers = answersOnRecord();
+    m_grantedOnRecord = answers.contains(u"yes"_s);
     // "no" is a refusal the user gave.
-    if (answersOnRecord().contains(u"no"_s)) {
+    if (answers.contains(u"no"_s)) {
         m_refusal = Refusal::onRecord;
         return false;
     }

@@ -23,8 +23,8 @@ public:
     [[nodiscard]] Refusal refusal() const override { return m_refusal; }
 
     // Whether a screenshot may make the desktop ask the user first, so that the request may wait for
-    // as long as the question stays: GNOME asks until our answer on record is "yes"; KDE and the
-    // wlroots portal never ask a program that is not sandboxed.
+    // as long as the question stays: GNOME asks until our answer on record is "yes" (as the last
+    // check() read it); KDE and the wlroots portal never ask a program that is not sandboxed.
     [[nodiscard]] bool mayAsk() const;
 
     // What the portal answered a screenshot (any thread): a refusal counts until a picture comes.
@@ -45,7 +45,8 @@ private:
 
     bool m_screenCopy;
     std::atomic<bool> m_refusedNow = false;
-    Refusal m_refusal = Refusal::none; // as the last check() found it
+    std::atomic<bool> m_grantedOnRecord = false; // as the last check() found it
+    Refusal m_refusal = Refusal::none;           // as the last check() found it
 };
 
 } // namespace glintfold::wayland
