@@ -33,8 +33,9 @@ wait_for gone || fail "Ctrl+W did not close the library"
 sleep 3
 idle=$(rss "$app")
 echo "# resident: ${fresh} MiB with the library just opened, ${open} MiB with the library open over 150 4K captures, ${idle} MiB idle after closing it"
-# What browsing took is given back: idle holds no more than the library's first screen did, and
-# never more than a generous 200 MiB (the aim is 120).
-[ "$idle" -le "$fresh" ] && [ "$idle" -le 200 ] ||
-  fail "the tray program holds ${idle} MiB after the library closed (${fresh} MiB at its first screen)"
+# What browsing took is given back: idle holds well under what the scrolled library held, and never
+# more than a generous 200 MiB (the aim is 120; before the window went with its pictures it held 222).
+# Not held against the first screen: under load its pictures may not all be drawn when it is measured.
+[ "$idle" -le 200 ] && [ $((open - idle)) -ge $(((open - fresh) / 2)) ] ||
+  fail "the tray program holds ${idle} MiB after the library closed (${open} MiB open, ${fresh} at its first screen)"
 echo "ok - the library's memory comes back when it closes: ${idle} MiB idle (${open} MiB open)"
