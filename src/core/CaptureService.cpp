@@ -47,7 +47,7 @@ CaptureService::CaptureService(ScreenCapturing& capturer, QObject* parent)
     , m_executor(new QObject)
     , m_encoder(new QObject)
     , m_writer(new QObject)
-    , m_lister([](const QString& folder) -> std::optional<QStringList> {
+    , m_folderNames([](const QString& folder) -> std::optional<QStringList> {
         const auto entries = FileWriting::listDirectory(folder);
         if (!entries)
             return std::nullopt;
@@ -92,7 +92,7 @@ CaptureService::~CaptureService() {
 }
 
 void CaptureService::setDirectoryLister(DirectoryLister lister) {
-    m_lister = std::move(lister);
+    m_folderNames.setLister(std::move(lister));
 }
 
 void CaptureService::setFileWriter(FileWriter writer) {
@@ -226,20 +226,20 @@ void CaptureService::queueSave(CapturedImage captured, const AppSettings& settin
         });
 }
 
-CaptureService::FileResult CaptureService::write(const QByteArray& bytes, const AppSettings& settings) const {
+CaptureService::FileResult CaptureService::write(const QByteArray& bytes, const AppSettings& settings) {
     const QString folder = settings.captureDirectoryPath();
     const QString prefix = CaptureNaming::sanitizedPrefix(settings.filenamePrefix);
     // A folder that cannot be listed numbers from 1; the exclusive write below skips taken names.
-    std::int64_t number = CaptureNaming::nextIndex(m_lister(folder).value_or(QStringList()), prefix);
+    std::int64_t number = m_folderNames.nextIndex(folder, prefix).value_or(1);
     const QDir dir(folder);
     for (int attempt = 0; attempt < maxWriteAttempts; ++attempt, ++number) {
-        const QString path =
-            dir.absoluteFilePath(CaptureNaming::filename(prefix, number, settings.imageFormat));
-        const auto failure = m_fileWriter(path, bytes);
+        const QString name = CaptureNaming::filename(prefix, number, settings.imageFormat);
+        const auto failure = m_fileWriter(dir.absoluteFilePath(name), bytes);
         if (!failure)
-            return path;
+            return dir.absoluteFilePath(name);
         if (!failure->alreadyExists())
             return CaptureError::writeFailed(failure->description());
+        m_folderNames.taken(name);
     }
     return CaptureError::writeFailed(u"사용할 수 있는 파일 이름을 찾지 못했습니다."_s);
 }

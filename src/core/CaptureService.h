@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "CaptureError.h"
 #include "FileWriting.h"
+#include "KnownFolder.h"
 #include "Result.h"
 #include "ScreenCapturing.h"
 
@@ -33,8 +34,7 @@ class CaptureService final : public QObject {
 
 public:
     using FileResult = Result<QString, CaptureError>; // the new file's absolute path
-    // Lists a folder's entry names; none when it cannot be read.
-    using DirectoryLister = std::function<std::optional<QStringList>(const QString& folder)>;
+    using DirectoryLister = KnownFolder::Lister;
 
     explicit CaptureService(ScreenCapturing& capturer, QObject* parent = nullptr);
     ~CaptureService() override;
@@ -60,7 +60,8 @@ public:
     static constexpr qint64 defaultMaxBacklogBytes = 256LL * 1024 * 1024;
     void setMaxBacklogBytes(qint64 bytes) { m_maxBacklogBytes = bytes; }
 
-    // Replaces how the save step lists the folder (tests use it to add a file right after the listing).
+    // Replaces how the save step lists the folder (tests use it to count the listings or fail them);
+    // before the first capture only.
     void setDirectoryLister(DirectoryLister lister);
     // Replaces how a new file is written (tests use it to make a slow disk).
     using FileWriter =
@@ -76,7 +77,7 @@ private:
     // Hands a picture taken to the encoding and then the writing thread.
     void queueSave(CapturedImage captured, const AppSettings& settings,
                    std::shared_ptr<QPromise<FileResult>> promise);
-    [[nodiscard]] FileResult write(const QByteArray& bytes, const AppSettings& settings) const;
+    [[nodiscard]] FileResult write(const QByteArray& bytes, const AppSettings& settings);
     // Runs the job now when a slot is free, else when one frees up; executor thread only.
     void admit(std::function<void()> job);
     template<typename R> void settle(const std::shared_ptr<QPromise<R>>& promise, R result);
@@ -89,8 +90,8 @@ private:
     QThread m_encodeThread;
     QObject* m_encoder; // lives on m_encodeThread
     QThread m_writeThread;
-    QObject* m_writer; // lives on m_writeThread; lists, numbers and writes
-    DirectoryLister m_lister;
+    QObject* m_writer;         // lives on m_writeThread; lists, numbers and writes
+    KnownFolder m_folderNames; // the writer thread's
     FileWriter m_fileWriter;
     bool m_started = false; // every thread is running
     std::atomic<qint64> m_backlogBytes = 0;

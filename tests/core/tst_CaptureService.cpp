@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,10 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(glintfold::CaptureError)
 Q_DECLARE_METATYPE(glintfold::FileWriting::NewFileWay)
 Q_DECLARE_METATYPE(glintfold::test::FakeScreenCapturer::Answer)
+
+// Something done to the save folder (under root) between two captures.
+using FolderChange = std::function<void(const QString& root, const QString& folder)>;
+Q_DECLARE_METATYPE(FolderChange)
 
 namespace {
 
@@ -167,20 +172,105 @@ private Q_SLOTS:
         QCOMPARE(r.value(), root.path() + u"/회의/capture-0001.png"_s);
     }
 
-    void fileAppearingAfterTheListingIsSkipped() {
+    void fileAppearingAfterTheNumberingIsSkipped() {
         QTemporaryDir root;
         test::FakeScreenCapturer source;
         CaptureService service(source);
         test::touchAll(root.path(), {u"capture-0002.png"_s});
-        service.setDirectoryLister([](const QString& folder) -> std::optional<QStringList> {
-            const QStringList names = QDir(folder).entryList(QDir::Files);
-            test::writeFile(folder + u"/capture-0003.png"_s, "other writer"); // lands after the listing
-            return names;
+        service.setFileWriter([&](const QString& path, const QByteArray& bytes) {
+            if (path.endsWith(u"capture-0003.png"_s)) // another writer gets there first
+                test::writeFile(path, "other writer");
+            return FileWriting::writeNewFile(path, bytes);
         });
-        const auto r = resultOf(service.capture(settingsIn(root.path())));
-        QVERIFY(r.ok());
-        QCOMPARE(QFileInfo(r.value()).fileName(), u"capture-0004.png"_s);
+        for (const QString& expected : {u"capture-0004.png"_s, u"capture-0005.png"_s}) {
+            const auto r = resultOf(service.capture(settingsIn(root.path())));
+            QVERIFY(r.ok());
+            QCOMPARE(QFileInfo(r.value()).fileName(), expected);
+        }
         QCOMPARE(test::readFile(root.path() + u"/capture-0003.png"_s), QByteArray("other writer"));
+    }
+
+    // What changes in the folder between two captures, by another program or the user; the second
+    // capture is numbered as a fresh listing would number it, and the folder is listed again only
+    // where its notices cannot be trusted.
+    void numberingFollowsTheFolder_data() {
+        QTest::addColumn<FolderChange>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("listings");
+        const auto touch = [](const QString& folder, const QString& name) {
+            test::writeFile(folder + u'/' + name, "x");
+        };
+        QTest::newRow("nothing") << FolderChange([](const QString&, const QString&) {})
+                                 << u"capture-0005.png"_s << 1;
+        QTest::newRow("a higher number added")
+            << FolderChange([=](const QString&, const QString& f) { touch(f, u"capture-0100.png"_s); })
+            << u"capture-0101.png"_s << 1;
+        QTest::newRow("another prefix added")
+            << FolderChange([=](const QString&, const QString& f) { touch(f, u"shot-0500.png"_s); })
+            << u"capture-0005.png"_s << 1;
+        QTest::newRow("the last capture trashed") << FolderChange([](const QString&, const QString& f) {
+            QFile::remove(f + u"/capture-0004.png"_s);
+        }) << u"capture-0004.png"_s << 1;
+        QTest::newRow("a name moved in") << FolderChange([=](const QString& root, const QString& f) {
+            touch(root, u"capture-0050.png"_s);
+            QFile::rename(root + u"/capture-0050.png"_s, f + u"/capture-0050.png"_s);
+        }) << u"capture-0051.png"_s << 1;
+        QTest::newRow("the last one moved out") << FolderChange([](const QString& root, const QString& f) {
+            QFile::rename(f + u"/capture-0004.png"_s, root + u"/capture-0004.png"_s);
+        }) << u"capture-0004.png"_s << 1;
+        QTest::newRow("the folder made anew") << FolderChange([=](const QString&, const QString& f) {
+            QDir(f).removeRecursively();
+            QDir().mkpath(f);
+            touch(f, u"capture-0007.png"_s);
+        }) << u"capture-0008.png"_s << 2;
+        QTest::newRow("the folder moved, another in its place")
+            << FolderChange([=](const QString& root, const QString& f) {
+                   QDir().rename(f, root + u"/older"_s);
+                   QDir().mkpath(f);
+                   touch(f, u"capture-0009.png"_s);
+               })
+            << u"capture-0010.png"_s << 2;
+        QTest::newRow("its parent moved, another in its place")
+            << FolderChange([=](const QString& root, const QString& f) {
+                   QDir().rename(root + u"/책"_s, root + u"/옛 책"_s);
+                   QDir().mkpath(f);
+                   touch(f, u"capture-0002.png"_s);
+               })
+            << u"capture-0003.png"_s << 2;
+        QTest::newRow("more changes than the notices hold") << FolderChange([=](const QString&,
+                                                                                const QString& f) {
+            QFile limit(u"/proc/sys/fs/inotify/max_queued_events"_s);
+            const int queue = limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toInt() : 16384;
+            for (int i = 0; i <= queue; ++i)
+                QFile(f + u"/note-%1.txt"_s.arg(i)).open(QIODevice::WriteOnly);
+            touch(f, u"capture-0200.png"_s);
+        }) << u"capture-0201.png"_s << 2;
+    }
+
+    void numberingFollowsTheFolder() {
+        QFETCH(FolderChange, change);
+        QFETCH(QString, expected);
+        QFETCH(int, listings);
+        QTemporaryDir root;
+        const QString folder = root.filePath(u"책/1권"_s);
+        QVERIFY(QDir().mkpath(folder));
+        test::touchAll(folder, {u"capture-0001.png"_s, u"capture-0002.png"_s, u"capture-0003.png"_s});
+        test::FakeScreenCapturer source;
+        CaptureService service(source);
+        int listed = 0;
+        service.setDirectoryLister([&listed](const QString& f) -> std::optional<QStringList> {
+            ++listed;
+            return QDir(f).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        });
+        const auto first = resultOf(service.capture(settingsIn(folder)));
+        QVERIFY(first.ok());
+        QCOMPARE(QFileInfo(first.value()).fileName(), u"capture-0004.png"_s);
+        change(root.path(), folder);
+        const auto second = resultOf(service.capture(settingsIn(folder)));
+        QVERIFY2(second.ok(), qPrintable(second.ok() ? QString() : second.error().errorDescription()));
+        QCOMPARE(QFileInfo(second.value()).fileName(), expected);
+        QCOMPARE(QFileInfo(second.value()).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QCOMPARE(listed, listings);
     }
 
     void unlistableFolderStillNeverOverwrites() {
@@ -621,6 +711,12 @@ private Q_SLOTS:
         source.answer(test::FakeScreenCapturer::image(test::screenLikeImage(200, 100)));
         {
             CaptureService service(source);
+            // FUSE may serve another machine's files, which give no notice here: every capture lists.
+            int listed = 0;
+            service.setDirectoryLister([&listed](const QString& f) -> std::optional<QStringList> {
+                ++listed;
+                return QDir(f).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            });
             test::writeFile(stick + u"/capture-0002.png"_s, "kept");
             for (const QString& expected : {u"capture-0003.png"_s, u"capture-0004.png"_s}) {
                 const auto r = resultOf(service.capture(settingsIn(stick)));
@@ -628,6 +724,7 @@ private Q_SLOTS:
                 QCOMPARE(QFileInfo(r.value()).fileName(), expected);
                 QCOMPARE(QImage(r.value()).size(), QSize(200, 100));
             }
+            QCOMPARE(listed, 2);
         }
         QCOMPARE(test::readFile(stick + u"/capture-0002.png"_s), QByteArray("kept"));
         const auto taken = FileWriting::writeNewFile(stick + u"/capture-0002.png"_s, "other");
