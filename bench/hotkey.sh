@@ -4,7 +4,8 @@
 # process in the same run; then a burst of 20 presses, captures per second. Prints medians and ratios.
 # Twice: with text recognition off, and with it on while the background reader is busy with twelve
 # unread 4K pages of text (it runs at the lowest priority and must not slow F1). With reading off, F1
-# also after 1 s and after 10 s of idling, a reader's pace (target: <= 30 ms whatever the pause).
+# also after 1 s and after 10 s of idling, a reader's pace (target: <= 30 ms whatever the pause). Last,
+# the same with reading off in a folder that already holds 50,000 captures (target: as fast).
 # Usage: bench/hotkey.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,9 +22,10 @@ fixture=${TMPDIR:-/tmp}/glintfold-bench-desktop.png
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glintfold" && chmod 700 "$XDG_RUNTIME_DIR"
 printf '[General]\ndidLaunchBefore=true\n' > "$XDG_CONFIG_HOME/Glintfold/Glintfold.conf"
-# round LABEL SETTINGS-FLAG PAGES: a fresh program over a fresh folder (and cache), measured.
+# round LABEL SETTINGS-FLAG PAGES [HELD]: a fresh program over a fresh folder (and cache), measured;
+# HELD captures already in the folder before the first press.
 round() {
-  local label=$1 flag=$2 pages=$3
+  local label=$1 flag=$2 pages=$3 held=${4:-0}
   local captures="$work/captures-$label"
   rm -rf "$HOME/.cache"
   mkdir -p "$captures"
@@ -33,6 +35,11 @@ round() {
     for i in $(seq 1 "$pages"); do
       mv "$work/corpus-$label/page-$(printf %03d "$i").png" "$captures/capture-$(printf %04d "$i").png"
     done
+  fi
+  if [ "$held" -gt 0 ]; then
+    python3 -c "import sys
+for i in range(1, $held + 1): open(f'$captures/capture-{i:05d}.png', 'wb').close()"
+    pages=$held
   fi
   "$build/src/glintfold" 2>/dev/null &
   local pid=$!
@@ -93,7 +100,7 @@ with open(f'{work}/f1-{label}', 'w') as f:
     f.write(f'{ours_ms} {burst}')
 PY
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  if [ "$pages" -gt 0 ]; then
+  if [ "$pages" -gt 0 ] && [ "$held" -eq 0 ]; then
     echo "pages whose text was read meanwhile: $(find "$HOME/.cache/glintfold/text" -name '*.json' 2>/dev/null | wc -l)"
   fi
 }
@@ -112,3 +119,12 @@ PY
 else
   echo "the recogniser's models are not installed: the round with reading under way is skipped"
 fi
+round big-folder notext 0 50000
+python3 - "$work" <<'PY'
+import sys
+w = sys.argv[1]
+off_f1, off_burst = map(float, open(f'{w}/f1-reading-off').read().split())
+big_f1, big_burst = map(float, open(f'{w}/f1-big-folder').read().split())
+print(f'F1 in a folder of 50,000 captures: {big_f1 / off_f1:.2f}x the time in a fresh one; '
+      f'a burst {big_burst / off_burst:.2f}x (target: as fast, within noise)')
+PY

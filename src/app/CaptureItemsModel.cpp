@@ -141,6 +141,35 @@ bool CaptureItemsModel::setItems(const QList<CaptureItem>& items) {
     return true;
 }
 
+bool CaptureItemsModel::append(const CaptureItem& item) {
+    if (holds(item.id()))
+        return false;
+    m_places->insert(item.id(), m_all.size()); // made by holds()
+    const bool shown = !m_filter || m_filter->contains(item.id());
+    if (!shown) {
+        m_all.append(item);
+        Q_EMIT listChanged();
+        return true;
+    }
+    beginInsertRows({}, count(), count());
+    if (m_filter) {
+        m_all.append(item);
+        m_rows.append(item);
+    } else {
+        // The rows are the whole list, in one storage: let go of the second hold on it so the
+        // append does not copy it, then share it again.
+        m_all = {};
+        m_rows.append(item);
+        m_all = m_rows;
+    }
+    if (m_ids)
+        m_ids->append(item.id());
+    endInsertRows();
+    Q_EMIT countChanged();
+    Q_EMIT listChanged();
+    return true;
+}
+
 void CaptureItemsModel::setFilter(std::optional<QSet<QString>> ids) {
     const bool changed = ids != m_filter;
     m_filter = std::move(ids);

@@ -55,6 +55,10 @@ public:
     // A new list or filter brings the rows to what is shown with the fewest structural changes found.
     // False when the list is the one held already.
     bool setItems(const QList<CaptureItem>& items);
+    // A new capture at the end of the whole list, in time linear in nothing but the one capture (a
+    // folder of 50,000 is not compared again for it); shown when no search hides it. False when the
+    // list holds it already.
+    bool append(const CaptureItem& item);
     void setFilter(std::optional<QSet<QString>> ids);
     void setSelection(const QSet<QString>& selection);
     void setDraggingID(const QString& id);

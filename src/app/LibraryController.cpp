@@ -159,11 +159,9 @@ void LibraryController::added(const QString& path) {
     const QFileInfo file(path);
     if (!draggingID().isNull() || file.absolutePath() != QDir(saveDirectory()).absolutePath())
         return;
-    QList<CaptureItem> now = items();
-    const CaptureItem item{file.absoluteFilePath()};
-    if (!now.contains(item)) {
-        now.append(item);
-        setItems(now);
+    if (m_itemsModel.append(CaptureItem{file.absoluteFilePath()})) {
+        keepSelectionShown();
+        Q_EMIT itemsChanged();
     }
     // The watch may have told of the file before the capture came back: a listing it asked for only
     // for names known now is not needed.

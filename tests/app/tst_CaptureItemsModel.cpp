@@ -78,6 +78,55 @@ private Q_SLOTS:
             QCOMPARE(model.data(model.index(row), CaptureItemsModel::NumberRole).toInt(), row + 1);
     }
 
+    // A capture appended as it is written: shown at the end unless the search hides it, numbered by
+    // its place in the whole list, and never twice.
+    void append_data() {
+        QTest::addColumn<QString>("found"); // "-" for no filter
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("appended");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("numbers");
+        QTest::newRow("no filter") << u"-"_s << u"D"_s << true << u"ABCD"_s << u"1 2 3 4"_s;
+        QTest::newRow("hidden by the search") << u"B"_s << u"D"_s << true << u"B"_s << u"2"_s;
+        QTest::newRow("let through by the search") << u"BD"_s << u"D"_s << true << u"BD"_s << u"2 4"_s;
+        QTest::newRow("held already") << u"-"_s << u"B"_s << false << u"ABC"_s << u"1 2 3"_s;
+    }
+
+    void append() {
+        QFETCH(QString, found);
+        QFETCH(QString, added);
+        QFETCH(bool, appended);
+        QFETCH(QString, shown);
+        QFETCH(QString, numbers);
+        CaptureItemsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems(itemsOf("ABC"));
+        if (found != u"-"_s) {
+            QSet<QString> ids;
+            for (const QChar c : found)
+                ids.insert(c);
+            model.setFilter(ids);
+        }
+        (void)model.ids(); // made before: kept right after
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy listChanged(&model, &CaptureItemsModel::listChanged);
+        QCOMPARE(model.append(itemsOf(added.toLatin1().constData()).first()), appended);
+        QCOMPARE(listChanged.count(), appended ? 1 : 0);
+        QCOMPARE(idsIn(model), shown);
+        QCOMPARE(model.ids().join(QString()), shown);
+        QStringList badges;
+        for (int row = 0; row < model.rowCount(); ++row)
+            badges.append(model.data(model.index(row), CaptureItemsModel::NumberRole).toString());
+        QCOMPARE(badges.join(u' '), numbers);
+        QVERIFY(model.holds(added));
+        QCOMPARE(model.allItems(), itemsOf(appended ? "ABCD" : "ABC"));
+        QCOMPARE(resets.count(), 0);
+        if (found == u"-"_s)
+            QCOMPARE(model.shownItems().constData(), model.allItems().constData());
+        // A list set afterwards compares with what was appended.
+        QVERIFY(!model.setItems(itemsOf(appended ? "ABCD" : "ABC")));
+    }
+
     // Folders A and B both hold capture-0001…: after a switch, the rows keep their ids, and what a
     // view shows of each (its path, url and stamp) is told again, for every row.
     void pathsFollowTheFolder() {
