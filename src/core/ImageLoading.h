@@ -20,4 +20,9 @@ inline constexpr qint64 maxPixels = qint64(1) << 27;
 [[nodiscard]] QImage read(QImageReader& reader, qint64 maxPixels = ImageLoading::maxPixels);
 [[nodiscard]] QImage read(const QString& path, qint64 maxPixels = ImageLoading::maxPixels);
 
+// The picture in grey (QImage::Format_Grayscale8), exactly as read(path) converted to it, or a null
+// image. A capture (an 8-bit grey or RGB PNG) never exists in colour in memory: its rows are turned
+// grey as they are inflated, so reading a 4K page for its text holds 8 MB, not 41.
+[[nodiscard]] QImage readGrey(const QString& path, qint64 maxPixels = ImageLoading::maxPixels);
+
 } // namespace glintfold::ImageLoading

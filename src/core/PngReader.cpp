@@ -217,6 +217,9 @@ bool PngReader::takeAncillary(const ChunkHead& head) {
         m_orientation = exifOrientation(data);
     } else if (!readChunkBody(head, nullptr, 0)) {
         return false;
+    } else {
+        m_describesColours |= isType(head.type, "gAMA") || isType(head.type, "cHRM") ||
+                              isType(head.type, "sRGB") || isType(head.type, "iCCP");
     }
     return true;
 }

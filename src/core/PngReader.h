@@ -61,6 +61,9 @@ public:
     [[nodiscard]] std::optional<double> dpi() const { return m_dpi; }
     // The EXIF orientation (1–8) of an eXIf chunk before the image data; 1 without one.
     [[nodiscard]] int orientation() const { return m_orientation; }
+    // Whether a chunk says how the colours are to be seen (gAMA, cHRM, sRGB, iCCP): what Qt makes of
+    // the picture's colours then depends on it.
+    [[nodiscard]] bool describesColours() const { return m_describesColours; }
 
     // A row of a pass, unfiltered: header().rowBytes(pass.width) bytes. False stops reading.
     using RowSink = std::function<bool(int pass, std::uint32_t row, const std::uint8_t* bytes)>;
@@ -95,6 +98,7 @@ private:
     QByteArray m_transparency;
     std::optional<double> m_dpi;
     int m_orientation = 1;
+    bool m_describesColours = false;
     QList<ByteRange> m_imageData;
 
     // While the image data streams in.

@@ -104,7 +104,8 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path,
     TextRecognizer* const recognise = recognizer();
     if (!recognise)
         return std::nullopt;
-    const QImage image = ImageLoading::read(path);
+    // The recogniser reads grey: four readers of 4K pages hold 32 MB instead of 165.
+    const QImage image = ImageLoading::readGrey(path);
     if (image.isNull())
         return std::nullopt;
     std::optional<RecognizedPage> page = recognise->recognize(image, progress);

@@ -75,8 +75,10 @@ void flushMessages() {
 // recognition keeps to its own thread, and parallelism comes from reading several captures at once.
 // OMP_THREAD_LIMIT cannot do it from here, since libgomp reads it when it is loaded, before any code
 // of ours runs; no active parallel level makes every region of Tesseract's run on the calling thread.
+// libgomp (GCC 12) keeps that limit in each thread's own settings, so it is set on every thread that
+// recognises, before its first recognition.
 void oneThreadEach() {
-    static const bool done = [] {
+    thread_local const bool done = [] {
         omp_set_max_active_levels(0);
         return true;
     }();
@@ -137,6 +139,7 @@ bool TesseractRecognizer::available() {
 std::optional<RecognizedPage> TesseractRecognizer::recognize(const QImage& image, const Progress& progress) {
     if (!m_ready || image.isNull() || m_cancelled)
         return std::nullopt;
+    oneThreadEach();
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     RecognizedPage page{image.size(), {}};
     const bool read =

@@ -1,6 +1,8 @@
 // The PNG reader on files written by another encoder (Qt's, which is libpng's), of every colour type
 // it writes, and on damaged ones: what the header says, the resolution, the pixels as they are
 // stored, and that damage is refused.
+#include "ImageLoading.h"
+#include "ImageWriter.h"
 #include "PngReader.h"
 #include "TestFiles.h"
 
@@ -8,6 +10,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <zlib.h>
 
 using namespace glintfold;
 using namespace Qt::StringLiterals;
@@ -117,6 +120,55 @@ private Q_SLOTS:
                          u"channel %1: %2, libpng %3"_s.arg(c).arg((*read)[std::size_t(c)]).arg(theirs[c])));
         QVERIFY(std::abs(decoded.red() / 257 - corner.red()) <= 1 &&
                 std::abs(decoded.alpha() / 257 - corner.alpha()) <= 1);
+    }
+
+    // The grey page the recogniser reads is the very grey Qt makes of the picture it decodes, whichever
+    // way it is read: rows turned grey as they are inflated (an 8-bit grey or RGB PNG without colour
+    // chunks, what captures are) or the whole picture decoded and converted (everything else).
+    void greyAsQtMakesIt_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        // Colours of every kind, in rows that are not a whole number of the reader's batches.
+        QImage page(301, 77, QImage::Format_ARGB32);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                page.setPixel(x, y,
+                              qRgba((x * 7 + y) % 256, (x * y) % 256, (255 - x) % 256, 255 - (y * 3) % 200));
+        const QImage opaque = page.convertToFormat(QImage::Format_RGB32);
+        const QByteArray capture = ImageWriter::encode(opaque, ImageFormat::png, 144, 0.9).value();
+        // The same file with a gamma chunk after its header, whose colours Qt then sees otherwise.
+        QByteArray gamma("\0\0\0\x04gAMA\0\0\xb1\x8f", 12);
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(gamma.constData() + 4), 8);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            gamma.append(char((crc >> shift) & 0xff));
+        QByteArray damaged = capture;
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QImageWriter(&jpeg, "jpeg").write(opaque);
+        QTest::newRow("a capture (RGB)") << capture;
+        QTest::newRow("grey") << pngOf(opaque.convertToFormat(QImage::Format_Grayscale8));
+        QTest::newRow("RGBA") << pngOf(page);
+        QTest::newRow("RGB, 16 bits") << pngOf(opaque.convertToFormat(QImage::Format_RGBX64));
+        QTest::newRow("palette") << pngOf(opaque.convertToFormat(QImage::Format_Indexed8));
+        QTest::newRow("with a gamma chunk") << capture.left(33) + gamma + capture.mid(33);
+        QTest::newRow("JPEG") << jpeg.data();
+        QTest::newRow("damaged") << damaged;
+    }
+
+    void greyAsQtMakesIt() {
+        QFETCH(QByteArray, bytes);
+        const QString path = written(bytes);
+        const QImage theirs = ImageLoading::read(path).convertToFormat(QImage::Format_Grayscale8);
+        const QImage ours = ImageLoading::readGrey(path);
+        QCOMPARE(ours.isNull(), theirs.isNull());
+        if (QByteArrayView(QTest::currentDataTag()) != "damaged")
+            QVERIFY(!ours.isNull());
+        QCOMPARE(ours.format(), theirs.format());
+        QCOMPARE(ours.size(), theirs.size());
+        for (int y = 0; y < ours.height(); ++y)
+            QVERIFY2(std::memcmp(ours.constScanLine(y), theirs.constScanLine(y), std::size_t(ours.width())) ==
+                         0,
+                     qPrintable(u"row %1 differs"_s.arg(y)));
     }
 
     // Damage is refused: at the header where it lies there, else when the image is read.

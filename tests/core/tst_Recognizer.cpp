@@ -5,12 +5,15 @@
 #include "PDFExporter.h"
 #include "TesseractRecognizer.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace glintfold;
@@ -240,6 +243,35 @@ private Q_SLOTS:
         QVERIFY(!stopped);
         QCOMPARE(before.size(), 1); // no line read after the cancel
         QVERIFY(before.first() < 0.1);
+    }
+
+    // Each recognition keeps to the thread that asks for it, whichever thread that is: libgomp keeps
+    // the limit on parallel levels for each thread, so a limit set once, on the first thread that
+    // made a recogniser, left every other reader starting a team of threads as wide as the machine
+    // (four readers on four cores took 16 s for four pages that one core reads in 4).
+    void recognitionStartsNoThreads() {
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one core: no team of threads to start");
+        const QImage page = tallPage();
+        const auto threads = [] {
+            return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+        };
+        {
+            TesseractRecognizer here;
+            QVERIFY(here.recognize(page.copy(0, 0, page.width(), 900)));
+        }
+        for (int reader = 0; reader < 2; ++reader) {
+            const qsizetype before = threads();
+            qsizetype during = 0;
+            std::thread another([&] {
+                TesseractRecognizer there;
+                QVERIFY(there.recognize(page.copy(0, 0, page.width(), 900)));
+                during = threads();
+            });
+            another.join();
+            // The asking thread itself, and nothing else.
+            QCOMPARE(during, before + 1);
+        }
     }
 
     // Tesseract's own messages (here: a model that is not there) go to the program's log, never to
