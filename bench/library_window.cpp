@@ -7,6 +7,7 @@
 // thumbnail decoding inside it is measured against Qt's own image reader.
 #include "BenchSupport.h"
 #include "ImageWriter.h"
+#include "LibraryScreen.h"
 #include "ModelFixture.h"
 #include "PngThumbnail.h"
 #include "QuickItems.h"
@@ -31,6 +32,7 @@
 Q_IMPORT_QML_PLUGIN(Glintfold_UiPlugin)
 
 using namespace glintfold;
+using bench::msUntilFirstScreen;
 using test::all;
 using namespace Qt::StringLiterals;
 
@@ -69,42 +71,6 @@ QString prepareFolder() {
             qFatal("cannot link the captures");
     }
     return folder;
-}
-
-// From `act` until every cell of the grid's visible screen shows its picture.
-double msUntilFirstScreen(WindowCoordinator& windows, const std::function<void()>& act) {
-    QElapsedTimer timer;
-    timer.start();
-    act();
-    QQuickWindow* w = windows.libraryWindow();
-    double firstFrame = -1;
-    const auto connection = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] {
-        if (firstFrame < 0)
-            firstFrame = timer.nsecsElapsed() / 1e6;
-    });
-    QQuickItem* grid = all(w, u"grid"_s).value(0);
-    while (timer.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!grid)
-            grid = all(w, u"grid"_s).value(0);
-        const QList<QQuickItem*> thumbnails = all(w, u"cellThumbnail"_s);
-        int onScreen = 0, loaded = 0;
-        for (QQuickItem* t : thumbnails) {
-            const QPointF at = t->mapToItem(grid, QPointF(0, 0));
-            if (at.y() < 0 || at.y() >= grid->height())
-                continue;
-            ++onScreen;
-            loaded += t->property("loaded").toBool();
-        }
-        if (onScreen > 0 && loaded == onScreen) {
-            const double ms = timer.nsecsElapsed() / 1e6;
-            QObject::disconnect(connection);
-            std::printf("  %d cells on the screen; the window's first frame after %.0f ms\n", onScreen,
-                        firstFrame);
-            return ms;
-        }
-    }
-    return -1;
 }
 
 } // namespace

@@ -1,38 +1,12 @@
 // Makes a picture the X screen's background, kept after this program exits:
 // bench_show_picture PICTURE.png
-#include "XcbConnection.h"
+#include "ScreenPicture.h"
 
 #include <QGuiApplication>
 #include <QImage>
-#include <cstdio>
-
-using namespace glintfold;
 
 int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
-    const QImage picture = QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_RGB32);
-    const auto connection = x11::XcbConnection::open();
-    if (picture.isNull() || !connection)
-        return 1;
-    xcb_connection_t* c = connection->get();
-    const xcb_window_t root = connection->root();
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, connection->screen()->root_depth, pixmap, root, uint16_t(picture.width()),
-                      uint16_t(picture.height()));
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    const int rows = std::max(1, int((xcb_get_maximum_request_length(c) * 4 - 64) / (picture.width() * 4)));
-    for (int y = 0; y < picture.height(); y += rows) {
-        const int n = std::min(rows, picture.height() - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(picture.width()), uint16_t(n), 0,
-                      int16_t(y), 0, connection->screen()->root_depth, uint32_t(n * picture.bytesPerLine()),
-                      picture.constScanLine(y));
-    }
-    const uint32_t background[] = {pixmap};
-    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, background);
-    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
-    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT); // the pixmap outlives us
-    connection->sync();
-    return 0;
+    return glintfold::bench::showOnScreen(QImage(QString::fromLocal8Bit(argv[1])), true) ? 0 : 1;
 }
