@@ -104,7 +104,7 @@ std::optional<RecognizedPage> TextIndex::text(const QString& path,
     TextRecognizer* const recognise = recognizer();
     if (!recognise)
         return std::nullopt;
-    // The recogniser reads grey: four readers of 4K pages hold 32 MB instead of 165.
+    // The recogniser reads grey: a reader holds 8 MB of a 4K page instead of 41.
     const QImage image = ImageLoading::readGrey(path);
     if (image.isNull())
         return std::nullopt;

@@ -56,11 +56,11 @@ struct ReadingProgress {
 };
 using ReportProgress = std::function<void(ReadingProgress)>;
 
-// The most captures read at once. Each reader holds a recogniser and a page's buffers; past four they
-// contend in the kernel for memory (the page faults of large buffers) and read slower. Measured on 16
-// unread 4K pages, 15 cores: 15 readers 1.9 s and 740 MB at the peak, 8 readers 2.3 s and 416 MB,
-// 4 readers 1.1 s and 232 MB, 2 readers 1.9 s and 142 MB.
-inline constexpr int maxReaders = 4;
+// The most captures read at once. Each reader holds a recogniser (about 30 MB of models) and its
+// working buffers, which grow with the widest lines it has read; the bound keeps a searchable export
+// of a whole book under 300 MB. Measured on 160 unread 4K pages, 15 cores: 4 readers 50 s and
+// 299 MB at the peak (311 MB for 500 pages), 3 readers 65 s and 239 MB.
+inline constexpr int maxReaders = 3;
 
 // The text of each of `paths`, in order (none where it cannot be read: no recogniser, not an image,
 // the recogniser failed). Files not yet recognised are recognised first, on up to maxReaders threads
