@@ -34,6 +34,32 @@ done
 runpaths "$bin" $(find "$work/root" -name '*.so') | grep -E '^:|::|:$|^$' && fail "an installed search path holds an empty entry"
 echo "ok - cmake --install puts the program, desktop entry, icons, metainfo, manual page and completions in place"
 
+# Every installed file that names a path names the one it is installed under: the D-Bus service here
+# (/usr, whatever the build was configured with), in a second prefix, and in the Debian package below.
+service=share/dbus-1/services/io.glintfold.Glintfold.service
+execOf() { sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$1"; }
+[ "$(execOf "$work/root/usr/$service")" = /usr/bin/glintfold ] ||
+  fail "the installed D-Bus service starts $(execOf "$work/root/usr/$service")"
+prefix="$work/second-prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ "$(execOf "$prefix/$service")" = "$prefix/bin/glintfold" ] || fail "in a second prefix the service starts $(execOf "$prefix/$service")"
+# Activated as a desktop's launcher does it (org.freedesktop.Application.Activate, no instance
+# running), by a private bus that knows only the installed services.
+sed "s|<type>session</type>|&<servicedir>$prefix/share/dbus-1/services</servicedir>|" \
+  "$(dirname "$0")/../support/bare-session-bus.conf" > "$work/bus.conf"
+HOME="$work/activated" XDG_CONFIG_HOME="$work/activated/.config" XDG_RUNTIME_DIR="$work/activated-run" \
+  dbus-run-session --config-file="$work/bus.conf" -- bash -c '
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    gdbus call --session --timeout 30 --dest io.glintfold.Glintfold --object-path /io/glintfold/Glintfold \
+      --method org.freedesktop.Application.Activate "{}" >/dev/null || exit 1
+    owner=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.GetConnectionUnixProcessID io.glintfold.Glintfold) || exit 1
+    pid=$(sed "s/.* \([0-9]*\),.*/\1/" <<<"$owner") # (uint32 1234,)
+    [ "$(readlink "/proc/$pid/exe")" = "$1/bin/glintfold" ] || exit 1
+    kill "$pid"' _ "$prefix" 2>"$work/activation.log" ||
+  { cat "$work/activation.log" >&2; fail "the installed D-Bus service did not start the installed program"; }
+echo "ok - the installed D-Bus service names the installed program (/usr, a second prefix) and the bus starts it"
+
 help=$("$bin" --help)
 grep -q 'capture' <<<"$help" || fail "installed --help"
 version=$("$bin" --version)
@@ -121,6 +147,9 @@ info=$(dpkg-deb --info "$deb")
 echo "$info" | grep -E '^ (Package|Version|Depends):'
 grep -q 'Depends:.*libqt6widgets6' <<<"$info" || fail "the package does not depend on Qt"
 grep -q 'Depends:.*qt6-qpa-plugins' <<<"$info" || fail "the package lacks the platform plugins"
+dpkg-deb -x "$deb" "$work/unpacked"
+[ "$(execOf "$work/unpacked/usr/$service")" = /usr/bin/glintfold ] ||
+  fail "the package's D-Bus service starts $(execOf "$work/unpacked/usr/$service")"
 contents=$(dpkg-deb --contents "$deb")
 grep -q ' \./usr/bin/glintfold$' <<<"$contents" || fail "the package lacks the program"
 grep -q 'applications/io.glintfold.Glintfold.desktop$' <<<"$contents" || fail "the package lacks the desktop entry"
@@ -142,4 +171,4 @@ if command -v lintian >/dev/null; then
 else
   fail "lintian is not installed"
 fi
-echo "6 passed, 0 failed"
+echo "9 passed, 0 failed"
