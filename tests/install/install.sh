@@ -158,6 +158,8 @@ if [ "$(id -u)" = 0 ]; then
 fi
 grep -q 'Depends:.*fonts-noto-cjk | fonts-nanum' <<<"$info" || fail "the package does not bring a Korean font"
 grep -q 'Depends:.*xdg-utils' <<<"$info" || fail "the package lacks xdg-utils"
+# A paragraph, not a verbatim block: continuation lines start with one space only.
+! dpkg-deb -f "$deb" Description | tail -n +2 | grep -q '^  ' || fail "the package's description shows as a verbatim block"
 echo "ok - the Debian package builds with its dependencies computed from the binary"
 
 # lintian, pedantic too: no errors, warnings or pedantic tags (information tags are listed).
