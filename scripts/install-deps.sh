@@ -57,8 +57,11 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
+# Another apt (unattended-upgrades on a fresh machine) may hold the lock: wait for it, up to ten
+# minutes, instead of failing at once.
+apt=("${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600)
 # An install can fail on stale package lists; refresh them once and retry.
-if ! "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
-  "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+  "${apt[@]}" update
+  "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
