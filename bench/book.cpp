@@ -229,6 +229,8 @@ int main(int argc, char** argv) {
     if (windows->libraryWindow())
         std::printf("book: the library window was not closed\n");
     const double after = residentMiB("VmRSS:");
+    const double afterPrivate = residentMiB("RssAnon:"), afterFiles = residentMiB("RssFile:"),
+                 afterShared = residentMiB("RssShmem:");
     const double jobSeconds = job.nsecsElapsed() / 1e9;
 
     std::printf("%lld pages, %lld captured (F1 to file: median %.1f ms, slowest %.1f ms); first screen of "
@@ -242,6 +244,10 @@ int main(int argc, char** argv) {
         "ours: the whole job %.1f s; resident %.0f MiB fresh, peak %.0f MiB, %.0f MiB after the job with "
         "the window closed (target <= 120)\n",
         jobSeconds, fresh, peak, after);
+    std::printf(
+        "      after the job: %.0f MiB private, %.0f MiB of files (libraries, fonts: shared, the kernel's to "
+        "reclaim), %.0f MiB shared memory (the X server's warm capture segment, kept for a fast F1)\n",
+        afterPrivate, afterFiles, afterShared);
     std::printf("      PDF %lld bytes, %s\n", qlonglong(QFileInfo(pdf).size()),
                 QFileInfo::exists(pdf) ? "written" : "NOT WRITTEN");
 
