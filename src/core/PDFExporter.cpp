@@ -9,6 +9,7 @@
 #include "Parallel.h"
 #include "RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -481,14 +482,53 @@ void addPage(QPDF& pdf, QPDFPageDocumentHelper& pages, const Probe& p, const Sha
     pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
 }
 
+// Who made the document, when, and its title (the file's name), in the Info dictionary and, for
+// the archives and readers that look there, the same in an XMP packet.
+void describe(QPDF& pdf, const QString& title, const QDateTime& made) {
+    const QString producer = QStringLiteral("Glintfold " GLINTFOLD_VERSION);
+    const int offset = made.offsetFromUtc();
+    const auto zone = [offset](const char* separator) {
+        return QString::asprintf("%c%02d%s%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600, separator,
+                                 std::abs(offset) % 3600 / 60);
+    };
+    QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+    info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.toStdString()));
+    info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(producer.toStdString()));
+    info.replaceKey("/CreationDate",
+                    QPDFObjectHandle::newString(
+                        (made.toString(u"'D:'yyyyMMddHHmmss"_s) + zone("'") + u'\'').toStdString()));
+    pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
+
+    const QString xmp =
+        u"<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+        " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+        "    xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+        "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n"
+        "   <dc:format>application/pdf</dc:format>\n"
+        "   <pdf:Producer>%2</pdf:Producer>\n"
+        "   <xmp:CreateDate>%3</xmp:CreateDate>\n"
+        "  </rdf:Description>\n"
+        " </rdf:RDF>\n"
+        "</x:xmpmeta>\n"
+        "<?xpacket end=\"r\"?>"_s.arg(title.toHtmlEscaped(), producer.toHtmlEscaped(),
+                                      made.toString(u"yyyy-MM-ddTHH:mm:ss"_s) + zone(":"));
+    QPDFObjectHandle metadata = pdf.newStream(xmp.toStdString());
+    metadata.getDict().replaceKey("/Type", name("/Metadata"));
+    metadata.getDict().replaceKey("/Subtype", name("/XML"));
+    pdf.getRoot().replaceKey("/Metadata", metadata);
+}
+
 // Writes the document into the open, locked temporary file and proves it: flushed to the disk and
 // read back with every page. Throws when a page's file changed (noted in `changes`) or the disk
 // refuses.
 void writeDocument(const QList<Probe>& pages, PDFPageMode mode, const PDFExporter::PageTexts& texts,
-                   const SharedChanges& changes, int fd, const QByteArray& path) {
+                   const QString& title, const SharedChanges& changes, int fd, const QByteArray& path) {
     {
         QPDF pdf;
         pdf.emptyPDF();
+        describe(pdf, title, QDateTime::currentDateTime());
         QPDFPageDocumentHelper document(pdf);
         TextLayers text{&texts, {}, {}};
         QList<const RecognizedPage*> recognised;
@@ -603,7 +643,8 @@ Result<PDFExportResult, PDFExportError> PDFExporter::write(const CheckedImages& 
         int error = 0;
         const auto changes = std::make_shared<Changes>();
         try {
-            writeDocument(pages, mode, texts ? *texts : PageTexts{}, changes, *fd, temporaryName);
+            writeDocument(pages, mode, texts ? *texts : PageTexts{}, target.completeBaseName(), changes, *fd,
+                          temporaryName);
             written = true;
         } catch (const std::exception&) {
             // qpdf 11 rethrows what a stream-data provider throws as a plain runtime_error ("error

@@ -275,14 +275,48 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("q 100 0 0 100 247.5 371 cm /Im0 Do Q"));
     }
 
-    void documentCarriesNoInformation() {
+    // The document says what it is, in the Info dictionary and the same in its XMP packet: its title
+    // (the file's name, plain text whatever it holds), the program that made it, and when.
+    void documentSaysWhatItIs_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << u"book.pdf"_s << u"book"_s;
+        QTest::newRow("Korean, with spaces") << u"회의 자료 1권.pdf"_s << u"회의 자료 1권"_s;
+        QTest::newRow("markup and dots") << u"<R&D> \"v1.2\".pdf"_s << u"<R&D> \"v1.2\""_s;
+    }
+
+    void documentSaysWhatItIs() {
+        QFETCH(QString, fileName);
+        QFETCH(QString, title);
         QTemporaryDir dir;
         const QString source = writeCapturePng(dir.filePath(u"a.png"_s), test::screenLikeImage(20, 10));
-        const QString pdf = dir.filePath(u"out.pdf"_s);
+        const QString pdf = dir.filePath(fileName);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(PDFExporter::exportPdf({source}, pdf, PDFPageMode::fitImage).ok());
-        const QByteArray trailer = test::run(u"qpdf"_s, {u"--show-object=trailer"_s, pdf});
-        QVERIFY2(!trailer.contains("/Info"), trailer.constData());
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+        QHash<QString, QString> info;
+        for (const QString& line :
+             QString::fromUtf8(test::run(u"pdfinfo"_s, {u"-enc"_s, u"UTF-8"_s, u"-isodates"_s, pdf}))
+                 .split(u'\n')) {
+            const qsizetype colon = line.indexOf(u':');
+            if (colon > 0)
+                info.insert(line.left(colon), line.mid(colon + 1).trimmed());
+        }
+        QCOMPARE(info.value(u"Title"_s), title);
+        QCOMPARE(info.value(u"Producer"_s), u"Glintfold " GLINTFOLD_VERSION ""_s);
+        const QDateTime made = QDateTime::fromString(info.value(u"CreationDate"_s), Qt::ISODate);
+        QVERIFY2(made.isValid() && made >= before && made <= after,
+                 qPrintable(info.value(u"CreationDate"_s)));
+        // The XMP packet says the same, its markup escaped.
+        const QString xmp = QString::fromUtf8(test::run(u"pdfinfo"_s, {u"-meta"_s, pdf}));
+        QVERIFY2(xmp.contains(u"<rdf:li xml:lang=\"x-default\">"_s + title.toHtmlEscaped() + u"</rdf:li>"_s),
+                 qPrintable(xmp));
+        QVERIFY(xmp.contains(u"<pdf:Producer>Glintfold " GLINTFOLD_VERSION "</pdf:Producer>"_s));
+        const qsizetype start = xmp.indexOf(u"<xmp:CreateDate>"_s) + 16;
+        QCOMPARE(QDateTime::fromString(xmp.mid(start, xmp.indexOf(u'<', start) - start), Qt::ISODate), made);
         QVERIFY(test::readFile(pdf).contains("/Interpolate true"));
+        QCOMPARE(test::run(u"qpdf"_s, {u"--check"_s, pdf}).contains("No syntax or stream encoding errors"),
+                 true);
     }
 
     void unreadableInputs_data() {
