@@ -4,7 +4,9 @@
 #include "ImageWriter.h"
 #include "MemoryPreferences.h"
 #include "PDFTools.h"
+#ifdef GLINTFOLD_HAVE_RECOGNIZER
 #include "TesseractRecognizer.h"
+#endif
 #include "TestFiles.h"
 
 #include <QPainter>
@@ -50,7 +52,7 @@ struct Setup {
 class ColourReader final : public TextRecognizer {
 public:
     std::optional<RecognizedPage> recognize(const QImage& image, const Progress& = {}) override {
-        const QColor colour = image.pixelColor(0, 0);
+        const QColor colour = test::filledWith(image, {Qt::red, Qt::green, Qt::blue});
         if (colour == Qt::red)
             return std::nullopt;
         return RecognizedPage{image.size(), {{colour.name(), QRect(2, 2, 20, 10), 90}}};
@@ -131,6 +133,9 @@ private Q_SLOTS:
     // "search" with the real recogniser: the captures whose text holds the words, in the user's
     // order; read once, then from the cache.
     void searchFindsText() {
+#ifndef GLINTFOLD_HAVE_RECOGNIZER
+        QSKIP("built without text recognition (Tesseract)");
+#else
         if (!TesseractRecognizer::available())
             QSKIP("the Tesseract models (tesseract-ocr-script-hang, tesseract-ocr-eng) are not installed");
         Setup setup(u"capture"_s);
@@ -187,6 +192,7 @@ private Q_SLOTS:
             run({u"search"_s, u"매출"_s, u"--from"_s, dir.filePath(u"none"_s)}, store, nullptr, hooks);
         QCOMPARE(missing.code, 1);
         QVERIFY(missing.err.startsWith(u"폴더가 없습니다: "_s));
+#endif
     }
 
     // text FILE…: the recognised text of each capture, read once and kept; with several, each under

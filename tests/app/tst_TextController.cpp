@@ -1,7 +1,9 @@
 #include "AppFixture.h"
 #include "BackgroundReader.h"
 #include "ReadAhead.h"
+#ifdef GLINTFOLD_HAVE_RECOGNIZER
 #include "TesseractRecognizer.h"
+#endif
 #include "TextPages.h"
 #include "WidthReader.h"
 
@@ -127,6 +129,9 @@ private Q_SLOTS:
     // The library's search over the real recogniser: generated screens of text, a word that only one
     // of them holds.
     void searchWithTheRealRecognizer() {
+#ifndef GLINTFOLD_HAVE_RECOGNIZER
+        QSKIP("built without text recognition (Tesseract)");
+#else
         if (!TesseractRecognizer::available())
             QSKIP("the Tesseract models (tesseract-ocr-script-hang, tesseract-ocr-eng) are not installed");
         Fixture f;
@@ -150,6 +155,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.model->isFiltered(), 60'000);
         QCOMPARE(idsOf(f.model->shownItems()), QStringList{u"a.png"_s});
         QVERIFY(!f.model->searchMatches(f.folder() + u"/a.png"_s).second.isEmpty());
+#endif
     }
 
     // The reader ahead follows the library: every capture, the newest first, while text is read;

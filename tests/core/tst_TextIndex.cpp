@@ -34,7 +34,10 @@ public:
 
     std::optional<RecognizedPage> recognize(const QImage& image, const Progress& = {}) override {
         ++m_calls;
-        const QString text = texts().value(image.pixelColor(0, 0).name());
+        QList<QColor> colours;
+        for (const QString& name : texts().keys())
+            colours.append(QColor(name));
+        const QString text = texts().value(test::filledWith(image, colours).name());
         if (text == u"<fail>"_s)
             return std::nullopt;
         RecognizedPage page{image.size(), {}};

@@ -82,4 +82,17 @@ QString MemoryFile::path() const {
     return QStringLiteral("/proc/self/fd/") + QString::number(m_fd);
 }
 
+QColor filledWith(const QImage& image, const QList<QColor>& colours) {
+    const QColor first = image.pixelColor(0, 0);
+    for (const QColor& colour : colours) {
+        QImage swatch(1, 1, QImage::Format_RGB32);
+        swatch.fill(colour);
+        if (first.rgb() == colour.rgb() ||
+            (image.format() == QImage::Format_Grayscale8 &&
+             swatch.convertToFormat(QImage::Format_Grayscale8).pixelColor(0, 0).rgb() == first.rgb()))
+            return colour;
+    }
+    return {};
+}
+
 } // namespace glintfold::test

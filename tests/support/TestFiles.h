@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,5 +34,9 @@ private:
 [[nodiscard]] QImage screenLikeImage(int width, int height, QImage::Format format = QImage::Format_RGB32);
 // Random pixels (the same for the same seed): a picture no compressor can shrink.
 [[nodiscard]] QImage noiseImage(int width, int height, quint32 seed);
+
+// Which of the colours a picture was filled with, told from its first pixel, in colour or in the grey
+// the recogniser is given (Qt's conversion of the colour); an invalid colour when none.
+[[nodiscard]] QColor filledWith(const QImage& image, const QList<QColor>& colours);
 
 } // namespace glintfold::test

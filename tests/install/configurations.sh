@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The ways a packager configures the sources each configure and build: the tests off (the
+# benchmarks then build on the tests' fixtures), the benchmarks off, without the text recogniser
+# (Tesseract) — its tests then skip what needs it — and from a `git archive` tarball, where the
+# layout check runs without git. Built unoptimised and without debug information: what is checked is
+# that they build, not how fast they run.
+# Usage: configurations.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+jobs=$(nproc)
+
+# configuration NAME SOURCE TARGETS... -- CMAKE-OPTIONS...
+configuration() {
+  local name=$1 source=$2; shift 2
+  local targets=()
+  while [ "$1" != -- ]; do targets+=("$1"); shift; done
+  shift
+  cmake -S "$source" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O0 -g0" "$@" \
+    >"$work/$name.configure.log" 2>&1 || fail "$name: configure: $(tail -15 "$work/$name.configure.log")"
+  ninja -C "$work/$name" -j "$jobs" "${targets[@]}" >"$work/$name.build.log" 2>&1 ||
+    fail "$name: build: $(grep -m5 -B2 -E 'error|FAILED' "$work/$name.build.log")"
+}
+
+configuration tests-off "$source_dir" glintfold bench_bombs bench_library bench_library_window -- -DGLINTFOLD_BUILD_TESTS=OFF
+[ ! -e "$work/tests-off/tests" ] || [ -z "$(find "$work/tests-off/tests" -name 'tst_*' -type f)" ] ||
+  fail "tests-off built tests"
+echo "ok - with the tests off the program and the benchmarks build"
+
+configuration bench-off "$source_dir" glintfold tst_CaptureService -- -DGLINTFOLD_BUILD_BENCH=OFF
+[ ! -d "$work/bench-off/bench" ] || fail "bench-off configured the benchmarks"
+echo "ok - with the benchmarks off the program and the tests build"
+
+configuration no-recognizer "$source_dir" all -- -DGLINTFOLD_TEXT_RECOGNITION=OFF
+[ -z "$(find "$work/no-recognizer" -name 'libglintfold_ocr*')" ] || fail "no-recognizer built the recogniser"
+for t in tst_CommandLine tst_TextController; do
+  QT_QPA_PLATFORM=offscreen "$work/no-recognizer/tests/app/$t" >"$work/$t.log" 2>&1 ||
+    fail "without the recogniser $t fails: $(grep -m5 FAIL "$work/$t.log")"
+done
+echo "ok - without the recogniser everything else builds, and its tests pass"
+
+if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "ok - # SKIP these sources are no git checkout (a tarball already): no tarball to make from them"
+  echo "4 passed, 0 failed"
+  exit 0
+fi
+git -C "$source_dir" archive --format=tar --prefix=glintfold/ HEAD | tar -x -C "$work"
+configuration tarball "$work/glintfold" glintfold -- -DGLINTFOLD_BUILD_BENCH=OFF
+(cd "$work/tarball" && ctest -R '^lint_' --output-on-failure >"$work/lint.log" 2>&1) ||
+  fail "from the tarball the lint checks fail: $(tail -20 "$work/lint.log")"
+echo "ok - from a git archive tarball the program builds and the lint checks pass"
+echo "4 passed, 0 failed"
