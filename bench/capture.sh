@@ -14,7 +14,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fixture=${TMPDIR:-/tmp}/glintfold-bench-desktop.png
-[ -f "$fixture" ] || sh "$root/../shared/fixtures/make-desktop.sh" "$fixture"
+[ -f "$fixture" ] || sh "$root/tests/support/make-desktop.sh" "$fixture"
 "$build/bench/bench_show_picture" "$fixture"   # the picture becomes the screen's background
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

@@ -17,7 +17,7 @@ fi
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 fixture=${TMPDIR:-/tmp}/glintfold-bench-desktop.png
-[ -f "$fixture" ] || sh "$root/../shared/fixtures/make-desktop.sh" "$fixture"
+[ -f "$fixture" ] || sh "$root/tests/support/make-desktop.sh" "$fixture"
 "$build/bench/bench_show_picture" "$fixture"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glintfold" && chmod 700 "$XDG_RUNTIME_DIR"

@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fixture=${TMPDIR:-/tmp}/glintfold-bench-desktop.png
 if [ ! -f "$fixture" ]; then
-  sh "$root/../shared/fixtures/make-desktop.sh" "$fixture"
+  sh "$root/tests/support/make-desktop.sh" "$fixture"
 fi
 convert "$fixture" -quality 90 "$work/desktop.jpg"
 

@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 if [ -z "${GLINTFOLD_BENCH_INNER:-}" ]; then
   fixture=${TMPDIR:-/tmp}/glintfold-bench-desktop.png
-  [ -f "$fixture" ] || sh "$root/../shared/fixtures/make-desktop.sh" "$fixture"
+  [ -f "$fixture" ] || sh "$root/tests/support/make-desktop.sh" "$fixture"
   chmod 644 "$fixture"
   export GLINTFOLD_SWAY_OUTPUTS=${GLINTFOLD_BENCH_SIZE:-3840x2160}@1
   exec "$root/tests/wayland/with-sway.sh" env GLINTFOLD_BENCH_INNER=1 GLINTFOLD_FIXTURE="$fixture" "$0" "$build"
