@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running, testing and benchmarking Glintfold needs,
-# skipping what is already installed. Every other entry point calls this first.
+# Installs the Debian packages Glintfold needs, skipping what is already installed: with --run, what
+# building and running the program need; without, also what its tests and benchmarks need (the
+# desktops, the portals, the peers). Every other entry point calls this first.
+# Usage: install-deps.sh [--run]
 set -euo pipefail
 
-packages=(
+run_packages=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
@@ -15,8 +17,10 @@ packages=(
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-xtest0-dev
   libxkbcommon-dev libxkbcommon-x11-dev libcanberra-dev
   libwayland-dev libwayland-bin wayland-protocols qt6-wayland
-  # run: the symbolic tray icons (SVG), Qt's own Korean texts
-  libqt6svg6 qt6-translations-l10n
+  # run: the symbolic tray icons (SVG), Qt's own Korean texts, a Korean font
+  libqt6svg6 qt6-translations-l10n fonts-noto-cjk
+)
+test_packages=(
   # fuzzing (libFuzzer with AddressSanitizer and UBSan); the formatter the code is checked against
   clang libclang-rt-14-dev clang-format
   # tests
@@ -36,11 +40,14 @@ packages=(
   kwin-wayland xdg-desktop-portal-kde plasma-workspace libkf5globalaccel-bin libkf5service-bin qtwayland5
   plasma-wayland-protocols libglib2.0-bin gnome-shell mutter xdg-desktop-portal-gnome
   # benchmarks and their peers
-  libpng-dev imagemagick fonts-noto-cjk python3 img2pdf scrot maim time inotify-tools
+  libpng-dev imagemagick python3 img2pdf scrot maim time inotify-tools
   # the text recognition corpus: Korean fonts beside Noto, translations read as msgunfmt reads them,
   # the drawing library, a terminal and GTK dialogs to capture; OCRmyPDF as a peer
   fonts-nanum gettext python3-pil xterm zenity ocrmypdf
 )
+
+packages=("${run_packages[@]}")
+if [ "${1:-}" != --run ]; then packages+=("${test_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -33,6 +33,15 @@ configuration bench-off "$source_dir" glintfold tst_CaptureService -- -DGLINTFOL
 [ ! -d "$work/bench-off/bench" ] || fail "bench-off configured the benchmarks"
 echo "ok - with the benchmarks off the program and the tests build"
 
+# What ./scripts/run.sh configures: the program alone. Its sources are those compiled above; here
+# the configuration and the build's plan are checked, and that it asks for nothing of the tests'.
+cmake -S "$source_dir" -B "$work/program" -G Ninja -DGLINTFOLD_BUILD_TESTS=OFF -DGLINTFOLD_BUILD_BENCH=OFF \
+  >"$work/program.log" 2>&1 || fail "the program alone: configure: $(tail -15 "$work/program.log")"
+ninja -C "$work/program" -n glintfold >/dev/null || fail "the program alone: no build plan"
+! grep -q 'Qt6Test\|glintfold_test_support' "$work/program/CMakeCache.txt" "$work/program/build.ninja" ||
+  fail "the program alone asks for the tests' parts"
+echo "ok - the program alone (the run command's build) configures without anything of the tests'"
+
 configuration no-recognizer "$source_dir" all -- -DGLINTFOLD_TEXT_RECOGNITION=OFF
 [ -z "$(find "$work/no-recognizer" -name 'libglintfold_ocr*')" ] || fail "no-recognizer built the recogniser"
 for t in tst_CommandLine tst_TextController; do
@@ -43,7 +52,7 @@ echo "ok - without the recogniser everything else builds, and its tests pass"
 
 if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "ok - # SKIP these sources are no git checkout (a tarball already): no tarball to make from them"
-  echo "4 passed, 0 failed"
+  echo "5 passed, 0 failed"
   exit 0
 fi
 git -C "$source_dir" archive --format=tar --prefix=glintfold/ HEAD | tar -x -C "$work"
@@ -51,4 +60,4 @@ configuration tarball "$work/glintfold" glintfold -- -DGLINTFOLD_BUILD_BENCH=OFF
 (cd "$work/tarball" && ctest -R '^lint_' --output-on-failure >"$work/lint.log" 2>&1) ||
   fail "from the tarball the lint checks fail: $(tail -20 "$work/lint.log")"
 echo "ok - from a git archive tarball the program builds and the lint checks pass"
-echo "4 passed, 0 failed"
+echo "5 passed, 0 failed"
