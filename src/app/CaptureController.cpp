@@ -77,7 +77,7 @@ bool CaptureController::captureToClipboard(CaptureDone done) {
         const CapturedImage& captured = result.value();
         const auto png = ImageWriter::encode(captured.image, ImageFormat::png, captured.scale * 72, 0.9);
         if (!png.ok())
-            return fail(CaptureError::captureFailed(u"이미지 인코딩 실패"_s));
+            return fail(CaptureError::captureFailed(u"이미지를 인코딩하지 못했습니다."_s));
         if (!m_desktop.clipboard.setPng(png.value())) {
             // Said whatever the preview setting: otherwise the user pastes something else unknowing.
             const QString why = m_desktop.clipboard.lastError();

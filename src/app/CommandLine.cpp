@@ -153,8 +153,10 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io,
                 mode = PDFPageMode::fitImage;
             else if (page == u"a4"_s)
                 mode = PDFPageMode::a4;
-            else
+            else {
+                io.err << u"--page에는 fit이나 a4를 씁니다. 받은 값: "_s << page << u'\n';
                 return usageError;
+            }
         } else if (a == u"--from"_s && !args.isEmpty()) {
             folder = args.takeFirst();
         } else if (a == u"--searchable"_s) {
@@ -199,7 +201,7 @@ int exportPdf(QStringList args, SettingsStore& store, CommandLine::Streams io,
     io.out << u"%1쪽, 읽을 수 없어 뺀 이미지 %2장"_s.arg(result.value().pageCount)
                   .arg(result.value().skipped.size() + unnamed.size());
     if (searchable)
-        io.out << u", 글자를 읽지 못해 텍스트 없이 넣은 쪽 %1"_s.arg(result.value().pagesWithoutText);
+        io.out << u", 글자를 읽지 못해 텍스트 없이 넣은 쪽 %1쪽"_s.arg(result.value().pagesWithoutText);
     io.out << Qt::endl;
     return 0;
 }

@@ -15,6 +15,8 @@ class SearchModel final : public QObject {
     Q_PROPERTY(bool textModelsInstalled READ textModelsInstalled NOTIFY changed FINAL)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed FINAL)
     Q_PROPERTY(bool isFiltered READ isFiltered NOTIFY changed FINAL)
+    // What the library says when the search finds nothing: the words, quoted, with their particle.
+    Q_PROPERTY(QString nothingFoundText READ nothingFoundText NOTIFY changed FINAL)
 
 public:
     explicit SearchModel(AppModel& model, QObject* parent = nullptr);
@@ -24,6 +26,7 @@ public:
     [[nodiscard]] QString text() const { return m_model.searchText(); }
     void setText(const QString& text) { m_model.setSearchText(text); }
     [[nodiscard]] bool isFiltered() const { return m_model.isFiltered(); }
+    [[nodiscard]] QString nothingFoundText() const;
 
 Q_SIGNALS:
     void changed();

@@ -1,5 +1,7 @@
 #include "ViewRules.h"
 
+#include "TextRules.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
@@ -157,13 +159,12 @@ ViewRules::ToastText ViewRules::folderProblem(const QString& folder) {
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.isDir())
         return {u"저장 폴더 자리에 파일이 있습니다"_s,
-                u"%1은(는) 폴더가 아닙니다. 설정에서 다른 저장 폴더를 고르거나 그 파일을 옮겨 주세요."_s.arg(
-                    shown)};
+                TextRules::withParticle(shown, TextRules::Particle::topic) +
+                    u" 폴더가 아닙니다. 설정에서 다른 저장 폴더를 고르거나 그 파일을 옮겨 주세요."_s};
     if (!info.isReadable() || !info.isExecutable())
-        return {
-            u"저장 폴더를 읽을 수 없습니다"_s,
-            u"%1을(를) 열 권한이 없습니다. 폴더의 권한을 고치거나 설정에서 다른 저장 폴더를 골라 주세요."_s
-                .arg(shown)};
+        return {u"저장 폴더를 읽을 수 없습니다"_s,
+                TextRules::withParticle(shown, TextRules::Particle::object) +
+                    u" 열 권한이 없습니다. 폴더의 권한을 고치거나 설정에서 다른 저장 폴더를 골라 주세요."_s};
     return {};
 }
 

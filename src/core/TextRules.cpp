@@ -1,7 +1,12 @@
 #include "TextRules.h"
 
+#include <QList>
 #include <QStringView>
 #include <QTextBoundaryFinder>
+#include <optional>
+#include <string_view>
+
+using namespace Qt::StringLiterals;
 
 namespace glintfold::TextRules {
 
@@ -89,6 +94,41 @@ QString trimmedNotHidden(const QString& text, const ScalarTest& isSpace) {
             result.remove(0, 1);
     }
     return result;
+}
+
+namespace {
+
+// Whether the sound a text ends in is a consonant; none when nothing in it tells.
+std::optional<bool> endsInConsonant(const QString& text) {
+    const QList<uint> scalars = text.toUcs4();
+    for (auto it = scalars.crbegin(); it != scalars.crend(); ++it) {
+        const uint c = *it;
+        if (c >= 0xAC00 && c <= 0xD7A3)
+            return (c - 0xAC00) % 28 != 0;
+        if (c >= '0' && c <= '9')
+            return std::string_view("1101001110").at(c - '0') == '1'; // 영 일 이 삼 사 오 육 칠 팔 구
+        const uint lower = c | 0x20;
+        if (lower >= 'a' && lower <= 'z')
+            return lower == 'l' || lower == 'm' || lower == 'n';
+        if (QChar::isLetter(char32_t(c)))
+            return std::nullopt; // another script: nothing to go by
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString withParticle(const QString& word, Particle particle) {
+    const bool consonant = endsInConsonant(word).value_or(false);
+    switch (particle) {
+    case Particle::subject:
+        return word + (consonant ? u"이"_s : u"가"_s);
+    case Particle::object:
+        return word + (consonant ? u"을"_s : u"를"_s);
+    case Particle::topic:
+        return word + (consonant ? u"은"_s : u"는"_s);
+    }
+    return word;
 }
 
 } // namespace glintfold::TextRules

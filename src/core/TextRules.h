@@ -24,4 +24,17 @@ using ScalarTest = std::function<bool(char32_t)>;
 // The first `count` user-perceived characters.
 [[nodiscard]] QString leftCharacters(const QString& text, int count);
 
+// The particles whose form follows the sound the word before them ends in.
+enum class Particle {
+    subject, // 이 after a final consonant, 가 after a vowel
+    object,  // 을 / 를
+    topic,   // 은 / 는
+};
+// The word with the particle's form that fits it: by the last Hangul syllable's final consonant;
+// after a digit or a Latin letter, by how it is read (1 일, 3 삼, 6 육; a word ending in l, m or n
+// ends in a consonant, other letters are read with a vowel: pdf 피디에프); closing quotes,
+// brackets and other marks at the end are looked through. A word with nothing to go by takes the
+// vowel form.
+[[nodiscard]] QString withParticle(const QString& word, Particle particle);
+
 } // namespace glintfold::TextRules

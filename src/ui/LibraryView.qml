@@ -32,7 +32,7 @@ Item {
                 objectName: "nothingFound"
                 anchors.centerIn: parent
                 visible: Views.count === 0 && Views.search.isFiltered
-                text: "“" + Views.search.text + "”이(가) 들어 있는 캡처가 없습니다"
+                text: Views.search.nothingFoundText
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 color: Theme.secondaryText

@@ -263,12 +263,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");   // the PDF's words, in order
         QTest::addColumn<QString>("output"); // the end of what is printed
         QTest::newRow("switch") << QStringList{u"--searchable"_s} << false << true << false << 0
-                                << u"#0000ff #00ff00"_s << u"텍스트 없이 넣은 쪽 0\n"_s;
+                                << u"#0000ff #00ff00"_s << u"텍스트 없이 넣은 쪽 0쪽\n"_s;
         QTest::newRow("setting") << QStringList{} << true << true << false << 0 << u"#0000ff #00ff00"_s
-                                 << u"텍스트 없이 넣은 쪽 0\n"_s;
+                                 << u"텍스트 없이 넣은 쪽 0쪽\n"_s;
         QTest::newRow("a page that cannot be read")
             << QStringList{u"--searchable"_s} << false << true << true << 0 << u"#0000ff #00ff00"_s
-            << u"텍스트 없이 넣은 쪽 1\n"_s;
+            << u"텍스트 없이 넣은 쪽 1쪽\n"_s;
         QTest::newRow("setting, --plain")
             << QStringList{u"--plain"_s} << true << true << false << 0 << QString() << u"뺀 이미지 0장\n"_s;
         QTest::newRow("plain by default")
@@ -398,7 +398,8 @@ private Q_SLOTS:
         QTest::newRow("nothing to export")
             << QStringList{u"export-pdf"_s, u"/tmp/never.pdf"_s} << 1 << u"PDF로 만들 이미지가 없습니다."_s;
         QTest::newRow("unknown page mode")
-            << QStringList{u"export-pdf"_s, u"--page"_s, u"letter"_s, u"x.pdf"_s} << 2 << u"사용법"_s;
+            << QStringList{u"export-pdf"_s, u"--page"_s, u"letter"_s, u"x.pdf"_s} << 2
+            << u"--page에는 fit이나 a4를 씁니다. 받은 값: letter\n사용법"_s;
         QTest::newRow("export without output") << QStringList{u"export-pdf"_s} << 2 << u"사용법"_s;
         QTest::newRow("capture with junk") << QStringList{u"capture"_s, u"now"_s} << 2 << u"사용법"_s;
         QTest::newRow("list with an option") << QStringList{u"list"_s, u"--all"_s} << 2 << u"사용법"_s;

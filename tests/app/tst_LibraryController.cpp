@@ -29,7 +29,7 @@ private Q_SLOTS:
         test::writeFile(f.dir.path() + u"/caps"_s);
         f.make();
         QCOMPARE(f.model->folderProblem().title, u"저장 폴더 자리에 파일이 있습니다"_s);
-        QVERIFY(f.model->folderProblem().subtitle.contains(f.dir.path() + u"/caps"_s));
+        QVERIFY(f.model->folderProblem().subtitle.contains(f.dir.path() + u"/caps는 폴더가 아닙니다."_s));
         QSignalSpy told(f.model.get(), &AppModel::folderProblemChanged);
         QVERIFY(QFile::remove(f.dir.path() + u"/caps"_s));
         QVERIFY(QDir().mkpath(f.dir.path() + u"/caps"_s));

@@ -579,8 +579,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("cannotCreateDirectory")
             << CaptureError::cannotCreateDirectory(u"/tmp/a"_s) << u"저장 폴더를 만들 수 없습니다: /tmp/a"_s;
-        QTest::newRow("writeFailed") << CaptureError::writeFailed(u"이미지 인코딩 실패"_s)
-                                     << u"캡처 파일을 저장하지 못했습니다: 이미지 인코딩 실패"_s;
+        QTest::newRow("writeFailed") << CaptureError::writeFailed(u"이미지를 인코딩하지 못했습니다."_s)
+                                     << u"캡처 파일을 저장하지 못했습니다: 이미지를 인코딩하지 못했습니다."_s;
         QTest::newRow("captureFailed")
             << CaptureError::captureFailed(u"x"_s) << u"화면을 캡처하지 못했습니다: x"_s;
         QTest::newRow("regionNotSet")

@@ -697,6 +697,7 @@ private Q_SLOTS:
         QTRY_COMPARE(all(w, u"cellSlot"_s).size(), 0);
         QTRY_VERIFY(shown(one(w, u"nothingFound"_s)));
         QVERIFY(!shown(one(w, u"emptyLibrary"_s)));
+        QCOMPARE(textOf(one(w, u"nothingFound"_s)), u"“그래프”가 들어 있는 캡처가 없습니다"_s);
         saveLook(w, u"library-search-nothing"_s);
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(!v.model->isFiltered());
