@@ -47,6 +47,9 @@ QString ViewRules::exportTitle(bool isExporting, qsizetype selected, qsizetype i
         return u"PDF 만드는 중…"_s;
     if (selected > 0)
         return u"선택한 "_s + QString::number(selected) + u"장 PDF로 내보내기"_s;
+    // The button is disabled then: it says why, not "0장".
+    if (items == 0)
+        return filtered ? u"찾은 캡처 없음"_s : u"내보낼 캡처 없음"_s;
     if (filtered)
         return u"찾은 "_s + QString::number(items) + u"장 PDF로 내보내기"_s;
     return u"전체 "_s + QString::number(items) + u"장 PDF로 내보내기"_s;

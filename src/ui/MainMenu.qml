@@ -41,15 +41,15 @@ MenuBar {
         title: "Glintfold"
         Action { text: "설정…"; shortcut: "Ctrl+,"; onTriggered: MenuCommands.openSettings() }
         AppMenuSeparator {}
-        Action { text: "Glintfold 가리기"; shortcut: "Ctrl+H"; onTriggered: MenuCommands.hideApplication() }
+        Action { text: "Glintfold 숨기기"; shortcut: "Ctrl+H"; onTriggered: MenuCommands.hideApplication() }
         AppMenuSeparator {}
         Action { text: "Glintfold 종료"; shortcut: "Ctrl+Q"; onTriggered: MenuCommands.quit() }
     }
     AppMenu {
         objectName: "editMenu"
         title: "편집"
-        Action { text: "오려두기"; shortcut: "Ctrl+X"; onTriggered: MenuCommands.editCommand("cut") }
-        Action { text: "복사하기"; shortcut: "Ctrl+C"; onTriggered: MenuCommands.editCommand("copy") }
+        Action { text: "잘라내기"; shortcut: "Ctrl+X"; onTriggered: MenuCommands.editCommand("cut") }
+        Action { text: "복사"; shortcut: "Ctrl+C"; onTriggered: MenuCommands.editCommand("copy") }
         Action { text: "붙여넣기"; shortcut: "Ctrl+V"; onTriggered: MenuCommands.editCommand("paste") }
         Action { text: "모두 선택"; shortcut: "Ctrl+A"; onTriggered: MenuCommands.selectAllItems() }
         AppMenuSeparator {}
@@ -57,7 +57,7 @@ MenuBar {
     }
     AppMenu {
         objectName: "windowMenu"
-        title: "윈도우"
+        title: "창"
         Action { text: "닫기"; shortcut: "Ctrl+W"; onTriggered: MenuCommands.closeWindow() }
         Action { text: "최소화"; shortcut: "Ctrl+M"; onTriggered: MenuCommands.minimizeWindow() }
         AppMenuSeparator {}

@@ -11,7 +11,7 @@ namespace glintfold {
 
 class AppModel;
 
-// The commands of the windows' main menu ("Glintfold", "편집", "윈도우"). Select all and move to
+// The commands of the windows' main menu ("Glintfold", "편집", "창"). Select all and move to
 // Trash serve text fields first: with a text field focused they act on its text; otherwise only in the
 // library window, on the captures; anywhere else they do nothing.
 class MainMenuActions : public QObject {

@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("canExport");
         QTest::addColumn<QString>("exportTitle");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("empty") << 0 << 0 << false << false << u"전체 0장 PDF로 내보내기"_s << QString();
+        QTest::newRow("empty") << 0 << 0 << false << false << u"내보낼 캡처 없음"_s << QString();
         QTest::newRow("one capture") << 1 << 0 << false << true << u"전체 1장 PDF로 내보내기"_s
                                      << u"드래그해서 순서를 바꿀 수 있습니다"_s;
         QTest::newRow("twelve") << 12 << 0 << true << true << u"전체 12장 PDF로 내보내기"_s

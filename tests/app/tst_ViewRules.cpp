@@ -50,7 +50,8 @@ private Q_SLOTS:
         QTest::newRow("selection") << false << 3 << 12 << false << u"선택한 3장 PDF로 내보내기"_s;
         QTest::newRow("exporting") << true << 3 << 12 << false << u"PDF 만드는 중…"_s;
         QTest::newRow("no grouping") << false << 0 << 12345 << false << u"전체 12345장 PDF로 내보내기"_s;
-        QTest::newRow("empty") << false << 0 << 0 << false << u"전체 0장 PDF로 내보내기"_s;
+        QTest::newRow("empty") << false << 0 << 0 << false << u"내보낼 캡처 없음"_s;
+        QTest::newRow("nothing found") << false << 0 << 0 << true << u"찾은 캡처 없음"_s;
         // A search shows 16 of the folder's 70: those are what goes, and never called the whole.
         QTest::newRow("found by a search") << false << 0 << 16 << true << u"찾은 16장 PDF로 내보내기"_s;
         QTest::newRow("selected among the found")

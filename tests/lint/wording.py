@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # The words a Linux user sees: every string literal of the program (C++ and QML) and the texts of
 # its desktop entry and AppStream metadata, checked for what belongs to another platform and for the
-# one particle form after "Glintfold" (it reads 글린트폴드, so 를, 가, 는, 와, 로).
+# one particle form after "Glintfold" (it reads 글린트폴드, so 를, 가, 는, 와, 로), for the Korean of
+# another platform where Linux has its own (as GTK's and Qt's Korean translations say it), and for
+# particles left for the reader to choose ("이(가)").
 # Usage: wording.py SOURCE-ROOT
 import pathlib
 import re
@@ -10,6 +12,9 @@ import sys
 root = pathlib.Path(sys.argv[1])
 # ("시스템 설정" stays allowed: it is KDE's own name for its settings.)
 foreign = ['Finder', '⌘', '⌥', '⌃', '⇧', '맥북', 'MacBook', 'Dock', 'macOS', 'Command-']
+# macOS Korean, with the word Linux desktops use.
+macos_korean = {'윈도우': '창', '오려두기': '잘라내기', '복사하기': '복사', '가리기': '숨기기'}
+placeholders = re.compile(r'[가-힣]\([가-힣]\)')
 # The consonant-final forms: wrong after a name that ends in a vowel sound.
 particles = re.compile(r'Glintfold(을|이(?![가-힣])|은|과|으로)')
 literal = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
@@ -36,6 +41,11 @@ for path in sorted(set(f for f in files if f.exists())):
         for word in foreign:
             if word in text:
                 problems.append(f'{path.relative_to(root)}:{number}: "{word}" in "{text}"')
+        for word, linux in macos_korean.items():
+            if word in text:
+                problems.append(f'{path.relative_to(root)}:{number}: "{word}" in "{text}" (Linux: {linux})')
+        if placeholders.search(text):
+            problems.append(f'{path.relative_to(root)}:{number}: a particle left to choose in "{text}"')
         if particles.search(text):
             problems.append(f'{path.relative_to(root)}:{number}: particle after Glintfold in "{text}"')
 checked = len(files)

@@ -24,7 +24,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("exportEnabled");
         QTest::addColumn<QString>("exportTitle");
         QTest::newRow("empty") << 0 << 0 << true << false << QString() << false << false
-                               << u"전체 0장 PDF로 내보내기"_s;
+                               << u"내보낼 캡처 없음"_s;
         QTest::newRow("one capture") << 1 << 0 << false << true << QString() << false << true
                                      << u"전체 1장 PDF로 내보내기"_s;
         QTest::newRow("twelve") << 12 << 0 << false << true << QString() << true << true
