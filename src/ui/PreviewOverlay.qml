@@ -38,9 +38,11 @@ Item {
         onClicked: Views.preview.close()
         onWheel: wheel => wheel.accepted = true // the grid below stays put
     }
+    // Dark enough that nothing of the window behind reads through (its title and buttons would
+    // stand among the preview's own).
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.86)
+        color: Qt.rgba(0, 0, 0, 0.94)
     }
     ThumbnailView {
         id: picture
@@ -133,6 +135,11 @@ Item {
         id: topBar
         width: parent.width
         height: 52
+        // The header's row lies right under this one: none of it shows here.
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+        }
         Row {
             anchors.left: parent.left
             anchors.leftMargin: 14

@@ -5,6 +5,7 @@
 # Usage: install.sh BUILD_DIR   (under an X server: tests/support/with-xvfb.sh starts one)
 set -euo pipefail
 build=$1
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -87,18 +88,26 @@ desktop-file-validate "$entry" >/dev/null || fail "desktop entry"
 grep -q '^Actions=capture;library;$' "$entry" || fail "the desktop entry lacks its quick actions"
 grep -q '<launchable type="desktop-id">io.glintfold.Glintfold.desktop</launchable>' \
   "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml" || fail "AppStream names another desktop entry"
-# Pedantic too; its one remark is the capital letter of the application id, which the id keeps (it
-# is the D-Bus name and the Flatpak id).
+# Pedantic too; its remarks are the capital letter of the application id, which the id keeps (it
+# is the D-Bus name and the Flatpak id), and, from Debian 12's AppStream 0.16, not knowing the
+# <developer> element of AppStream 1.0, which Flathub asks for.
 remarks=$(appstreamcli validate --pedantic --no-net "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml") ||
   fail "AppStream metainfo: $remarks"
-! grep -vE 'cid-contains-uppercase-letter|Validation was successful|^$' <<<"$remarks" || fail "AppStream remarks: $remarks"
+! grep -vE 'cid-contains-uppercase-letter|unknown-tag developer|Validation was successful|^$' <<<"$remarks" ||
+  fail "AppStream remarks: $remarks"
+for entry in '<url type="homepage">' '<developer id=' '<branding>' '<screenshot type="default">'; do
+  grep -q "$entry" "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml" || fail "the metainfo lacks $entry"
+done
+# Each screenshot it names is one the repository holds (data/screenshots/make.sh takes them).
+for shot in $(grep -o 'screenshots/[a-z-]*\.png' "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml"); do
+  [ -f "$source_dir/data/$shot" ] || fail "the metainfo names $shot, which data/ does not hold"
+done
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$work/root/usr/share/metainfo/io.glintfold.Glintfold.metainfo.xml" &&
   grep -q '^License: GPL-3+' "$work/root/usr/share/doc/glintfold/copyright" || fail "the package does not say GPL-3.0-or-later"
 echo "ok - desktop-file-validate and appstreamcli validate accept the files; the ids match; the licence is GPL-3.0-or-later"
 
 # The Flatpak manifest (not built here: no runtime can be fetched) names what the install makes: the
 # application id, the command, and the recogniser's models where TESSDATA_PREFIX points.
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 models=$(sed -n 's/.*recognizerModels = "\(.*\)";/\1/p' "$source_dir/src/core/TextRecognition.h")
 /usr/bin/python3 - "$source_dir/io.glintfold.Glintfold.yml" "$work/root/usr" "$models" <<'PY' || fail "the Flatpak manifest"
 import os, sys, yaml
@@ -112,8 +121,20 @@ placed = [c.split()[-1] for c in tessdata['build-commands']]
 for model in models:
     assert f"{prefix}/{model}.traineddata" in placed, f"{model} is not installed where TESSDATA_PREFIX points"
 assert manifest['modules'][-1]['name'] == 'glintfold'
+# What a Flathub reviewer checks first: every outside source pinned (an archive or file by its
+# sha256, a git source by its commit), and the models fetched as files, not a whole repository.
+for module in manifest['modules']:
+    for source in module.get('sources', []):
+        kind = source['type']
+        if kind in ('archive', 'file'):
+            assert len(source.get('sha256', '')) == 64, f"{module['name']}: {source['url']} has no sha256"
+        elif kind == 'git':
+            assert len(source.get('commit', '')) == 40, f"{module['name']}: {source['url']} has no commit"
+        else:
+            assert kind == 'dir' and module['name'] == 'glintfold', f"{module['name']}: a {kind} source"
+assert all(s['type'] == 'file' for s in tessdata['sources']), 'the models are not fetched as files'
 PY
-echo "ok - the Flatpak manifest's id, command and models match the install"
+echo "ok - the Flatpak manifest's id, command and models match the install; its outside sources are pinned"
 
 # Both manual pages render without warnings, and they and every completion name each command and
 # each option that --help lists, wherever it stands ("[--searchable|--plain]" too).
