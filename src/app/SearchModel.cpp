@@ -1,5 +1,6 @@
 #include "SearchModel.h"
 
+#include "TextRecognition.h"
 #include "TextRules.h"
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,10 @@ SearchModel::SearchModel(AppModel& model, QObject* parent)
 QString SearchModel::nothingFoundText() const {
     return TextRules::withParticle(u"“"_s + text() + u"”"_s, TextRules::Particle::subject) +
            u" 들어 있는 캡처가 없습니다"_s;
+}
+
+QString SearchModel::unavailableText() {
+    return textRecognitionUnavailable();
 }
 
 } // namespace glintfold

@@ -13,6 +13,8 @@ class SearchModel final : public QObject {
     // Whether the captures' text is read at all (the recogniser's models installed, and the setting).
     Q_PROPERTY(bool readsText READ readsText NOTIFY changed FINAL)
     Q_PROPERTY(bool textModelsInstalled READ textModelsInstalled NOTIFY changed FINAL)
+    // Why the text cannot be read, while it cannot.
+    Q_PROPERTY(QString unavailableText READ unavailableText CONSTANT FINAL)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed FINAL)
     Q_PROPERTY(bool isFiltered READ isFiltered NOTIFY changed FINAL)
     // What the library says when the search finds nothing: the words, quoted, with their particle.
@@ -27,6 +29,7 @@ public:
     void setText(const QString& text) { m_model.setSearchText(text); }
     [[nodiscard]] bool isFiltered() const { return m_model.isFiltered(); }
     [[nodiscard]] QString nothingFoundText() const;
+    [[nodiscard]] static QString unavailableText();
 
 Q_SIGNALS:
     void changed();

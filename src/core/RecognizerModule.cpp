@@ -1,5 +1,7 @@
 #include "RecognizerModule.h"
 
+#include "TextRecognition.h"
+
 #include <QFileInfo>
 #include <algorithm>
 
@@ -25,6 +27,8 @@ void RecognizerModule::open() {
 }
 
 bool RecognizerModule::modelsInstalled() {
+    if (!recognizerBuilt)
+        return false;
     const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
     const QString folder = prefix.isEmpty() ? u"/usr/share/tesseract-ocr/5/tessdata"_s : prefix;
     const QStringList models = QString::fromLatin1(recognizerModels).split(u'+');

@@ -43,7 +43,15 @@ bool isHangul(QChar c) {
 }
 
 QString missingModelsHint() {
+    if (!recognizerBuilt)
+        return u"이 Glintfold는 글자 인식(Tesseract) 없이 빌드되었습니다."_s;
     return u"tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치해 주세요."_s;
+}
+
+QString textRecognitionUnavailable() {
+    if (!recognizerBuilt)
+        return u"이 Glintfold는 글자 인식(Tesseract) 없이 빌드되어 캡처의 글자를 읽을 수 없습니다."_s;
+    return u"글자 인식 데이터가 없습니다. tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치하면 쓸 수 있습니다."_s;
 }
 
 QString correctedHangul(const QString& word) {

@@ -28,6 +28,11 @@ inline constexpr const char* recognizerReading = "lines2";
 
 // What to install when the recogniser's models are missing, for the user.
 [[nodiscard]] QString missingModelsHint();
+// Why the captures' text cannot be read, as the settings say it: the models missing, or the recogniser
+// not built into this program.
+[[nodiscard]] QString textRecognitionUnavailable();
+// Whether this program was built with the recogniser (Tesseract found when it was configured).
+inline constexpr bool recognizerBuilt = GLINTFOLD_RECOGNIZER_BUILT;
 
 // One word found in a capture, in image pixels, with the recogniser's confidence (0–100) and the
 // line it stands in (lines are numbered in reading order; a line's words follow one another).

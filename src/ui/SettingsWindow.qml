@@ -305,7 +305,7 @@ ApplicationWindow {
                     title: "텍스트 인식"
                     description: Views.search.textModelsInstalled
                                  ? "캡처 안의 한국어와 영어를 틈틈이 읽어 두어 보관함에서 찾을 수 있게 합니다. 읽은 글자는 이 컴퓨터의 캐시 폴더(~/.cache/glintfold)에만 둡니다."
-                                 : "글자 인식 데이터가 없습니다. tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치하면 쓸 수 있습니다."
+                                 : Views.search.unavailableText
                     ToggleSwitch {
                         objectName: "textRecognitionSwitch"
                         enabled: Views.search.textModelsInstalled

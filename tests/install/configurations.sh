@@ -48,7 +48,16 @@ for t in tst_CommandLine tst_TextController; do
   QT_QPA_PLATFORM=offscreen "$work/no-recognizer/tests/app/$t" >"$work/$t.log" 2>&1 ||
     fail "without the recogniser $t fails: $(grep -m5 FAIL "$work/$t.log")"
 done
-echo "ok - without the recogniser everything else builds, and its tests pass"
+# The program says it has no recogniser, not that packages are missing.
+mkdir -p "$work/texts" "$work/home"
+convert -size 64x32 xc:white "$work/texts/capture-0001.png"
+if HOME="$work/home" XDG_CACHE_HOME="$work/home/cache" "$work/no-recognizer/src/glintfold" search 매출 \
+     --from "$work/texts" >"$work/search.out" 2>"$work/search.err"; then
+  fail "without the recogniser a search succeeded: $(cat "$work/search.out")"
+fi
+grep -q '글자 인식(Tesseract) 없이 빌드되었습니다' "$work/search.err" ||
+  fail "without the recogniser a search says: $(cat "$work/search.err")"
+echo "ok - without the recogniser everything else builds, its tests pass, and it says what it lacks"
 
 if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "ok - # SKIP these sources are no git checkout (a tarball already): no tarball to make from them"
