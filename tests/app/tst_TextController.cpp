@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "BackgroundReader.h"
 #include "ReadAhead.h"
+#include "TextRecognition.h"
 #ifdef GLINTFOLD_HAVE_RECOGNIZER
 #include "TesseractRecognizer.h"
 #endif
@@ -97,8 +98,10 @@ private Q_SLOTS:
             << 50 << true << false << QString() << u"이 캡처에서 읽어 낸 글자가 없습니다"_s << true;
         QTest::newRow("no models")
             << 40 << false << false << QString()
-            << u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. tesseract-ocr-script-hang과 "
-               u"tesseract-ocr-eng 패키지를 설치해 주세요."_s
+            << u"글자 인식 데이터가 없어 글자를 복사할 수 없습니다. "_s +
+                   (recognizerBuilt
+                        ? u"tesseract-ocr-script-hang과 tesseract-ocr-eng 패키지를 설치해 주세요."_s
+                        : u"이 Glintfold는 글자 인식(Tesseract) 없이 빌드되었습니다."_s)
             << true;
         QTest::newRow("the clipboard refuses")
             << 40 << true << true << QString()
