@@ -125,6 +125,15 @@ Item {
             id: searchField
             visible: Views.search.readsText
             Layout.alignment: Qt.AlignVCenter
+            // Ctrl+F, as in a file manager: the field, its words selected to be typed over.
+            Shortcut {
+                sequences: [StandardKey.Find]
+                enabled: searchField.visible
+                onActivated: {
+                    searchField.forceActiveFocus(Qt.ShortcutFocusReason)
+                    searchField.selectAll()
+                }
+            }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
         ExclusionBadge {

@@ -12,6 +12,11 @@ Row {
     property string detail
     spacing: 8
 
+    // The keyboard's place in the window, without starting a recording.
+    function takeFocus() {
+        button.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     Text {
         objectName: "recorderHint"
         visible: control.recorder.recording

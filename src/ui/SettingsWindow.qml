@@ -24,12 +24,38 @@ ApplicationWindow {
 
     // A recording never outlives the window: the hotkeys are registered again. Closing the window
     // (Ctrl+W too) is leaving the prefix field: what was typed is kept.
+    // Opened again, the window starts at its top with the keyboard on the first control: an old
+    // focus, out of sight, would take the first Space (and switch something off unseen).
     onVisibleChanged: {
         if (!visible) {
             Views.settings.captureRecorder.stop()
             Views.settings.clipboardRecorder.stop()
             prefixField.commit()
+            return
         }
+        scroller.contentItem.contentY = 0
+        captureRecorderControl.takeFocus()
+    }
+    // The control the keyboard moves to is scrolled into sight.
+    onActiveFocusItemChanged: showControl(activeFocusItem)
+    function showControl(item) {
+        let inForm = item
+        while (inForm && inForm !== form)
+            inForm = inForm.parent
+        if (!item || !inForm)
+            return
+        const flick = scroller.contentItem
+        const top = item.mapToItem(form, 0, 0).y + form.y - 12
+        const bottom = top + item.height + 24
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), bottom - flick.height)
+    }
+    // Escape closes the window, as a dialog's does (a recording takes it first, to cancel).
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        onActivated: window.close()
     }
 
     ScrollView {
@@ -64,6 +90,7 @@ ApplicationWindow {
                 FormRow {
                     title: "단축키"
                     HotkeyRecorderButton {
+                        id: captureRecorderControl
                         objectName: "captureRecorder"
                         recorder: Views.settings.captureRecorder
                     }

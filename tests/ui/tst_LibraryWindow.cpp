@@ -703,6 +703,19 @@ private Q_SLOTS:
         QVERIFY(!v.model->isFiltered());
         QTRY_COMPARE(all(w, u"cellSlot"_s).size(), 3);
         QCOMPARE(textOf(field), QString());
+
+        // Ctrl+F from the grid puts the keyboard in the field; again, its words are selected to be
+        // typed over.
+        click(w, cellOf(w, u"b.png"_s));
+        QVERIFY(!field->hasActiveFocus());
+        QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(field->hasActiveFocus());
+        typeText(w, u"매출"_s);
+        QTRY_VERIFY(v.model->isFiltered());
+        click(w, cellOf(w, u"a.png"_s));
+        QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("selectedText").toString(), u"매출"_s);
     }
 
     // The text switches: the searchable PDF beside the page size (bottom bar and settings), and the

@@ -68,6 +68,54 @@ private Q_SLOTS:
         QCOMPARE(v.desktop.hotkeys.registered.size(), std::size_t(2)); // registered again
     }
 
+    // By keyboard alone: the window opens (again too) at its top with the keyboard on the first
+    // control, so a Space right away starts recording the hotkey instead of switching something off
+    // out of sight; Tab shows each control it reaches; Escape cancels a recording, then closes.
+    void keyboardInTheSettings() {
+        Views v;
+        QQuickWindow* w = activeSettings(v);
+        QQuickItem* recorderButton = nullptr;
+        {
+            QList<QQuickItem*> parts;
+            collect(one(w, u"captureRecorder"_s), u"recorderButton"_s, parts);
+            recorderButton = parts.value(0);
+        }
+        QVERIFY(recorderButton);
+        QTRY_COMPARE(w->activeFocusItem(), recorderButton);
+        // The form lies in the scrolling view's content item, which the view moves.
+        QQuickItem* flick = one(w, u"settingsView"_s)->parentItem()->parentItem();
+        QVERIFY(flick->property("contentY").isValid());
+        const auto inSight = [&](QQuickItem* item) {
+            const QPointF top = item->mapToItem(flick, QPointF(0, 0));
+            return top.y() >= 0 && top.y() + item->height() <= flick->height();
+        };
+        bool scrolled = false;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(w, Qt::Key_Tab);
+            QQuickItem* focused = w->activeFocusItem();
+            QVERIFY(focused);
+            QVERIFY2(inSight(focused), qPrintable(focused->objectName() + u" out of sight"_s));
+            scrolled |= flick->property("contentY").toDouble() > 0;
+        }
+        QVERIFY(scrolled); // the form is taller than the window: Tab went below its first screen
+
+        const bool startsAtLogin = one(w, u"startAtLoginSwitch"_s)->property("checked").toBool();
+        one(w, u"startAtLoginSwitch"_s)->forceActiveFocus(); // the last control, out of sight at first
+        w->close();
+        QTRY_VERIFY(!w->isVisible());
+        w = activeSettings(v);
+        QTRY_COMPARE(w->activeFocusItem(), recorderButton);
+        QCOMPARE(flick->property("contentY").toDouble(), 0.0);
+        QTest::keyClick(w, Qt::Key_Space);
+        QVERIFY(v.views->settings()->captureRecorder()->recording());
+        QCOMPARE(one(w, u"startAtLoginSwitch"_s)->property("checked").toBool(), startsAtLogin);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(!v.views->settings()->captureRecorder()->recording());
+        QVERIFY(w->isVisible());
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w->isVisible());
+    }
+
     void prefixField() {
         Views v;
         QQuickWindow* w = activeSettings(v);
