@@ -127,7 +127,7 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             // Ctrl+F, as in a file manager: the field, its words selected to be typed over.
             Shortcut {
-                sequences: [StandardKey.Find]
+                sequence: "Ctrl+F"
                 enabled: searchField.visible
                 onActivated: {
                     searchField.forceActiveFocus(Qt.ShortcutFocusReason)

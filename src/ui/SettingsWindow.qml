@@ -33,19 +33,18 @@ ApplicationWindow {
             prefixField.commit()
             return
         }
-        scroller.contentItem.contentY = 0
+        (scroller.contentItem as Flickable).contentY = 0
         captureRecorderControl.takeFocus()
     }
     // The control the keyboard moves to is scrolled into sight.
-    onActiveFocusItemChanged: showControl(activeFocusItem)
-    function showControl(item) {
-        let inForm = item
-        while (inForm && inForm !== form)
-            inForm = inForm.parent
-        if (!item || !inForm)
+    onActiveFocusItemChanged: if (activeFocusItem) showControl(activeFocusItem)
+    function showControl(item: Item) {
+        const flick = scroller.contentItem as Flickable
+        const at = item.mapToItem(form, 0, 0)
+        // Not in the form (the menu bar): nothing to show.
+        if (at.x < 0 || at.y < 0 || at.y > form.height)
             return
-        const flick = scroller.contentItem
-        const top = item.mapToItem(form, 0, 0).y + form.y - 12
+        const top = at.y + form.y - 12
         const bottom = top + item.height + 24
         if (top < flick.contentY)
             flick.contentY = Math.max(0, top)
@@ -54,7 +53,7 @@ ApplicationWindow {
     }
     // Escape closes the window, as a dialog's does (a recording takes it first, to cancel).
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequence: "Escape"
         onActivated: window.close()
     }
 
