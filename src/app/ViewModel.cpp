@@ -150,9 +150,22 @@ bool ViewModel::gridKey(int key, int qtModifiers, int pageRows) {
         setFocus(focused);
         m_model.setPreviewID(focused);
         return true;
-    case Qt::Key_Delete:
+    case Qt::Key_Delete: {
+        // The keyboard goes on from the capture that takes the trashed ones' place (the next one
+        // kept, else the one before), not from the start of the grid.
+        const QSet<QString>& going = m_model.selection();
+        QString next;
+        for (qsizetype i = at; i < ids.size() && next.isNull(); ++i)
+            if (!going.contains(ids[i]))
+                next = ids[i];
+        for (qsizetype i = at; i >= 0 && next.isNull(); --i)
+            if (!going.contains(ids[i]))
+                next = ids[i];
         m_model.trashSelected();
+        if (!next.isNull())
+            setFocus(next);
         return true;
+    }
     default:
         return false;
     }

@@ -345,9 +345,15 @@ private Q_SLOTS:
         QTest::newRow("enter previews the focused capture")
             << none << QStringList{u"Right"_s, u"Right"_s, u"Enter"_s} << u"b.png"_s
             << QStringList{u"b.png"_s} << u"b.png"_s << none;
-        QTest::newRow("delete trashes the selection")
-            << none << QStringList{u"Right"_s, u"shift:Right"_s, u"Delete"_s} << QString() << QStringList{}
+        QTest::newRow("delete trashes the selection; the next one takes the focus")
+            << none << QStringList{u"Right"_s, u"shift:Right"_s, u"Delete"_s} << u"c.png"_s << QStringList{}
             << QString() << QStringList{u"a.png"_s, u"b.png"_s};
+        QTest::newRow("after a delete the arrows go on from there")
+            << none << QStringList{u"Right"_s, u"shift:Right"_s, u"Delete"_s, u"Right"_s} << u"d.png"_s
+            << QStringList{u"d.png"_s} << QString() << QStringList{u"a.png"_s, u"b.png"_s};
+        QTest::newRow("the last one deleted: the one before takes the focus")
+            << none << QStringList{u"End"_s, u"Delete"_s} << u"f.png"_s << QStringList{} << QString()
+            << QStringList{u"g.png"_s};
         QTest::newRow("the keyboard starts at the selection")
             << QStringList{u"e.png"_s} << QStringList{u"Right"_s, u"Right"_s} << u"f.png"_s
             << QStringList{u"f.png"_s} << QString() << none;
