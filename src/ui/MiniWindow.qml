@@ -3,7 +3,8 @@ import QtQuick.Window
 import Glintfold.Ui
 
 // The compact strip that stands in for the library: the latest capture, the count, the capture
-// button, expand and quit. It never takes the keyboard focus; drag it anywhere to move it.
+// button, expand and quit. Shown, it does not take the keyboard from the window in use; clicked or
+// switched to, it does (without a tray it is the program's only window). Drag it anywhere to move it.
 Window {
     id: window
     title: "Glintfold"
@@ -16,7 +17,7 @@ Window {
     maximumWidth: stripWidth
     minimumHeight: 60
     maximumHeight: 60
-    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus // qmllint disable compiler
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint // qmllint disable compiler
     color: "transparent"
 
     Rectangle {

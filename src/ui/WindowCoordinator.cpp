@@ -188,6 +188,9 @@ void WindowCoordinator::showMini() {
                                m_mini->size()),
                      usableScreens()));
         remember(m_mini, miniFrameKey);
+        // Mapped without being given the focus (the X11 platform plugin then sets _NET_WM_USER_TIME
+        // to 0): it may take the keyboard, but only when the user gives it.
+        m_mini->setProperty("_q_showWithoutActivating", true);
         // Without a compositing manager a transparent window shows black corners; cut them off.
         const auto cutCorners = [mini = m_mini] {
             QPainterPath rounded;

@@ -61,6 +61,26 @@ private Q_SLOTS:
         QVERIFY(v.windows->libraryWindow()->isVisible());
     }
 
+    // Shown, the strip leaves the keyboard where it was; given the focus (clicked, or switched to
+    // with the window manager's keys), its buttons take the keyboard: Tab reaches them, Space
+    // presses them.
+    void miniTakesTheKeyboardWhenGiven() {
+        Views v;
+        v.windows->showMini();
+        QQuickWindow* w = v.windows->miniWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(!(w->flags() & Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(w->property("_q_showWithoutActivating").toBool());
+        w->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(w));
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTRY_COMPARE(w->activeFocusItem(), one(w, u"miniCapture"_s));
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_COMPARE(v.capturer.targets().size(), 1);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCOMPARE(w->activeFocusItem(), one(w, u"miniExpand"_s));
+    }
+
     // A longer hotkey on the capture button widens the strip instead of pushing the quit button out.
     void miniKeepsEveryButton_data() {
         QTest::addColumn<int>("modifiers"); // HotkeyModifiers' bits
