@@ -26,10 +26,23 @@ Rectangle {
     ToolTip.visible: help !== "" && hover.hovered
     ToolTip.delay: 600
 
+    // One Tab stop for the whole control, as for a group of radio buttons: the chosen segment. The
+    // arrows choose the one beside it and take the keyboard there.
+    function step(by: int) {
+        const next = Math.max(0, Math.min(segmentRepeater.count - 1, currentIndex + by))
+        if (next === currentIndex)
+            return
+        chosen(next)
+        const segment = segmentRepeater.itemAt(next)
+        if (segment)
+            segment.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     Row {
         id: row
         anchors.centerIn: parent
         Repeater {
+            id: segmentRepeater
             model: control.segments
             // A segment knows nothing of its control: the control tells it whether it is the
             // current one and hears its clicks.
@@ -55,6 +68,15 @@ Rectangle {
                 implicitHeight: 22
                 Accessible.name: text
                 focusPolicy: Qt.StrongFocus
+                activeFocusOnTab: current
+                Keys.onPressed: event => {
+                    const forward = event.key === Qt.Key_Right || event.key === Qt.Key_Down
+                    const back = event.key === Qt.Key_Left || event.key === Qt.Key_Up
+                    if (!forward && !back)
+                        return
+                    event.accepted = true
+                    control.step(forward ? 1 : -1)
+                }
                 background: Rectangle {
                     radius: 5
                     color: segment.current ? Theme.cardBackground : "transparent"

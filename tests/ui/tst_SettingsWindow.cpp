@@ -116,6 +116,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!w->isVisible());
     }
 
+    // A segmented control is one Tab stop, its chosen segment, as a radio group is; the arrows
+    // choose the segment beside it and take the keyboard there.
+    void segmentsAreOneTabStop() {
+        Views v;
+        QQuickWindow* w = activeSettings(v);
+        QList<QQuickItem*> segments;
+        collect(one(w, u"settingsMode"_s), u"segment"_s, segments);
+        QCOMPARE(segments.size(), 2);
+        QTRY_VERIFY(w->activeFocusItem());
+        QStringList stops;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(w, Qt::Key_Tab);
+            QQuickItem* focused = w->activeFocusItem();
+            stops.append(focused == segments[0]   ? u"first segment"_s
+                         : focused == segments[1] ? u"second segment"_s
+                                                  : focused->objectName());
+        }
+        QCOMPARE(stops, (QStringList{u"recorderButton"_s, u"first segment"_s, u"regionButton"_s,
+                                     u"previewSwitch"_s}));
+        segments[0]->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Right);
+        QCOMPARE(v.model->settings().mode, CaptureMode::region);
+        QCOMPARE(w->activeFocusItem(), segments[1]);
+        QTest::keyClick(w, Qt::Key_Right); // the last one: stays
+        QCOMPARE(v.model->settings().mode, CaptureMode::region);
+        QTest::keyClick(w, Qt::Key_Left);
+        QCOMPARE(v.model->settings().mode, CaptureMode::fullScreen);
+        QCOMPARE(w->activeFocusItem(), segments[0]);
+    }
+
     void prefixField() {
         Views v;
         QQuickWindow* w = activeSettings(v);
