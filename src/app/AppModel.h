@@ -111,6 +111,7 @@ public:
     void click(const QString& id, ClickModifiers modifiers) { m_library.click(id, modifiers); }
     void selectAll() { m_library.selectAll(); }
     void trashSelected() { m_library.trashSelected(); }
+    void copyImage(const QString& id) { m_library.copyImage(id); }
     void dragReposition(const QString& dragged, const QString& over) {
         m_library.dragReposition(dragged, over);
     }

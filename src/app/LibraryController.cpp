@@ -4,10 +4,15 @@
 #include "CaptureFolders.h"
 #include "CaptureLibrary.h"
 #include "FileWriting.h"
+#include "ImageWriter.h"
+#include "Parallel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
+#include <QtConcurrent>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -171,6 +176,35 @@ void LibraryController::added(const QString& path) {
         m_reloadFor.reset();
         m_itemsModel.refreshStamps();
     }
+}
+
+void LibraryController::copyImage(const QString& id) {
+    const CaptureItem* item = m_itemsModel.shownItem(id);
+    if (!item)
+        return;
+    const QString path = item->path;
+    QtConcurrent::run(&Parallel::longJobs(), [path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray bytes = file.readAll();
+        if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+            return bytes;
+        QImage image = QImage::fromData(bytes);
+        if (image.isNull())
+            return std::nullopt;
+        auto png = ImageWriter::encode(image, ImageFormat::png, image.dotsPerMeterX() * 0.0254, 0.9);
+        return png ? std::optional<QByteArray>(png.value()) : std::nullopt;
+    }).then(this, [this, name = QFileInfo(path).fileName()](const std::optional<QByteArray>& png) {
+        if (!png) {
+            m_notices.warn(u"이미지를 읽지 못해 복사하지 못했습니다: "_s + name);
+        } else if (!m_desktop.clipboard.setPng(*png)) {
+            const QString why = m_desktop.clipboard.lastError();
+            m_notices.warn(u"클립보드에 복사하지 못했습니다"_s + (why.isEmpty() ? QString() : u": "_s + why));
+        } else {
+            m_notices.tell(u"이미지를 클립보드에 복사했습니다"_s);
+        }
+    });
 }
 
 void LibraryController::reload() {

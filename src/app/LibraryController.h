@@ -82,6 +82,9 @@ public:
     void click(const QString& id, ClickModifiers modifiers);
     void selectAll();
     void trashSelected();
+    // The capture's picture on the clipboard, as PNG: a PNG file's own bytes, a JPEG turned into PNG
+    // off the main thread. Says how it went.
+    void copyImage(const QString& id);
     void dragReposition(const QString& dragged, const QString& over);
     void persistOrder();
     void shiftSelection(int by);

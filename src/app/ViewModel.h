@@ -105,6 +105,7 @@ public:
     // opening, and its export, show the whole folder).
     void libraryClosed();
     Q_INVOKABLE void revealCapture(const QString& id);
+    Q_INVOKABLE void copyImage(const QString& id) { m_model.copyImage(id); }
     // The context menu's commands: the right-clicked capture joins the command unless it is selected.
     Q_INVOKABLE void moveToFront(const QString& id) {
         selectForMenu(id);

@@ -208,6 +208,7 @@ GridView {
         property string captureId
         AppMenuItem { text: "크게 보기"; onTriggered: Views.preview.open(contextMenu.captureId) }
         AppMenuItem { text: "파일 관리자에서 보기"; onTriggered: Views.revealCapture(contextMenu.captureId) }
+        AppMenuItem { text: "이미지 복사"; onTriggered: Views.copyImage(contextMenu.captureId) }
         AppMenuSeparator {}
         AppMenuItem { text: "맨 앞으로 이동"; enabled: !Views.search.isFiltered; onTriggered: Views.moveToFront(contextMenu.captureId) }
         AppMenuItem { text: "맨 뒤로 이동"; enabled: !Views.search.isFiltered; onTriggered: Views.moveToBack(contextMenu.captureId) }

@@ -1,8 +1,12 @@
 #include "AppFixture.h"
+#include "ImageWriter.h"
+#include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QSignalSpy>
 #include <QTest>
 #include <fcntl.h>
@@ -22,6 +26,53 @@ class TestLibraryController : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // "이미지 복사": the picture on the clipboard as PNG (a PNG file's own bytes, a JPEG made PNG, its
+    // pixels kept), and a clear word when the file cannot be read or the clipboard refuses.
+    void copyImage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("notice");
+        const QImage picture = test::screenLikeImage(64, 40);
+        const QByteArray png = ImageWriter::encode(picture, ImageFormat::png, 144, 0.9).value();
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QImageWriter(&jpeg, "jpeg").write(picture);
+        QTest::newRow("a PNG") << u"capture-0001.png"_s << png << false
+                               << u"이미지를 클립보드에 복사했습니다"_s;
+        QTest::newRow("a JPEG") << u"capture-0001.jpg"_s << jpeg.data() << false
+                                << u"이미지를 클립보드에 복사했습니다"_s;
+        QTest::newRow("not a picture") << u"capture-0001.png"_s << QByteArray("not a picture") << false
+                                       << u"이미지를 읽지 못해 복사하지 못했습니다: capture-0001.png"_s;
+        QTest::newRow("the clipboard refuses")
+            << u"capture-0001.png"_s << png << true
+            << u"클립보드에 복사하지 못했습니다: 창이 앞에 있을 때만 복사할 수 있습니다."_s;
+    }
+
+    void copyImage() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, refused);
+        QFETCH(QString, notice);
+        Fixture f;
+        test::writeFile(f.folder() + u'/' + name, bytes);
+        f.model->reload();
+        f.desktop.clipboard.refuse = refused;
+        f.model->copyImage(name);
+        QTRY_COMPARE(f.model->notice().text, notice);
+        if (refused || notice.startsWith(u"이미지를 읽지"_s)) {
+            QVERIFY(f.desktop.clipboard.content.isEmpty());
+            QVERIFY(f.model->notice().isError);
+            return;
+        }
+        const QByteArray& copied = f.desktop.clipboard.content;
+        QVERIFY(copied.startsWith("\x89PNG"));
+        if (name.endsWith(u".png"_s))
+            QCOMPARE(copied, bytes);
+        QCOMPARE(QImage::fromData(copied).convertToFormat(QImage::Format_RGB32),
+                 QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32));
+    }
+
     // A file where the capture folder should be is said as such; once a folder is there, it is
     // watched and its captures shown.
     void aFileInPlaceOfTheFolder() {

@@ -534,8 +534,8 @@ private Q_SLOTS:
         click(w, cellOf(w, rightClicked), {}, Qt::RightButton);
         QTRY_VERIFY(menu->property("opened").toBool());
         QCOMPARE(menuTexts(menu),
-                 (QStringList{u"크게 보기"_s, u"파일 관리자에서 보기"_s, u"—"_s, u"맨 앞으로 이동"_s,
-                              u"맨 뒤로 이동"_s, u"—"_s, u"휴지통으로 이동"_s}));
+                 (QStringList{u"크게 보기"_s, u"파일 관리자에서 보기"_s, u"이미지 복사"_s, u"—"_s,
+                              u"맨 앞으로 이동"_s, u"맨 뒤로 이동"_s, u"—"_s, u"휴지통으로 이동"_s}));
         choose(menu, entry);
         QCOMPARE(v.order(), order);
         QCOMPARE(v.model->selection(), QSet<QString>(selection.cbegin(), selection.cend()));
