@@ -214,10 +214,15 @@ bool AppDelegate::launch(const QStringList& arguments) {
     if (!trayPresent) {
         // Without a tray the program would have no surface once its windows close: the mini window
         // stands in until a tray appears, and starting the program again shows the library.
-        std::fputs(
-            "Glintfold: 시스템 트레이가 없어 미니 창을 띄웁니다. 트레이가 생기면 아이콘이 나타납니다.\n",
-            stderr);
-        if (m_windows && !showsLibrary && !arguments.contains(u"--show-settings"_s))
+        // Said as it is: the mini window now, or once the window shown instead is closed.
+        const bool miniNow = m_windows && !showsLibrary && !arguments.contains(u"--show-settings"_s);
+        std::fputs(miniNow
+                       ? "Glintfold: 시스템 트레이가 없어 미니 창을 띄웁니다. 트레이가 생기면 아이콘이 "
+                         "나타납니다.\n"
+                       : "Glintfold: 시스템 트레이가 없어, 창을 닫으면 미니 창이 남습니다. 트레이가 생기면 "
+                         "아이콘이 나타납니다.\n",
+                   stderr);
+        if (miniNow)
             m_windows->showMini();
     }
     if (arguments.contains(u"--request-permission"_s))

@@ -31,11 +31,14 @@ echo "ok - with no tray the mini window is the program's surface, and standard e
 kill "$program"
 gone() { ! running; }
 wait_for gone || fail "the program did not quit on SIGTERM"
-"$glintfold" --show-settings 2>>"$work/log" &
+"$glintfold" --show-settings 2>"$work/settings.log" &
 pids+=($!)
 program=$!
 wait_for viewable "Glintfold 설정" || fail "--show-settings showed no settings window"
 mini_shown && fail "the mini window opened beside the settings"
+# Standard error says what happens, not that a mini window is shown now.
+grep -q '시스템 트레이가 없어, 창을 닫으면 미니 창이 남습니다' "$work/settings.log" &&
+  ! grep -q '미니 창을 띄웁니다' "$work/settings.log" || fail "standard error said: $(cat "$work/settings.log")"
 settings=$(window_of "Glintfold 설정")
 xdotool windowmove "$settings" 0 0
 sleep 0.5
