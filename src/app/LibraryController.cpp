@@ -199,8 +199,7 @@ void LibraryController::copyImage(const QString& id) {
         if (!png) {
             m_notices.warn(u"이미지를 읽지 못해 복사하지 못했습니다: "_s + name);
         } else if (!m_desktop.clipboard.setPng(*png)) {
-            const QString why = m_desktop.clipboard.lastError();
-            m_notices.warn(u"클립보드에 복사하지 못했습니다"_s + (why.isEmpty() ? QString() : u": "_s + why));
+            m_notices.warn(ViewRules::copyFailedNotice(m_desktop.clipboard.lastError()));
         } else {
             m_notices.tell(u"이미지를 클립보드에 복사했습니다"_s);
         }

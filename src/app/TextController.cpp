@@ -3,6 +3,7 @@
 #include "FreedMemory.h"
 #include "Parallel.h"
 #include "TextRecognition.h"
+#include "ViewRules.h"
 
 #include <QtConcurrent>
 
@@ -134,8 +135,7 @@ void TextController::copyText(const QString& text) {
     if (text.isEmpty()) {
         m_notices.warn(u"이 캡처에서 읽어 낸 글자가 없습니다"_s);
     } else if (!m_desktop.clipboard.setText(text)) {
-        const QString why = m_desktop.clipboard.lastError();
-        m_notices.warn(u"클립보드에 복사하지 못했습니다"_s + (why.isEmpty() ? QString() : u": "_s + why));
+        m_notices.warn(ViewRules::copyFailedNotice(m_desktop.clipboard.lastError()));
     } else {
         m_notices.tell(u"캡처의 글자를 클립보드에 복사했습니다"_s);
     }

@@ -149,6 +149,11 @@ ViewRules::ToastText ViewRules::copyFailedToast(const QString& why) {
     return {u"클립보드에 복사하지 못했습니다"_s, why};
 }
 
+QString ViewRules::copyFailedNotice(const QString& why) {
+    const ToastText toast = copyFailedToast(why);
+    return why.isEmpty() ? toast.title : toast.title + u": "_s + toast.subtitle;
+}
+
 ViewRules::ToastText ViewRules::askingToast() {
     return {
         u"화면 캡처 허용을 기다리고 있습니다"_s,

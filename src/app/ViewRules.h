@@ -46,6 +46,8 @@ enum class AlsoCopied { no, copied, failed };
 // A capture or a copy that failed, and why.
 [[nodiscard]] ToastText captureFailedToast(const QString& why);
 [[nodiscard]] ToastText copyFailedToast(const QString& why);
+// The notice when the clipboard refused what was to be copied: why, where the clipboard says.
+[[nodiscard]] QString copyFailedNotice(const QString& why);
 // The desktop asks the user whether this program may take screenshots, and the capture waits for it.
 [[nodiscard]] ToastText askingToast();
 // What keeps the library from showing the capture folder, in place of "no captures yet": a file where
