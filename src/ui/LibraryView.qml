@@ -6,12 +6,19 @@ import Glintfold.Ui
 // empty state), notices and the bottom bar, with the large preview laid over everything.
 Item {
     id: library
-    // What the grid and the fields leave of Esc: the selection goes, then the search.
-    Keys.onEscapePressed: event => { event.accepted = Views.escape() }
+    // What the grid and the fields leave of Esc: the selection goes, then the search, then the window
+    // closes (as Ctrl+W does).
+    Keys.onEscapePressed: event => {
+        if (!Views.escape())
+            library.Window.window.close()
+        event.accepted = true
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // Behind an open preview nothing takes the keyboard: Tab goes round the preview's own buttons.
+        enabled: !previewOverlay.open
 
         HeaderBar { Layout.fillWidth: true }
         PermissionBanner {
@@ -66,6 +73,7 @@ Item {
     }
 
     PreviewOverlay {
+        id: previewOverlay
         objectName: "preview"
         anchors.fill: parent
         opacity: Views.preview.shown ? 1 : 0

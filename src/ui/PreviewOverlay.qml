@@ -17,9 +17,11 @@ Item {
         function onChanged() {
             if (Views.preview.shown === overlay.open)
                 return // another picture in the open preview
+            // Where the keyboard was is taken before opening, which sets the window behind aside.
+            if (Views.preview.shown)
+                overlay.focusBefore = overlay.Window.activeFocusItem
             overlay.open = Views.preview.shown
             if (overlay.open) {
-                overlay.focusBefore = overlay.Window.activeFocusItem
                 overlay.forceActiveFocus()
             } else {
                 if (overlay.focusBefore)

@@ -236,12 +236,19 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(v.model->searchText().isEmpty());
         QTRY_COMPARE(textOf(one(w, u"exportButton"_s)), u"전체 3장 PDF로 내보내기"_s);
+        QVERIFY(w->isVisible()); // neither of those closed the window
 
         v.model->setSearchText(u"매출"_s);
         w->close(); // as the window manager's close button does
         QVERIFY(v.model->searchText().isEmpty());
         w = v.library();
         QTRY_COMPARE(textOf(one(w, u"exportButton"_s)), u"전체 3장 PDF로 내보내기"_s);
+
+        // With nothing selected or searched, Esc closes the window, as Ctrl+W does.
+        qvariant_cast<QQuickItem*>(one(w, u"grid"_s)->property("view"))->forceActiveFocus();
+        const QPointer<QQuickWindow> open(w);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!open || !open->isVisible());
     }
 
     void previewKeys() {
@@ -267,6 +274,19 @@ private Q_SLOTS:
         QVERIFY(!one(w, u"previewForward"_s)->isEnabled());
         click(w, one(w, u"previewBack"_s));
         QCOMPARE(v.model->previewID(), u"b.png"_s);
+        // Tab and Shift+Tab go round the preview's own buttons, never to the window behind it.
+        QQuickItem* preview = one(w, u"preview"_s);
+        QSet<QString> reached;
+        for (const auto& modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(w, Qt::Key_Tab, modifiers);
+                QQuickItem* focused = w->activeFocusItem();
+                QVERIFY(focused);
+                QVERIFY2(preview->isAncestorOf(focused),
+                         qPrintable(focused->objectName() + u" behind the preview"_s));
+                reached.insert(focused->objectName());
+            }
+        QVERIFY2(reached.contains(u"previewClose"_s), qPrintable(QStringList(reached.values()).join(u' ')));
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(v.model->previewID().isEmpty());
     }
