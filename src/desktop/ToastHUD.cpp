@@ -52,12 +52,16 @@ public:
         QFont subtitleFont = m_subtitle->font();
         subtitleFont.setPixelSize(12);
         m_subtitle->setFont(subtitleFont);
-        QPalette secondary = m_subtitle->palette();
-        secondary.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-        m_subtitle->setPalette(secondary);
+        followPalette();
         column->addWidget(m_title);
         column->addWidget(m_subtitle);
         row->addLayout(column, 1);
+    }
+
+    void followPalette() {
+        QPalette secondary = palette();
+        secondary.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+        m_subtitle->setPalette(secondary);
     }
 
     void present(const QString& title, const QString& subtitle, const QImage& image, bool isError) {
@@ -81,6 +85,14 @@ public:
     }
 
 protected:
+    // The subtitle's quieter colour is taken from the card's palette again whenever that changes (a
+    // live switch between light and dark): kept from when the card was made, it was dark on dark.
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange && m_subtitle)
+            followPalette();
+        QWidget::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -144,6 +146,33 @@ private Q_SLOTS:
             24 + QFontMetrics(titleFont).height() + 2 + lines * QFontMetrics(font).lineSpacing();
         if (lines > 0)
             QVERIFY2(card.height() >= needed, qPrintable(u"%1 < %2"_s.arg(card.height()).arg(needed)));
+    }
+
+    // A live switch between light and dark reaches the card's every line: the subtitle takes the new
+    // palette's quieter colour, readable on the new ground (it kept the old one: #141415 on #28282A).
+    void toastFollowsALiveSwitch() {
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        QPalette light;
+        light.setColor(QPalette::Window, QColor(0xF6, 0xF6, 0xF7));
+        light.setColor(QPalette::WindowText, QColor(0x14, 0x14, 0x15));
+        light.setColor(QPalette::PlaceholderText, QColor(0x5E, 0x5E, 0x63));
+        QApplication::setPalette(light);
+        ToastHUD toast;
+        toast.show(u"capture-0001.png"_s, u"1장 쌓였습니다"_s, QImage(), false);
+        QLabel* subtitle = nullptr;
+        for (QLabel* label : toast.card()->findChildren<QLabel*>())
+            if (label->text() == u"1장 쌓였습니다"_s)
+                subtitle = label;
+        QVERIFY(subtitle);
+        QCOMPARE(subtitle->palette().color(QPalette::WindowText), light.color(QPalette::PlaceholderText));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x28, 0x28, 0x2A));
+        dark.setColor(QPalette::WindowText, QColor(0xF2, 0xF2, 0xF3));
+        dark.setColor(QPalette::PlaceholderText, QColor(0xA0, 0xA0, 0xA6));
+        QApplication::setPalette(dark);
+        QTRY_COMPARE(subtitle->palette().color(QPalette::WindowText), dark.color(QPalette::PlaceholderText));
+        QCOMPARE(toast.card()->palette().color(QPalette::Window), dark.color(QPalette::Window));
     }
 
     void newToastReplacesAndRestarts() {
