@@ -108,6 +108,7 @@ public:
     void askNewFolderName(const QString&, Answer answer) override { answer(std::nullopt); }
     void chooseFolder(const QString&, Answer answer) override { answer(std::nullopt); }
     void choosePdfDestination(const QString&, const QString&, Answer answer) override { answer(m_path); }
+    void showAbout(const QString&) override {}
 
 private:
     QString m_path;

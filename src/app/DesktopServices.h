@@ -130,6 +130,8 @@ public:
     virtual void chooseFolder(const QString& start, Answer answer) = 0;
     // "PDF로 내보내기", opening in the folder with the proposed name; the destination path.
     virtual void choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) = 0;
+    // "Glintfold 정보": what the program is, its version and licence (plain text), until closed.
+    virtual void showAbout(const QString& text) = 0;
 };
 
 class FileManager {

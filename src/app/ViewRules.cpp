@@ -149,6 +149,13 @@ ViewRules::ToastText ViewRules::copyFailedToast(const QString& why) {
     return {u"클립보드에 복사하지 못했습니다"_s, why};
 }
 
+QString ViewRules::aboutText(const QString& version) {
+    return u"Glintfold "_s + version +
+           u"\n\n화면 캡처를 순서대로 쌓고 PDF 하나로 내보냅니다.\n\n자유 소프트웨어입니다. GNU 일반 공중 "
+           u"사용 허가서 "
+           u"3판 또는 그 이후 판(GPL-3.0-or-later)으로 배포하며, 어떠한 보증도 하지 않습니다.\n\nhttps://glintfold.io"_s;
+}
+
 QString ViewRules::copyFailedNotice(const QString& why) {
     const ToastText toast = copyFailedToast(why);
     return why.isEmpty() ? toast.title : toast.title + u": "_s + toast.subtitle;

@@ -46,6 +46,8 @@ enum class AlsoCopied { no, copied, failed };
 // A capture or a copy that failed, and why.
 [[nodiscard]] ToastText captureFailedToast(const QString& why);
 [[nodiscard]] ToastText copyFailedToast(const QString& why);
+// What "Glintfold 정보" says: the program, its version, its licence and home.
+[[nodiscard]] QString aboutText(const QString& version);
 // The notice when the clipboard refused what was to be copied: why, where the clipboard says.
 [[nodiscard]] QString copyFailedNotice(const QString& why);
 // The desktop asks the user whether this program may take screenshots, and the capture waits for it.

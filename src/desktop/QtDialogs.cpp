@@ -15,6 +15,8 @@
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTranslator>
 #include <QUrl>
 #include <QWindow>
@@ -147,6 +149,18 @@ void QtDialogs::askNewFolderName(const QString& suggested, Answer answer) {
     dialog->open();
     dialog->raise();
     dialog->activateWindow();
+}
+
+void QtDialogs::showAbout(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, u"Glintfold 정보"_s, text, QMessageBox::Close);
+    box->setObjectName(u"aboutBox"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
+    box->button(QMessageBox::Close)->setText(u"닫기"_s);
+    box->open();
+    box->raise();
+    box->activateWindow();
 }
 
 void QtDialogs::chooseFolder(const QString& start, Answer answer) {

@@ -22,6 +22,7 @@ public:
     void askNewFolderName(const QString& suggested, Answer answer) override;
     void chooseFolder(const QString& start, Answer answer) override;
     void choosePdfDestination(const QString& folder, const QString& proposedName, Answer answer) override;
+    void showAbout(const QString& text) override;
 
     // Qt's own texts ("Cancel", "Look in:", "File name:") in Korean, from the translations Qt
     // installs; false when they are not there.

@@ -39,6 +39,8 @@ MenuBar {
     AppMenu {
         objectName: "applicationMenu"
         title: "Glintfold"
+        Action { text: "Glintfold 정보"; onTriggered: MenuCommands.about() }
+        AppMenuSeparator {}
         Action { text: "설정…"; shortcut: "Ctrl+,"; onTriggered: MenuCommands.openSettings() }
         AppMenuSeparator {}
         Action { text: "Glintfold 숨기기"; shortcut: "Ctrl+H"; onTriggered: MenuCommands.hideApplication() }

@@ -58,6 +58,11 @@ void MainMenuActions::hideApplication() {
             w->hide();
 }
 
+void MainMenuActions::about() {
+    if (m_hooks.model)
+        m_hooks.model->showAbout();
+}
+
 void MainMenuActions::quit() {
     QCoreApplication::quit();
 }

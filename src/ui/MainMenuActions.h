@@ -33,6 +33,7 @@ public:
                                           const QWindow* library);
 
     Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void about();
     Q_INVOKABLE void openLibrary();
     Q_INVOKABLE void hideApplication();
     Q_INVOKABLE void quit();

@@ -1,10 +1,14 @@
 #include "FakePortal.h"
 #include "QtDialogs.h"
+#include "ViewRules.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -39,6 +43,32 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
             u"org.freedesktop.portal.Desktop"_s));
+    }
+
+    // "Glintfold 정보" in a box of its own: the text as plain text (a version or name is never markup),
+    // closed by its one button.
+    void aboutBox() {
+        QtDialogs dialogs;
+        dialogs.showAbout(ViewRules::aboutText(u"1.0 <b>"_s));
+        const auto shownBox = []() -> QMessageBox* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                    return b;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownBox());
+        QMessageBox* box = shownBox();
+        QCOMPARE(box->windowTitle(), u"Glintfold 정보"_s);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->text(), ViewRules::aboutText(u"1.0 <b>"_s));
+        QCOMPARE(box->buttons().size(), qsizetype(1));
+        QCOMPARE(box->buttons().first()->text(), u"닫기"_s);
+        // With GLINTFOLD_SCREENSHOTS set to a folder, the box goes there, for a person to look at.
+        if (const QString folder = qEnvironmentVariable("GLINTFOLD_SCREENSHOTS"); !folder.isEmpty())
+            box->grab().save(folder + u"/about.png"_s);
+        const QPointer<QMessageBox> open(box);
+        box->buttons().first()->click();
+        QTRY_VERIFY(!open);
     }
 
     // Qt's dialogs speak Korean: its own button and label texts come translated.

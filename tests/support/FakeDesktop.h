@@ -156,6 +156,7 @@ public:
         asked.append(QStringLiteral("pdf:") + folder + QLatin1Char('|') + proposedName);
         answer(nextAnswer);
     }
+    void showAbout(const QString& text) override { asked.append(QStringLiteral("about:") + text); }
     std::optional<QString> nextAnswer; // none: the user cancels
     QStringList asked;
 };

@@ -430,6 +430,12 @@ private Q_SLOTS:
         QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow*>(library));
         QMetaObject::invokeMethod(actions.value(u"모두 선택"_s), "trigger");
         QCOMPARE(f.model->selection().size(), qsizetype(2));
+        // "Glintfold 정보" says what the program is, with its version.
+        QVERIFY(actions.contains(u"Glintfold 정보"_s));
+        QMetaObject::invokeMethod(actions.value(u"Glintfold 정보"_s), "trigger");
+        QCOMPARE(f.desktop.dialogs.asked.size(), qsizetype(1));
+        QVERIFY2(f.desktop.dialogs.asked.first().startsWith(u"about:Glintfold 1.0\n"_s),
+                 qPrintable(f.desktop.dialogs.asked.first()));
     }
 
     void selectAllAndTrashGoToTextFieldsFirst() {
