@@ -14,6 +14,8 @@ root = pathlib.Path(sys.argv[1])
 foreign = ['Finder', '⌘', '⌥', '⌃', '⇧', '맥북', 'MacBook', 'Dock', 'macOS', 'Command-']
 # macOS Korean, with the word Linux desktops use.
 macos_korean = {'윈도우': '창', '오려두기': '잘라내기', '복사하기': '복사', '가리기': '숨기기'}
+# One word per thing, as the command line says it: a command-line option is 옵션.
+one_word = {'스위치': '옵션'}
 placeholders = re.compile(r'[가-힣]\([가-힣]\)')
 # The consonant-final forms: wrong after a name that ends in a vowel sound.
 particles = re.compile(r'Glintfold(을|이(?![가-힣])|은|과|으로)')
@@ -34,7 +36,8 @@ def texts(path):
 
 problems = []
 files = [p for p in (root / 'src').rglob('*') if p.suffix in ('.cpp', '.h', '.qml')]
-files += [root / 'data' / 'io.glintfold.Glintfold.metainfo.xml', root / 'data' / 'glintfold.1']
+files += [root / 'data' / 'io.glintfold.Glintfold.metainfo.xml', root / 'data' / 'glintfold.1',
+          root / 'data' / 'ko' / 'glintfold.1']
 files += [p for p in (root / 'data').glob('*.desktop')]
 for path in sorted(set(f for f in files if f.exists())):
     for number, text in texts(path):
@@ -44,6 +47,9 @@ for path in sorted(set(f for f in files if f.exists())):
         for word, linux in macos_korean.items():
             if word in text:
                 problems.append(f'{path.relative_to(root)}:{number}: "{word}" in "{text}" (Linux: {linux})')
+        for word, ours in one_word.items():
+            if word in text:
+                problems.append(f'{path.relative_to(root)}:{number}: "{word}" in "{text}" (ours: {ours})')
         if placeholders.search(text):
             problems.append(f'{path.relative_to(root)}:{number}: a particle left to choose in "{text}"')
         if particles.search(text):
