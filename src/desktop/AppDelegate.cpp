@@ -5,7 +5,9 @@
 #include "SingleInstance.h"
 #include "TrayHost.h"
 
+#include <QActionGroup>
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
@@ -302,6 +304,12 @@ void AppDelegate::rebuildMenu() {
 }
 
 void AppDelegate::fill(QMenu& menu, const QList<MenuEntry>& entries) {
+    // The choices of which exactly one holds (full screen or region, a display, a folder) are radio
+    // items, in the menu's drawing and in what a StatusNotifierItem host is told (DBusMenu's
+    // toggle-type "radio"); each group goes with its first action when the menu is built anew.
+    using Action = MenuEntry::Action;
+    QHash<Action, QActionGroup*> groups;
+    const auto groupOf = [](Action kind) { return kind == Action::useRegion ? Action::useFullScreen : kind; };
     for (const MenuEntry& entry : entries) {
         if (entry.isSeparator) {
             menu.addSeparator();
@@ -321,8 +329,18 @@ void AppDelegate::fill(QMenu& menu, const QList<MenuEntry>& entries) {
         action->setChecked(entry.checked);
         if (entry.data)
             action->setData(*entry.data);
-        using Action = MenuEntry::Action;
         const Action kind = entry.action;
+        // "전체 화면" over several displays is a submenu of them, and still the choice beside "지정 영역".
+        const Action choice = !entry.submenu.isEmpty() && entry.submenu.first().action == Action::useDisplay
+                                  ? Action::useFullScreen
+                                  : kind;
+        if (entry.checkable && (choice == Action::useFullScreen || choice == Action::useRegion ||
+                                choice == Action::useDisplay || choice == Action::useFolder)) {
+            QActionGroup*& group = groups[groupOf(choice)];
+            if (!group)
+                group = new QActionGroup(action);
+            group->addAction(action);
+        }
         const bool window =
             kind == Action::openLibrary || kind == Action::openMini || kind == Action::openSettings;
         if (window && !m_windows)

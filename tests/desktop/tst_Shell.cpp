@@ -6,6 +6,7 @@
 #include "SingleInstance.h"
 #include "ToastHUD.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -249,6 +250,24 @@ private Q_SLOTS:
         QCOMPARE(titles(*displays),
                  (QStringList{u"✓ 마우스가 있는 화면 (자동)"_s, u"-"_s,
                               u"1 · Built-in (1440 × 900) · 주 화면"_s, u"2 · External (1920 × 1080)"_s}));
+        // The choices of which one holds are radio items: full screen or region; a display.
+        QAction* fullScreen = delegate.menu().actions()[3];
+        QAction* region = nullptr;
+        for (QAction* a : delegate.menu().actions())
+            if (a->text().startsWith(u"지정 영역"_s))
+                region = a;
+        QVERIFY(region && fullScreen->actionGroup() && fullScreen->actionGroup() == region->actionGroup());
+        QVERIFY(fullScreen->actionGroup()->isExclusive());
+        QVERIFY(displays->actions()[0]->actionGroup() &&
+                displays->actions()[0]->actionGroup()->isExclusive());
+        QCOMPARE(displays->actions()[0]->actionGroup(), displays->actions()[3]->actionGroup());
+        QVERIFY(!delegate.menu().actions()[7]->actionGroup()); // a switch stays a check box
+        // With GLINTFOLD_SCREENSHOTS set to a folder, the menu as drawn goes there, for a person to look at.
+        if (const QString folder = qEnvironmentVariable("GLINTFOLD_SCREENSHOTS"); !folder.isEmpty()) {
+            delegate.menu().ensurePolished();
+            delegate.menu().adjustSize();
+            delegate.menu().grab().save(folder + u"/tray-menu.png"_s);
+        }
         displays->actions()[3]->trigger(); // choose display 2
         QCOMPARE(model.settings().fullScreenDisplay, std::optional(u"EXT"_s));
         delegate.rebuildMenu();
