@@ -105,26 +105,23 @@ PY
   fi
 }
 
+# against LABEL WHEN TARGET: F1 and a burst of round LABEL as ratios to the round with reading off.
+against() {
+  python3 - "$work/f1-reading-off" "$work/f1-$1" "$2" "$3" <<'PY'
+import sys
+off_f1, off_burst = map(float, open(sys.argv[1]).read().split())
+f1, burst = map(float, open(sys.argv[2]).read().split())
+print(f'F1 {sys.argv[3]}: {f1 / off_f1:.2f}x the time with reading off in a fresh folder; '
+      f'a burst {burst / off_burst:.2f}x (target: {sys.argv[4]})')
+PY
+}
+
 round reading-off notext 0
 if [ -e /usr/share/tesseract-ocr/5/tessdata/Hangul.traineddata ]; then
   round reading-busy "" 12
-  python3 - "$work" <<'PY'
-import sys
-w = sys.argv[1]
-off_f1, off_burst = map(float, open(f'{w}/f1-reading-off').read().split())
-on_f1, on_burst = map(float, open(f'{w}/f1-reading-busy').read().split())
-print(f'F1 while the reader is busy: {on_f1 / off_f1:.2f}x the time with reading off; '
-      f'a burst {on_burst / off_burst:.2f}x (target: no slower, within noise)')
-PY
+  against reading-busy "while the reader is busy" "no slower, within noise"
 else
   echo "the recogniser's models are not installed: the round with reading under way is skipped"
 fi
 round big-folder notext 0 50000
-python3 - "$work" <<'PY'
-import sys
-w = sys.argv[1]
-off_f1, off_burst = map(float, open(f'{w}/f1-reading-off').read().split())
-big_f1, big_burst = map(float, open(f'{w}/f1-big-folder').read().split())
-print(f'F1 in a folder of 50,000 captures: {big_f1 / off_f1:.2f}x the time in a fresh one; '
-      f'a burst {big_burst / off_burst:.2f}x (target: as fast, within noise)')
-PY
+against big-folder "in a folder of 50,000 captures" "as fast, within noise"

@@ -10,14 +10,13 @@ AppModel::AppModel(SettingsStore& store, ScreenCapturing& capturer, const Deskto
     : QObject(parent)
     , m_desktop(desktop)
     , m_notices(m_desktop.clock)
-    , m_permission(store.defaults(), m_desktop.permission, appVersion, m_notices)
+    , m_permission(store.defaults(), m_desktop.permission, std::move(appVersion), m_notices)
     , m_settings(store, m_notices) // loaded after the launch is recorded: nothing is saved or registered yet
     , m_hotkeys(m_desktop.hotkeys)
     , m_library(m_settings, m_desktop, m_notices)
     , m_text(m_settings, m_library, m_desktop, m_notices)
     , m_export(m_settings, m_library, m_text, m_desktop, m_notices)
-    , m_capture(m_settings, m_library, m_permission, capturer, m_desktop)
-    , m_version(std::move(appVersion)) {
+    , m_capture(m_settings, m_library, m_permission, capturer, m_desktop) {
     // The controllers' signals are the model's, forwarded before any reaction below runs, so that a
     // view hears of a change before what it sets off.
     connect(&m_settings, &SettingsController::changed, this, &AppModel::settingsChanged);

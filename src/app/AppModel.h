@@ -109,7 +109,7 @@ public:
     // A capture or an exported file, shown selected in the file manager or opened with its application.
     void revealFile(const QString& path) { m_desktop.files.revealFile(path); }
     // "Glintfold 정보".
-    void showAbout() { m_desktop.dialogs.showAbout(ViewRules::aboutText(m_version)); }
+    void showAbout() { m_desktop.dialogs.showAbout(ViewRules::aboutText(m_permission.appVersion())); }
     void openFile(const QString& path) { m_desktop.files.openFile(path); }
     void click(const QString& id, ClickModifiers modifiers) { m_library.click(id, modifiers); }
     void selectAll() { m_library.selectAll(); }
@@ -206,7 +206,6 @@ private:
     TextController m_text;
     ExportController m_export;
     CaptureController m_capture;
-    QString m_version;
 };
 
 // Emits `signal` of `receiver` when the settings change in one of these fields, and only then: each

@@ -4,13 +4,13 @@
 #include "CaptureFolders.h"
 #include "CaptureLibrary.h"
 #include "FileWriting.h"
+#include "ImageLoading.h"
 #include "ImageWriter.h"
 #include "Parallel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QPointer>
 #include <QtConcurrent>
 #include <algorithm>
@@ -190,7 +190,8 @@ void LibraryController::copyImage(const QString& id) {
         const QByteArray bytes = file.readAll();
         if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
             return bytes;
-        QImage image = QImage::fromData(bytes);
+        // Decoded under the program's bound on a picture's size, as every picture from disk is.
+        const QImage image = ImageLoading::read(path);
         if (image.isNull())
             return std::nullopt;
         auto png = ImageWriter::encode(image, ImageFormat::png, image.dotsPerMeterX() * 0.0254, 0.9);

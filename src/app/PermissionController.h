@@ -42,6 +42,9 @@ public:
     // program anew where `canRelaunch`, in this process otherwise.
     void resetAndRequestAgain(bool canRelaunch);
 
+    // The version of the program that runs.
+    [[nodiscard]] const QString& appVersion() const { return m_appVersion; }
+
 Q_SIGNALS:
     void grantedChanged();
     void needsResetChanged();

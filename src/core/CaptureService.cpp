@@ -234,9 +234,10 @@ CaptureService::FileResult CaptureService::write(const QByteArray& bytes, const 
     const QDir dir(folder);
     for (int attempt = 0; attempt < maxWriteAttempts; ++attempt, ++number) {
         const QString name = CaptureNaming::filename(prefix, number, settings.imageFormat);
-        const auto failure = m_fileWriter(dir.absoluteFilePath(name), bytes);
+        const QString path = dir.absoluteFilePath(name);
+        const auto failure = m_fileWriter(path, bytes);
         if (!failure)
-            return dir.absoluteFilePath(name);
+            return path;
         if (!failure->alreadyExists())
             return CaptureError::writeFailed(failure->description());
         m_folderNames.taken(name);

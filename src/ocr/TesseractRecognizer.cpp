@@ -101,7 +101,6 @@ TesseractRecognizer::TesseractRecognizer(Options options)
     : m_options(std::move(options))
     , m_api(std::make_unique<tesseract::TessBaseAPI>()) {
     quietLibraries();
-    oneThreadEach();
     // The Hangul models read every line; with line-by-line reading the Latin models read again the
     // lines or words in which they found no Hangul. Tesseract's own mixing of models word by word
     // gives Hangul words to the English model, which "reads" them confidently as Latin capitals
