@@ -95,6 +95,9 @@ public:
     // The keyboard comes to the grid: the focus ring goes to the first selected capture, or the first
     // one, unless it is on one already. Nothing is selected by that.
     Q_INVOKABLE void enterGrid();
+    [[nodiscard]] Q_INVOKABLE static QString spokenName(const QString& path, int index, int count) {
+        return ViewRules::spokenCaptureName(path, index, count);
+    }
     [[nodiscard]] QString focusId() const;
     [[nodiscard]] int focusIndex() const;
     Q_INVOKABLE void clearSelection() { m_model.setSelection({}); }

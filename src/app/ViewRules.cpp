@@ -292,4 +292,8 @@ int ViewRules::exclusionBadgeVariant(double available, double longWidth, double 
     return 2;
 }
 
+QString ViewRules::spokenCaptureName(const QString& path, int index, qsizetype count) {
+    return QStringLiteral("%1, %2 / %3").arg(QFileInfo(path).fileName()).arg(index + 1).arg(count);
+}
+
 } // namespace glintfold

@@ -22,6 +22,9 @@ namespace glintfold::ViewRules {
 [[nodiscard]] QString exportTitle(bool isExporting, qsizetype selected, qsizetype items,
                                   std::optional<ReadingProgress> reading = std::nullopt,
                                   bool filtered = false);
+// What a screen reader says of a capture in the grid: its file's name and its place among `count`
+// ("capture-0002.png, 2 / 40"), `index` counted from 0.
+[[nodiscard]] QString spokenCaptureName(const QString& path, int index, qsizetype count);
 // The notice after an export: its pages, and those left out or without text.
 [[nodiscard]] QString exportedNotice(const PDFExportResult& result);
 // The line under the search field: the reading under way, nothing found, or captures not read.

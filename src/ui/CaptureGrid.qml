@@ -39,8 +39,14 @@ GridView {
     activeFocusOnTab: true
     // GridView's own key navigation would move a second, unseen "current" item.
     keyNavigationEnabled: false
+    // The capture the keyboard is on is the view's current item, which the view gives the focus
+    // inside itself (a focus scope) and keeps made while it is scrolled away: a screen reader hears
+    // each move as the focus going straight from one capture to the next.
+    currentIndex: Views.focusIndex
     Accessible.role: Accessible.List
     Accessible.name: "캡처 " + count + "장"
+    // A child for every capture, not only the delegates made (see CaptureListAccessible).
+    Component.onCompleted: CaptureListAccessible.describe(grid)
 
     // The rows that fit in the view: PgUp and PgDn move by this many.
     readonly property int pageRows: Math.max(1, Math.floor(height / Views.grid.rowStep))
@@ -72,8 +78,9 @@ GridView {
     Connections {
         target: Views
         function onFocusChanged() {
-            if (Views.focusIndex >= 0)
-                grid.positionViewAtIndex(Views.focusIndex, GridView.Contain)
+            if (Views.focusIndex < 0)
+                return
+            grid.positionViewAtIndex(Views.focusIndex, GridView.Contain)
         }
     }
     ScrollBar.vertical: ScrollBar {
@@ -113,17 +120,18 @@ GridView {
         required property bool selected
         required property bool dragging
         readonly property string captureId: id
-        readonly property bool hasKeyboard: slot.GridView.view.activeFocus && slot.index === Views.focusIndex
+
+        readonly property bool hasKeyboard: slot.activeFocus
         width: Views.grid.columnStep
         height: Views.grid.rowStep
 
         // What a screen reader says of the capture: its name, its place, and whether it is selected.
         Accessible.role: Accessible.ListItem
-        Accessible.name: slot.path.substring(slot.path.lastIndexOf("/") + 1) + ", " + (slot.index + 1) + " / " + Views.count
+        Accessible.name: Views.spokenName(slot.path, slot.index, Views.count)
         Accessible.selectable: true
         Accessible.selected: slot.selected
         Accessible.focusable: true
-        Accessible.focused: slot.hasKeyboard
+        Accessible.onSelectedChanged: CaptureListAccessible.selectionChanged(slot)
 
         CaptureCell {
             id: cell

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # What a screen reader reads of the windows, under the X server and session bus that with-xvfb.sh
-# started: the accessibility bus of at-spi2-core (the one Orca reads), and the tree of the running
-# program as tests/support/atspi_tree.py prints it. The grid is a list of selectable captures named
-# by file and place; a click and the keyboard change what it reports as selected; the settings name
-# every control by its label, and the capture range is a pair of radio buttons.
-# Usage: accessibility.sh PATH/TO/glintfold PATH/TO/atspi_tree.py
+# started: the accessibility bus of at-spi2-core (the one Orca reads), the tree of the running
+# program as tests/support/atspi_tree.py prints it, and the events it sends as
+# tests/support/atspi_events.py hears them. The grid is a list of every capture (not only those on
+# screen), each selectable and named by file and place; each move of the keyboard is heard as the
+# focus reaching the capture and its selection changing; the settings name every control by its
+# label, and the capture range is a pair of radio buttons.
+# Usage: accessibility.sh PATH/TO/glintfold PATH/TO/atspi_tree.py PATH/TO/atspi_events.py
 set -euo pipefail
 glintfold=$1
 tree=$2
+events=$3
 source "$(dirname "$0")/common.sh"
 mkdir -p "$captures"
-for i in 1 2 3; do convert -size 640x400 "xc:gray$((i * 25))" "$captures/capture-000$i.png"; done
-
+# More than fit in the window: the view makes delegates only for a screenful or two.
+total=40
+for i in $(seq 1 $total); do convert -size 640x400 "xc:gray$((i * 2))" "$captures/$(printf capture-%04d.png "$i")"; done
+spoken() { printf 'capture-%04d.png, %d / %d' "$1" "$1" "$total"; }
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>>"$work/a11y.log" &
 pids+=($!)
 a11y_bus() {
@@ -27,38 +32,79 @@ pids+=($!)
 wait_for running || fail "the program did not start"
 wait_for viewable Glintfold || fail "no library window"
 read_tree() { /usr/bin/python3 "$tree" Glintfold >"$work/tree" 2>>"$work/a11y.log"; }
-# Fields of the lines of one role: "role<TAB>name<TAB>states<TAB>centre".
-lines_of() { awk -F'\t' -v role="$1" '$2 == role {print $2 "\t" $3 "\t" $4 "\t" $5}' "$work/tree"; }
+# Fields of the lines of one role: "role<TAB>name<TAB>states<TAB>centre<TAB>index in parent".
+lines_of() { awk -F'\t' -v role="$1" '$2 == role {print $2 "\t" $3 "\t" $4 "\t" $5 "\t" $6}' "$work/tree"; }
 item() { lines_of "list item" | awk -F'\t' -v name="$1" '$2 == name'; }
 has_state() { item "$1" | awk -F'\t' '{print $3}' | tr ',' '\n' | grep -qx "$2"; }
-grid_read() { read_tree && [ "$(lines_of "list item" | wc -l)" -eq 3 ]; }
-wait_for grid_read || fail "no three list items in the tree: $(cat "$work/tree")"
+grid_read() { read_tree && [ "$(lines_of "list item" | wc -l)" -eq $total ]; }
+wait_for grid_read || fail "not $total list items in the tree: $(lines_of "list item" | wc -l) of them"
 
-lines_of list | grep -q $'^list\t캡처 3장\t' || fail "the grid is no list named by its captures: $(lines_of list)"
-for i in 1 2 3; do
-  name="capture-000$i.png, $i / 3"
+lines_of list | grep -q $'^list\t캡처 '$total$'장\t' || fail "the grid is no list named by its captures: $(lines_of list)"
+for i in $(seq 1 $total); do
+  name=$(spoken "$i")
   [ -n "$(item "$name")" ] || fail "no capture named '$name': $(lines_of "list item")"
+  [ "$(item "$name" | awk -F'\t' '{print $5}')" = $((i - 1)) ] || fail "'$name' is not child $((i - 1)) of the list: $(item "$name")"
   has_state "$name" selectable || fail "'$name' is not selectable"
   ! has_state "$name" selected || fail "'$name' is selected before anything was chosen"
 done
-echo "ok - the grid is a list of three selectable captures, each named by its file and place"
+! has_state "$(spoken $total)" showing || fail "the last capture, out of sight, is reported showing"
+echo "ok - the grid is a list of all $total captures, in order, each selectable and named by its file and place"
 
-# A click selects: the tree says so.
-centre=$(item "capture-0002.png, 2 / 3" | awk -F'\t' '{print $4}')
+# From here on what a screen reader hears as the user works.
+listen_log="$work/events"
+/usr/bin/python3 "$events" Glintfold >"$listen_log" 2>>"$work/a11y.log" &
+pids+=($!)
+listening() { grep -qx ready "$listen_log"; }
+wait_for listening || fail "the event listener did not start"
+heard() { grep -qF -- "$1"$'\t'"$2"$'\t'"list item"$'\t'"$3" "$listen_log"; }
+since() { : >"$listen_log"; }
+
+# A click selects: the tree says so, and the screen reader hears it.
+centre=$(item "$(spoken 2)" | awk -F'\t' '{print $4}')
 xdotool mousemove "${centre%,*}" "${centre#*,}" click 1
-selected_two() { read_tree && has_state "capture-0002.png, 2 / 3" selected; }
+selected_two() { read_tree && has_state "$(spoken 2)" selected; }
 wait_for selected_two || fail "the clicked capture is not reported selected: $(lines_of "list item")"
-! has_state "capture-0001.png, 1 / 3" selected || fail "another capture is reported selected"
-echo "ok - a click on a capture makes it \"selected\" for a screen reader"
+! has_state "$(spoken 1)" selected || fail "another capture is reported selected"
+wait_for heard object:state-changed:selected 1 "$(spoken 2)" || fail "no selection heard on a click: $(cat "$listen_log")"
+echo "ok - a click on a capture makes it \"selected\" for a screen reader, and it hears so"
 
-# The keyboard moves the selection, and the focus with it.
-xdotool key Right
-selected_three() {
-  read_tree && has_state "capture-0003.png, 3 / 3" selected && has_state "capture-0003.png, 3 / 3" focused
+# Each move of the keyboard: the focus reaches the capture, straight from the one left (never the
+# list in between), and the selection moves with it.
+check_move() { # key, capture reached, capture left
+  since
+  xdotool key "$1"
+  wait_for heard object:state-changed:focused 1 "$(spoken "$2")" || fail "$1: no focus heard on capture $2: $(cat "$listen_log")"
+  wait_for heard object:state-changed:selected 1 "$(spoken "$2")" || fail "$1: capture $2 not heard selected: $(cat "$listen_log")"
+  ! grep -q $'^object:state-changed:focused\t1\tlist\t' "$listen_log" || fail "$1: the focus passed through the list: $(cat "$listen_log")"
+  if [ -n "${3:-}" ]; then
+    wait_for heard object:state-changed:selected 0 "$(spoken "$3")" || fail "$1: capture $3 not heard deselected: $(cat "$listen_log")"
+  fi
 }
-wait_for selected_three || fail "→ did not select and focus the next capture: $(lines_of "list item")"
-! has_state "capture-0002.png, 2 / 3" selected || fail "the capture left behind is still selected"
-echo "ok - → selects the next capture and the focus is on it"
+check_move Right 3 2
+check_move Down 7 3    # four columns in the library's 1040-point window
+check_move End $total
+check_move Home 1
+check_move shift+Right 2
+wait_for heard object:state-changed:selected 1 "$(spoken 2)" || fail "shift+→ did not add capture 2"
+read_tree
+has_state "$(spoken 1)" selected || fail "shift+→ dropped capture 1 from the selection"
+[ "$(lines_of "list item" | awk -F'\t' '{print $3}' | tr ',' '\n' | grep -cx focused)" -eq 1 ] ||
+  fail "not exactly one capture reported focused: $(lines_of "list item" | grep focused)"
+has_state "$(spoken 2)" focused || fail "the focused capture is not the one the keyboard is on"
+echo "ok - each move is heard as the focus reaching the capture and its selection, and one capture has the focus"
+
+# Leaving the grid and coming back announces the capture the keyboard was on, not the first one.
+check_move End $total
+since
+xdotool key Tab
+focus_left() { grep -q $'^object:state-changed:focused\t1\t' "$listen_log"; }
+wait_for focus_left || fail "Tab did not take the focus out of the grid: $(cat "$listen_log")"
+since
+xdotool key shift+Tab
+wait_for heard object:state-changed:focused 1 "$(spoken $total)" || fail "back in the grid, capture $total not heard: $(cat "$listen_log")"
+! heard object:state-changed:focused 1 "$(spoken 1)" || fail "back in the grid, capture 1 was announced"
+echo "ok - coming back into the grid announces the capture the keyboard was on"
+
 
 # The settings: each control named by its row; the capture range as radio buttons, one checked.
 "$glintfold" --show-settings 2>>"$work/log" || fail "--show-settings did not reach the running program"
