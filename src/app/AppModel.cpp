@@ -38,6 +38,7 @@ AppModel::AppModel(SettingsStore& store, ScreenCapturing& capturer, const Deskto
     connect(&m_library, &LibraryController::selectionChanged, this, &AppModel::selectionChanged);
     connect(&m_library, &LibraryController::previewIDChanged, this, &AppModel::previewIDChanged);
     connect(&m_library, &LibraryController::draggingIDChanged, this, &AppModel::draggingIDChanged);
+    connect(&m_library, &LibraryController::undoChanged, this, &AppModel::undoChanged);
     connect(&m_text, &TextController::searchChanged, this, &AppModel::searchChanged);
     connect(&m_export, &ExportController::isExportingChanged, this, &AppModel::isExportingChanged);
     connect(&m_export, &ExportController::progressChanged, this, &AppModel::exportProgressChanged);

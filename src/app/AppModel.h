@@ -114,6 +114,8 @@ public:
     void click(const QString& id, ClickModifiers modifiers) { m_library.click(id, modifiers); }
     void selectAll() { m_library.selectAll(); }
     void trashSelected() { m_library.trashSelected(); }
+    [[nodiscard]] bool canUndoTrash() const { return m_library.canUndoTrash(); }
+    void undoTrash() { m_library.undoTrash(); }
     void copyImage(const QString& id) { m_library.copyImage(id); }
     void dragReposition(const QString& dragged, const QString& over) {
         m_library.dragReposition(dragged, over);
@@ -173,6 +175,7 @@ Q_SIGNALS:
     void noticeChanged();
     void previewIDChanged();
     void draggingIDChanged();
+    void undoChanged();
     void hasScreenPermissionChanged();
     void permissionNeedsResetChanged();
     void isExportingChanged();

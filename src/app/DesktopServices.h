@@ -134,11 +134,22 @@ public:
     virtual void showAbout(const QString& text) = 0;
 };
 
+// A file moved to the Trash: where it was, and where it went when it can be put back from here
+// (empty when the sandbox's Trash portal took it, which offers no way back).
+struct TrashedFile {
+    QString original;
+    QString trashed;
+    [[nodiscard]] bool restorable() const { return !trashed.isEmpty(); }
+};
+
 class FileManager {
 public:
     virtual ~FileManager() = default;
     // Moves a file to the desktop's Trash; when it could not be moved, why not (Korean).
-    [[nodiscard]] virtual Result<Done, QString> moveToTrash(const QString& path) = 0;
+    [[nodiscard]] virtual Result<TrashedFile, QString> moveToTrash(const QString& path) = 0;
+    // Puts a restorable file back where it was, never over a file that has taken its name since;
+    // when it could not, why not (Korean), the file left in the Trash.
+    [[nodiscard]] virtual Result<Done, QString> restoreFromTrash(const TrashedFile& file) = 0;
     virtual void openFolder(const QString& path) = 0;
     virtual void openFile(const QString& path) = 0;
     virtual void revealFile(const QString& path) = 0;

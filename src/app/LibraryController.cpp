@@ -52,6 +52,7 @@ void LibraryController::start() {
 
 void LibraryController::folderChanged() {
     setSelection({});
+    setLastTrash({}); // its places were in the other folder's order
     watchDirectory();
     reload();
 }
@@ -323,30 +324,85 @@ void LibraryController::selectAll() {
 }
 
 void LibraryController::trashSelected() {
-    QList<CaptureItem> targets;
+    const QStringList order = currentOrder();
+    QList<TrashedCapture> targets;
     for (const CaptureItem& item : items())
         if (selection().contains(item.id()))
-            targets.append(item);
+            targets.append({TrashedFile{item.path, {}}, order.indexOf(item.id())});
     if (targets.isEmpty())
         return;
     int failures = 0;
     QStringList whys;
-    for (const CaptureItem& item : targets) {
-        const auto moved = m_desktop.files.moveToTrash(item.path);
+    QList<TrashedCapture> trashed;
+    for (const TrashedCapture& target : std::as_const(targets)) {
+        const auto moved = m_desktop.files.moveToTrash(target.file.original);
         if (!moved) {
             ++failures;
             if (!whys.contains(moved.error()))
                 whys.append(moved.error());
+        } else if (moved.value().restorable()) {
+            trashed.append({moved.value(), target.place});
         }
     }
     setSelection({});
     reload();
     persistOrder();
-    if (failures > 0)
+    std::ranges::sort(trashed, {}, &TrashedCapture::place);
+    setLastTrash(trashed);
+    if (failures > 0) {
         m_notices.warn(QString::number(failures) + u"장을 휴지통으로 옮기지 못했습니다: "_s +
                        whys.join(u' '));
+        return;
+    }
+    Notice notice = Notice::make(QString::number(targets.size()) + u"장을 휴지통으로 옮겼습니다"_s, false);
+    notice.offersUndo = canUndoTrash();
+    m_notices.show(notice);
+}
+
+void LibraryController::undoTrash() {
+    if (m_lastTrash.isEmpty())
+        return;
+    const QList<TrashedCapture> taken = m_lastTrash;
+    setLastTrash({});
+    QStringList order = currentOrder();
+    QSet<QString> back;
+    int failures = 0;
+    QStringList whys;
+    // In the order's sequence, so that each goes back to the place it had among the others.
+    for (const TrashedCapture& capture : taken) {
+        const auto restored = m_desktop.files.restoreFromTrash(capture.file);
+        if (!restored) {
+            ++failures;
+            if (!whys.contains(restored.error()))
+                whys.append(restored.error());
+            continue;
+        }
+        const QString id = QFileInfo(capture.file.original).fileName();
+        order.insert(std::min(capture.place, order.size()), id);
+        back.insert(id);
+    }
+    if (!back.isEmpty()) {
+        // The listing takes the order from the folder's file: the order goes there first.
+        const auto saved = CaptureLibrary::saveOrder(order, saveDirectory());
+        reload();
+        setSelection(back); // as a file manager shows what it put back
+        if (!saved.ok()) {
+            m_notices.warn(u"되돌린 캡처를 원래 자리에 두지 못했습니다: "_s + saved.error().description());
+            return;
+        }
+    }
+    if (failures > 0)
+        m_notices.warn(QString::number(failures) + u"장을 휴지통에서 되돌리지 못했습니다: "_s +
+                       whys.join(u' '));
     else
-        m_notices.tell(QString::number(targets.size()) + u"장을 휴지통으로 옮겼습니다"_s);
+        m_notices.tell(QString::number(back.size()) + u"장을 휴지통에서 되돌렸습니다"_s);
+}
+
+void LibraryController::setLastTrash(QList<TrashedCapture> trashed) {
+    if (m_lastTrash.isEmpty() && trashed.isEmpty())
+        return;
+    m_lastTrash = std::move(trashed);
+    Q_EMIT undoChanged();
 }
 
 // ---------------------------------------------------------------- order

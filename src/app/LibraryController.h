@@ -82,6 +82,12 @@ public:
     void click(const QString& id, ClickModifiers modifiers);
     void selectAll();
     void trashSelected();
+    // Whether the last trash can be put back: files the desktop's Trash took (not the sandbox's
+    // portal, which offers no way back), in the folder shown now.
+    [[nodiscard]] bool canUndoTrash() const { return !m_lastTrash.isEmpty(); }
+    // Puts the captures of the last trash back from the Trash, each at its place in the order,
+    // never over a file that has taken its name since; says how it went.
+    void undoTrash();
     // The capture's picture on the clipboard, as PNG: a PNG file's own bytes, a JPEG turned into PNG
     // off the main thread. Says how it went.
     void copyImage(const QString& id);
@@ -99,8 +105,16 @@ Q_SIGNALS:
     void selectionChanged();
     void previewIDChanged();
     void draggingIDChanged();
+    void undoChanged();
 
 private:
+    // A capture of the last trash: its file, and its place in the order then.
+    struct TrashedCapture {
+        TrashedFile file;
+        qsizetype place = 0;
+    };
+    void setLastTrash(QList<TrashedCapture> trashed);
+
     void watchDirectory();
     void setItems(const QList<CaptureItem>& items);
     void keepSelectionShown();
@@ -121,6 +135,7 @@ private:
     ViewRules::ToastText m_folderProblem;
     QString m_previewID;
     std::optional<QString> m_selectionAnchor;
+    QList<TrashedCapture> m_lastTrash; // in the order's sequence
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LibraryController::ClickModifiers)

@@ -11,7 +11,8 @@ struct Notice {
     QUuid id;
     QString text;
     bool isError = false;
-    QString revealPath; // a file the bar offers to open or reveal; empty for none
+    QString revealPath;      // a file the bar offers to open or reveal; empty for none
+    bool offersUndo = false; // the bar offers to undo what it tells of (a trash)
 
     [[nodiscard]] bool isNull() const { return id.isNull(); }
     [[nodiscard]] static Notice make(const QString& text, bool isError, const QString& revealPath = {}) {

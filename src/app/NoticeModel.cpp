@@ -6,6 +6,7 @@ NoticeModel::NoticeModel(AppModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model) {
     connect(&model, &AppModel::noticeChanged, this, &NoticeModel::changed);
+    connect(&model, &AppModel::undoChanged, this, &NoticeModel::changed);
 }
 
 void NoticeModel::openFile() {
@@ -16,6 +17,11 @@ void NoticeModel::openFile() {
 void NoticeModel::revealFile() {
     if (hasFile())
         m_model.revealFile(m_model.notice().revealPath);
+}
+
+void NoticeModel::undo() {
+    if (offersUndo())
+        m_model.undoTrash();
 }
 
 } // namespace glintfold

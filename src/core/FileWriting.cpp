@@ -116,6 +116,12 @@ void setFirstNewFileWay(NewFileWay way) {
     firstNewFileWay = way;
 }
 
+std::optional<WriteFailure> moveWithoutReplacing(const QString& from, const QString& to) {
+    if (const int error = nameTemporary(QFile::encodeName(from), QFile::encodeName(to)))
+        return WriteFailure{error};
+    return std::nullopt;
+}
+
 bool isNewFileTemporary(const QString& name) {
     // ".NAME.XXXXXX": a picture's name, and mkostemp's six characters after it
     static const QRegularExpression pattern(u"^\\..+\\.(png|jpg)\\.[A-Za-z0-9]{6}$"_s);

@@ -38,6 +38,11 @@ enum class NewFileWay { unnamedFile, hardLink, renameNoReplace, claimedName };
 // Whether a name is one of writeNewFile's temporaries of a picture (for removeStaleTemporaries).
 [[nodiscard]] bool isNewFileTemporary(const QString& name);
 
+// Moves a file to another name on its own file system without ever replacing a file there: the
+// ways writeNewFile names its temporary (a hard link, a rename that refuses to replace, a claimed
+// name). On failure the file stays where it was; EEXIST when the name is taken.
+[[nodiscard]] std::optional<WriteFailure> moveWithoutReplacing(const QString& from, const QString& to);
+
 // The first way writeNewFile may try; the later ways stay open (tests use it to take each way).
 void setFirstNewFileWay(NewFileWay way);
 

@@ -84,13 +84,26 @@ SystemFileManager::SystemFileManager(QDBusConnection bus, UrlOpener open, std::c
     , m_timeout(timeout)
     , m_sandboxed(sandboxed) {}
 
-Result<Done, QString> SystemFileManager::moveToTrash(const QString& path) {
+Result<TrashedFile, QString> SystemFileManager::moveToTrash(const QString& path) {
     // The sandbox's own trash folder is one no file manager shows.
-    if (m_sandboxed)
-        return trashThroughPortal(m_bus, path);
+    if (m_sandboxed) {
+        const auto moved = trashThroughPortal(m_bus, path);
+        if (!moved)
+            return moved.error();
+        return TrashedFile{path, {}};
+    }
     const auto moved = FreedesktopTrash::forCurrentUser().moveToTrash(path);
     if (!moved)
         return moved.error().why;
+    return TrashedFile{path, moved.value()};
+}
+
+Result<Done, QString> SystemFileManager::restoreFromTrash(const TrashedFile& file) {
+    if (!file.restorable())
+        return u"휴지통에서 되돌릴 수 없는 파일입니다."_s;
+    const auto restored = FreedesktopTrash::restore(file.trashed, file.original);
+    if (!restored)
+        return restored.error().why;
     return Done{};
 }
 

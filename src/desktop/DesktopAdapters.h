@@ -54,7 +54,8 @@ public:
     SystemFileManager(QDBusConnection bus, UrlOpener open, std::chrono::milliseconds timeout = revealTimeout,
                       bool sandboxed = false);
 
-    [[nodiscard]] Result<Done, QString> moveToTrash(const QString& path) override;
+    [[nodiscard]] Result<TrashedFile, QString> moveToTrash(const QString& path) override;
+    [[nodiscard]] Result<Done, QString> restoreFromTrash(const TrashedFile& file) override;
     void openFolder(const QString& path) override;
     void openFile(const QString& path) override;
     // org.freedesktop.FileManager1.ShowItems, asked without waiting; where no file manager answers

@@ -1,6 +1,7 @@
 #include "FreedesktopTrash.h"
 
 #include "CaptureError.h"
+#include "FileWriting.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -177,6 +178,21 @@ Result<QString, TrashFailure> FreedesktopTrash::moveToTrash(const QString& path)
                             systemErrorDescription(error)};
     }
     return TrashFailure{u"휴지통에 같은 이름의 파일이 너무 많습니다."_s};
+}
+
+Result<Done, TrashFailure> FreedesktopTrash::restore(const QString& trashed, const QString& original) {
+    const QFileInfo file(trashed);
+    struct stat st;
+    if (::lstat(native(trashed).constData(), &st) != 0)
+        return TrashFailure{u"휴지통에 파일이 더 이상 없습니다."_s};
+    if (!QFileInfo(original).absoluteDir().exists())
+        return TrashFailure{u"원래 폴더가 없습니다."_s};
+    if (const auto failure = FileWriting::moveWithoutReplacing(trashed, original))
+        return TrashFailure{failure->alreadyExists() ? u"같은 이름의 파일이 이미 있습니다."_s
+                                                     : failure->description()};
+    // "…/files/NAME" has its record in "…/info/NAME.trashinfo".
+    ::unlink(native(file.absolutePath() + u"/../info/"_s + file.fileName() + u".trashinfo"_s).constData());
+    return Done{};
 }
 
 } // namespace glintfold

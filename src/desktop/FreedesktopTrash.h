@@ -29,6 +29,10 @@ public:
     // Where the file went; or why it could not be moved (Korean, for the user), the file left where
     // it was.
     [[nodiscard]] Result<QString, TrashFailure> moveToTrash(const QString& path) const;
+    // Puts a file moveToTrash took (`trashed`, where it went) back under `original`, never over a
+    // file that has taken the name since, and drops its info file; or why not (Korean), the file
+    // left in the Trash.
+    [[nodiscard]] static Result<Done, TrashFailure> restore(const QString& trashed, const QString& original);
 
     // The trash folder ("…/Trash", "…/.Trash/1000", "…/.Trash-1000") that takes files of this
     // device, made (with files/ and info/) when missing; none when there is no usable one.

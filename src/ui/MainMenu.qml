@@ -50,6 +50,8 @@ MenuBar {
     AppMenu {
         objectName: "editMenu"
         title: "편집"
+        Action { text: "되돌리기"; shortcut: "Ctrl+Z"; onTriggered: MenuCommands.undo() }
+        AppMenuSeparator {}
         Action { text: "잘라내기"; shortcut: "Ctrl+X"; onTriggered: MenuCommands.editCommand("cut") }
         Action { text: "복사"; shortcut: "Ctrl+C"; onTriggered: MenuCommands.editCommand("copy") }
         Action { text: "붙여넣기"; shortcut: "Ctrl+V"; onTriggered: MenuCommands.editCommand("paste") }

@@ -99,6 +99,22 @@ void MainMenuActions::trashSelection() {
     }
 }
 
+void MainMenuActions::undo() {
+    QObject* focus = QGuiApplication::focusObject();
+    switch (targetFor(focus, QGuiApplication::focusWindow(),
+                      m_hooks.libraryWindow ? m_hooks.libraryWindow() : nullptr)) {
+    case Target::textField:
+        sendKey(focus, Qt::Key_Z, Qt::ControlModifier);
+        break;
+    case Target::library:
+        if (m_hooks.model)
+            m_hooks.model->undoTrash();
+        break;
+    case Target::nothing:
+        break;
+    }
+}
+
 void MainMenuActions::editCommand(const QString& command) {
     QObject* focus = QGuiApplication::focusObject();
     if (!isTextInput(focus))

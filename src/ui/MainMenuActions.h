@@ -39,6 +39,8 @@ public:
     Q_INVOKABLE void quit();
     Q_INVOKABLE void selectAllItems();
     Q_INVOKABLE void trashSelection();
+    // A focused text field's own undo, else the last trash put back.
+    Q_INVOKABLE void undo();
     // Cut, copy and paste go to a focused text field (which normally takes them itself).
     Q_INVOKABLE void editCommand(const QString& command);
     Q_INVOKABLE void closeWindow();

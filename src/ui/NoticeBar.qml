@@ -37,6 +37,13 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
         }
         FormButton {
+            objectName: "noticeUndo"
+            visible: Views.notice.offersUndo
+            text: "되돌리기"
+            font.pixelSize: 11
+            onClicked: Views.notice.undo()
+        }
+        FormButton {
             objectName: "noticeOpen"
             visible: Views.notice.hasFile
             text: "열기"

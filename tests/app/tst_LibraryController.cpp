@@ -356,6 +356,76 @@ private Q_SLOTS:
         QCOMPARE(CaptureLibrary::loadOrder(f.folder()), letters(left.toLatin1().constData()));
     }
 
+    // Ctrl+Z or the notice's "되돌리기": the last trash comes back from the Trash, each capture at
+    // its place among the others (also after a reorder), selected; never over a file that has
+    // taken its name, and not after the folder changed or where the Trash gives nothing back.
+    void undoTrash_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("offered");  // the trash's notice offers "되돌리기"
+        QTest::addColumn<QString>("order"); // after the undo
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("two apart, back at their places")
+            << u"BD"_s << u""_s << true << u"ABCDE"_s << u"2장을 휴지통에서 되돌렸습니다"_s;
+        QTest::newRow("the first and the last")
+            << u"AE"_s << u""_s << true << u"ABCDE"_s << u"2장을 휴지통에서 되돌렸습니다"_s;
+        QTest::newRow("after a reverse, at their places in the new order")
+            << u"BD"_s << u"reverse"_s << true << u"EBCDA"_s << u"2장을 휴지통에서 되돌렸습니다"_s;
+        QTest::newRow("a capture made since stays last")
+            << u"B"_s << u"capture"_s << true << u"ABCDEF"_s << u"1장을 휴지통에서 되돌렸습니다"_s;
+        QTest::newRow("a new file under its name is kept, the trashed one stays in the Trash")
+            << u"BD"_s << u"sameName"_s << true << u"ACEDB"_s
+            << u"1장을 휴지통에서 되돌리지 못했습니다: 같은 이름의 파일이 이미 있습니다."_s;
+        QTest::newRow("another folder since: nothing to undo")
+            << u"B"_s << u"otherFolder"_s << true << u""_s << u""_s;
+        QTest::newRow("the sandbox's Trash gives nothing back")
+            << u"B"_s << u"portal"_s << false << u"ACDE"_s << u"1장을 휴지통으로 옮겼습니다"_s;
+    }
+    void undoTrash() {
+        QFETCH(QString, selected);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, offered);
+        QFETCH(QString, order);
+        QFETCH(QString, notice);
+        Fixture f;
+        f.add(letters("ABCDE"));
+        f.model->reload();
+        f.desktop.files.throughPortal = meanwhile == u"portal";
+        f.model->setSelection(setOf(selected.toLatin1().constData()));
+        f.model->trashSelected();
+        QCOMPARE(f.model->notice().offersUndo, offered);
+        QCOMPARE(f.model->canUndoTrash(), offered);
+        if (meanwhile == u"reverse") {
+            f.model->reverseOrder();
+        } else if (meanwhile == u"capture") {
+            f.add(letters("F"));
+            f.model->reload();
+        } else if (meanwhile == u"sameName") {
+            test::writeFile(f.folder() + u"/B.png"_s, "another program's");
+            f.model->reload();
+        } else if (meanwhile == u"otherFolder") {
+            f.model->createFolder(u"보고서"_s);
+            QVERIFY(!f.model->canUndoTrash());
+            f.model->undoTrash();
+            QVERIFY(f.desktop.files.restored.isEmpty());
+            return;
+        }
+
+        f.model->undoTrash();
+        QCOMPARE(f.order(), letters(order.toLatin1().constData()));
+        QCOMPARE(CaptureLibrary::loadOrder(f.folder()), letters(order.toLatin1().constData()));
+        QCOMPARE(f.model->notice().text, notice);
+        QVERIFY(!f.model->canUndoTrash()); // once
+        if (meanwhile == u"portal")
+            return;
+        if (meanwhile == u"sameName") {
+            QCOMPARE(test::readFile(f.folder() + u"/B.png"_s), QByteArray("another program's"));
+            QCOMPARE(f.model->selection(), setOf("D"));
+        } else {
+            QCOMPARE(f.model->selection(), setOf(selected.toLatin1().constData()));
+        }
+    }
+
     void folders() {
         Fixture f;
         f.model->createFolder(u" 보고서\n"_s);

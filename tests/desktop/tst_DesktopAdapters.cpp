@@ -260,7 +260,8 @@ private Q_SLOTS:
         QCOMPARE(data->data(u"image/png"_s), png);
     }
 
-    // The user's own trash, even when ~/.local/share does not exist yet; never the working folder.
+    // The user's own trash, even when ~/.local/share does not exist yet; never the working folder;
+    // and back from it, once.
     void trash() {
         QTemporaryDir home, work;
         qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toUtf8());
@@ -269,13 +270,22 @@ private Q_SLOTS:
         const QString before = QDir::currentPath();
         QDir::setCurrent(work.path());
         SystemFileManager files;
-        const bool moved = files.moveToTrash(file).ok();
+        const auto moved = files.moveToTrash(file);
         QDir::setCurrent(before);
         QVERIFY(moved);
         QVERIFY(!QFile::exists(file));
-        QVERIFY(QFile::exists(home.path() + u"/data/Trash/files/capture-0001.png"_s));
+        const QString trashed = home.path() + u"/data/Trash/files/capture-0001.png"_s;
+        QCOMPARE(moved.value().trashed, trashed);
+        QVERIFY(QFile::exists(trashed));
         QCOMPARE(test::entriesOf(work.path()), QStringList());
         QCOMPARE(files.moveToTrash(file).error(), u"파일이 이미 없습니다."_s); // gone already
+
+        QVERIFY(files.restoreFromTrash(moved.value()));
+        QVERIFY(QFile::exists(file));
+        QVERIFY(!QFile::exists(trashed));
+        QCOMPARE(files.restoreFromTrash(moved.value()).error(), u"휴지통에 파일이 더 이상 없습니다."_s);
+        QCOMPARE(files.restoreFromTrash(TrashedFile{file, {}}).error(),
+                 u"휴지통에서 되돌릴 수 없는 파일입니다."_s);
     }
 
     // A capture waits for the desktop's closing animation of our hidden windows, and no longer.

@@ -76,7 +76,7 @@ private Q_SLOTS:
 
         SystemFileManager files(
             QDBusConnection::sessionBus(), [](const QUrl&) {}, 1s, true);
-        const Result<Done, QString> moved = files.moveToTrash(capture);
+        const Result<TrashedFile, QString> moved = files.moveToTrash(capture);
 
         QCOMPARE(moved.ok(), failure.isEmpty());
         if (!moved.ok())

@@ -87,6 +87,52 @@ private Q_SLOTS:
     }
 
     // Failures are failures, and the file stays where it was.
+    // A file goes back where it came from, its record in the Trash gone; never over a file that
+    // has taken its name since, and never anywhere when its folder is gone.
+    void restorePutsBackWithoutReplacing_data() {
+        QTest::addColumn<QString>("since"); // what happened to the original place meanwhile
+        QTest::addColumn<QString>("why");   // empty: put back
+        QTest::newRow("nothing: put back") << u""_s << u""_s;
+        QTest::newRow("a new file under its name") << u"taken"_s << u"같은 이름의 파일이 이미 있습니다."_s;
+        QTest::newRow("its folder removed") << u"folderGone"_s << u"원래 폴더가 없습니다."_s;
+        QTest::newRow("emptied from the Trash") << u"emptied"_s << u"휴지통에 파일이 더 이상 없습니다."_s;
+    }
+    void restorePutsBackWithoutReplacing() {
+        QFETCH(QString, since);
+        QFETCH(QString, why);
+        QTemporaryDir root;
+        const QString dataHome = root.filePath(u"data"_s);
+        const QString file = root.filePath(u"보관함/capture-0002.png"_s);
+        test::writeFile(file, "pixels");
+        const FreedesktopTrash trash(dataHome, ::getuid());
+        const auto moved = trash.moveToTrash(file);
+        QVERIFY(moved);
+        const QString info = dataHome + u"/Trash/info/capture-0002.png.trashinfo"_s;
+        QVERIFY(QFile::exists(info));
+        if (since == u"taken")
+            test::writeFile(file, "another program's");
+        else if (since == u"folderGone")
+            QVERIFY(QDir(root.filePath(u"보관함"_s)).removeRecursively());
+        else if (since == u"emptied")
+            QVERIFY(QFile::remove(moved.value()));
+
+        const auto restored = FreedesktopTrash::restore(moved.value(), file);
+        if (why.isEmpty()) {
+            QVERIFY(restored);
+            QCOMPARE(test::readFile(file), QByteArray("pixels"));
+            QVERIFY(!QFile::exists(moved.value()));
+            QVERIFY(!QFile::exists(info));
+            return;
+        }
+        QVERIFY(!restored);
+        QCOMPARE(restored.error().why, why);
+        if (since == u"taken") {
+            QCOMPARE(test::readFile(file), QByteArray("another program's"));
+            QCOMPARE(test::readFile(moved.value()), QByteArray("pixels"));
+            QVERIFY(QFile::exists(info)); // still listed in the Trash, to be put back by hand
+        }
+    }
+
     void failuresLeaveTheFile_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("why"); // how the reason begins

@@ -3,8 +3,10 @@
 #include "DesktopServices.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <QTemporaryDir>
 #include <map>
 
 namespace glintfold::test {
@@ -163,19 +165,31 @@ public:
 
 class FakeFileManager final : public FileManager {
 public:
-    Result<Done, QString> moveToTrash(const QString& path) override {
+    // Keeps what it trashes in a folder of its own, as a desktop's Trash does.
+    Result<TrashedFile, QString> moveToTrash(const QString& path) override {
         trashed.append(path);
         if (failing.contains(path))
             return failing.value(path);
-        if (!QFile::remove(path))
+        const QString kept = bin.filePath(QString::number(trashed.size()));
+        if (!QFile::rename(path, kept))
             return QStringLiteral("파일이 이미 없습니다.");
+        return TrashedFile{path, throughPortal ? QString() : kept};
+    }
+    Result<Done, QString> restoreFromTrash(const TrashedFile& file) override {
+        restored.append(file.original);
+        if (QFileInfo::exists(file.original))
+            return QStringLiteral("같은 이름의 파일이 이미 있습니다.");
+        if (!QFile::rename(file.trashed, file.original))
+            return QStringLiteral("휴지통에 파일이 더 이상 없습니다.");
         return Done{};
     }
     void openFolder(const QString& path) override { opened.append(path); }
     void openFile(const QString& path) override { opened.append(path); }
     void revealFile(const QString& path) override { opened.append(path); }
-    QStringList trashed, opened;
+    QStringList trashed, opened, restored;
     QHash<QString, QString> failing; // path: why it cannot be moved
+    bool throughPortal = false;      // as the sandbox's Trash portal: no way back
+    QTemporaryDir bin;
 };
 
 class FakePermission final : public ScreenPermission {

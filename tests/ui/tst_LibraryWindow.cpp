@@ -520,6 +520,38 @@ private Q_SLOTS:
         QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"b.png"_s}));
     }
 
+    // A trash is undone by Ctrl+Z in the library or by the notice's "되돌리기", the capture back at
+    // its place and selected; Ctrl+Z in the search field stays the field's own.
+    void trashIsUndone_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Ctrl+Z") << true;
+        QTest::newRow("the notice's 되돌리기") << false;
+    }
+    void trashIsUndone() {
+        QFETCH(bool, byKey);
+        Views v({u"a.png"_s, u"b.png"_s, u"c.png"_s});
+        QQuickWindow* w = v.library();
+        click(w, cellOf(w, u"b.png"_s));
+        QTest::keyClick(w, Qt::Key_Delete);
+        QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"c.png"_s}));
+        QTRY_VERIFY(shown(one(w, u"noticeUndo"_s)));
+        saveLook(w, u"notice-undo"_s);
+        if (byKey) {
+            one(w, u"searchField"_s)->forceActiveFocus();
+            QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"c.png"_s})); // the field's undo, not ours
+            click(w, cellOf(w, u"a.png"_s));
+            QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            click(w, one(w, u"noticeUndo"_s));
+        }
+        QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"b.png"_s, u"c.png"_s}));
+        QCOMPARE(v.model->selection(), QSet<QString>{u"b.png"_s});
+        QVERIFY(QFileInfo::exists(v.dir.filePath(u"b.png"_s)));
+        QTRY_VERIFY(!shown(one(w, u"noticeUndo"_s))); // once
+        QCOMPARE(textOf(one(w, u"noticeText"_s)), u"1장을 휴지통에서 되돌렸습니다"_s);
+    }
+
     void contextMenu_data() {
         QTest::addColumn<QString>("rightClicked");
         QTest::addColumn<QString>("entry");
