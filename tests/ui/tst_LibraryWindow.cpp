@@ -543,6 +543,8 @@ private Q_SLOTS:
             click(w, cellOf(w, u"a.png"_s));
             QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
         } else {
+            QQuickItem* bar = one(w, u"noticeBar"_s);
+            QTRY_COMPARE(bar->parentItem()->height(), bar->height()); // slid in, the button in place
             click(w, one(w, u"noticeUndo"_s));
         }
         QCOMPARE(v.order(), (QStringList{u"a.png"_s, u"b.png"_s, u"c.png"_s}));
