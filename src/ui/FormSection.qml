@@ -12,6 +12,8 @@ Column {
     Text {
         objectName: "sectionTitle"
         x: 4
+        Accessible.role: Accessible.Heading
+        Accessible.name: section.title
         text: section.title
         textFormat: Text.PlainText
         font.pixelSize: 12

@@ -50,7 +50,9 @@ Item {
                     implicitWidth: implicitContentWidth
                     implicitHeight: implicitContentHeight
                     hoverEnabled: true
-                    Accessible.name: Views.header.folderLabel
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: "캡처 폴더: " + Views.header.folderLabel
+                    Accessible.description: Views.header.folderHelp
                     ToolTip.text: Views.header.folderHelp
                     ToolTip.visible: hovered
                     ToolTip.delay: 600

@@ -16,7 +16,8 @@ ComboBox {
     // Qt 6.4 names a combo box by its text when accessibility comes on, over this binding: it is
     // bound again once the box is complete (the accessibility test reads the name).
     Component.onCompleted: Accessible.name = Qt.binding(() => control.label)
-    Accessible.description: detail
+    // The choice shown, which Qt 6.4 gives a combo box no other way to tell, then the row's detail.
+    Accessible.description: "선택: " + displayText + (detail !== "" ? ". " + detail : "")
     implicitWidth: Math.ceil(widest()) + leftPadding + rightPadding
     font.pixelSize: 12
     hoverEnabled: true

@@ -49,6 +49,9 @@ Item {
     ThumbnailView {
         id: picture
         objectName: "previewImage"
+        Accessible.role: Accessible.Graphic
+        Accessible.name: Views.preview.name
+        Accessible.description: Views.preview.canCopyText ? "텍스트 복사(Ctrl+Shift+C)로 글자를 가져올 수 있습니다" : ""
         anchors.fill: parent
         anchors.leftMargin: 64
         anchors.rightMargin: 64
@@ -143,6 +146,9 @@ Item {
             color: "black"
         }
         Row {
+            // Read as one line, as it is seen: "2 / 30 capture-0002.png".
+            Accessible.role: Accessible.StaticText
+            Accessible.name: Views.preview.position + " " + Views.preview.name
             anchors.left: parent.left
             anchors.leftMargin: 14
             anchors.verticalCenter: parent.verticalCenter

@@ -26,7 +26,10 @@ Button {
     ToolTip.text: help
     ToolTip.visible: help !== "" && hovered && !tipInWindow
     ToolTip.delay: 600
-    Accessible.name: help !== "" ? help : text
+    // Named by what it shows, as a user who reads it or says it to a voice control knows it; the
+    // help (a shortcut, what it does) is its description. A symbol alone is named by its help.
+    Accessible.name: text !== "" ? text : help
+    Accessible.description: text !== "" ? help : ""
 
     WindowToolTip { target: control; text: control.help; active: control.tipInWindow && control.hovered }
 

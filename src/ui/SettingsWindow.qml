@@ -205,6 +205,8 @@ ApplicationWindow {
                         spacing: 8
                         Text {
                             objectName: "regionText"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             anchors.verticalCenter: parent.verticalCenter
                             text: Views.settings.regionText
                             textFormat: Text.PlainText
@@ -214,6 +216,7 @@ ApplicationWindow {
                         FormButton {
                             objectName: "regionButton"
                             text: Views.settings.regionButtonText
+                            Accessible.description: "지정 영역을 화면에서 새로 고릅니다. 지금: " + Views.settings.regionText
                             onClicked: Views.header.beginRegionSelection()
                         }
                     }
@@ -258,6 +261,8 @@ ApplicationWindow {
                         spacing: 8
                         Text {
                             objectName: "saveDirectory"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text // the whole path, also where it is cut short on screen
                             width: Math.min(implicitWidth, 260)
                             anchors.verticalCenter: parent.verticalCenter
                             text: Views.settings.saveDirectory
@@ -270,7 +275,12 @@ ApplicationWindow {
                             ToolTip.visible: pathHover.hovered
                             ToolTip.delay: 600
                         }
-                        FormButton { text: "변경…"; onClicked: Views.header.chooseSaveDirectory() }
+                        FormButton {
+                            objectName: "saveDirectoryButton"
+                            text: "변경…"
+                            Accessible.description: "저장 폴더를 바꿉니다. 지금: " + Views.settings.saveDirectory
+                            onClicked: Views.header.chooseSaveDirectory()
+                        }
                     }
                 }
                 FormRow {
@@ -283,7 +293,12 @@ ApplicationWindow {
                     }
                 }
                 FormRow {
-                    FormButton { text: "새 폴더…"; onClicked: Views.header.promptNewFolder() }
+                    FormButton {
+                        objectName: "newFolderButton"
+                        text: "새 폴더…"
+                        Accessible.description: "저장 폴더 안에 캡처 폴더를 새로 만들어 그곳에 캡처합니다"
+                        onClicked: Views.header.promptNewFolder()
+                    }
                 }
                 FormRow {
                     title: "이미지 형식"

@@ -32,8 +32,10 @@ pids+=($!)
 wait_for running || fail "the program did not start"
 wait_for viewable Glintfold || fail "no library window"
 read_tree() { /usr/bin/python3 "$tree" Glintfold >"$work/tree" 2>>"$work/a11y.log"; }
-# Fields of the lines of one role: "role<TAB>name<TAB>states<TAB>centre<TAB>index in parent".
-lines_of() { awk -F'\t' -v role="$1" '$2 == role {print $2 "\t" $3 "\t" $4 "\t" $5 "\t" $6}' "$work/tree"; }
+# Fields of the lines of one role: "role<TAB>name<TAB>states<TAB>centre<TAB>index in parent<TAB>description".
+lines_of() { awk -F'\t' -v role="$1" '$2 == role {print $2 "\t" $3 "\t" $4 "\t" $5 "\t" $6 "\t" $7}' "$work/tree"; }
+# The description of the object of a role and name.
+description_of() { lines_of "$1" | awk -F'\t' -v name="$2" '$2 == name {print $6; exit}'; }
 item() { lines_of "list item" | awk -F'\t' -v name="$1" '$2 == name'; }
 has_state() { item "$1" | awk -F'\t' '{print $3}' | tr ',' '\n' | grep -qx "$2"; }
 grid_read() { read_tree && [ "$(lines_of "list item" | wc -l)" -eq $total ]; }
@@ -49,6 +51,16 @@ for i in $(seq 1 $total); do
 done
 ! has_state "$(spoken $total)" showing || fail "the last capture, out of sight, is reported showing"
 echo "ok - the grid is a list of all $total captures, in order, each selectable and named by its file and place"
+
+# Buttons are named by what they show, their help (a shortcut) the description; the folder button
+# says what it is for, a pop-up choice what is chosen.
+[ "$(description_of "push button" "전체 ${total}장 PDF로 내보내기")" = "현재 순서대로 PDF 만들기 (Ctrl+E)" ] ||
+  fail "the export button is not named by its text: $(lines_of "push button" | grep PDF)"
+[ "$(description_of "push button" "캡처 폴더: Glintfold")" = "캡처가 쌓이는 폴더: $captures" ] ||
+  fail "the folder button does not say what it is: $(lines_of "push button" | grep -i 폴더)"
+[ "$(description_of "combo box" "PDF 페이지 크기")" = "선택: 이미지 크기 그대로" ] ||
+  fail "the page size choice does not tell what is chosen: $(lines_of "combo box")"
+echo "ok - buttons are named by their text, the folder button by its purpose, a choice tells its value"
 
 # From here on what a screen reader hears as the user works.
 listen_log="$work/events"
@@ -106,6 +118,16 @@ wait_for heard object:state-changed:focused 1 "$(spoken $total)" || fail "back i
 echo "ok - coming back into the grid announces the capture the keyboard was on"
 
 
+# The large preview: the picture and the line over it are there to be read.
+xdotool key Return # on capture $total, where the keyboard is
+last=$(printf capture-%04d.png $total)
+preview_read() { read_tree && lines_of image | grep -q $'^image\t'"$last"$'\t'; }
+wait_for preview_read || fail "the preview's picture is not in the tree: $(grep -E 'image|label' "$work/tree")"
+lines_of label | grep -q $'^label\t'"$total / $total $last"$'\t' ||
+  fail "the preview's place and name are not read: $(lines_of label)"
+xdotool key Escape
+echo "ok - the preview's picture and its place are read"
+
 # The settings: each control named by its row; the capture range as radio buttons, one checked.
 "$glintfold" --show-settings 2>>"$work/log" || fail "--show-settings did not reach the running program"
 settings_read() { read_tree && lines_of "radio button" | grep -q $'\t지정 영역\t'; }
@@ -118,3 +140,16 @@ for control in "combo box"$'\t'"이미지 형식" "combo box"$'\t'"페이지 크
   grep -qF -- "$control"$'\t' "$work/tree" || fail "no ${control%%$'\t'*} named \"${control#*$'\t'}\": $(grep -E 'combo box|check box|push button' "$work/tree")"
 done
 echo "ok - the settings name their controls by their labels, and the capture range is a pair of radio buttons"
+
+# The settings' sections are headings; the save folder is read in full, and the buttons beside the
+# values say what they change.
+for heading in 캡처 "캡처한 직후" 저장 PDF; do
+  lines_of heading | grep -q $'^heading\t'"$heading"$'\t' || fail "no heading \"$heading\": $(lines_of heading)"
+done
+lines_of label | grep -q $'^label\t'"$captures"$'\t' || fail "the save folder's path is not read: $(lines_of label)"
+[ "$(description_of "push button" "변경…")" = "저장 폴더를 바꿉니다. 지금: $captures" ] ||
+  fail "\"변경…\" does not say what it changes: $(lines_of "push button" | grep 변경)"
+description_of "push button" "새 폴더…" | grep -q "캡처 폴더" || fail "\"새 폴더…\" does not say what it makes"
+[ "$(description_of "combo box" "이미지 형식")" = "선택: PNG (무손실)" ] ||
+  fail "the image format does not tell what is chosen: $(lines_of "combo box")"
+echo "ok - the settings read as sections, with the save folder and what each button changes"

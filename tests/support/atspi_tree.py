@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # Prints what a screen reader reads of a running program: its accessibility tree on the AT-SPI bus
 # (the one Orca reads), one line per object: depth, role, name, states, the object's centre on the
-# screen, and its index among its parent's children, tab-separated:
-#   2<TAB>list item<TAB>capture-0001.png, 1 / 3<TAB>focusable,selectable,selected,…<TAB>512,340<TAB>0
+# screen, its index among its parent's children, and its description, tab-separated:
+#   2<TAB>list item<TAB>capture-0001.png, 1 / 3<TAB>focusable,selectable,selected,…<TAB>512,340<TAB>0<TAB>
 # Usage: atspi_tree.py APPLICATION_NAME   (as the program names itself: "Glintfold")
 import sys
 
@@ -31,8 +31,9 @@ def walk(accessible, depth):
     if depth > 40:
         return
     name = (accessible.get_name() or '').replace('\t', ' ').replace('\n', ' ')
-    print('%d\t%s\t%s\t%s\t%s\t%d' % (depth, accessible.get_role_name(), name, states(accessible), centre(accessible),
-                                     accessible.get_index_in_parent()))
+    description = (accessible.get_description() or '').replace('\t', ' ').replace('\n', ' ')
+    print('%d\t%s\t%s\t%s\t%s\t%d\t%s' % (depth, accessible.get_role_name(), name, states(accessible),
+                                         centre(accessible), accessible.get_index_in_parent(), description))
     for i in range(accessible.get_child_count()):
         child = accessible.get_child_at_index(i)
         if child is not None:
