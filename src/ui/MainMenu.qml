@@ -3,8 +3,20 @@ import QtQuick.Controls.Basic
 import Glintfold.Ui
 
 // The main menu of the library and settings windows. Each menu shows the shortcuts of its commands.
+// F10 opens the first menu, Alt and a menu's letter ("편집(E)": Alt+E) that menu; the arrows then
+// move through the menus, as in the desktop's own programs.
 MenuBar {
     id: bar
+
+    function openMenu(index: int) {
+        const entry = bar.itemAt(index) as MenuBarItem
+        if (entry)
+            entry.triggered() // the bar opens the entry's menu and follows the arrows from there
+    }
+    Shortcut {
+        sequence: "F10"
+        onActivated: bar.openMenu(0)
+    }
     delegate: MenuBarItem {
         id: entry
         objectName: "menuBarItem"
@@ -14,7 +26,8 @@ MenuBar {
         bottomPadding: 4
         font.pixelSize: 13
         contentItem: Text {
-            text: entry.text
+            // The title's mnemonic shown as the desktop's Korean programs show it: "편집(E)".
+            text: entry.text.replace("&", "")
             textFormat: Text.PlainText
             font: entry.font
             color: entry.highlighted ? "white" : Theme.primaryText
@@ -38,7 +51,7 @@ MenuBar {
 
     AppMenu {
         objectName: "applicationMenu"
-        title: "Glintfold"
+        title: "Glintfold(&G)"
         Action { text: "Glintfold 정보"; onTriggered: MenuCommands.about() }
         AppMenuSeparator {}
         Action { text: "설정…"; shortcut: "Ctrl+,"; onTriggered: MenuCommands.openSettings() }
@@ -49,7 +62,7 @@ MenuBar {
     }
     AppMenu {
         objectName: "editMenu"
-        title: "편집"
+        title: "편집(&E)"
         Action { text: "되돌리기"; shortcut: "Ctrl+Z"; onTriggered: MenuCommands.undo() }
         AppMenuSeparator {}
         Action { text: "잘라내기"; shortcut: "Ctrl+X"; onTriggered: MenuCommands.editCommand("cut") }
@@ -61,7 +74,7 @@ MenuBar {
     }
     AppMenu {
         objectName: "windowMenu"
-        title: "창"
+        title: "창(&W)"
         Action { text: "닫기"; shortcut: "Ctrl+W"; onTriggered: MenuCommands.closeWindow() }
         Action { text: "최소화"; shortcut: "Ctrl+M"; onTriggered: MenuCommands.minimizeWindow() }
         AppMenuSeparator {}

@@ -605,7 +605,7 @@ private Q_SLOTS:
         QTest::newRow("cell menu") << u"cellMenu"_s << u"a.png"_s << int(Qt::RightButton);
         QTest::newRow("sort menu") << u"sortMenu"_s << u"sortButton"_s << int(Qt::LeftButton);
         QTest::newRow("folder menu") << u"folderMenu"_s << u"folderMenuButton"_s << int(Qt::LeftButton);
-        QTest::newRow("main menu") << u"editMenu"_s << u"편집"_s << int(Qt::LeftButton);
+        QTest::newRow("main menu") << u"editMenu"_s << u"편집(&E)"_s << int(Qt::LeftButton);
     }
 
     void menuClosingClick() {
@@ -630,6 +630,46 @@ private Q_SLOTS:
         QVERIFY(v.model->selection().isEmpty());
         click(w, cellOf(w, u"d.png"_s)); // the next click is the grid's again
         QCOMPARE(v.model->selection(), QSet<QString>{u"d.png"_s});
+    }
+
+    // The menu bar by keyboard: F10 opens the first menu, the arrows move through the menus, Esc
+    // closes and leaves no title highlighted; Alt and a menu's letter open that menu.
+    void menuBarByKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("thenRight"); // then → to the next menu
+        QTest::addColumn<QString>("finally");
+        QTest::newRow("F10") << int(Qt::Key_F10) << 0 << u"applicationMenu"_s << false
+                             << u"applicationMenu"_s;
+        QTest::newRow("F10, then →") << int(Qt::Key_F10) << 0 << u"applicationMenu"_s << true
+                                     << u"editMenu"_s;
+        QTest::newRow("Alt+E") << int(Qt::Key_E) << int(Qt::AltModifier) << u"editMenu"_s << false
+                               << u"editMenu"_s;
+        QTest::newRow("Alt+W") << int(Qt::Key_W) << int(Qt::AltModifier) << u"windowMenu"_s << false
+                               << u"windowMenu"_s;
+    }
+    void menuBarByKeyboard() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, opened);
+        QFETCH(bool, thenRight);
+        QFETCH(QString, finally);
+        Views v(fourCaptures);
+        QQuickWindow* w = v.library();
+        QObject* first = popup(w, opened);
+        QVERIFY(first);
+        QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(first->property("opened").toBool());
+        if (thenRight)
+            QTest::keyClick(w, Qt::Key_Right);
+        QObject* last = popup(w, finally);
+        QTRY_VERIFY(last->property("opened").toBool());
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!last->property("visible").toBool());
+        for (QQuickItem* entry : all(w, u"menuBarItem"_s))
+            QVERIFY2(!entry->property("highlighted").toBool(), qPrintable(textOf(entry)));
+        QVERIFY(shown(one(w, u"grid"_s))); // the library is still open: Esc closed only the menu
     }
 
     void selectionKeys() {

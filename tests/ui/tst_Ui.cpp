@@ -399,7 +399,7 @@ private Q_SLOTS:
                 }
             }
         }
-        QCOMPARE(menus, (QStringList{u"Glintfold"_s, u"편집"_s, u"창"_s}));
+        QCOMPARE(menus, (QStringList{u"Glintfold(&G)"_s, u"편집(&E)"_s, u"창(&W)"_s}));
         QCOMPARE(shortcuts.value(u"설정…"_s), u"Ctrl+,"_s);
         QCOMPARE(shortcuts.value(u"모두 선택"_s), u"Ctrl+A"_s);
         QCOMPARE(shortcuts.value(u"휴지통으로 이동"_s), u"Ctrl+Backspace"_s);
