@@ -182,9 +182,11 @@ int main(int argc, char** argv) {
     BackgroundReader reader(TextIndex(TextIndex::defaultFolder()), makeRecognizer);
     readAhead(model, reader);
     SingleInstance instance;
-    TrayHost trayHost(onWayland ? TrayHost::XEmbed{}
-                                : TrayHost::XEmbed{[&desktop] { return desktop->hasXEmbedTray(); },
-                                                   [&desktop] { return desktop->xembedTrayForeground(); }});
+    TrayHost trayHost(
+        onWayland ? TrayHost::XEmbed{}
+                  : TrayHost::XEmbed{[&desktop] { return desktop->hasXEmbedTray(); },
+                                     [&desktop] { return desktop->xembedTrayForeground(); },
+                                     [&desktop](const QRect& area) { return desktop->screenPixels(area); }});
     Appearance appearance;
     PaletteFollower palette(appearance);
     AppDelegate delegate(model, instance, preferences);

@@ -258,6 +258,17 @@ void AppDelegate::showTrayIcon() {
             m_windows->showLibrary();
     });
     m_tray->show();
+    // An X11 tray embeds the icon a moment after it is shown; its panel's colour can be read then.
+    if (!m_statusNotifier)
+        for (const int ms : {600, 2500})
+            QTimer::singleShot(ms, this, [this] { followPanel(); });
+}
+
+void AppDelegate::followPanel() {
+    if (darkPanel() == m_drawnForDarkPanel)
+        return;
+    drawIcons();
+    updateTrayIcon();
 }
 
 void AppDelegate::setAppearance(Appearance* appearance) {
@@ -269,10 +280,16 @@ void AppDelegate::setAppearance(Appearance* appearance) {
 }
 
 bool AppDelegate::darkPanel() const {
-    // An X11 tray may say which colour it wants; otherwise panels follow the desktop's preference.
-    if (m_trayHost && !m_statusNotifier)
+    // An X11 tray may say which colour it wants, or else shows its own colour behind the icon; a
+    // status notifier host draws the themed icon in its panel's colours, and follows the desktop's
+    // preference.
+    if (m_trayHost && !m_statusNotifier) {
         if (const std::optional<QColor> foreground = m_trayHost->xembedForeground())
             return foreground->lightnessF() > 0.5;
+        if (m_tray)
+            if (const std::optional<QColor> panel = m_trayHost->xembedBackground(m_tray->geometry()))
+                return panel->lightnessF() < 0.5;
+    }
     return m_appearance && m_appearance->isDark();
 }
 
@@ -280,6 +297,7 @@ bool AppDelegate::darkPanel() const {
 // trip to the server, and each icon is five drawings.
 void AppDelegate::drawIcons() {
     const bool dark = darkPanel();
+    m_drawnForDarkPanel = dark;
     m_idleIcon = idleIcon(dark, m_statusNotifier);
     m_capturedIcon = capturedIcon(dark, m_statusNotifier);
 }

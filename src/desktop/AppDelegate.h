@@ -77,6 +77,8 @@ public:
 private:
     void showTrayIcon();
     void drawIcons();
+    // Draws the icons again where the panel behind them turns out to be of the other lightness.
+    void followPanel();
     void updateTrayIcon();
     [[nodiscard]] bool darkPanel() const;
     void flash();
@@ -92,6 +94,7 @@ private:
     QIcon m_idleIcon, m_capturedIcon; // drawn for the tray and appearance at hand
     QMenu m_menu;
     QSystemTrayIcon* m_tray = nullptr;
+    bool m_drawnForDarkPanel = false;
     QTimer m_flash;
     Launcher m_launch;
     int m_unanswered = 0; // captures asked for from outside, not answered yet

@@ -31,6 +31,12 @@ public:
     [[nodiscard]] virtual bool hasXEmbedTray() const { return false; }
     // The colour that tray asks symbolic icons to be drawn in, where it says.
     [[nodiscard]] virtual std::optional<QColor> xembedTrayForeground() const { return std::nullopt; }
+    // What the screen shows in a rectangle (in the windows' points), for the tray's colour behind
+    // our icon; a null image where that cannot be read.
+    [[nodiscard]] virtual QImage screenPixels(const QRect& area) const {
+        Q_UNUSED(area);
+        return {};
+    }
 
 Q_SIGNALS:
     // Displays came, went or changed.

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,30 @@ bool TrayHost::isPresent() const {
 
 std::optional<QColor> TrayHost::xembedForeground() const {
     return m_xembed.foreground ? m_xembed.foreground() : std::nullopt;
+}
+
+std::optional<QColor> TrayHost::xembedBackground(const QRect& icon) const {
+    if (!m_xembed.pixels || icon.isEmpty())
+        return std::nullopt;
+    return panelColour(m_xembed.pixels(icon));
+}
+
+std::optional<QColor> TrayHost::panelColour(const QImage& icon) {
+    if (icon.width() < 3 || icon.height() < 3)
+        return std::nullopt;
+    const QImage image = icon.convertToFormat(QImage::Format_RGB32);
+    QList<QRgb> ring;
+    for (int x = 0; x < image.width(); ++x)
+        ring << image.pixel(x, 0) << image.pixel(x, image.height() - 1);
+    for (int y = 1; y + 1 < image.height(); ++y)
+        ring << image.pixel(0, y) << image.pixel(image.width() - 1, y);
+    // The median by lightness: a neighbour's icon touching the ring, or a gradient's end, moves it
+    // little.
+    const auto lightness = [](QRgb c) { return qGray(c); };
+    const auto middle = ring.begin() + ring.size() / 2;
+    std::nth_element(ring.begin(), middle, ring.end(),
+                     [&](QRgb a, QRgb b) { return lightness(a) < lightness(b); });
+    return QColor(*middle);
 }
 
 // The same question Qt asks before it makes a StatusNotifierItem.

@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QDBusConnection>
+#include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -28,6 +30,8 @@ public:
     struct XEmbed {
         std::function<bool()> present;
         std::function<std::optional<QColor>()> foreground;
+        // The screen's pixels of a rectangle (our icon in the tray), for its panel's colour.
+        std::function<QImage(const QRect&)> pixels;
     };
 
     explicit TrayHost(XEmbed xembed, QDBusConnection bus = QDBusConnection::sessionBus(),
@@ -39,6 +43,15 @@ public:
     [[nodiscard]] bool hasStatusNotifierHost() const;
     // The X11 tray's colour for symbolic icons, where it publishes one.
     [[nodiscard]] std::optional<QColor> xembedForeground() const;
+    // The colour of the X11 tray's panel behind our icon at `icon` (where Qt's geometry of the
+    // icon says), for a tray that publishes no colours: most trays (trayer, stalonetray, openbox
+    // setups) draw on a colour of their own, which the desktop's light or dark preference does
+    // not tell.
+    [[nodiscard]] std::optional<QColor> xembedBackground(const QRect& icon) const;
+    // The colour of the panel in a picture of our icon on it: the median of its outermost ring of
+    // pixels, where the icon draws nothing (its glyph keeps 3 of 22 points from the edge). None
+    // for a picture too small to have a ring.
+    [[nodiscard]] static std::optional<QColor> panelColour(const QImage& icon);
 
 Q_SIGNALS:
     // A tray became present; emitted once per appearance.

@@ -5,11 +5,13 @@
 #include "RegionOverlayLayout.h"
 #include "SingleInstance.h"
 #include "ToastHUD.h"
+#include "TrayHost.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -326,6 +328,39 @@ private Q_SLOTS:
                          qPrintable(u"%1 px: %2 on %3"_s.arg(size).arg(strongest.name(), panel.name())));
             }
         }
+    }
+
+    // The panel's colour read from a picture of our icon on it: the ring of its edge, whatever the
+    // icon shows inside or a neighbour's icon touching one side.
+    void panelColourBehindTheIcon_data() {
+        QTest::addColumn<QColor>("panel");
+        QTest::addColumn<QString>("inside"); // what the picture shows besides the panel
+        QTest::addColumn<bool>("dark");      // the colour read is dark
+        QTest::newRow("a dark panel, our light glyph on it")
+            << QColor(0x1f, 0x1f, 0x1f) << u"glyph"_s << true;
+        QTest::newRow("a light panel, a dark glyph") << QColor(0xf0, 0xf0, 0xf0) << u"glyph"_s << false;
+        QTest::newRow("a dark panel, a white neighbour touching one side")
+            << QColor(0x1f, 0x1f, 0x1f) << u"neighbour"_s << true;
+        QTest::newRow("a light panel, nothing on it") << QColor(0xf0, 0xf0, 0xf0) << u""_s << false;
+    }
+    void panelColourBehindTheIcon() {
+        QFETCH(QColor, panel);
+        QFETCH(QString, inside);
+        QFETCH(bool, dark);
+        QImage picture(22, 30, QImage::Format_RGB32);
+        picture.fill(panel);
+        QPainter p(&picture);
+        if (inside == u"glyph")
+            p.fillRect(3, 7, 16, 16, dark ? Qt::white : Qt::black); // as our glyph, kept off the edge
+        else if (inside == u"neighbour")
+            p.fillRect(0, 0, 1, 30, Qt::white);
+        p.end();
+        const std::optional<QColor> read = TrayHost::panelColour(picture);
+        QVERIFY(read);
+        QCOMPARE(read->lightnessF() < 0.5, dark);
+        QCOMPARE(*read, panel);
+        QVERIFY(!TrayHost::panelColour(QImage(2, 2, QImage::Format_RGB32)));
+        QVERIFY(!TrayHost::panelColour(QImage()));
     }
 
     // Installed, the symbolic icons are handed to a StatusNotifierItem host by name, for it to colour.

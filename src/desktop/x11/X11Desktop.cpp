@@ -90,4 +90,11 @@ std::optional<QColor> X11Desktop::xembedTrayForeground() const {
     return QColor::fromRgba64(uint16_t(rgb[0]), uint16_t(rgb[1]), uint16_t(rgb[2]));
 }
 
+QImage X11Desktop::screenPixels(const QRect& area) const {
+    const QRect pixels(QPoint(qRound(area.x() * m_scale), qRound(area.y() * m_scale)),
+                       QSize(qRound(area.width() * m_scale), qRound(area.height() * m_scale)));
+    // A few hundred bytes: the plain request, no shared segment of the captures' own.
+    return X11ScreenGrabber(m_connection).grabPlain(pixels);
+}
+
 } // namespace glintfold::x11

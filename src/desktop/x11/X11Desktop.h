@@ -28,6 +28,7 @@ public:
     DisplaySource& displays() override { return m_displays; }
     bool hasXEmbedTray() const override;
     std::optional<QColor> xembedTrayForeground() const override;
+    QImage screenPixels(const QRect& area) const override;
 
 private:
     X11Desktop(std::shared_ptr<XcbConnection> connection, double scale);
