@@ -30,7 +30,7 @@ QString BannerModel::title() const {
 QString BannerModel::text() const {
     const QString place = m_model.permissionPlace();
     if (m_model.permissionNeedsReset())
-        return u"앱이 새 버전으로 바뀌면 이전에 허용한 권한이 적용되지 않을 수 있습니다. "_s + place +
+        return u"프로그램이 새 버전으로 바뀌면 이전에 허용한 권한이 적용되지 않을 수 있습니다. "_s + place +
                u"에 켜져 있는 것으로 보여도 마찬가지입니다. \"다시 허용하기\"를 누르면 이전 기록을 지우고 "
                u"권한을 새로 요청합니다."_s;
     switch (m_model.permissionRefusal()) {
@@ -43,7 +43,7 @@ QString BannerModel::text() const {
     case ScreenPermission::Refusal::none:
         break;
     }
-    return place + u"에서 Glintfold의 화면 캡처를 허용한 뒤 앱을 다시 실행해 주세요."_s;
+    return place + u"에서 Glintfold의 화면 캡처를 허용한 뒤 프로그램을 다시 실행해 주세요."_s;
 }
 
 QString BannerModel::button() const {

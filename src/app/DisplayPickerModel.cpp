@@ -73,9 +73,10 @@ QList<DisplayChoice> DisplayPickerModel::rows() const {
                              uuid.isEmpty() ? u"auto"_s : uuid,
                              isChosen ? label + chosenSuffix : label};
     };
-    QList<DisplayChoice> rows{row({}, u"자동"_s, u"단축키를 누른 순간 마우스가 있는 화면"_s, {}, !chosen)};
+    QList<DisplayChoice> rows{
+        row({}, u"자동"_s, u"단축키를 누른 순간 마우스가 있는 디스플레이"_s, {}, !chosen)};
     for (const DisplayInfo& d : m_model.displays())
-        rows.append(row(d.uuid, d.name, d.isMain ? d.sizeText() + u" · 주 화면"_s : d.sizeText(),
+        rows.append(row(d.uuid, d.name, d.isMain ? d.sizeText() + u" · 주 디스플레이"_s : d.sizeText(),
                         QString::number(d.number), chosen && chosen->uuid == d.uuid));
     return rows;
 }

@@ -83,7 +83,7 @@ public:
     [[nodiscard]] QString copyDescription() const;
 
     [[nodiscard]] bool choosesDisplay() const { return m_model.displays().size() >= 2; }
-    // "마우스가 있는 화면 (자동)", then "N · name (W × H)" per display.
+    // "마우스가 있는 디스플레이 (자동)", then "N · name (W × H)" per display.
     [[nodiscard]] QStringList displayChoices() const;
     // 0 for the automatic choice (also when the chosen display is missing), else 1 + its position.
     [[nodiscard]] int displayChoice() const;

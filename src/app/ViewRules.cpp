@@ -109,7 +109,7 @@ QString ViewRules::displayDescription(const DisplayInfo& display) {
 
 ViewRules::DisplayButtonTexts ViewRules::displayButtonTexts(const std::optional<DisplayInfo>& chosen) {
     if (!chosen)
-        return {u"자동"_s, u"자동"_s, u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 화면"_s};
+        return {u"자동"_s, u"자동"_s, u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 디스플레이"_s};
     const QString number = QString::number(chosen->number);
     return {u"디스플레이 "_s + number, number, u"캡처할 디스플레이: "_s + displayDescription(*chosen)};
 }

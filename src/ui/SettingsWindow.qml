@@ -20,7 +20,7 @@ ApplicationWindow {
     color: Theme.windowBackground
     menuBar: MainMenu { id: mainMenu }
 
-    readonly property string takenWarning: "다른 앱이 이미 사용하고 있는 단축키여서 등록하지 못했습니다. 다른 조합을 지정해 주세요."
+    readonly property string takenWarning: "다른 프로그램이 이미 사용하고 있는 단축키여서 등록하지 못했습니다. 다른 조합을 지정해 주세요."
 
     // A recording never outlives the window: the hotkeys are registered again. Closing the window
     // (Ctrl+W too) is leaving the prefix field: what was typed is kept.

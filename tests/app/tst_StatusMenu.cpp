@@ -55,11 +55,11 @@ private Q_SLOTS:
     void twoDisplays() {
         Fixture f(2);
         QList<MenuEntry> menu = StatusMenu::entries(*f.model);
-        QCOMPARE(menu[3].title, u"전체 화면: 마우스가 있는 화면"_s);
+        QCOMPARE(menu[3].title, u"전체 화면: 마우스가 있는 디스플레이"_s);
         QCOMPARE(menu[3].action, Action::none);
-        QCOMPARE(titles(menu[3].submenu),
-                 (QStringList{u"✓ 마우스가 있는 화면 (자동)"_s, u"-"_s,
-                              u"1 · Built-in (1512 × 982) · 주 화면"_s, u"2 · DELL U2720Q (1920 × 1080)"_s}));
+        QCOMPARE(titles(menu[3].submenu), (QStringList{u"✓ 마우스가 있는 디스플레이 (자동)"_s, u"-"_s,
+                                                       u"1 · Built-in (1512 × 982) · 주 디스플레이"_s,
+                                                       u"2 · DELL U2720Q (1920 × 1080)"_s}));
         StatusMenu::perform(Action::useDisplay, menu[3].submenu[3].data, *f.model);
         menu = StatusMenu::entries(*f.model);
         QCOMPARE(menu[3].title, u"전체 화면: 2 · DELL U2720Q"_s);

@@ -665,8 +665,8 @@ private Q_SLOTS:
         QCOMPARE(tiles[0].help, u"1 · Left (1920 × 1080)"_s);
         const QList<DisplayChoice> rows = f.views->picker()->rows();
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows[0].detail, u"단축키를 누른 순간 마우스가 있는 화면"_s);
-        QCOMPARE(rows[1].detail, u"1920 × 1080 · 주 화면"_s);
+        QCOMPARE(rows[0].detail, u"단축키를 누른 순간 마우스가 있는 디스플레이"_s);
+        QCOMPARE(rows[1].detail, u"1920 × 1080 · 주 디스플레이"_s);
         QCOMPARE(rows[2].detail, u"1920 × 1080"_s);
         for (const DisplayChoice& row : rows)
             if (row.chosen)
@@ -680,7 +680,7 @@ private Q_SLOTS:
         f.views->settings()->setDisplayChoice(2);
         QCOMPARE(f.model->settings().fullScreenDisplay, std::optional(u"RIGHT-UUID"_s));
         QCOMPARE(f.views->settings()->displayChoices(),
-                 (QStringList{u"마우스가 있는 화면 (자동)"_s, u"1 · Left (1920 × 1080)"_s,
+                 (QStringList{u"마우스가 있는 디스플레이 (자동)"_s, u"1 · Left (1920 × 1080)"_s,
                               u"2 · Right (1920 × 1080)"_s}));
         QVERIFY(f.views->settings()->choosesDisplay());
     }

@@ -131,7 +131,7 @@ private Q_SLOTS:
     void displayButton() {
         QCOMPARE(displayButtonTexts(std::nullopt),
                  (DisplayButtonTexts{u"자동"_s, u"자동"_s,
-                                     u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 화면"_s}));
+                                     u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 디스플레이"_s}));
         const DisplayInfo monitor{u"U"_s, u"Monitor"_s, QRectF(0, 0, 2560, 1440), false, 2};
         QCOMPARE(displayButtonTexts(monitor),
                  (DisplayButtonTexts{u"디스플레이 2"_s, u"2"_s,

@@ -244,14 +244,14 @@ private Q_SLOTS:
         delegate.rebuildMenu();
         const QStringList items = titles(delegate.menu());
         QCOMPARE(items.first(), u"지금 캡처    F1"_s);
-        QCOMPARE(items[3], u"✓ 전체 화면: 마우스가 있는 화면"_s);
+        QCOMPARE(items[3], u"✓ 전체 화면: 마우스가 있는 디스플레이"_s);
         QCOMPARE(items.last(), u"Glintfold 종료"_s);
         QCOMPARE(items.size(), 18);
         QMenu* displays = delegate.menu().actions()[3]->menu();
         QVERIFY(displays);
-        QCOMPARE(titles(*displays),
-                 (QStringList{u"✓ 마우스가 있는 화면 (자동)"_s, u"-"_s,
-                              u"1 · Built-in (1440 × 900) · 주 화면"_s, u"2 · External (1920 × 1080)"_s}));
+        QCOMPARE(titles(*displays), (QStringList{u"✓ 마우스가 있는 디스플레이 (자동)"_s, u"-"_s,
+                                                 u"1 · Built-in (1440 × 900) · 주 디스플레이"_s,
+                                                 u"2 · External (1920 × 1080)"_s}));
         // The choices of which one holds are radio items: full screen or region; a display.
         QAction* fullScreen = delegate.menu().actions()[3];
         QAction* region = nullptr;

@@ -14,8 +14,11 @@ root = pathlib.Path(sys.argv[1])
 foreign = ['Finder', '⌘', '⌥', '⌃', '⇧', '맥북', 'MacBook', 'Dock', 'macOS', 'Command-']
 # macOS Korean, with the word Linux desktops use.
 macos_korean = {'윈도우': '창', '오려두기': '잘라내기', '복사하기': '복사', '가리기': '숨기기'}
-# One word per thing, as the command line says it: a command-line option is 옵션.
-one_word = {'스위치': '옵션'}
+# One word per thing: a command-line option is 옵션, as the command line says it; a program is a
+# 프로그램 (앱 stays only in the desktops' own settings paths, "설정 › 앱 › …"); a monitor is a 디스플레이,
+# as the display picker names it (화면 is what is on it).
+one_word = {'스위치': '옵션', r'(?<!› )앱': '프로그램', '마우스가 있는 화면': '마우스가 있는 디스플레이',
+            '주 화면': '주 디스플레이'}
 placeholders = re.compile(r'[가-힣]\([가-힣]\)')
 # The consonant-final forms: wrong after a name that ends in a vowel sound.
 particles = re.compile(r'Glintfold(을|이(?![가-힣])|은|과|으로)')
@@ -48,7 +51,7 @@ for path in sorted(set(f for f in files if f.exists())):
             if word in text:
                 problems.append(f'{path.relative_to(root)}:{number}: "{word}" in "{text}" (Linux: {linux})')
         for word, ours in one_word.items():
-            if word in text:
+            if re.search(word, text):
                 problems.append(f'{path.relative_to(root)}:{number}: "{word}" in "{text}" (ours: {ours})')
         if placeholders.search(text):
             problems.append(f'{path.relative_to(root)}:{number}: a particle left to choose in "{text}"')

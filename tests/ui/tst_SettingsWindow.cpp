@@ -270,7 +270,7 @@ private Q_SLOTS:
     void settingsWithoutGlobalHotkeys() {
         Views v({}, [](Views& f) {
             f.desktop.hotkeys.refused = {Hotkey::defaultHotkey(), Hotkey::clipboardDefault()};
-            f.desktop.hotkeys.hint = u"이 데스크톱에는 앱이 전역 단축키를 등록하는 방법이 없습니다."_s;
+            f.desktop.hotkeys.hint = u"이 데스크톱에는 프로그램이 전역 단축키를 등록하는 방법이 없습니다."_s;
             f.desktop.hotkeys.lines =
                 u"bindsym F1 exec glintfold capture\nbindsym F2 exec glintfold capture --clipboard"_s;
         });

@@ -44,7 +44,7 @@ QString DesktopBoundHotkeys::unavailableHint() const {
         m_reason == Reason::nothingBound
             ? u"데스크톱이 Glintfold의 전역 단축키를 하나도 연결하지 않았습니다(다른 프로그램이 키를 쓰고 있다는 뜻은 아닙니다). "_s
               u"데스크톱의 단축키 설정에서 Glintfold 항목에 키를 지정하거나, 키를 아래 명령에 연결하면 단축키와 똑같이 동작합니다."_s
-            : u"이 데스크톱에는 앱이 전역 단축키를 등록하는 방법(GlobalShortcuts 포털)이 없습니다. "_s
+            : u"이 데스크톱에는 프로그램이 전역 단축키를 등록하는 방법(GlobalShortcuts 포털)이 없습니다. "_s
               u"데스크톱 설정에서 키를 아래 명령에 연결하면 단축키와 똑같이 동작합니다."_s;
     if (onKde())
         return intro + u" 시스템 설정 › 단축키 › 새로 추가 › 명령 또는 스크립트에서 첫 번째 명령에 "_s +
