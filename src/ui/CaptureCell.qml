@@ -86,8 +86,12 @@ Item {
         width: Math.max(24, numberText.implicitWidth + 14)
         height: 20
         radius: 10
-        color: cell.isSelected ? Theme.accent : Qt.rgba(Theme.cardBackground.r, Theme.cardBackground.g,
-                                                          Theme.cardBackground.b, 0.82)
+        // Unselected, a frosted capsule of the window's own grey, edged by a hairline: it stays
+        // visible on a white page as on a dark one (of the card's white it vanished on white pages).
+        color: cell.isSelected ? Theme.accent : Qt.rgba(Theme.windowBackground.r, Theme.windowBackground.g,
+                                                          Theme.windowBackground.b, 0.9)
+        border.width: cell.isSelected ? 0 : 1
+        border.color: Theme.hairline
         Text {
             id: numberText
             anchors.centerIn: parent

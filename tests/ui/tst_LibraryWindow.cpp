@@ -426,6 +426,38 @@ private Q_SLOTS:
         QTest::newRow("mini tile") << u"latestThumbnail"_s << QSize(560, 380);
     }
 
+    // The number badge stays visible on the page under it: its capsule apart from a white page as
+    // from a black one.
+    void badgesStandOutOnThePage_data() {
+        QTest::addColumn<QColor>("page");
+        QTest::newRow("white page") << QColor(Qt::white);
+        QTest::newRow("black page") << QColor(Qt::black);
+    }
+    void badgesStandOutOnThePage() {
+        QFETCH(QColor, page);
+        Views v({}, [&](Views& v) {
+            QImage picture(QSize(1920, 1080), QImage::Format_RGB32);
+            picture.fill(page);
+            QVERIFY(picture.save(v.dir.filePath(u"capture-0001.png"_s)));
+        });
+        QQuickWindow* w = v.library();
+        QQuickItem* cell = cellOf(w, u"capture-0001.png"_s);
+        QList<QQuickItem*> found;
+        collect(cell->parentItem(), u"cellThumbnail"_s, found);
+        QVERIFY(found.size() == 1);
+        QTRY_VERIFY(found[0]->property("loaded").toBool());
+        found.clear();
+        collect(cell->parentItem(), u"numberBadge"_s, found);
+        QVERIFY(found.size() == 1);
+        saveLook(w, u"badge on a "_s + QString::fromLatin1(QTest::currentDataTag()));
+        const QImage shot = w->grabWindow();
+        // Inside the capsule, left of its digit.
+        const QPointF inside = found[0]->mapToScene(QPointF(4, found[0]->height() / 2));
+        const QColor capsule = shot.pixelColor((inside * shot.devicePixelRatio()).toPoint());
+        QVERIFY2(std::abs(capsule.lightness() - page.lightness()) >= 12,
+                 qPrintable(u"capsule %1 on a %2 page"_s.arg(capsule.name(), page.name())));
+    }
+
     void thumbnailsHaveRoundCorners() {
         QFETCH(QString, view);
         QFETCH(QSize, picture);
