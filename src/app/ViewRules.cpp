@@ -74,7 +74,8 @@ QString ViewRules::searchStatus(bool filtered, qsizetype shown, std::optional<Re
         return readingText(*reading);
     if (!filtered)
         return {};
-    QString text = shown == 0 ? u"찾는 캡처가 없습니다"_s : QString::number(shown) + u"장 찾음"_s;
+    // "0장 찾음" for none: as wide as the counts the header keeps room for, so nothing beside it moves.
+    QString text = QString::number(shown) + u"장 찾음"_s;
     if (unread > 0)
         text += u" · 글자를 읽지 못한 "_s + QString::number(unread) + u"장 제외"_s;
     return text;

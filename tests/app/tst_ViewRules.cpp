@@ -88,6 +88,26 @@ private Q_SLOTS:
         QCOMPARE(ViewRules::searchStatus(true, 0, reading, 0), text);
     }
 
+    // The header's line under a search: a count of what was found (0 too, as wide as the others,
+    // so that the field beside it stays put), and the captures that could not be read.
+    void searchStatus_data() {
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no search") << false << 40 << 0 << QString();
+        QTest::newRow("found some") << true << 29 << 0 << u"29장 찾음"_s;
+        QTest::newRow("found none") << true << 0 << 0 << u"0장 찾음"_s;
+        QTest::newRow("some not read") << true << 2 << 3 << u"2장 찾음 · 글자를 읽지 못한 3장 제외"_s;
+    }
+    void searchStatus() {
+        QFETCH(bool, filtered);
+        QFETCH(int, shown);
+        QFETCH(int, unread);
+        QFETCH(QString, status);
+        QCOMPARE(ViewRules::searchStatus(filtered, shown, std::nullopt, unread), status);
+    }
+
     void folderLabel_data() {
         QTest::addColumn<QString>("subfolder"); // null: none
         QTest::addColumn<QString>("saveDirectory");

@@ -824,6 +824,9 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(one(w, u"nothingFound"_s)));
         QVERIFY(!shown(one(w, u"emptyLibrary"_s)));
         QCOMPARE(textOf(one(w, u"nothingFound"_s)), u"“그래프”가 들어 있는 캡처가 없습니다"_s);
+        QCOMPARE(textOf(one(w, u"countText"_s)), u"· 0장 찾음"_s);
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        QCOMPARE(field->mapToScene({}).x(), fieldX); // nothing found moves the field no more than a find
         saveLook(w, u"library-search-nothing"_s);
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(!v.model->isFiltered());
