@@ -189,24 +189,45 @@ QWidget* ToastHUD::card() const {
 }
 
 QString ToastHUD::fittedLines(const QString& text, const QFont& font, int width, int maxLines) {
-    QTextLayout layout(text, font);
+    const QFontMetrics metrics(font);
+    const QString separator = u" · "_s;
+    // A subtitle of parts ("1920 × 1080 · Ctrl+V로 …") too long for one line breaks between its
+    // parts, as many on a line as fit: a break inside a part left a lone word on the next line.
+    QStringList paragraphs;
+    if (metrics.horizontalAdvance(text) <= width) {
+        paragraphs = {text};
+    } else {
+        for (const QString& part : text.split(separator)) {
+            if (!paragraphs.isEmpty() &&
+                metrics.horizontalAdvance(paragraphs.last() + separator + part) <= width)
+                paragraphs.last() += separator + part;
+            else
+                paragraphs.append(part);
+        }
+    }
     // A file name without spaces wraps too, anywhere.
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
     QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            // The last line shown takes the rest of the text, elided.
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
-            break;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        QTextLayout layout(paragraphs[p], font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == maxLines - 1) {
+                // The last line shown takes the rest of the text, elided.
+                QString rest = paragraphs[p].mid(line.textStart());
+                for (qsizetype later = p + 1; later < paragraphs.size(); ++later)
+                    rest += separator + paragraphs[later];
+                lines.append(metrics.elidedText(rest.simplified(), Qt::ElideRight, width));
+                layout.endLayout();
+                return lines.join(u'\n');
+            }
+            lines.append(paragraphs[p].mid(line.textStart(), line.textLength()).trimmed());
         }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        layout.endLayout();
     }
-    layout.endLayout();
     return lines.join(u'\n');
 }
 

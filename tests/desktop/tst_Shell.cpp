@@ -151,6 +151,38 @@ private Q_SLOTS:
             QVERIFY2(card.height() >= needed, qPrintable(u"%1 < %2"_s.arg(card.height()).arg(needed)));
     }
 
+    // A subtitle of parts (" · ") too long for one line breaks between its parts, each part whole
+    // on its line where it fits: never "…붙여 넣을 수" over a lone "있습니다".
+    void toastBreaksBetweenParts_data() {
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("a copy, with its picture")
+            << u"1920 × 1080 · Ctrl+V로 붙여 넣을 수 있습니다"_s << true
+            << QStringList{u"1920 × 1080"_s, u"Ctrl+V로 붙여 넣을 수 있습니다"_s};
+        QTest::newRow("short parts stay on one line")
+            << u"1장 · 2 MB"_s << true << QStringList{u"1장 · 2 MB"_s};
+        QTest::newRow("a capture also copied")
+            << u"3840 × 2160 · 클립보드에도 복사했습니다"_s << true
+            << QStringList{u"3840 × 2160"_s, u"클립보드에도 복사했습니다"_s};
+    }
+    void toastBreaksBetweenParts() {
+        QFETCH(QString, subtitle);
+        QFETCH(bool, picture);
+        QFETCH(QStringList, lines);
+        QFont font;
+        font.setPixelSize(12);
+        const int width = ToastHUD::width - 24 - 12 - (picture ? 64 : 36);
+        const QString fitted = ToastHUD::fittedLines(subtitle, font, width);
+        const QStringList shown = fitted.split(u'\n');
+        for (const QString& line : shown)
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width, qPrintable(line));
+        if (QFontMetrics(font).horizontalAdvance(subtitle) > width)
+            QCOMPARE(shown, lines);
+        else
+            QCOMPARE(shown, QStringList{subtitle});
+    }
+
     // A live switch between light and dark reaches the card's every line: the subtitle takes the new
     // palette's quieter colour, readable on the new ground (it kept the old one: #141415 on #28282A).
     void toastFollowsALiveSwitch() {
