@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -76,6 +77,26 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, Filter& filter) {
 }
 
 } // namespace
+
+void QtDialogs::showOver(QDialog* dialog, QWindow* over) {
+    // A dialog of no parent went where the window manager put new windows (openbox: half outside
+    // the library); tied to the window it was asked from, it opens centred over it, and the
+    // desktop keeps it above that window.
+    if (over) {
+        dialog->winId(); // its native window, to be tied
+        dialog->windowHandle()->setTransientParent(over);
+        dialog->adjustSize();
+        QRect frame(QPoint(), dialog->size());
+        frame.moveCenter(over->geometry().center());
+        dialog->move(frame.topLeft());
+    }
+    // No symbols on the buttons: Qt's stock ones match neither the program nor the desktop.
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        button->setIcon(QIcon());
+    dialog->open();
+    dialog->raise();
+    dialog->activateWindow();
+}
 
 bool QtDialogs::installQtTranslations() {
     // Every text of the program is Korean, whatever the session's locale: Qt's own must match.
@@ -146,9 +167,7 @@ void QtDialogs::askNewFolderName(const QString& suggested, Answer answer) {
     QObject::connect(dialog, &QInputDialog::finished, dialog, [dialog, answer](int result) {
         answer(result == QDialog::Accepted ? std::optional(dialog->textValue()) : std::nullopt);
     });
-    dialog->open();
-    dialog->raise();
-    dialog->activateWindow();
+    showOver(dialog, QGuiApplication::focusWindow());
 }
 
 void QtDialogs::showAbout(const QString& text) {
@@ -158,9 +177,7 @@ void QtDialogs::showAbout(const QString& text) {
     box->setTextFormat(Qt::PlainText);
     box->setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
     box->button(QMessageBox::Close)->setText(u"닫기"_s);
-    box->open();
-    box->raise();
-    box->activateWindow();
+    showOver(box, QGuiApplication::focusWindow());
 }
 
 void QtDialogs::chooseFolder(const QString& start, Answer answer) {

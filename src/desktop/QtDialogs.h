@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+class QDialog;
 class QWindow;
 
 namespace glintfold {
@@ -32,6 +33,10 @@ public:
     // hex on X11, so the chooser opens over it and stays in front. Empty elsewhere: a Wayland handle
     // needs xdg-foreign, which Qt 6.4 does not expose.
     [[nodiscard]] static QString portalParentWindow(const QString& platform, const QWindow* window);
+
+    // Opens a small dialog of ours (a name to type, the about box) over the window it was asked
+    // from (none: where the desktop puts it), kept above that window, its buttons without symbols.
+    static void showOver(QDialog* dialog, QWindow* over);
 
     // The same choices in Qt's own dialogs, where no portal file chooser answers.
     static void chooseFolderInQt(const QString& start, Answer answer);

@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -69,6 +70,42 @@ private Q_SLOTS:
         const QPointer<QMessageBox> open(box);
         box->buttons().first()->click();
         QTRY_VERIFY(!open);
+    }
+
+    // "새 폴더…": the name is asked in a dialog over the window it was asked from, centred on it and
+    // tied to it (it opened half outside the library), its buttons without Qt's stock symbols.
+    void newFolderNameOverItsWindow() {
+        QWindow library;
+        library.setGeometry(200, 150, 1040, 680);
+        library.show();
+        library.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&library));
+        QtDialogs dialogs;
+        std::optional<QString> answered;
+        bool asked = false;
+        dialogs.askNewFolderName(u"2027-01-03 1130"_s, [&](std::optional<QString> name) {
+            asked = true;
+            answered = name;
+        });
+        const auto shownDialog = []() -> QInputDialog* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QInputDialog*>(w); d && d->isVisible())
+                    return d;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownDialog());
+        QInputDialog* dialog = shownDialog();
+        QCOMPARE(dialog->windowHandle()->transientParent(), &library);
+        const QPoint off = dialog->frameGeometry().center() - library.geometry().center();
+        QVERIFY2(off.manhattanLength() <= 4,
+                 qPrintable(u"%1, %2 from the centre"_s.arg(off.x()).arg(off.y())));
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+        QCOMPARE(dialog->textValue(), u"2027-01-03 1130"_s);
+        dialog->setTextValue(u"보고서"_s);
+        dialog->accept();
+        QTRY_VERIFY(asked);
+        QCOMPARE(answered, std::optional(u"보고서"_s));
     }
 
     // Qt's dialogs speak Korean: its own button and label texts come translated.
