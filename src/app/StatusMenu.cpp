@@ -52,9 +52,10 @@ QList<MenuEntry> StatusMenu::entries(AppModel& model) {
     model.reload();
     const AppSettings& s = model.settings();
     QList<MenuEntry> menu;
-    menu.append(item(u"지금 캡처    "_s + s.hotkey.displayString(), Action::captureNow));
-    menu.append(
-        item(u"클립보드로 캡처    "_s + s.clipboardHotkey.displayString(), Action::captureToClipboard));
+    // The key after a tab: menus on Linux (Qt's, and a tray host's through DBusMenu) set what follows
+    // a tab in the column of shortcuts, lined up; spaces left it wherever the title ended.
+    menu.append(item(u"지금 캡처\t"_s + s.hotkey.displayString(), Action::captureNow));
+    menu.append(item(u"클립보드로 캡처\t"_s + s.clipboardHotkey.displayString(), Action::captureToClipboard));
     menu.append(MenuEntry::separator());
     menu.append(fullScreenEntry(model));
     QString region = u"지정 영역"_s;

@@ -40,7 +40,7 @@ private Q_SLOTS:
         QVERIFY(QDir(f.dir.path()).mkdir(u"회의"_s));
         const QList<MenuEntry> menu = StatusMenu::entries(*f.model); // reloads: the new file counts
         QCOMPARE(titles(menu),
-                 (QStringList{u"지금 캡처    F1"_s, u"클립보드로 캡처    F2"_s, u"-"_s, u"✓ 전체 화면"_s,
+                 (QStringList{u"지금 캡처\tF1"_s, u"클립보드로 캡처\tF2"_s, u"-"_s, u"✓ 전체 화면"_s,
                               u"지정 영역"_s, u"영역 다시 지정…"_s, u"-"_s, u"캡처 후 미리보기 표시"_s,
                               u"캡처할 때 클립보드에도 복사"_s, u"-"_s, u"캡처 폴더: 기본 폴더"_s, u"-"_s,
                               u"캡처 보관함 열기 (1장)"_s, u"작은 창으로 보기"_s, u"저장 폴더 열기"_s,

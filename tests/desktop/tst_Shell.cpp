@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(delegate.launch({}));
         delegate.rebuildMenu();
         const QStringList items = titles(delegate.menu());
-        QCOMPARE(items.first(), u"지금 캡처    F1"_s);
+        QCOMPARE(items.first(), u"지금 캡처\tF1"_s);
         QCOMPARE(items[3], u"✓ 전체 화면: 마우스가 있는 디스플레이"_s);
         QCOMPARE(items.last(), u"Glintfold 종료"_s);
         QCOMPARE(items.size(), 18);
