@@ -139,6 +139,34 @@ private Q_SLOTS:
         QVERIFY(shortcuts.unavailableHint().isEmpty());
     }
 
+    // KDE Plasma keeps the keys after the program quits, under the session's token: the next start
+    // (and the next login) finds F1 and F2 bound to it again, and asks nothing (a bind opens the
+    // desktop's shortcut settings there). A new token each start found the keys held by the last.
+    void keysSurviveARestart() {
+        startPortal(u"kde"_s);
+        const auto binds = [] {
+            const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+                u"io.glintfold.FakePortal"_s, u"Binds"_s));
+            return reply.arguments().value(0).toUInt();
+        };
+        for (int start = 1; start <= 3; ++start) {
+            const uint bindsBefore = binds();
+            auto shortcuts = std::make_unique<PortalShortcuts>();
+            QSignalSpy registrations(shortcuts.get(), &HotkeyBackend::registrationChanged);
+            shortcuts->registerHotkey(1, Hotkey::defaultHotkey());
+            shortcuts->registerHotkey(2, Hotkey::clipboardDefault());
+            QTRY_COMPARE(registrations.count(), 2);
+            for (const auto& r : registrations)
+                QVERIFY2(r.at(1).toBool(), qPrintable(u"start %1"_s.arg(start)));
+            QCOMPARE(shortcuts->triggerDescription(1), std::optional(u"F1"_s));
+            QCOMPARE(shortcuts->triggerDescription(2), std::optional(u"F2"_s));
+            QCOMPARE(binds(), bindsBefore); // nothing asked of the user
+            shortcuts.reset();              // the program quits: its session closes
+            QTest::qWait(100);
+        }
+    }
+
     // The desktop answers yes and binds no key: that is not another program holding the keys. The
     // settings say what happened and how to bind the command instead.
     void desktopBindsNothing() {

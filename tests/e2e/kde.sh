@@ -66,3 +66,25 @@ for press in 1 2 3 4; do
 done
 has $((before + 1)) || fail "F1, bound through the portal, captured nothing in 4 presses: $(grep -i shortcut "$work/portal-kde.log" | tail -5)"
 echo "ok - KDE binds F1 through the GlobalShortcuts portal, and a press captures"
+
+# The second day: the program quits and starts again (a restart; a new login with the same home is
+# the same to the desktop). F1 is still bound to it, with one entry in KDE's shortcut settings, and
+# the start asks nothing of the user (a bind would open the desktop's shortcut settings).
+kill "$program"
+wait "$program" 2>/dev/null || true
+binds_before=$(grep -c 'BindShortcuts\|bindShortcuts' "$work/portal-kde.log" || true)
+"$glintfold" 2>>"$work/tray2.log" &
+pids+=($!)
+program=$!
+wait_for running || fail "the program did not start again"
+before=$(count)
+for press in 1 2 3 4; do
+  "$GLINTFOLD_KDE_FAKE_KEY" 59 >/dev/null || fail "no key could be pressed"
+  for _ in $(seq 50); do has $((before + 1)) && break 2; sleep 0.1; done
+done
+has $((before + 1)) || fail "after a restart F1 captured nothing in 4 presses: $(grep -i shortcut "$work/portal-kde.log" | tail -5)"
+components=$(grep -c '^\[io\.glintfold\.Glintfold' "$XDG_CONFIG_HOME/kglobalshortcutsrc" || true)
+[ "$components" -eq 1 ] || fail "KDE's shortcut settings list $components entries for Glintfold: $(grep '^\[' "$XDG_CONFIG_HOME/kglobalshortcutsrc")"
+binds_after=$(grep -c 'BindShortcuts\|bindShortcuts' "$work/portal-kde.log" || true)
+[ "$binds_after" -eq "$binds_before" ] || fail "the second start bound the keys again (the desktop's settings open): $(grep -i bind "$work/portal-kde.log" | tail -3)"
+echo "ok - after a restart F1 still captures, with one entry in KDE's shortcut settings and nothing asked"

@@ -21,8 +21,11 @@
 #                       [--trash-into FOLDER] [--open-directory yes|missing] [--background allow|deny|cancel]
 #   (nosession: the interface is listed but no session can be made, as xdg-desktop-portal 1.16 does
 #   on a desktop without a GlobalShortcuts backend; kde: as KDE Plasma 5.27 does, only the shortcuts
-#   named in CreateSession's "shortcuts" option are bound, and BindShortcuts adds none; empty: every
-#   bind succeeds and binds nothing)
+#   named in CreateSession's "shortcuts" option are bound, and BindShortcuts adds none but opens the
+#   desktop's shortcut settings (counted by Binds); the bindings live on after the session in a
+#   component named after the session token, as kglobalaccel keeps them, so a session made again
+#   with the same token finds its keys, and one with a new token finds the keys held by the old one;
+#   empty: every bind succeeds and binds nothing)
 import argparse
 import os
 import sys
@@ -86,6 +89,7 @@ class Portal(dbus.service.Object):
         self.color_scheme = args.color_scheme
         self.binds = 0
         self.calls = []
+        self.components = {}  # kde: session token -> the shortcuts kglobalaccel keeps for it
 
     def answer(self, sender, token, response, results, delay=0):
         path = '/org/freedesktop/portal/desktop/request/%s/%s' % (sender[1:].replace('.', '_'), token)
@@ -127,7 +131,18 @@ class Portal(dbus.service.Object):
         session = Session(self.bus, path, self)
         self.sessions[path] = session
         if args.shortcuts == 'kde':
-            self.named(session, options.get('shortcuts', []))
+            token = str(options.get('session_handle_token', ''))
+            component = self.components.get(token)
+            if component is None:
+                self.named(session, options.get('shortcuts', []))
+                # A key another component holds stays with it: the new one gets none.
+                held = {v['trigger_description'] for c in self.components.values() for v in c.values()}
+                for properties in session.shortcuts.values():
+                    if properties['trigger_description'] in held:
+                        properties['trigger_description'] = ''
+                self.components[token] = session.shortcuts
+            else:
+                session.shortcuts = component
         return self.answer(sender, str(options.get('handle_token', 'r')), 0,
                            {'session_handle': dbus.String(path), 'shortcuts': self.listed(session)})
 

@@ -134,7 +134,7 @@ void PortalShortcuts::createSession() {
     // KDE Plasma 5.27 binds only the shortcuts named when the session is made (with their preferred
     // keys); for any others BindShortcuts sends the user to its settings and binds nothing. Other
     // desktops ignore an option they do not know.
-    const QVariantMap options{{u"session_handle_token"_s, PortalRequest::newToken()},
+    const QVariantMap options{{u"session_handle_token"_s, sessionToken},
                               {u"shortcuts"_s, QVariant::fromValue(wantedShortcuts())}};
     PortalRequest::start(m_bus, call, options, this,
                          [this](std::optional<uint> response, const QVariantMap& results, const QString&) {
@@ -146,8 +146,31 @@ void PortalShortcuts::createSession() {
                                  return;
                              }
                              m_session = session;
-                             bind();
+                             listThenBind();
                          });
+}
+
+void PortalShortcuts::listThenBind() {
+    QDBusMessage call = QDBusMessage::createMethodCall(portal, portalPath, interface, u"ListShortcuts"_s);
+    call << QVariant::fromValue(QDBusObjectPath(m_session));
+    PortalRequest::start(
+        m_bus, call, {}, this,
+        [this](std::optional<uint> response, const QVariantMap& results, const QString&) {
+            const QList<PortalShortcut> listed =
+                response == 0u ? shortcutsOf(results.value(u"shortcuts"_s)) : QList<PortalShortcut>();
+            QSet<std::uint32_t> held;
+            for (const PortalShortcut& s : listed)
+                if (const auto number = numberOf(s.id))
+                    held.insert(*number);
+            const QList<std::uint32_t> wanted = m_wanted.keys();
+            const bool all = std::all_of(wanted.cbegin(), wanted.cend(),
+                                         [&](std::uint32_t id) { return held.contains(id); });
+            // A bind on KDE opens its shortcut settings: only for what is missing.
+            if (!all || wanted.isEmpty())
+                return bind();
+            m_bound = m_wanted;
+            take(listed);
+        });
 }
 
 void PortalShortcuts::fallBack(DesktopBoundHotkeys::Reason reason) {

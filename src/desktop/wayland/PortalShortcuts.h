@@ -49,6 +49,10 @@ public:
 
     static inline const QString captureId = QStringLiteral("capture");
     static inline const QString clipboardId = QStringLiteral("clipboard");
+    // The same session token at every start: KDE Plasma names the shortcuts' home in its settings
+    // (a kglobalaccel component) after the application and this token. A new token each start made
+    // a new, empty component each time, whose keys the first one still held: F1 worked once.
+    static inline const QString sessionToken = QStringLiteral("glintfold");
 
 private Q_SLOTS:
     void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
@@ -59,6 +63,9 @@ private Q_SLOTS:
 
 private:
     void createSession();
+    // The shortcuts the desktop holds for the session already (those of an earlier start): where
+    // they are all there, taken as they are; else bound.
+    void listThenBind();
     void bind();
     [[nodiscard]] QList<PortalShortcut> wantedShortcuts() const;
     // Keys cannot be had through the portal: the hint for binding the command instead, and every
