@@ -3,6 +3,7 @@
 #include "RegionGeometry.h"
 #include "RegionOverlayLayout.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -101,6 +102,15 @@ protected:
             QWidget::keyPressEvent(e);
     }
 
+    // Closed by the window manager or the compositor (Mod+Shift+q on sway, Alt+F4 on GNOME) as by
+    // Escape: the selection ends. Left open, every later capture was refused as "영역 지정 화면이
+    // 열려 있어" until a restart. (Closing the views at the end comes here too, and finds the
+    // selection already ended.)
+    void closeEvent(QCloseEvent* e) override {
+        m_onFinish(std::nullopt);
+        QWidget::closeEvent(e);
+    }
+
 private:
     void pill(QPainter& p, const QString& text, QPointF centre, bool emphasised, bool large) {
         QFont font = p.font();
@@ -153,6 +163,11 @@ void RegionSelector::begin(const std::optional<CaptureRegion>& existing,
                                   finish(rect ? std::optional(CaptureRegion{id, *rect}) : std::nullopt);
                               });
         m_windows.append(view);
+        // A view gone some other way (its surface destroyed) ends the selection all the same.
+        connect(view, &QObject::destroyed, this, [this] {
+            if (!m_windows.isEmpty())
+                finish(std::nullopt);
+        });
         if (screen.screen) {
             // A Wayland client cannot place a window; it can ask for one to fill a screen.
             view->setScreen(screen.screen);

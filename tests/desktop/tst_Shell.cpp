@@ -3,6 +3,7 @@
 #include "FakeScreenCapturer.h"
 #include "MemoryPreferences.h"
 #include "RegionOverlayLayout.h"
+#include "RegionSelector.h"
 #include "SingleInstance.h"
 #include "ToastHUD.h"
 #include "TrayHost.h"
@@ -359,6 +360,50 @@ private Q_SLOTS:
                 QVERIFY2(contrast(strongest, panel) >= 4.5,
                          qPrintable(u"%1 px: %2 on %3"_s.arg(size).arg(strongest.name(), panel.name())));
             }
+        }
+    }
+
+    // Any way the region overlay goes away ends the selection: closed by the window manager
+    // (Alt+F4, sway's Mod+Shift+q) or its window destroyed, as by Escape; a new one opens after.
+    void regionOverlayGoneEndsTheSelection_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("closed by the window manager") << u"close"_s;
+        QTest::newRow("its window destroyed") << u"destroy"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+    }
+    void regionOverlayGoneEndsTheSelection() {
+        QFETCH(QString, how);
+        RegionSelector selector(
+            [] {
+                return QList<RegionSelector::Screen>{{1, QRect(0, 0, 640, 400)}};
+            },
+            [](const RegionSelector::Screen&) {
+                QImage frozen(640, 400, QImage::Format_RGB32);
+                frozen.fill(Qt::darkCyan);
+                return frozen;
+            });
+        for (int round = 1; round <= 2; ++round) {
+            int completions = 0;
+            std::optional<CaptureRegion> chosen{CaptureRegion{}};
+            selector.begin(std::nullopt, [&](std::optional<CaptureRegion> region) {
+                ++completions;
+                chosen = region;
+            });
+            QVERIFY(selector.isSelecting());
+            QWidget* overlay = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->geometry() == QRect(0, 0, 640, 400))
+                    overlay = w;
+            QVERIFY(overlay);
+            if (how == u"close")
+                overlay->windowHandle()->close(); // what a window manager's close request does
+            else if (how == u"destroy")
+                delete overlay;
+            else
+                QTest::keyClick(overlay, Qt::Key_Escape);
+            QTRY_VERIFY(!selector.isSelecting());
+            QCOMPARE(completions, 1);
+            QVERIFY(!chosen);
         }
     }
 

@@ -118,6 +118,40 @@ wait_for capture_after_overlay || fail "the overlay stayed open after the drag"
 [ "$(size_of "$out")" = 400x240 ] || fail "the dragged region captured $(size_of "$out"), not 400 x 240"
 echo "ok - the overlay takes a pointer drag on the scale-2 output as a region in its points"
 
+# The overlay closed by the compositor (Mod+Shift+q: sway kills the focused window): the selection
+# ends as by Escape (the other output's overlay goes too), and the next capture opens the overlay
+# again instead of being refused for an overlay that is no longer there.
+"$write_settings" "$captures" png region preview
+stop_instance
+"$glintfold" 2>>"$work/tray.log" &
+pids+=($!)
+wait_for running || fail "the program did not start again"
+# Our fullscreen views (the overlays), whatever else the tree holds.
+overlays() {
+  swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def views(n):
+    yield n
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from views(c)
+print(sum(1 for v in views(json.load(sys.stdin)) if v.get("pid") and v.get("fullscreen_mode") == 1))'
+}
+"$glintfold" capture >/dev/null 2>"$work/killed.err" &
+both() { [ "$(overlays)" -ge 2 ]; }
+wait_for both || fail "no overlay on each output: $(overlays)"
+swaymsg kill >/dev/null # the focused one of the two outputs' overlays
+# The selection ends: the other output's overlay goes too.
+no_overlay() { [ "$(overlays)" -eq 0 ]; }
+wait_for no_overlay || fail "an overlay the compositor closed left the selection open: $(overlays) overlays stay"
+# (The command itself returns at once, the overlay left to the user, as in region mode without a
+# region: what counts is that the overlay opens again.)
+"$glintfold" capture >/dev/null 2>"$work/again.err" || true
+wait_for both || fail "the next capture opened no overlay: $(cat "$work/again.err")"
+swaymsg kill >/dev/null
+wait_for no_overlay || fail "the second selection stayed open after the compositor closed an overlay"
+echo "ok - an overlay the compositor closes ends the selection; the next capture opens it again"
+"$write_settings" "$captures" png # full screen again, for what follows
+
 # Without a running instance the command hands the picture to a clipboard server of its own, and
 # returns at once.
 stop_instance
