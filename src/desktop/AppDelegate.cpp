@@ -7,10 +7,12 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCursor>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
+#include <QWindow>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -256,12 +258,37 @@ void AppDelegate::showTrayIcon() {
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger && m_windows)
             m_windows->showLibrary();
+        else if (reason == QSystemTrayIcon::Context)
+            showMenuAsked();
     });
     m_tray->show();
     // An X11 tray embeds the icon a moment after it is shown; its panel's colour can be read then.
     if (!m_statusNotifier)
         for (const int ms : {600, 2500})
             QTimer::singleShot(ms, this, [this] { followPanel(); });
+}
+
+void AppDelegate::showMenuAsked() {
+    // A host that draws no menus of its own (swaybar) asks the item to show its menu (the
+    // StatusNotifierItem's ContextMenu), which Qt 6.4 passes on and leaves at that: the menu is ours
+    // to open. On X11 at the pointer. A Wayland client can open a menu only from a window of its
+    // own: the mini window comes up, and the menu from it.
+    rebuildMenu();
+    if (QGuiApplication::platformName() == u"xcb"_s) {
+        m_menu.popup(QCursor::pos());
+        return;
+    }
+    if (!m_windows)
+        return;
+    m_windows->showMini();
+    QTimer::singleShot(250, this, [this] {
+        QWindow* from = QGuiApplication::focusWindow();
+        if (!from)
+            return;
+        m_menu.winId();
+        m_menu.windowHandle()->setTransientParent(from);
+        m_menu.popup(from->geometry().bottomLeft());
+    });
 }
 
 void AppDelegate::followPanel() {
@@ -279,10 +306,23 @@ void AppDelegate::setAppearance(Appearance* appearance) {
     });
 }
 
+std::optional<bool> AppDelegate::barIsDark(const QString& currentDesktop) {
+    // swaybar (#323232) and Hyprland's usual Waybar draw dark bars whatever the programs' colour
+    // scheme, and show an icon as it comes, recolouring nothing.
+    for (const QString& desktop : currentDesktop.split(u':', Qt::SkipEmptyParts))
+        if (desktop.compare(u"sway"_s, Qt::CaseInsensitive) == 0 ||
+            desktop.compare(u"Hyprland"_s, Qt::CaseInsensitive) == 0)
+            return true;
+    return std::nullopt;
+}
+
 bool AppDelegate::darkPanel() const {
     // An X11 tray may say which colour it wants, or else shows its own colour behind the icon; a
     // status notifier host draws the themed icon in its panel's colours, and follows the desktop's
-    // preference.
+    // preference; a wlroots desktop's bar is dark.
+    if (const std::optional<bool> dark = barIsDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
+        if (m_statusNotifier)
+            return *dark;
     if (m_trayHost && !m_statusNotifier) {
         if (const std::optional<QColor> foreground = m_trayHost->xembedForeground())
             return foreground->lightnessF() > 0.5;
@@ -298,8 +338,12 @@ bool AppDelegate::darkPanel() const {
 void AppDelegate::drawIcons() {
     const bool dark = darkPanel();
     m_drawnForDarkPanel = dark;
-    m_idleIcon = idleIcon(dark, m_statusNotifier);
-    m_capturedIcon = capturedIcon(dark, m_statusNotifier);
+    // By name only to a host that colours symbolic icons for its panel (KDE's, GNOME's); a bar that
+    // shows them as they are gets the pixels drawn for it.
+    const bool themed =
+        m_statusNotifier && !barIsDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP")).has_value();
+    m_idleIcon = idleIcon(dark, themed);
+    m_capturedIcon = capturedIcon(dark, themed);
 }
 
 void AppDelegate::updateTrayIcon() {

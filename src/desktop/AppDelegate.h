@@ -72,6 +72,9 @@ public:
     [[nodiscard]] static QIcon applicationIcon();
     // The colour the icons are drawn in on a light or a dark panel.
     [[nodiscard]] static QColor iconColor(bool darkPanel);
+    // Whether the bar of the desktop named by XDG_CURRENT_DESKTOP is known to be dark (true) for
+    // every colour scheme; none where the bar follows the scheme or is not known.
+    [[nodiscard]] static std::optional<bool> barIsDark(const QString& currentDesktop);
     [[nodiscard]] bool isFlashing() const { return m_flash.isActive(); }
 
 private:
@@ -79,6 +82,8 @@ private:
     void drawIcons();
     // Draws the icons again where the panel behind them turns out to be of the other lightness.
     void followPanel();
+    // The tray host asked for the menu (a right click where the host draws none).
+    void showMenuAsked();
     void updateTrayIcon();
     [[nodiscard]] bool darkPanel() const;
     void flash();

@@ -363,6 +363,27 @@ private Q_SLOTS:
         }
     }
 
+    // Bars known to be dark whatever the colour scheme, which show an icon as it comes: the icon is
+    // drawn light for them, and not handed over by its (dark) symbolic name.
+    void barsKnownDark_data() {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<int>("dark"); // -1: not known
+        QTest::newRow("sway") << u"sway"_s << 1;
+        QTest::newRow("sway, with wlroots after it") << u"sway:wlroots"_s << 1;
+        QTest::newRow("Hyprland") << u"Hyprland"_s << 1;
+        QTest::newRow("KDE colours the icon itself") << u"KDE"_s << -1;
+        QTest::newRow("GNOME colours the icon itself") << u"ubuntu:GNOME"_s << -1;
+        QTest::newRow("none said") << u""_s << -1;
+    }
+    void barsKnownDark() {
+        QFETCH(QString, desktop);
+        QFETCH(int, dark);
+        const std::optional<bool> known = AppDelegate::barIsDark(desktop);
+        QCOMPARE(known.has_value(), dark >= 0);
+        if (known)
+            QCOMPARE(*known, dark == 1);
+    }
+
     // Any way the region overlay goes away ends the selection: closed by the window manager
     // (Alt+F4, sway's Mod+Shift+q) or its window destroyed, as by Escape; a new one opens after.
     void regionOverlayGoneEndsTheSelection_data() {

@@ -71,6 +71,23 @@ dbus-send --session --type=method_call --dest="${item%%/*}" /StatusNotifierItem 
 wait_for library_shown || fail "activating the status icon did not open the library"
 echo "ok - activating the status icon (a left click in the tray) opens the library"
 close_library
+
+# A host that draws no menus (swaybar) asks the item for its menu: the menu opens.
+# Our visible pop-up windows (override-redirect: the menus).
+menu_windows() {
+  local id n=0
+  for id in $(xdotool search --onlyvisible --classname glintfold 2>/dev/null || true); do
+    xwininfo -id "$id" | grep -q 'Override Redirect State: yes' && n=$((n + 1))
+  done
+  echo "$n"
+}
+before_menu=$(menu_windows)
+dbus-send --session --type=method_call --dest="${item%%/*}" /StatusNotifierItem \
+  org.kde.StatusNotifierItem.ContextMenu int32:10 int32:10
+menu_open() { [ "$(menu_windows)" -gt "$before_menu" ]; }
+wait_for menu_open || fail "ContextMenu on the status icon opened no menu"
+xdotool key Escape
+echo "ok - a host that asks for the menu (ContextMenu) gets it"
 kill "${pids[-1]}" "${pids[-2]}" "$program"
 wait "$program" 2>/dev/null || true
 
