@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(u"Glintfold"_s);
     QCoreApplication::setApplicationName(u"Glintfold"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(GLINTFOLD_VERSION));
+    // The desktop entry's name, which is the Wayland app id: a desktop names and draws the program
+    // after it, and GNOME shows its access dialog only for a focused app it knows by that id.
+    QGuiApplication::setDesktopFileName(u"io.glintfold.Glintfold"_s);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

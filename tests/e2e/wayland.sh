@@ -55,6 +55,11 @@ echo "ok - a region of the scale-2 output: exactly its 400 x 240 pixels"
 pids+=($!)
 wait_for running || fail "the program did not start"
 wait_for window_shown || fail "the library window did not open"
+# Known to the desktop by the name of its desktop entry: the name and icon in a top bar or a task
+# switcher, and the application a desktop's access dialog is for.
+swaymsg -t get_tree | grep -q '"app_id": "io.glintfold.Glintfold"' ||
+  fail "the window's app id is not the desktop entry's: $(swaymsg -t get_tree | grep '"app_id"' | sort -u)"
+echo "ok - the window is known by its desktop entry, io.glintfold.Glintfold"
 sleep 1
 grim -o HEADLESS-1 "$work/with-window.png"
 same "$work/with-window.png" "$work/one.png" && fail "the library window is not on screen"
