@@ -63,7 +63,8 @@ Item {
                 objectName: "noticeBar"
                 width: parent.width
                 y: parent.height - (Views.notice.shown ? height : 0)
-                opacity: Views.notice.shown ? 1 : 0
+                // Under the preview the preview's own bar says it: once, not a second time behind.
+                opacity: Views.notice.shown && !Views.preview.shown ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }

@@ -332,6 +332,7 @@ private Q_SLOTS:
         QTRY_COMPARE(v.desktop.clipboard.text, u"매출 보고서"_s);
         QTRY_COMPARE(v.model->notice().text, u"캡처의 글자를 클립보드에 복사했습니다"_s);
         QTRY_VERIFY(shown(one(w, u"previewNotice"_s)));
+        QTRY_VERIFY(!shown(one(w, u"noticeBar"_s))); // said once, not again behind the picture
         saveLook(w, u"preview-copied-text"_s);
         QTest::keyClick(w, Qt::Key_Right);
         QCOMPARE(v.model->previewID(), u"b.png"_s);
