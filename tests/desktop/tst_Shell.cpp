@@ -396,7 +396,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         RegionSelector selector(
             [] {
-                return QList<RegionSelector::Screen>{{1, QRect(0, 0, 640, 400)}};
+                return QList<RegionSelector::Screen>{{1, QRect(0, 0, 640, 400), nullptr, {}}};
             },
             [](const RegionSelector::Screen&) {
                 QImage frozen(640, 400, QImage::Format_RGB32);
