@@ -1,5 +1,6 @@
 #include "CaptureListAccessible.h"
 
+#include "QuickAccessible.h"
 #include "ViewRules.h"
 
 #include <QAbstractItemModel>
@@ -7,11 +8,8 @@
 #include <QAccessibleObject>
 #include <QHash>
 #include <QPointer>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml/qqmlcontext.h>
-#include <QtQml/qqmlengine.h>
 
 namespace glintfold {
 
@@ -40,13 +38,6 @@ QQuickItem* delegateAt(QQuickItem* view, int row) {
     return item;
 }
 
-QRect onScreen(const QQuickItem* item, const QRectF& local) {
-    if (!item->window())
-        return {};
-    const QRectF scene = item->mapRectToScene(local);
-    return {item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize()};
-}
-
 // Where `row` is, made or not: the grid lays its cells out row by row from the content's origin.
 QRect rowRect(const QQuickItem* view, int row) {
     const auto* content = view->property("contentItem").value<QQuickItem*>();
@@ -55,8 +46,8 @@ QRect rowRect(const QQuickItem* view, int row) {
     if (!content || cellWidth <= 0 || cellHeight <= 0)
         return {};
     const int columns = std::max(1, int(view->width() / cellWidth));
-    return onScreen(content,
-                    {(row % columns) * cellWidth, (row / columns) * cellHeight, cellWidth, cellHeight});
+    return QuickAccessible::onScreen(
+        content, {(row % columns) * cellWidth, (row / columns) * cellHeight, cellWidth, cellHeight});
 }
 
 // A capture the view has made no delegate for, read from the model. Owned by Qt's cache of
@@ -126,16 +117,7 @@ public:
     [[nodiscard]] QQuickItem* view() const { return static_cast<QQuickItem*>(object()); }
     [[nodiscard]] QWindow* window() const override { return view()->window(); }
 
-    [[nodiscard]] QAccessibleInterface* parent() const override {
-        const QQuickItem* top = view()->window() ? view()->window()->contentItem() : nullptr;
-        for (QQuickItem* p = view()->parentItem(); p; p = p->parentItem()) {
-            if (p == top)
-                return QAccessible::queryAccessibleInterface(view()->window());
-            if (QAccessibleInterface* found = QAccessible::queryAccessibleInterface(p))
-                return found;
-        }
-        return nullptr;
-    }
+    [[nodiscard]] QAccessibleInterface* parent() const override { return QuickAccessible::parentOf(view()); }
     [[nodiscard]] int childCount() const override { return rowCount(view()); }
     [[nodiscard]] QAccessibleInterface* child(int row) const override {
         if (row < 0 || row >= childCount())
@@ -171,10 +153,10 @@ public:
     [[nodiscard]] QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name)
             return {};
-        return QQmlProperty(view(), QStringLiteral("Accessible.name"), qmlContext(view())).read().toString();
+        return QuickAccessible::attachedText(view(), "name");
     }
     [[nodiscard]] QRect rect() const override {
-        return onScreen(view(), {0, 0, view()->width(), view()->height()});
+        return QuickAccessible::onScreen(view(), {0, 0, view()->width(), view()->height()});
     }
     [[nodiscard]] QAccessible::Role role() const override { return QAccessible::List; }
     [[nodiscard]] QAccessible::State state() const override {
@@ -201,13 +183,8 @@ private:
 } // namespace
 
 void CaptureListAccessible::describe(QQuickItem* view) {
-    if (!view)
-        return;
-    // Qt Quick's own object for the view, if one was asked for already, gives way to ours: the
-    // cache answers for an object with what was registered for it.
-    if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(view))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
-    QAccessible::registerAccessibleInterface(new GridAccessible(view));
+    if (view)
+        QuickAccessible::replace(new GridAccessible(view));
 }
 
 void CaptureListAccessible::selectionChanged(QQuickItem* item) {

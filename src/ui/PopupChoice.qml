@@ -14,8 +14,12 @@ ComboBox {
     model: choices
     Accessible.name: label
     // Qt 6.4 names a combo box by its text when accessibility comes on, over this binding: it is
-    // bound again once the box is complete (the accessibility test reads the name).
-    Component.onCompleted: Accessible.name = Qt.binding(() => control.label)
+    // bound again once the box is complete (the accessibility test reads the name). And it gives
+    // the box no action to open it: ours does (see PopupChoiceAccessible).
+    Component.onCompleted: {
+        Accessible.name = Qt.binding(() => control.label)
+        PopupChoiceAccessible.describe(control)
+    }
     // The choice shown, which Qt 6.4 gives a combo box no other way to tell, then the row's detail.
     Accessible.description: "선택: " + displayText + (detail !== "" ? ". " + detail : "")
     implicitWidth: Math.ceil(widest()) + leftPadding + rightPadding

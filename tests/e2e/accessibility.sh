@@ -6,11 +6,12 @@
 # screen), each selectable and named by file and place; each move of the keyboard is heard as the
 # focus reaching the capture and its selection changing; the settings name every control by its
 # label, and the capture range is a pair of radio buttons.
-# Usage: accessibility.sh PATH/TO/glintfold PATH/TO/atspi_tree.py PATH/TO/atspi_events.py
+# Usage: accessibility.sh PATH/TO/glintfold PATH/TO/atspi_tree.py PATH/TO/atspi_events.py PATH/TO/atspi_do.py
 set -euo pipefail
 glintfold=$1
 tree=$2
 events=$3
+act=$4
 source "$(dirname "$0")/common.sh"
 mkdir -p "$captures"
 # More than fit in the window: the view makes delegates only for a screenful or two.
@@ -153,3 +154,11 @@ description_of "push button" "새 폴더…" | grep -q "캡처 폴더" || fail "
 [ "$(description_of "combo box" "이미지 형식")" = "선택: PNG (무손실)" ] ||
   fail "the image format does not tell what is chosen: $(lines_of "combo box")"
 echo "ok - the settings read as sections, with the save folder and what each button changes"
+
+# A pop-up choice can be opened as a button is pressed, by a screen reader or a switch device.
+/usr/bin/python3 "$act" Glintfold "combo box" "이미지 형식" Press >"$work/actions" 2>>"$work/a11y.log" ||
+  fail "the image format choice has no Press action: $(cat "$work/actions")"
+combo_open() { read_tree && lines_of "combo box" | awk -F'\t' '$2 == "이미지 형식" {print $3}' | tr ',' '\n' | grep -qx expanded; }
+wait_for combo_open || fail "Press did not open the choice's list: $(lines_of "combo box")"
+xdotool key Escape
+echo "ok - a pop-up choice opens by its Press action and says it is expanded"
