@@ -45,11 +45,12 @@ private Q_SLOTS:
         QTest::newRow("allowed after the question") << 0 << 3.0 << true << int(S::taken) << true;
         QTest::newRow("refused in the question") << 1 << 3.0 << true << int(S::denied) << true;
         // KDE's portal asks nothing and takes two seconds with two outputs: nobody is said to ask.
+        // (The bound here is 5 s: a loaded machine adds to the portal's own time.)
         QTest::newRow("a slow portal that asks nothing") << 0 << 2.0 << false << int(S::taken) << false;
         // Stopped or hung (SIGSTOP): given up within the bound, and the picture it gives later, which
         // is not the screen of the press, is thrown away when it comes.
         QTest::newRow("a portal that asks nothing, past the bound")
-            << 0 << 3.0 << false << int(S::failed) << false;
+            << 0 << 6.0 << false << int(S::failed) << false;
     }
 
     void answers() {
@@ -67,17 +68,17 @@ private Q_SLOTS:
         int asking = 0;
         QElapsedTimer clock;
         clock.start();
-        const PortalScreenshot::Outcome outcome = PortalScreenshot::take({mayAsk, [&] { ++asking; }, 2500});
+        const PortalScreenshot::Outcome outcome = PortalScreenshot::take({mayAsk, [&] { ++asking; }, 5000});
         QCOMPARE(int(outcome.status), status);
         QCOMPARE(outcome.asked, asked);
         QCOMPARE(asking, asked ? 1 : 0);
         if (outcome.status == PortalScreenshot::Outcome::Status::taken)
             QCOMPARE(outcome.image.size(), QSize(4, 3));
         if (outcome.status == PortalScreenshot::Outcome::Status::failed) {
-            QVERIFY(clock.elapsed() < 4000); // the bound, not the minutes a question may take
+            QVERIFY(clock.elapsed() < 5900); // the bound, not the minutes a question may take
             QCOMPARE(outcome.detail,
-                     u"데스크톱의 화면 캡처 서비스가 2.5초 동안 답하지 않아 캡처를 멈췄습니다"_s);
-            QTest::qWait(1500); // the late answer comes
+                     u"데스크톱의 화면 캡처 서비스가 5초 동안 답하지 않아 캡처를 멈췄습니다"_s);
+            QTest::qWait(2000); // the late answer comes
         }
         QCOMPARE(portalFiles(), before); // no picture of the portal's is left behind
     }
