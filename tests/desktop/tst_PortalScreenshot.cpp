@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -23,8 +24,17 @@ class TestPortalScreenshot : public QObject {
     Q_OBJECT
 
     QProcess m_portal;
+    // The portal's pictures go here, the test's own: what it leaves is seen (and other programs'
+    // files in /tmp are not), and one a killed portal left goes with the test.
+    QTemporaryDir m_portalFiles;
 
 private Q_SLOTS:
+    void init() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, m_portalFiles.path());
+        m_portal.setProcessEnvironment(environment);
+    }
+
     void cleanup() {
         m_portal.kill();
         m_portal.waitForFinished();
@@ -59,8 +69,8 @@ private Q_SLOTS:
         QFETCH(bool, mayAsk);
         QFETCH(int, status);
         QFETCH(bool, asked);
-        const auto portalFiles = [] {
-            return QDir(QDir::tempPath()).entryList({u"fake-portal-*.png"_s}, QDir::Files);
+        const auto portalFiles = [this] {
+            return QDir(m_portalFiles.path()).entryList({u"fake-portal-*.png"_s}, QDir::Files);
         };
         const QStringList before = portalFiles();
         startFakePortal(m_portal, {u"--screenshot"_s, QString::number(response), u"--screenshot-delay"_s,
