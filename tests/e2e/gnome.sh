@@ -109,3 +109,30 @@ out=$("$glintfold" capture) || fail "a capture with the library window open fail
 matches_desktop "$out" "$program" ||
   fail "with the library window open, the capture differs from GNOME's screenshot without it in $(differing "$out" "$work/desktop.png") pixels, within $(where_different "$out" "$work/desktop.png")"
 echo "ok - captures on GNOME are GNOME's own screenshot, our library window left out"
+
+# The region overlay shows the screen it stands for, frozen and dimmed (GNOME offers no screen
+# copies: its picture comes through the screenshot portal), not a grey sheet.
+"$write_settings" "$captures" png region
+kill "$program" 2>/dev/null || true
+wait_for sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:io.glintfold.Glintfold | grep -q true'
+"$glintfold" 2>>"$work/tray.log" &
+pids+=($!)
+wait_for running || fail "the program did not start for the overlay"
+"$glintfold" capture >/dev/null 2>&1 || true # region mode without a region: the overlay opens
+overlay_frozen() {
+  "$portal_screenshot" "$work/overlay.png" >/dev/null 2>&1 || return 1
+  /usr/bin/python3 - "$work/desktop.png" "$work/overlay.png" <<'PY'
+import sys
+from PIL import Image
+desktop, shown = (Image.open(p).convert('RGB') for p in sys.argv[1:3])
+if desktop.size != shown.size:
+    sys.exit(1)
+w, h = desktop.size
+points = [(x, y) for x in range(5, w, w // 40) for y in range(140, h, h // 30)]
+close = sum(1 for p in points
+            if all(abs(s - d * (1 - 115 / 255)) <= 8 for s, d in zip(shown.getpixel(p), desktop.getpixel(p))))
+sys.exit(0 if close >= 0.95 * len(points) else 1)
+PY
+}
+wait_for overlay_frozen || fail "the overlay does not show the screen dimmed (see $work/overlay.png)"
+echo "ok - on GNOME the region overlay shows the frozen screen, dimmed"

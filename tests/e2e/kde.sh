@@ -88,3 +88,34 @@ components=$(grep -c '^\[io\.glintfold\.Glintfold' "$XDG_CONFIG_HOME/kglobalshor
 binds_after=$(grep -c 'BindShortcuts\|bindShortcuts' "$work/portal-kde.log" || true)
 [ "$binds_after" -eq "$binds_before" ] || fail "the second start bound the keys again (the desktop's settings open): $(grep -i bind "$work/portal-kde.log" | tail -3)"
 echo "ok - after a restart F1 still captures, with one entry in KDE's shortcut settings and nothing asked"
+
+# The region overlay shows the screen it stands for, frozen and dimmed (KWin offers no screen
+# copies: its picture comes through the screenshot portal), not a grey sheet.
+"$write_settings" "$captures" png region
+kill "$program"
+wait "$program" 2>/dev/null || true
+"$glintfold" 2>>"$work/tray3.log" &
+pids+=($!)
+program=$!
+wait_for running || fail "the program did not start a third time"
+"$glintfold" capture >/dev/null 2>&1 || true # region mode without a region: the overlay opens
+# The overlay as the screen shows it: the desktop's picture under 45 % black, away from the
+# instruction at the top.
+overlay_frozen() {
+  "$portal_screenshot" "$work/overlay.png" >/dev/null 2>&1 || return 1
+  /usr/bin/python3 - "$work/desktop.png" "$work/overlay.png" <<'PY'
+import sys
+from PIL import Image
+desktop, shown = (Image.open(p).convert('RGB') for p in sys.argv[1:3])
+if desktop.size != shown.size:
+    sys.exit(1)
+w, h = desktop.size
+points = [(x, y) for x in range(5, w, w // 40) for y in range(140, h, h // 30)]
+close = sum(1 for p in points
+            if all(abs(s - d * (1 - 115 / 255)) <= 8 for s, d in zip(shown.getpixel(p), desktop.getpixel(p))))
+sys.exit(0 if close >= 0.95 * len(points) else 1)
+PY
+}
+wait_for overlay_frozen || fail "the overlay does not show the screen dimmed (see $work/overlay.png)"
+"$GLINTFOLD_KDE_FAKE_KEY" 1 >/dev/null || true # Escape
+echo "ok - on KDE the region overlay shows the frozen screen, dimmed"

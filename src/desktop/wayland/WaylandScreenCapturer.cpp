@@ -60,10 +60,24 @@ QImage WaylandScreenCapturer::grabScreen(const QString& name) {
             m_display = WaylandDisplay::connect();
         if (!m_display || !m_display->roundtrip())
             return {};
-        for (const Output& o : m_display->outputs())
-            if (o.name == name)
-                return m_display->copyOutput(o, nullptr).value_or(QImage());
-        return {};
+        const QList<Output> outputs = m_display->outputs();
+        const auto found = std::ranges::find(outputs, name, &Output::name);
+        if (found == outputs.end())
+            return {};
+        if (usesScreenCopy(*m_display))
+            return m_display->copyOutput(*found, nullptr).value_or(QImage());
+        // Where the compositor offers no screen copies (KDE, GNOME) the overlay was a grey sheet:
+        // the screenshot portal's picture of the whole desktop instead, taken once for the overlays
+        // of all the outputs of one selection.
+        if (m_overlayDesktop.isNull() || !m_overlayTaken.isValid() || m_overlayTaken.elapsed() > 3000) {
+            const PortalScreenshot::Outcome shot =
+                PortalScreenshot::take({!m_portalPermission || m_portalPermission->mayAsk(), m_asking});
+            if (shot.status != PortalScreenshot::Outcome::Status::taken)
+                return {};
+            m_overlayDesktop = shot.image;
+            m_overlayTaken.start();
+        }
+        return outputOf(m_overlayDesktop, displaysOf(outputs), int(found - outputs.begin()));
     });
     future.waitForFinished();
     return future.result();

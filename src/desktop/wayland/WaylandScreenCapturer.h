@@ -6,6 +6,7 @@
 #include "ScreenCapturing.h"
 #include "WaylandDisplay.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -62,6 +63,10 @@ private:
     QThread m_thread;
     QObject* m_worker;
     std::unique_ptr<WaylandDisplay> m_display; // capture thread only
+    // The portal's picture of the desktop for the region overlays, and when it was taken (capture
+    // thread only).
+    QImage m_overlayDesktop;
+    QElapsedTimer m_overlayTaken;
 };
 
 } // namespace glintfold::wayland
