@@ -73,7 +73,7 @@ enum class AlsoCopied { no, copied, failed };
 
 // Under the display picker of the header and of the settings.
 inline const QString missingDisplayNote =
-    QStringLiteral("골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 디스플레이을 캡처합니다. "
+    QStringLiteral("골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 디스플레이를 캡처합니다. "
                    "다시 연결하면 그 디스플레이를 캡처합니다.");
 
 struct DisplayButtonTexts {

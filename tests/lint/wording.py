@@ -22,6 +22,9 @@ one_word = {'스위치': '옵션', r'(?<!› )앱': '프로그램', '마우스�
 placeholders = re.compile(r'[가-힣]\([가-힣]\)')
 # The consonant-final forms: wrong after a name that ends in a vowel sound.
 particles = re.compile(r'Glintfold(을|이(?![가-힣])|은|과|으로)')
+# The glossary's own words with the particle of the wrong form: 디스플레이 ends in a vowel, 프로그램
+# in a consonant.
+word_particles = re.compile(r'디스플레이(을|은|과|으로)(?![가-힣])|프로그램(를|가|는|와|로)(?![가-힣])')
 literal = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 
 
@@ -57,6 +60,8 @@ for path in sorted(set(f for f in files if f.exists())):
             problems.append(f'{path.relative_to(root)}:{number}: a particle left to choose in "{text}"')
         if particles.search(text):
             problems.append(f'{path.relative_to(root)}:{number}: particle after Glintfold in "{text}"')
+        if word_particles.search(text):
+            problems.append(f'{path.relative_to(root)}:{number}: a particle of the wrong form in "{text}"')
 checked = len(files)
 for p in problems:
     print(p)
