@@ -60,6 +60,8 @@ public:
     void beginRegionSelection() { m_capture.beginRegionSelection(); }
     void useFullScreen(const std::optional<QString>& display) { m_capture.useFullScreen(display); }
     [[nodiscard]] const QList<DisplayInfo>& displays() const { return m_capture.displays(); }
+    // See DisplaySource::tellsPointer.
+    [[nodiscard]] bool tellsPointer() const { return m_desktop.displays.tellsPointer(); }
     void refreshDisplays() { m_capture.refreshDisplays(); }
     [[nodiscard]] std::optional<DisplayInfo> fullScreenDisplay() const {
         return m_capture.fullScreenDisplay();

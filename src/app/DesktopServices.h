@@ -195,6 +195,9 @@ public:
     virtual ~DisplaySource() = default;
     // In the platform's order, the primary first.
     [[nodiscard]] virtual QList<ScreenDescription> screens() const = 0;
+    // Whether the platform tells a program where the pointer is (X11). Wayland tells none: the
+    // automatic choice of display takes the first one there.
+    [[nodiscard]] virtual bool tellsPointer() const { return true; }
 };
 
 // Time, injected so that tests can move it.

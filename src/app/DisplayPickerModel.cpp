@@ -74,7 +74,7 @@ QList<DisplayChoice> DisplayPickerModel::rows() const {
                              isChosen ? label + chosenSuffix : label};
     };
     QList<DisplayChoice> rows{
-        row({}, u"자동"_s, u"단축키를 누른 순간 마우스가 있는 디스플레이"_s, {}, !chosen)};
+        row({}, u"자동"_s, ViewRules::autoDisplay(m_model.tellsPointer()).detail, {}, !chosen)};
     for (const DisplayInfo& d : m_model.displays())
         rows.append(row(d.uuid, d.name, d.isMain ? d.sizeText() + u" · 주 디스플레이"_s : d.sizeText(),
                         QString::number(d.number), chosen && chosen->uuid == d.uuid));

@@ -85,7 +85,9 @@ public:
     [[nodiscard]] QAbstractItemModel* rowsModel() { return &m_rows; }
     [[nodiscard]] QString hovered() const { return m_hovered; }
     [[nodiscard]] bool missing() const { return m_model.isFullScreenDisplayMissing(); }
-    [[nodiscard]] static QString missingNote() { return ViewRules::missingDisplayNote; }
+    [[nodiscard]] QString missingNote() const {
+        return ViewRules::missingDisplayNote(m_model.tellsPointer());
+    }
 
     // The pointer enters a tile or row; leaves one (only the one lit goes dark: the next may already
     // have been entered); "" when the picker opens anew, its last hover ended unseen.

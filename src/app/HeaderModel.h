@@ -101,7 +101,7 @@ private:
         return ViewRules::modeControls(m_model.settings().mode, m_model.displays().size());
     }
     [[nodiscard]] ViewRules::DisplayButtonTexts displayTexts() const {
-        return ViewRules::displayButtonTexts(m_model.fullScreenDisplay());
+        return ViewRules::displayButtonTexts(m_model.fullScreenDisplay(), m_model.tellsPointer());
     }
 
     AppModel& m_model;

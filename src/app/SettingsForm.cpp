@@ -58,7 +58,7 @@ QString SettingsForm::copyDescription() const {
 // --- capture
 
 QStringList SettingsForm::displayChoices() const {
-    QStringList choices{u"마우스가 있는 디스플레이 (자동)"_s};
+    QStringList choices{ViewRules::autoDisplay(m_model.tellsPointer()).name + u" (자동)"_s};
     for (const DisplayInfo& d : m_model.displays())
         choices.append(ViewRules::displayDescription(d));
     return choices;

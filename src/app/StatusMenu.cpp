@@ -29,12 +29,12 @@ MenuEntry fullScreenEntry(const AppModel& model) {
 
     const auto chosen = model.fullScreenDisplay();
     MenuEntry e;
-    e.title = u"전체 화면: "_s + (chosen ? QString::number(chosen->number) + u" · "_s + chosen->name
-                                         : u"마우스가 있는 디스플레이"_s);
+    const QString automatic = ViewRules::autoDisplay(model.tellsPointer()).name;
+    e.title =
+        u"전체 화면: "_s + (chosen ? QString::number(chosen->number) + u" · "_s + chosen->name : automatic);
     e.checkable = true;
     e.checked = fullScreen;
-    e.submenu.append(
-        item(u"마우스가 있는 디스플레이 (자동)"_s, Action::useDisplay, true, fullScreen && !chosen));
+    e.submenu.append(item(automatic + u" (자동)"_s, Action::useDisplay, true, fullScreen && !chosen));
     e.submenu.append(MenuEntry::separator());
     for (const DisplayInfo& d : model.displays()) {
         QString title = QString::number(d.number) + u" · "_s + d.name + u" ("_s + d.sizeText() + u")"_s;

@@ -108,9 +108,22 @@ QString ViewRules::displayDescription(const DisplayInfo& display) {
     return QString::number(display.number) + u" · "_s + display.name + u" ("_s + display.sizeText() + u')';
 }
 
-ViewRules::DisplayButtonTexts ViewRules::displayButtonTexts(const std::optional<DisplayInfo>& chosen) {
+ViewRules::AutoDisplayTexts ViewRules::autoDisplay(bool tellsPointer) {
+    if (tellsPointer)
+        return {u"마우스가 있는 디스플레이"_s, u"단축키를 누른 순간 마우스가 있는 디스플레이"_s};
+    return {u"첫 번째 디스플레이"_s,
+            u"첫 번째 디스플레이 (Wayland는 마우스가 어디 있는지 프로그램에 알려 주지 않습니다)"_s};
+}
+
+QString ViewRules::missingDisplayNote(bool tellsPointer) {
+    return u"골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 %1를 캡처합니다. 다시 연결하면 그 디스플레이를 캡처합니다."_s
+        .arg(autoDisplay(tellsPointer).name);
+}
+
+ViewRules::DisplayButtonTexts ViewRules::displayButtonTexts(const std::optional<DisplayInfo>& chosen,
+                                                            bool tellsPointer) {
     if (!chosen)
-        return {u"자동"_s, u"자동"_s, u"캡처할 디스플레이: 단축키를 누른 순간 마우스가 있는 디스플레이"_s};
+        return {u"자동"_s, u"자동"_s, u"캡처할 디스플레이: "_s + autoDisplay(tellsPointer).detail};
     const QString number = QString::number(chosen->number);
     return {u"디스플레이 "_s + number, number, u"캡처할 디스플레이: "_s + displayDescription(*chosen)};
 }

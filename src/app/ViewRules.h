@@ -71,10 +71,16 @@ enum class AlsoCopied { no, copied, failed };
 // "N · name (W × H)": a display as the picker's tooltip and the settings' list name it.
 [[nodiscard]] QString displayDescription(const DisplayInfo& display);
 
+// The automatic choice of display as the platform makes it: the display under the pointer where
+// the platform tells where that is (X11), the first display on Wayland, which tells no program. The
+// choice's name ("마우스가 있는 디스플레이", "첫 번째 디스플레이") and what it does, said in full.
+struct AutoDisplayTexts {
+    QString name;
+    QString detail;
+};
+[[nodiscard]] AutoDisplayTexts autoDisplay(bool tellsPointer);
 // Under the display picker of the header and of the settings.
-inline const QString missingDisplayNote =
-    QStringLiteral("골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 디스플레이를 캡처합니다. "
-                   "다시 연결하면 그 디스플레이를 캡처합니다.");
+[[nodiscard]] QString missingDisplayNote(bool tellsPointer);
 
 struct DisplayButtonTexts {
     QString longText;
@@ -82,7 +88,8 @@ struct DisplayButtonTexts {
     QString help; // tooltip and accessibility label
     friend bool operator==(const DisplayButtonTexts&, const DisplayButtonTexts&) = default;
 };
-[[nodiscard]] DisplayButtonTexts displayButtonTexts(const std::optional<DisplayInfo>& chosen);
+[[nodiscard]] DisplayButtonTexts displayButtonTexts(const std::optional<DisplayInfo>& chosen,
+                                                    bool tellsPointer = true);
 
 struct ModeControls {
     bool displayButton = false;

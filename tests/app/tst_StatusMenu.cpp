@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 #include "StatusMenu.h"
 #include "TestFiles.h"
+#include "ViewRules.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -80,6 +81,24 @@ private Q_SLOTS:
         QCOMPARE(f.model->settings().fullScreenDisplay, std::optional(u"MAIN"_s));
         StatusMenu::perform(Action::useDisplay, std::nullopt, *f.model); // automatic
         QVERIFY(!f.model->settings().fullScreenDisplay);
+    }
+
+    // Wayland tells no program where the pointer is: the automatic choice says what it does there.
+    void automaticDisplayOnWayland() {
+        Fixture f(2);
+        f.desktop.displays.pointerTold = false;
+        const QList<MenuEntry> menu = StatusMenu::entries(*f.model);
+        QCOMPARE(menu[3].title, u"전체 화면: 첫 번째 디스플레이"_s);
+        QCOMPARE(menu[3].submenu[0].title, u"첫 번째 디스플레이 (자동)"_s);
+        QCOMPARE(
+            ViewRules::displayButtonTexts(std::nullopt, false).help,
+            u"캡처할 디스플레이: 첫 번째 디스플레이 (Wayland는 마우스가 어디 있는지 프로그램에 알려 주지 않습니다)"_s);
+        QCOMPARE(ViewRules::missingDisplayNote(false),
+                 u"골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 첫 번째 디스플레이를 캡처합니다. "
+                 "다시 연결하면 그 디스플레이를 캡처합니다."_s);
+        QCOMPARE(ViewRules::missingDisplayNote(true),
+                 u"골라 둔 디스플레이가 연결되어 있지 않아서, 지금은 마우스가 있는 디스플레이를 캡처합니다. "
+                 "다시 연결하면 그 디스플레이를 캡처합니다."_s);
     }
 
     void actions() {

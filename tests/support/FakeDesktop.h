@@ -221,8 +221,10 @@ public:
 class FakeDisplaySource final : public DisplaySource {
 public:
     QList<ScreenDescription> screens() const override { return list; }
+    bool tellsPointer() const override { return pointerTold; }
     QList<ScreenDescription> list{
         {1, QStringLiteral("MAIN-UUID"), QStringLiteral("Built-in"), QRectF(0, 0, 1440, 900)}};
+    bool pointerTold = true; // false: as on Wayland
 };
 
 // Time that moves only when the test says so.

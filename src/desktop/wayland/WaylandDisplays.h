@@ -16,6 +16,7 @@ class QtScreenDisplays final : public QObject, public DisplaySource {
 public:
     explicit QtScreenDisplays(QObject* parent = nullptr);
     [[nodiscard]] QList<ScreenDescription> screens() const override;
+    [[nodiscard]] bool tellsPointer() const override { return false; }
 Q_SIGNALS:
     void changed();
 };
