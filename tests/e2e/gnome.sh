@@ -121,18 +121,7 @@ wait_for running || fail "the program did not start for the overlay"
 "$glintfold" capture >/dev/null 2>&1 || true # region mode without a region: the overlay opens
 overlay_frozen() {
   "$portal_screenshot" "$work/overlay.png" >/dev/null 2>&1 || return 1
-  /usr/bin/python3 - "$work/desktop.png" "$work/overlay.png" <<'PY'
-import sys
-from PIL import Image
-desktop, shown = (Image.open(p).convert('RGB') for p in sys.argv[1:3])
-if desktop.size != shown.size:
-    sys.exit(1)
-w, h = desktop.size
-points = [(x, y) for x in range(5, w, w // 40) for y in range(140, h, h // 30)]
-close = sum(1 for p in points
-            if all(abs(s - d * (1 - 115 / 255)) <= 8 for s, d in zip(shown.getpixel(p), desktop.getpixel(p))))
-sys.exit(0 if close >= 0.95 * len(points) else 1)
-PY
+  dimmed_like "$work/desktop.png" "$work/overlay.png"
 }
 wait_for overlay_frozen || fail "the overlay does not show the screen dimmed (see $work/overlay.png)"
 echo "ok - on GNOME the region overlay shows the frozen screen, dimmed"

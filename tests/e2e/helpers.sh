@@ -20,3 +20,19 @@ where_different() {
   convert "$1" "$2" -compose difference -composite -threshold 0 -trim -format '%wx%h%O' info: 2>/dev/null || true
 }
 size_of() { identify -format '%wx%h' "$1"; }
+# Whether SHOWN is the picture DESKTOP under the region overlay's 45 % black (0.549 of each
+# channel, within 8), at nineteen in twenty points of a grid below the overlay's instruction.
+dimmed_like() { # DESKTOP SHOWN
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys
+from PIL import Image
+desktop, shown = (Image.open(p).convert('RGB') for p in sys.argv[1:3])
+if desktop.size != shown.size:
+    sys.exit(1)
+w, h = desktop.size
+points = [(x, y) for x in range(5, w, w // 40) for y in range(140, h, h // 30)]
+close = sum(1 for p in points
+            if all(abs(s - d * (1 - 115 / 255)) <= 8 for s, d in zip(shown.getpixel(p), desktop.getpixel(p))))
+sys.exit(0 if close >= 0.95 * len(points) else 1)
+PY
+}
