@@ -21,6 +21,21 @@ namespace glintfold {
 
 namespace {
 
+// The files a command on several captures could not handle: how many, and each reason once.
+struct Failures {
+    int count = 0;
+    QStringList whys;
+    void add(const QString& why) {
+        ++count;
+        if (!whys.contains(why))
+            whys.append(why);
+    }
+    // "N장을 …지 못했습니다: why why".
+    [[nodiscard]] QString said(const QString& what) const {
+        return QString::number(count) + what + u": "_s + whys.join(u' ');
+    }
+};
+
 QStringList idsOf(const QList<CaptureItem>& items) {
     QStringList ids;
     ids.reserve(items.size());
@@ -324,22 +339,19 @@ void LibraryController::selectAll() {
 }
 
 void LibraryController::trashSelected() {
-    const QStringList order = currentOrder();
+    // The items are the order: a capture's place is its index among them.
     QList<TrashedCapture> targets;
-    for (const CaptureItem& item : items())
-        if (selection().contains(item.id()))
-            targets.append({TrashedFile{item.path, {}}, order.indexOf(item.id())});
+    for (qsizetype place = 0; place < items().size(); ++place)
+        if (selection().contains(items()[place].id()))
+            targets.append({TrashedFile{items()[place].path, {}}, place});
     if (targets.isEmpty())
         return;
-    int failures = 0;
-    QStringList whys;
-    QList<TrashedCapture> trashed;
+    Failures failures;
+    QList<TrashedCapture> trashed; // in the order's sequence, as the targets are
     for (const TrashedCapture& target : std::as_const(targets)) {
         const auto moved = m_desktop.files.moveToTrash(target.file.original);
         if (!moved) {
-            ++failures;
-            if (!whys.contains(moved.error()))
-                whys.append(moved.error());
+            failures.add(moved.error());
         } else if (moved.value().restorable()) {
             trashed.append({moved.value(), target.place});
         }
@@ -347,11 +359,9 @@ void LibraryController::trashSelected() {
     setSelection({});
     reload();
     persistOrder();
-    std::ranges::sort(trashed, {}, &TrashedCapture::place);
     setLastTrash(trashed);
-    if (failures > 0) {
-        m_notices.warn(QString::number(failures) + u"장을 휴지통으로 옮기지 못했습니다: "_s +
-                       whys.join(u' '));
+    if (failures.count > 0) {
+        m_notices.warn(failures.said(u"장을 휴지통으로 옮기지 못했습니다"_s));
         return;
     }
     Notice notice = Notice::make(QString::number(targets.size()) + u"장을 휴지통으로 옮겼습니다"_s, false);
@@ -366,15 +376,12 @@ void LibraryController::undoTrash() {
     setLastTrash({});
     QStringList order = currentOrder();
     QSet<QString> back;
-    int failures = 0;
-    QStringList whys;
+    Failures failures;
     // In the order's sequence, so that each goes back to the place it had among the others.
     for (const TrashedCapture& capture : taken) {
         const auto restored = m_desktop.files.restoreFromTrash(capture.file);
         if (!restored) {
-            ++failures;
-            if (!whys.contains(restored.error()))
-                whys.append(restored.error());
+            failures.add(restored.error());
             continue;
         }
         const QString id = QFileInfo(capture.file.original).fileName();
@@ -391,9 +398,8 @@ void LibraryController::undoTrash() {
             return;
         }
     }
-    if (failures > 0)
-        m_notices.warn(QString::number(failures) + u"장을 휴지통에서 되돌리지 못했습니다: "_s +
-                       whys.join(u' '));
+    if (failures.count > 0)
+        m_notices.warn(failures.said(u"장을 휴지통에서 되돌리지 못했습니다"_s));
     else
         m_notices.tell(QString::number(back.size()) + u"장을 휴지통에서 되돌렸습니다"_s);
 }

@@ -37,7 +37,7 @@ MenuEntry fullScreenEntry(const AppModel& model) {
     e.submenu.append(item(automatic + u" (자동)"_s, Action::useDisplay, true, fullScreen && !chosen));
     e.submenu.append(MenuEntry::separator());
     for (const DisplayInfo& d : model.displays()) {
-        QString title = QString::number(d.number) + u" · "_s + d.name + u" ("_s + d.sizeText() + u")"_s;
+        QString title = ViewRules::displayDescription(d);
         if (d.isMain)
             title += u" · 주 디스플레이"_s;
         e.submenu.append(

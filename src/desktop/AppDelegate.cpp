@@ -272,8 +272,7 @@ void AppDelegate::showMenuAsked() {
     // A host that draws no menus of its own (swaybar) asks the item to show its menu (the
     // StatusNotifierItem's ContextMenu), which Qt 6.4 passes on and leaves at that: the menu is ours
     // to open. On X11 at the pointer. A Wayland client can open a menu only from a window of its
-    // own: the mini window comes up, and the menu from it.
-    rebuildMenu();
+    // own: the mini window comes up, and the menu from it. (Opening, it fills itself anew.)
     if (QGuiApplication::platformName() == u"xcb"_s) {
         m_menu.popup(QCursor::pos());
         return;
@@ -320,9 +319,8 @@ bool AppDelegate::darkPanel() const {
     // An X11 tray may say which colour it wants, or else shows its own colour behind the icon; a
     // status notifier host draws the themed icon in its panel's colours, and follows the desktop's
     // preference; a wlroots desktop's bar is dark.
-    if (const std::optional<bool> dark = barIsDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
-        if (m_statusNotifier)
-            return *dark;
+    if (m_statusNotifier && m_barIsDark)
+        return *m_barIsDark;
     if (m_trayHost && !m_statusNotifier) {
         if (const std::optional<QColor> foreground = m_trayHost->xembedForeground())
             return foreground->lightnessF() > 0.5;
@@ -340,8 +338,7 @@ void AppDelegate::drawIcons() {
     m_drawnForDarkPanel = dark;
     // By name only to a host that colours symbolic icons for its panel (KDE's, GNOME's); a bar that
     // shows them as they are gets the pixels drawn for it.
-    const bool themed =
-        m_statusNotifier && !barIsDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP")).has_value();
+    const bool themed = m_statusNotifier && !m_barIsDark;
     m_idleIcon = idleIcon(dark, themed);
     m_capturedIcon = capturedIcon(dark, themed);
 }

@@ -100,6 +100,7 @@ private:
     QMenu m_menu;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_drawnForDarkPanel = false;
+    const std::optional<bool> m_barIsDark = barIsDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     QTimer m_flash;
     Launcher m_launch;
     int m_unanswered = 0; // captures asked for from outside, not answered yet

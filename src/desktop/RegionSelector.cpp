@@ -152,14 +152,17 @@ void RegionSelector::begin(const std::optional<CaptureRegion>& existing,
         return;
     m_completion = std::move(completion);
     QWidget* underPointer = nullptr;
-    for (const Screen& screen : m_screens()) {
+    const QList<Screen> screens = m_screens();
+    const QList<QImage> frozen = m_grab ? m_grab(screens) : QList<QImage>();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const Screen& screen = screens[i];
         const std::optional<QRectF> shown = existing && existing->displayID == screen.displayID
                                                 ? std::optional(existing->rect)
                                                 : std::nullopt;
         const std::uint32_t id = screen.displayID;
         auto* view =
-            new SelectionView(screen.geometry, screen.screen != nullptr, m_grab ? m_grab(screen) : QImage(),
-                              shown, [this, id](std::optional<QRectF> rect) {
+            new SelectionView(screen.geometry, screen.screen != nullptr, frozen.value(i), shown,
+                              [this, id](std::optional<QRectF> rect) {
                                   finish(rect ? std::optional(CaptureRegion{id, *rect}) : std::nullopt);
                               });
         m_windows.append(view);

@@ -26,8 +26,10 @@ public:
         QRect pixels;              // on X11: the same area in root-window pixels, for the frozen picture
     };
     using ScreenList = std::function<QList<Screen>()>;
-    // The screen as it is under the overlay, for its frozen background.
-    using Grab = std::function<QImage(const Screen& screen)>;
+    // The screens as they are under the overlay, for their frozen backgrounds: one picture per
+    // screen, in the order given (a null one for a screen that could not be read). Asked once per
+    // selection, so that a desktop read whole (through a portal) is read once for all its screens.
+    using Grab = std::function<QList<QImage>(const QList<Screen>& screens)>;
 
     RegionSelector(ScreenList screens, Grab grab, QObject* parent = nullptr);
     ~RegionSelector() override;

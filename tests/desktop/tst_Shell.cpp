@@ -398,10 +398,10 @@ private Q_SLOTS:
             [] {
                 return QList<RegionSelector::Screen>{{1, QRect(0, 0, 640, 400), nullptr, {}}};
             },
-            [](const RegionSelector::Screen&) {
+            [](const QList<RegionSelector::Screen>&) {
                 QImage frozen(640, 400, QImage::Format_RGB32);
                 frozen.fill(Qt::darkCyan);
-                return frozen;
+                return QList<QImage>{frozen};
             });
         for (int round = 1; round <= 2; ++round) {
             int completions = 0;

@@ -41,3 +41,13 @@ glintfold_windows() {
 }
 library_shown() { glintfold_windows | grep -qx 1040x680; }
 mini_shown() { glintfold_windows | grep -q '^378x'; }
+# Our icon's window in trayer's panel, once the tray has embedded it (fails before).
+icon_in_trayer() {
+  local panel
+  panel=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+  [ -n "$panel" ] && xwininfo -id "$panel" -tree | awk 'index($0, "\"Glintfold\": (\"glintfold\"") {print $1; exit}' | grep .
+}
+# A window's place and size on the screen: "X Y WIDTH HEIGHT".
+geometry_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}

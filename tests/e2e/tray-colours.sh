@@ -31,13 +31,8 @@ for tint in 0x1f1f1f 0xf0f0f0; do
   program=$!
   pids+=($program)
   wait_for running || fail "the program did not start"
-  embedded() {
-    local panel
-    panel=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
-    [ -n "$panel" ] && xwininfo -id "$panel" -tree | awk 'index($0, "\"Glintfold\": (\"glintfold\"") {print $1; exit}' | grep .
-  }
-  wait_for embedded >/dev/null || fail "the tray holds no icon"
-  read -r x y w h < <(xwininfo -id "$(embedded)" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  wait_for icon_in_trayer >/dev/null || fail "the tray holds no icon"
+  read -r x y w h < <(geometry_of "$(icon_in_trayer)")
   readable() {
     import -window root -crop "${w}x${h}+$x+$y" +repage "$work/icon.png" 2>/dev/null &&
       [ "$(standing_out "$work/icon.png")" -ge 20 ]

@@ -98,17 +98,12 @@ wait_for running || fail "the program did not start a second time"
 wait_for mini_shown || fail "with no tray the second start showed no mini window"
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true >"$work/trayer.log" 2>&1 &
 pids+=($!)
-# Our icon window, reparented into trayer's panel.
-embedded() {
-  local panel
-  panel=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
-  [ -n "$panel" ] && xwininfo -id "$panel" -tree | awk 'index($0, "\"Glintfold\": (\"glintfold\"") {print $1; exit}' | grep .
-}
-wait_for embedded >/dev/null || fail "the X11 tray that started later holds no icon"
+wait_for icon_in_trayer >/dev/null || fail "the X11 tray that started later holds no icon"
 echo "ok - an X11 tray that starts after the program gets the icon"
 close_library
 library_shown && fail "the library was open before the click"
-read -r ix iy < <(xwininfo -id "$(embedded)" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x + int(w / 2), y + int(h / 2)}')
+read -r x y w h < <(geometry_of "$(icon_in_trayer)")
+ix=$((x + w / 2)) iy=$((y + h / 2))
 # The icon takes clicks once the tray has finished embedding it, a moment after it is reparented.
 clicked() { xdotool mousemove "$ix" "$iy" click 1; sleep 0.5; library_shown; }
 wait_for clicked || fail "a left click on the X11 tray icon did not open the library"

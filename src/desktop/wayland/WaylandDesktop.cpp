@@ -37,8 +37,11 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<MainThreadDisplay> display)
                   screens.append({DisplayIdentity::number(u"output:"_s + s->name()), s->geometry(), s, {}});
               return screens;
           },
-          [this](const RegionSelector::Screen& screen) {
-              return m_capturer.grabScreen(screen.screen->name());
+          [this](const QList<RegionSelector::Screen>& screens) {
+              QStringList names;
+              for (const RegionSelector::Screen& screen : screens)
+                  names.append(screen.screen->name());
+              return m_capturer.grabScreens(names);
           })
     , m_toast(m_display.get())
     , m_clipboard(m_display.get()) {

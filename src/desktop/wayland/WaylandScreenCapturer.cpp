@@ -54,30 +54,34 @@ QFuture<CaptureOutcome> WaylandScreenCapturer::capture(const CaptureTarget& targ
     return onCaptureThread([this, target] { return captureNow(target); });
 }
 
-QImage WaylandScreenCapturer::grabScreen(const QString& name) {
-    QFuture<QImage> future = onCaptureThread([this, name]() -> QImage {
+QList<QImage> WaylandScreenCapturer::grabScreens(const QStringList& names) {
+    QFuture<QList<QImage>> future = onCaptureThread([this, names]() -> QList<QImage> {
+        QList<QImage> pictures(names.size());
         if (!m_display)
             m_display = WaylandDisplay::connect();
         if (!m_display || !m_display->roundtrip())
-            return {};
+            return pictures;
         const QList<Output> outputs = m_display->outputs();
-        const auto found = std::ranges::find(outputs, name, &Output::name);
-        if (found == outputs.end())
-            return {};
-        if (usesScreenCopy(*m_display))
-            return m_display->copyOutput(*found, nullptr).value_or(QImage());
         // Where the compositor offers no screen copies (KDE, GNOME) the overlay was a grey sheet:
-        // the screenshot portal's picture of the whole desktop instead, taken once for the overlays
-        // of all the outputs of one selection.
-        if (m_overlayDesktop.isNull() || !m_overlayTaken.isValid() || m_overlayTaken.elapsed() > 3000) {
+        // the screenshot portal's picture of the whole desktop instead, one for all the outputs,
+        // each output's part cut out of it.
+        const bool copies = usesScreenCopy(*m_display);
+        QImage desktop;
+        if (!copies) {
             const PortalScreenshot::Outcome shot =
                 PortalScreenshot::take({!m_portalPermission || m_portalPermission->mayAsk(), m_asking});
             if (shot.status != PortalScreenshot::Outcome::Status::taken)
-                return {};
-            m_overlayDesktop = shot.image;
-            m_overlayTaken.start();
+                return pictures;
+            desktop = shot.image;
         }
-        return outputOf(m_overlayDesktop, displaysOf(outputs), int(found - outputs.begin()));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const auto found = std::ranges::find(outputs, names[i], &Output::name);
+            if (found == outputs.end())
+                continue;
+            pictures[i] = copies ? m_display->copyOutput(*found, nullptr).value_or(QImage())
+                                 : outputOf(desktop, displaysOf(outputs), int(found - outputs.begin()));
+        }
+        return pictures;
     });
     future.waitForFinished();
     return future.result();

@@ -6,7 +6,6 @@
 #include "ScreenCapturing.h"
 #include "WaylandDisplay.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -48,8 +47,9 @@ public:
     [[nodiscard]] static QImage outputOf(const QImage& desktop, const QList<PlanDisplay>& displays,
                                          int index);
 
-    // The whole output, as it is now (the region overlay's frozen background); null on failure.
-    [[nodiscard]] QImage grabScreen(const QString& name);
+    // The whole outputs of these names, as they are now (the region overlays' frozen
+    // backgrounds), in that order; a null picture for one that could not be read.
+    [[nodiscard]] QList<QImage> grabScreens(const QStringList& names);
 
 private:
     [[nodiscard]] CaptureOutcome captureNow(const CaptureTarget& target);
@@ -63,10 +63,6 @@ private:
     QThread m_thread;
     QObject* m_worker;
     std::unique_ptr<WaylandDisplay> m_display; // capture thread only
-    // The portal's picture of the desktop for the region overlays, and when it was taken (capture
-    // thread only).
-    QImage m_overlayDesktop;
-    QElapsedTimer m_overlayTaken;
 };
 
 } // namespace glintfold::wayland

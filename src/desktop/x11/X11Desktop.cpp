@@ -51,7 +51,12 @@ X11Desktop::X11Desktop(std::shared_ptr<XcbConnection> connection, double scale)
                       {m.id, QRect(m.rect.topLeft(), toPoints(m.rect, scale).size()), nullptr, m.rect});
               return screens;
           },
-          [this](const RegionSelector::Screen& screen) { return m_capturer.grabArea(screen.pixels); })
+          [this](const QList<RegionSelector::Screen>& screens) {
+              QList<QImage> pictures;
+              for (const RegionSelector::Screen& screen : screens)
+                  pictures.append(m_capturer.grabArea(screen.pixels));
+              return pictures;
+          })
     , m_displays(m_connection, scale) {
     m_capturer.setOwnWindows(ownWindowIds, [](bool hide) { OwnWindows::setHidden(hide); });
     m_capturer.keepGrabMemory();
