@@ -3,14 +3,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/helpers.sh"
 work=$(mktemp -d)
 pids=()
-# The programs are stopped and waited for (a few seconds at most) before their files go: one still
-# writing its caches as it quits left the folder not empty under rm on a loaded machine.
 cleanup() {
-  local p _
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do
-    for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-  done
+  stop_all
   rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
 }
 trap cleanup EXIT

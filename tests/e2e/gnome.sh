@@ -18,7 +18,7 @@ work=$GLINTFOLD_TEST_WORK
 source "$(dirname "$0")/helpers.sh"
 captures="$HOME/Pictures/Glintfold"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+cleanup() { stop_all; }
 trap cleanup EXIT
 count() { ls "$captures" 2>/dev/null | grep -c '\.png$' || true; }
 escape=0xff1b tab=0xff09 enter=0xff0d

@@ -36,3 +36,13 @@ close = sum(1 for p in points
 sys.exit(0 if close >= 0.95 * len(points) else 1)
 PY
 }
+# Stops the programs a script started (its `pids`) and waits for them, a few seconds at most: one
+# still writing its caches as it quits left its folder "not empty" under the rm that follows, on a
+# loaded machine.
+stop_all() {
+  local p _
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do
+    for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+  done
+}

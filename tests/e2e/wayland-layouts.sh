@@ -18,7 +18,7 @@ work=$GLINTFOLD_TEST_WORK
 source "$(dirname "$0")/helpers.sh"
 captures="$HOME/Pictures/Glintfold"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+cleanup() { stop_all; }
 trap cleanup EXIT
 dpi_of() { python3 -c "
 import struct, sys

@@ -17,7 +17,7 @@ work=$GLINTFOLD_TEST_WORK
 source "$(dirname "$0")/helpers.sh"
 captures="$HOME/Pictures/Glintfold"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+cleanup() { stop_all; }
 trap cleanup EXIT
 [ "$mode" = shortcuts ] || export GLINTFOLD_WAYLAND_CAPTURE=portal
 convert -size 640x360 plasma:green-yellow -seed 5 "$work/bg.png"

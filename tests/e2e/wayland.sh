@@ -12,7 +12,7 @@ work=$GLINTFOLD_TEST_WORK
 source "$(dirname "$0")/helpers.sh"
 captures="$HOME/Pictures/Glintfold"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+cleanup() { stop_all; }
 trap cleanup EXIT
 count() { ls "$captures" 2>/dev/null | grep -c '\.png$' || true; }
 newest() { ls "$captures" | grep '\.png$' | sort | tail -n 1; }
